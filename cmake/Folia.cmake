@@ -1,0 +1,61 @@
+# folia_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR.
+# Platform libraries see only platform/ on their include path; app libraries see platform/ and class/.
+function(folia_platform_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+function(folia_class_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# folia_test(NAME SOURCES... DEPS ...): one GoogleTest executable, its cases registered with ctest.
+function(folia_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class
+                                             ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
+endfunction()
+
+# folia_bench(NAME SOURCES... DEPS ...): a Google Benchmark program; ctest runs it once briefly so it
+# keeps building and working. Real figures come from a release build run by hand.
+function(folia_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class
+                                             ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(FOLIA_TESTS)
+    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench ENVIRONMENT "TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
+  endif()
+endfunction()
+
+# folia_fuzzer(NAME SOURCES... DEPS ... [CORPUS dir]): a libFuzzer target, run by ctest for a fixed
+# number of runs over its seed corpus.
+function(folia_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus)
+  if(ARG_CORPUS)
+    set(corpus ${ARG_CORPUS})
+  endif()
+  add_test(NAME fuzz.${name} COMMAND ${name} -runs=20000 -max_len=65536 ${corpus})
+endfunction()

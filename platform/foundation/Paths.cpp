@@ -1,0 +1,165 @@
+#include "foundation/Paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <random>
+
+namespace fnd {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::mutex& pathMutex() {
+    static std::mutex m;
+    return m;
+}
+fs::path& homeDir() {
+    static auto* p = new fs::path();
+    return *p;
+}
+fs::path& resourceDir() {
+    static auto* p = new fs::path();
+    return *p;
+}
+
+fs::path defaultHome() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "folia";
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local/share/folia";
+    return fs::temp_directory_path() / "folia";
+}
+
+void ensureHome(const fs::path& home) {
+    std::error_code ec;
+    if (!fs::exists(home, ec)) {
+        fs::create_directories(home, ec);
+        ::chmod(home.c_str(), 0700);
+    }
+}
+
+bool syncFd(int fd) { return ::fsync(fd) == 0; }
+}  // namespace
+
+void Paths::setHome(const path& home) {
+    std::lock_guard lock(pathMutex());
+    homeDir() = home;
+    ensureHome(home);
+}
+
+Paths::path Paths::home() {
+    std::lock_guard lock(pathMutex());
+    if (homeDir().empty()) {
+        homeDir() = defaultHome();
+        ensureHome(homeDir());
+    }
+    return homeDir();
+}
+
+Paths::path Paths::documents() { return home() / "Documents"; }
+Paths::path Paths::caches() { return home() / "Library" / "Caches"; }
+Paths::path Paths::preferences() { return home() / "Library" / "Preferences"; }
+
+void Paths::setResources(const path& dir) {
+    std::lock_guard lock(pathMutex());
+    resourceDir() = dir;
+}
+
+Paths::path Paths::resources() {
+    std::lock_guard lock(pathMutex());
+    if (!resourceDir().empty()) return resourceDir();
+    if (const char* env = std::getenv("FOLIA_RESOURCES"); env && *env) return env;
+    std::error_code ec;
+    auto exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path() / "resources";
+    return "resources";
+}
+
+bool Paths::exists(const path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+bool Paths::isReadableFolder(const path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec) && ::access(p.c_str(), R_OK | X_OK) == 0;
+}
+
+bool Paths::makeFolders(const path& p) {
+    std::error_code ec;
+    fs::create_directories(p, ec);
+    return fs::is_directory(p, ec);
+}
+
+bool Paths::removeFile(const path& p) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(p, ec))) return false;
+    return fs::remove(p, ec);
+}
+
+bool Paths::removeTree(const path& p) {
+    std::error_code ec;
+    fs::remove_all(p, ec);
+    return !ec;
+}
+
+uint64_t Paths::folderSize(const path& p) {
+    std::error_code ec;
+    uint64_t total = 0;
+    if (!fs::is_directory(p, ec)) return 0;
+    for (auto it = fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_regular_file(e2) && !it->is_symlink(e2)) total += it->file_size(e2);
+    }
+    return total;
+}
+
+bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode) {
+    std::error_code ec;
+    auto dir = p.parent_path();
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    std::random_device rd;
+    auto tmp = p;
+    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rd());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    ::fchmod(fd, mode);
+    const char* ptr = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, ptr, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        ptr += n;
+        left -= static_cast<size_t>(n);
+    }
+    bool ok = syncFd(fd);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), p.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        syncFd(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool Paths::readFile(const path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace fnd

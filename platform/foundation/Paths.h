@@ -1,0 +1,40 @@
+#pragma once
+// The app's sandbox: a home folder holding Documents, Library/Caches and Library/Preferences, and
+// the resource folder with the app's images and configuration. Nothing is written outside the home.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace fnd {
+
+class Paths {
+public:
+    using path = std::filesystem::path;
+
+    // Chooses the home (created with mode 0700 when missing). The default is $XDG_DATA_HOME/folia or
+    // ~/.local/share/folia.
+    static void setHome(const path& home);
+    static path home();
+    static path documents();    // home/Documents
+    static path caches();       // home/Library/Caches
+    static path preferences();  // home/Library/Preferences
+
+    // Resources: a folder set explicitly, else $FOLIA_RESOURCES, else "resources" beside the binary.
+    static void setResources(const path& dir);
+    static path resources();
+
+    static bool exists(const path& p);
+    static bool isReadableFolder(const path& p);
+    static bool makeFolders(const path& p);
+    static bool removeFile(const path& p);
+    static bool removeTree(const path& p);
+    // Total size in bytes of the regular files below p (0 when missing).
+    static uint64_t folderSize(const path& p);
+    // Writes a temporary file beside p, fsyncs it, renames it over p and fsyncs the folder.
+    static bool atomicWrite(const path& p, std::string_view data, unsigned mode = 0600);
+    // Whole file as bytes; false when it cannot be read.
+    static bool readFile(const path& p, std::string& out);
+};
+
+}  // namespace fnd

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds the test configuration with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test, then builds and briefly runs the fuzzers with clang.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps
+
+jobs=$(nproc)
+export TZ=Asia/Shanghai LC_ALL=C.UTF-8
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLIA_SANITIZE=ON
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
+
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIA_FUZZ=ON
+cmake --build build/fuzz -j "$jobs"
+ctest --test-dir build/fuzz -j "$jobs" --output-on-failure --timeout 300
