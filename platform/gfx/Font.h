@@ -1,0 +1,42 @@
+#pragma once
+// A font as the screens name it: a family, a size in points and a weight. Fonts are small values;
+// metrics come from the text measurer in force, so measuring and drawing agree.
+#include <string>
+#include <string_view>
+
+namespace gfx {
+
+class Font {
+public:
+    // The system font at the framework's default label size.
+    Font();
+
+    static Font systemFont(double size);
+    static Font boldSystemFont(double size);
+    // "Arial" and "Helvetica" map to Liberation Sans, "Times New Roman" to Liberation Serif (a "-Bold"
+    // or "-BoldMT" suffix gives the bold face); any other name is the system font.
+    static Font fontWithName(std::string_view name, double size);
+    static double systemFontSize() { return 17; }
+    static const char* systemFamily() { return "WenQuanYi Micro Hei"; }
+
+    const std::string& family() const { return family_; }
+    double pointSize() const { return size_; }
+    bool isBold() const { return bold_; }
+    Font fontWithSize(double size) const;
+    bool operator==(const Font&) const = default;
+
+    // From the shared text measurer: distance between baselines, ascender (positive) and descender
+    // (negative, below the baseline).
+    double lineHeight() const;
+    double ascender() const;
+    double descender() const;
+
+private:
+    Font(std::string family, double size, bool bold);
+
+    std::string family_;
+    double size_ = 17;
+    bool bold_ = false;
+};
+
+}  // namespace gfx

@@ -1,0 +1,65 @@
+#pragma once
+// A decoded bitmap with a scale: size() is in points (pixels / scale). Images are immutable and shared;
+// a resizable image carries cap insets and draws as a nine-slice (corners unscaled, edges and middle
+// stretched or tiled). A missing or undecodable image is nullptr, and drawing nullptr draws nothing.
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "gfx/Geometry.h"
+
+namespace gfx {
+
+enum class ImageResizingMode { Tile, Stretch };
+
+class Image {
+public:
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // From the resource folder, preferring "x@2x.png" (scale 2) over "x.png"; a name without an
+    // extension means ".png". Cached by resolved path; missing gives nullptr.
+    static std::shared_ptr<Image> named(const std::string& name);
+    // PNG or JPEG, recognised by content, not by name. Anything else, truncated data included, is nullptr.
+    static std::shared_ptr<Image> imageWithData(std::string_view bytes, double scale = 1);
+    // A file; a name ending in "@2x" before its extension has scale 2.
+    static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
+    // Takes a reference to an ARGB32 image surface.
+    static std::shared_ptr<Image> imageWithSurface(cairo_surface_t* surface, double scale);
+    // Forgets the images loaded by named().
+    static void clearNamedCache();
+
+    Size size() const;
+    double scale() const { return scale_; }
+    int pixelWidth() const;
+    int pixelHeight() const;
+    cairo_surface_t* cairoSurface() const { return surface_; }
+
+    // Cap insets in points; all zero for a plain image.
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    ImageResizingMode resizingMode() const { return mode_; }
+    bool isResizable() const { return resizable_; }
+    int leftCapWidth() const { return static_cast<int>(capInsets_.left); }
+    int topCapHeight() const { return static_cast<int>(capInsets_.top); }
+
+    // Caps of left and top points, a one-point stretched middle and the rest as right and bottom caps;
+    // 0 for a cap means that direction stretches whole (the framework's rule).
+    std::shared_ptr<Image> stretchableImageWithLeftCapWidthTopCapHeight(int leftCapWidth,
+                                                                       int topCapHeight) const;
+    std::shared_ptr<Image> resizableImageWithCapInsets(const EdgeInsets& insets,
+                                                       ImageResizingMode mode = ImageResizingMode::Tile) const;
+
+private:
+    Image(cairo_surface_t* surface, double scale);
+
+    cairo_surface_t* surface_ = nullptr;
+    double scale_ = 1;
+    EdgeInsets capInsets_;
+    ImageResizingMode mode_ = ImageResizingMode::Stretch;
+    bool resizable_ = false;
+};
+
+}  // namespace gfx

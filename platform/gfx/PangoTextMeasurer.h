@@ -1,0 +1,31 @@
+#pragma once
+// Real measuring over Pango and fontconfig (CJK falls back to the system font), unhinted metrics.
+#include <memory>
+
+#include "gfx/TextMeasurer.h"
+
+namespace gfx {
+
+class PangoTextMeasurer : public TextMeasurer {
+public:
+    PangoTextMeasurer();
+    ~PangoTextMeasurer() override;
+    PangoTextMeasurer(const PangoTextMeasurer&) = delete;
+    PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
+
+    double lineHeight(const Font& font) override;
+    double ascender(const Font& font) override;
+    double descender(const Font& font) override;
+
+    // The uncached width, for checking the cache against.
+    double measureUncached(char32_t character, const Font& font) { return measureCharacter(character, font); }
+
+protected:
+    double measureCharacter(char32_t character, const Font& font) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gfx
