@@ -1,0 +1,28 @@
+#pragma once
+// UTF-8 cleaning of server replies and conversion between UTF-8 and the UTF-16 code units that text
+// indices count in.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace codec {
+
+struct CleanResult {
+    std::string text;
+    // The input ends inside a sequence that more bytes could still complete; the reply is cut off.
+    bool incompleteAtEnd = false;
+    // Bytes left out of text, a cut-off tail included: text.size() + droppedBytes == input size.
+    size_t droppedBytes = 0;
+};
+
+// Keeps well-formed UTF-8 (shortest forms, no surrogates, nothing above U+10FFFF) and drops every
+// ill-formed sequence. An ill-formed sequence is dropped as its longest well-formed prefix, or as
+// one byte when no longer prefix exists, so the byte after it is looked at again.
+CleanResult cleanUTF8(std::string_view bytes);
+
+// Ill-formed sequences (dropped as by cleanUTF8) become one U+FFFD each.
+std::u16string utf16(std::string_view utf8);
+// Lone surrogates become U+FFFD.
+std::string utf8(std::u16string_view utf16);
+
+}  // namespace codec

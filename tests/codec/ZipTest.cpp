@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codec/Zip.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using codec::UnzipResult;
+
+struct Entry {
+    std::string name;
+    std::string data;
+    unsigned unixMode = 0;  // 0: written as a plain entry
+    int method = Z_DEFLATED;
+};
+
+// Builds an archive with minizip's own writer, so entries can carry names and modes that zipFiles
+// would never be asked for.
+bool writeZip(const fs::path& path, const std::vector<Entry>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (zip == nullptr) return false;
+    bool ok = true;
+    for (const Entry& e : entries) {
+        zip_fileinfo info{};
+        info.tmz_date.tm_year = 2020;
+        info.tmz_date.tm_mday = 1;
+        info.external_fa = static_cast<uLong>(e.unixMode) << 16;
+        const uLong madeBy = e.unixMode != 0 ? (3u << 8) | 30u : 0u;
+        ok = ok && zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                           e.method, e.method == 0 ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
+                                           8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0) == ZIP_OK;
+        ok = ok && zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())) == ZIP_OK;
+        ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const fs::path& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+// Every path below root, relative to it.
+std::set<std::string> tree(const fs::path& root) {
+    std::set<std::string> paths;
+    if (!fs::exists(root)) return paths;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        paths.insert(fs::relative(e.path(), root).string());
+    return paths;
+}
+
+enum class Source { File, Buffer };
+
+class ZipTest : public testing::TestWithParam<Source> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "folia-zip-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        archive_ = root_ / "package.zip";
+        folder_ = root_ / "out";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    UnzipResult unzip(bool overwrite = true, const codec::UnzipLimits& limits = {}) {
+        if (GetParam() == Source::File) return codec::unzipFileTo(archive_, folder_, overwrite, limits);
+        return codec::unzipBufferTo(readAll(archive_), folder_, overwrite, limits);
+    }
+
+    fs::path root_;
+    fs::path archive_;
+    fs::path folder_;
+};
+
+TEST_P(ZipTest, UnpacksIntoSubFoldersAndOverwrites) {
+    ASSERT_TRUE(writeZip(archive_, {{"chapterinfo.xml", "<?xml version=\"1.0\"?><a/>"},
+                                    {"chapters/", ""},
+                                    {"chapters/1.xml", "第一章"},
+                                    {"deep/er/2.xml", std::string("\0bin\xFF", 5)},
+                                    {"stored.txt", "kept as is", 0, 0},
+                                    {"./dot/empty.txt", ""}}));
+    fs::create_directories(folder_);
+    writeAll(folder_ / "chapterinfo.xml", "an older and much longer table of contents");
+    writeAll(folder_ / "other.txt", "untouched");
+
+    ASSERT_EQ(unzip(), UnzipResult::Ok);
+    EXPECT_EQ(readAll(folder_ / "chapterinfo.xml"), "<?xml version=\"1.0\"?><a/>");
+    EXPECT_EQ(readAll(folder_ / "chapters/1.xml"), "第一章");
+    EXPECT_EQ(readAll(folder_ / "deep/er/2.xml"), std::string("\0bin\xFF", 5));
+    EXPECT_EQ(readAll(folder_ / "stored.txt"), "kept as is");
+    EXPECT_TRUE(fs::is_regular_file(folder_ / "dot/empty.txt"));
+    EXPECT_EQ(readAll(folder_ / "other.txt"), "untouched");
+}
+
+TEST_P(ZipTest, WithoutOverwriteKeepsExistingFiles) {
+    ASSERT_TRUE(writeZip(archive_, {{"a.txt", "new a"}, {"b.txt", "new b"}}));
+    fs::create_directories(folder_);
+    writeAll(folder_ / "a.txt", "old a");
+
+    ASSERT_EQ(unzip(false), UnzipResult::Ok);
+    EXPECT_EQ(readAll(folder_ / "a.txt"), "old a");
+    EXPECT_EQ(readAll(folder_ / "b.txt"), "new b");
+}
+
+TEST_P(ZipTest, RefusedEntryWritesNothingAnywhere) {
+    const std::vector<Entry> bad = {
+        {"../x", "escaped"},       {"a/../../x", "escaped"},  {"a/../b", "dot-dot"},
+        {"/tmp/x", "absolute"},    {"a\\..\\x", "backslash"}, {"C:/x", "drive"},
+        {"c:x", "drive relative"}, {"", "no name"},           {"link", "/etc/passwd", 0120777},
+    };
+    for (const Entry& entry : bad) {
+        SCOPED_TRACE(entry.name);
+        ASSERT_TRUE(writeZip(archive_, {{"ok.txt", "fine"}, {"sub/ok.txt", "fine"}, entry}));
+        EXPECT_EQ(unzip(), UnzipResult::UnsafePath);
+        EXPECT_FALSE(fs::exists(folder_));
+        EXPECT_EQ(tree(root_), std::set<std::string>{"package.zip"});
+    }
+}
+
+TEST_P(ZipTest, RegularUnixModesAreAccepted) {
+    ASSERT_TRUE(writeZip(archive_, {{"dir/", "", 040755}, {"dir/file", "x", 0100644}}));
+    ASSERT_EQ(unzip(), UnzipResult::Ok);
+    EXPECT_EQ(readAll(folder_ / "dir/file"), "x");
+}
+
+TEST_P(ZipTest, LimitsCountDeclaredBytesAndEntries) {
+    ASSERT_TRUE(writeZip(archive_, {{"a", std::string(600, 'a')}, {"b", std::string(400, 'b')}, {"c/", ""}}));
+    EXPECT_EQ(unzip(true, {.maxTotalBytes = 999, .maxEntries = 10}), UnzipResult::TooLarge);
+    EXPECT_EQ(unzip(true, {.maxTotalBytes = 1000, .maxEntries = 2}), UnzipResult::TooManyEntries);
+    EXPECT_FALSE(fs::exists(folder_));
+    EXPECT_EQ(unzip(true, {.maxTotalBytes = 1000, .maxEntries = 3}), UnzipResult::Ok);
+    EXPECT_EQ(fs::file_size(folder_ / "a") + fs::file_size(folder_ / "b"), 1000u);
+}
+
+TEST_P(ZipTest, DamagedArchivesAreCorrupt) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"not an archive", "<html>404 Not Found</html>"},
+        {"local header only", std::string("PK\x03\x04", 4) + std::string(100, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(archive_, c.bytes);
+        EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+        EXPECT_FALSE(fs::exists(folder_));
+    }
+
+    ASSERT_TRUE(writeZip(archive_, {{"a.txt", "x"}, {"b.txt", std::string(5000, 'b')}}));
+    const std::string whole = readAll(archive_);
+    writeAll(archive_, whole.substr(0, whole.size() / 2));
+    EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+}
+
+TEST_P(ZipTest, BadChecksumStopsAndRemovesTheDamagedFile) {
+    ASSERT_TRUE(writeZip(archive_, {{"first.txt", "good", 0, 0}, {"second.txt", "payload-to-damage", 0, 0}}));
+    std::string bytes = readAll(archive_);
+    const size_t at = bytes.find("payload-to-damage");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = 'P';
+    writeAll(archive_, bytes);
+
+    EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+    EXPECT_EQ(readAll(folder_ / "first.txt"), "good");
+    EXPECT_FALSE(fs::exists(folder_ / "second.txt"));
+}
+
+TEST_P(ZipTest, UnwritableTargetIsWriteFailed) {
+    ASSERT_TRUE(writeZip(archive_, {{"a", "file"}, {"a/b", "needs a to be a folder"}}));
+    EXPECT_EQ(unzip(), UnzipResult::WriteFailed);
+
+    writeAll(root_ / "plain", "a file where the folder should be");
+    ASSERT_TRUE(writeZip(archive_, {{"x", "y"}}));
+    folder_ = root_ / "plain";
+    EXPECT_EQ(unzip(), UnzipResult::WriteFailed);
+    EXPECT_EQ(readAll(root_ / "plain"), "a file where the folder should be");
+}
+
+INSTANTIATE_TEST_SUITE_P(FromFileAndBuffer, ZipTest, testing::Values(Source::File, Source::Buffer),
+                         [](const testing::TestParamInfo<Source>& info) {
+                             return info.param == Source::File ? "File" : "Buffer";
+                         });
+
+class ZipFilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "folia-zip-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    fs::path root_;
+};
+
+TEST_F(ZipFilesTest, ArchiveUnpacksToTheSameFiles) {
+    std::mt19937 random(7);
+    std::string noise(300 * 1024, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"chapterinfo.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root/>"},
+        {"image", noise},
+        {"folder/", ""},
+        {"folder/12345.xml", std::string(200 * 1024, 'z')},
+        {"empty", ""},
+    };
+    const fs::path zip = root_ / "built.zip";
+    ASSERT_TRUE(codec::zipFiles(zip, files));
+    ASSERT_EQ(codec::unzipFileTo(zip, root_ / "out", true), UnzipResult::Ok);
+    for (const auto& [name, bytes] : files) {
+        if (name.back() == '/') {
+            EXPECT_TRUE(fs::is_directory(root_ / "out" / name));
+        } else {
+            EXPECT_EQ(readAll(root_ / "out" / name), bytes) << name;
+        }
+    }
+    EXPECT_LT(fs::file_size(zip), noise.size() + 10 * 1024);
+}
+
+TEST_F(ZipFilesTest, FailuresLeaveNoArchive) {
+    EXPECT_FALSE(codec::zipFiles(root_ / "missing" / "x.zip", {{"a", "b"}}));
+    EXPECT_EQ(codec::unzipFileTo(root_ / "missing.zip", root_ / "out", true), UnzipResult::CannotOpen);
+    EXPECT_EQ(codec::unzipFileTo(root_, root_ / "out", true), UnzipResult::CannotOpen);
+    EXPECT_FALSE(fs::exists(root_ / "out"));
+}
+
+}  // namespace
