@@ -375,12 +375,8 @@ private:
         return block_;
     }
 
-    void appendToRun(const std::string& piece, bool styled) {
+    void appendToRun(const std::string& piece) {
         HtmlBlock& b = current();
-        if (!styled && !b.runs.empty()) {
-            b.runs.back().text += piece;
-            return;
-        }
         if (b.runs.empty() || b.runs.back().bold != bold_ || b.runs.back().italic != italic_ ||
             b.runs.back().href != href_) {
             b.runs.push_back(HtmlRun{"", bold_, italic_, href_});
@@ -389,7 +385,7 @@ private:
     }
 
     void appendRaw(const std::string& s) {
-        appendToRun(s, true);
+        appendToRun(s);
         pendingSpace_ = false;
         atLineStart_ = s.ends_with(' ');
     }
@@ -398,7 +394,7 @@ private:
         if (pre_) {
             std::string s(text);
             if (!s.empty()) {
-                appendToRun(s, true);
+                appendToRun(s);
                 atLineStart_ = s.back() == '\n';
             }
             return;
@@ -407,20 +403,32 @@ private:
         for (const char* p = text; *p; ++p) {
             if (isSpace(*p)) {
                 if (!word.empty()) {
-                    appendToRun(word, true);
+                    appendToRun(word);
                     word.clear();
                 }
                 pendingSpace_ = true;
                 continue;
             }
             if (word.empty() && pendingSpace_) {
-                if (open_ && !block_.runs.empty() && !atLineStart_) appendToRun(" ", false);
+                if (open_ && !block_.runs.empty() && !atLineStart_) appendSpace();
                 pendingSpace_ = false;
             }
             word += *p;
             atLineStart_ = false;
         }
-        if (!word.empty()) appendToRun(word, true);
+        if (!word.empty()) appendToRun(word);
+    }
+
+    // A collapsed space between runs is never part of a link, so no underline spans it.
+    void appendSpace() {
+        HtmlRun& last = block_.runs.back();
+        if (last.href.empty() || last.href == href_) {
+            last.text += ' ';
+        } else if (href_.empty()) {
+            appendToRun(" ");
+        } else {
+            block_.runs.push_back(HtmlRun{" ", last.bold, last.italic, ""});
+        }
     }
 
     void lineBreak() {

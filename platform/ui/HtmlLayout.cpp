@@ -1,0 +1,264 @@
+#include "ui/HtmlLayout.h"
+
+#include <algorithm>
+
+#include "gfx/TextMeasurer.h"
+#include "gfx/Unicode.h"
+
+namespace ui {
+
+namespace {
+
+double headingSize(int level) {
+    static const double sizes[] = {32, 24, 18.72, 16, 13.28, 10.72};
+    return sizes[std::clamp(level, 1, 6) - 1];
+}
+
+struct Unit {
+    std::u16string text;
+    size_t run = 0;
+    bool space = false;
+    bool newline = false;
+};
+
+class LineFlow {
+public:
+    LineFlow(std::vector<HtmlFragment>& out, double left, double width, double top)
+        : out_(out), left_(left), width_(width), y_(top) {}
+
+    void add(const Unit& u, const HtmlFragment& style) {
+        auto& m = gfx::TextMeasurer::shared();
+        if (u.newline) {
+            endLine(style.font);
+            return;
+        }
+        if (u.space && x_ == 0) return;
+        double w = m.widthOfText(u.text, style.font);
+        if (!u.space && x_ > 0 && x_ + w > width_) endLine(style.font);
+        if (!u.space && w > width_) {
+            for (size_t i = 0; i < u.text.size(); ++i) {
+                size_t n = 1;
+                gfx::unicode::characterAt(u.text, i, &n);
+                std::u16string piece = u.text.substr(i, n);
+                double pw = m.widthOfText(piece, style.font);
+                if (x_ > 0 && x_ + pw > width_) endLine(style.font);
+                place(piece, pw, u.run, style);
+                i += n - 1;
+            }
+            return;
+        }
+        place(u.text, w, u.run, style);
+    }
+
+    // Ends the block; returns the y below its last line.
+    double finish(const gfx::Font& font) {
+        if (!line_.empty()) endLine(font);
+        return y_;
+    }
+
+private:
+    void place(const std::u16string& text, double w, size_t run, const HtmlFragment& style) {
+        if (!line_.empty() && lastRun_ == run && line_.back().href == style.href) {
+            line_.back().text += text;
+            line_.back().frame.size.width += w;
+        } else {
+            HtmlFragment f = style;
+            f.text = text;
+            f.frame = gfx::Rect(left_ + x_, 0, w, 0);
+            line_.push_back(std::move(f));
+        }
+        lastRun_ = run;
+        x_ += w;
+    }
+
+    void endLine(const gfx::Font& font) {
+        auto& m = gfx::TextMeasurer::shared();
+        while (!line_.empty()) {
+            auto& t = line_.back().text;
+            while (!t.empty() && t.back() == u' ') {
+                t.pop_back();
+                line_.back().frame.size.width -= m.widthOfText(u" ", line_.back().font);
+            }
+            if (!t.empty()) break;
+            line_.pop_back();
+        }
+        double ascent = 0, descent = 0;
+        if (line_.empty()) {
+            ascent = m.ascender(font);
+            descent = m.lineHeight(font) - ascent;
+        }
+        for (auto& f : line_) {
+            f.ascender = m.ascender(f.font);
+            ascent = std::max(ascent, f.ascender);
+            descent = std::max(descent, m.lineHeight(f.font) - f.ascender);
+        }
+        for (auto& f : line_) {
+            f.frame.origin.y = y_ + ascent - f.ascender;
+            f.frame.size.height = m.lineHeight(f.font);
+            out_.push_back(std::move(f));
+        }
+        line_.clear();
+        y_ += ascent + descent;
+        x_ = 0;
+    }
+
+    std::vector<HtmlFragment>& out_;
+    std::vector<HtmlFragment> line_;
+    double left_, width_, y_;
+    double x_ = 0;
+    size_t lastRun_ = 0;
+};
+
+std::vector<Unit> unitsOf(const std::vector<HtmlRun>& runs) {
+    std::vector<Unit> units;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        std::u16string text = gfx::unicode::utf16(runs[r].text);
+        std::u16string word;
+        auto flush = [&] {
+            if (!word.empty()) units.push_back({word, r, false, false});
+            word.clear();
+        };
+        for (size_t i = 0; i < text.size(); ++i) {
+            char16_t c = text[i];
+            size_t n = 1;
+            char32_t ch = gfx::unicode::characterAt(text, i, &n);
+            if (c == u'\n') {
+                flush();
+                units.push_back({u"", r, false, true});
+            } else if (c == u' ' || c == u'\t') {
+                flush();
+                units.push_back({u" ", r, true, false});
+            } else if (gfx::unicode::isCJK(ch)) {
+                flush();
+                word = text.substr(i, n);
+                flush();
+            } else {
+                word += text.substr(i, n);
+            }
+            i += n - 1;
+        }
+        flush();
+    }
+    return units;
+}
+
+}  // namespace
+
+HtmlLayout HtmlLayout::layout(const HtmlDocument& doc, double width, const ImageSize& imageSize) {
+    HtmlLayout result;
+    double y = kMargin;
+    bool first = true;
+    const auto& blocks = doc.blocks();
+    for (size_t bi = 0; bi < blocks.size(); ++bi) {
+        const HtmlBlock& b = blocks[bi];
+        double left = kMargin + kIndent * std::min(b.indent, 8);
+        double avail = std::max(width - left - kMargin, 20.0);
+        gfx::Font font = b.kind == HtmlBlockKind::Heading ? gfx::Font::boldSystemFont(headingSize(b.level))
+                                                          : gfx::Font::systemFont(kBodyFontSize);
+        double gap = b.kind == HtmlBlockKind::Heading ? font.pointSize() * 0.67 : kMargin;
+        if (!first) y += gap;
+        first = false;
+        switch (b.kind) {
+            case HtmlBlockKind::Rule: {
+                HtmlFragment f;
+                f.kind = HtmlFragmentKind::Rule;
+                f.frame = gfx::Rect(left, y, avail, 1);
+                f.color = gfx::Color::lightGrayColor();
+                f.block = bi;
+                result.fragments_.push_back(f);
+                y += 1;
+                break;
+            }
+            case HtmlBlockKind::Image: {
+                gfx::Size natural{b.width, b.height};
+                std::optional<gfx::Size> loaded = imageSize ? imageSize(b.src) : std::nullopt;
+                if (loaded && loaded->width > 0 && loaded->height > 0) {
+                    if (natural.width <= 0 && natural.height <= 0) {
+                        natural = *loaded;
+                    } else if (natural.width <= 0) {
+                        natural.width = natural.height * loaded->width / loaded->height;
+                    } else if (natural.height <= 0) {
+                        natural.height = natural.width * loaded->height / loaded->width;
+                    }
+                }
+                if (natural.width <= 0 || natural.height <= 0) {
+                    y -= gap;
+                    break;
+                }
+                if (natural.width > avail) {
+                    natural.height *= avail / natural.width;
+                    natural.width = avail;
+                }
+                HtmlFragment f;
+                f.kind = HtmlFragmentKind::Image;
+                f.frame = gfx::Rect(left, y, natural.width, natural.height);
+                f.src = b.src;
+                f.href = b.href;
+                f.block = bi;
+                result.fragments_.push_back(f);
+                y += natural.height;
+                break;
+            }
+            case HtmlBlockKind::Text:
+            case HtmlBlockKind::Heading: {
+                LineFlow flow(result.fragments_, left, avail, y);
+                size_t before = result.fragments_.size();
+                std::vector<Unit> units = unitsOf(b.runs);
+                for (auto& u : units) {
+                    const HtmlRun& run = b.runs[u.run];
+                    HtmlFragment style;
+                    style.font = font;
+                    if (run.bold && !font.isBold()) style.font = gfx::Font::boldSystemFont(font.pointSize());
+                    style.href = run.href;
+                    style.underline = !run.href.empty();
+                    style.color = run.href.empty() ? gfx::Color::blackColor() : linkColor();
+                    style.block = bi;
+                    flow.add(u, style);
+                }
+                y = flow.finish(font);
+                for (size_t i = before; i < result.fragments_.size(); ++i) result.fragments_[i].block = bi;
+                break;
+            }
+        }
+    }
+    result.height_ = y + kMargin;
+    return result;
+}
+
+std::string HtmlLayout::linkAtPoint(gfx::Point p) const {
+    for (auto& f : fragments_) {
+        if (!f.href.empty() && f.frame.contains(p)) return f.href;
+    }
+    return {};
+}
+
+std::optional<double> HtmlLayout::topOfBlock(size_t block) const {
+    for (auto& f : fragments_) {
+        if (f.block >= block) return f.frame.y();
+    }
+    return std::nullopt;
+}
+
+void HtmlLayout::draw(gfx::Canvas& canvas, const gfx::Rect& visible,
+                      const std::function<std::shared_ptr<gfx::Image>(const std::string& src)>& image) const {
+    for (auto& f : fragments_) {
+        if (f.frame.maxY() < visible.minY() || f.frame.minY() > visible.maxY()) continue;
+        switch (f.kind) {
+            case HtmlFragmentKind::Rule:
+                canvas.fillRect(f.frame, f.color);
+                break;
+            case HtmlFragmentKind::Image:
+                if (image) canvas.drawImage(image(f.src), f.frame);
+                break;
+            case HtmlFragmentKind::Text:
+                canvas.drawString(f.text, f.frame.origin, f.font, f.color);
+                if (f.underline) {
+                    double y = f.frame.y() + f.ascender + 1.5;
+                    canvas.drawLine({f.frame.minX(), y}, {f.frame.maxX(), y}, f.color, 1);
+                }
+                break;
+        }
+    }
+}
+
+}  // namespace ui

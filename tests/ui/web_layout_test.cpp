@@ -1,0 +1,85 @@
+// Laying out a page for the web view with fixed advances (CJK 1 em, other 0.5 em, lines 1.2 em).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gfx/FixedTextMeasurer.h"
+#include "gfx/TextMeasurerScope.h"
+#include "ui/HtmlLayout.h"
+
+namespace {
+
+using ui::HtmlDocument;
+using ui::HtmlFragmentKind;
+using ui::HtmlLayout;
+
+class HtmlLayoutTest : public ::testing::Test {
+protected:
+    gfx::TextMeasurerScope measurer_{std::make_shared<gfx::FixedTextMeasurer>()};
+};
+
+TEST_F(HtmlLayoutTest, CjkTextWrapsBetweenCharactersAndHeadingsAreBigger) {
+    // Width 200 leaves 184 points inside the margins: 11 characters of 16 points per line.
+    std::string twenty;
+    for (int i = 0; i < 20; ++i) twenty += "书";
+    HtmlLayout layout =
+        HtmlLayout::layout(HtmlDocument::parse("<h1>标题</h1><p>" + twenty + "</p>", "http://h/"), 200);
+    auto& f = layout.fragments();
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].font.pointSize(), 32);
+    EXPECT_TRUE(f[0].font.isBold());
+    EXPECT_EQ(f[0].frame, gfx::Rect(8, 8, 64, 38.4));
+    EXPECT_EQ(f[1].text.size(), 11u);
+    EXPECT_EQ(f[2].text.size(), 9u);
+    EXPECT_EQ(f[1].frame.x(), 8);
+    EXPECT_DOUBLE_EQ(f[2].frame.y() - f[1].frame.y(), 16 * 1.2);
+    EXPECT_FALSE(f[1].font.isBold());
+    EXPECT_DOUBLE_EQ(layout.height(), f[2].frame.maxY() + 8);
+}
+
+TEST_F(HtmlLayoutTest, LatinWordsWrapAtSpacesAndLongWordsBreakAnywhere) {
+    // 8 points a character: 23 characters fit in 184 points.
+    HtmlLayout layout = HtmlLayout::layout(
+        HtmlDocument::parse("<p>aaaaaaaaaa bbbbbbbbbb cccccccccc " + std::string(30, 'x') + "</p>",
+                            "http://h/"),
+        200);
+    std::vector<std::u16string> lines;
+    for (auto& f : layout.fragments()) lines.push_back(f.text);
+    std::vector<std::u16string> expected = {u"aaaaaaaaaa bbbbbbbbbb", u"cccccccccc",
+                                            u"xxxxxxxxxxxxxxxxxxxxxxx", u"xxxxxxx"};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(HtmlLayoutTest, LinksAreBlueUnderlinedAndFoundByPoint) {
+    HtmlLayout layout = HtmlLayout::layout(
+        HtmlDocument::parse("<p>看 <a href='/b?id=1'>下一页</a> 完</p>", "http://h.example/a/"), 320);
+    const ui::HtmlFragment* link = nullptr;
+    for (auto& f : layout.fragments()) {
+        if (!f.href.empty()) link = &f;
+    }
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text, u"下一页");
+    EXPECT_TRUE(link->underline);
+    EXPECT_EQ(link->color, HtmlLayout::linkColor());
+    EXPECT_EQ(layout.linkAtPoint(link->frame.center()), "http://h.example/b?id=1");
+    EXPECT_EQ(layout.linkAtPoint({link->frame.minX() - 6, link->frame.midY()}), "");
+    EXPECT_EQ(layout.linkAtPoint({link->frame.midX(), link->frame.maxY() + 20}), "");
+}
+
+TEST_F(HtmlLayoutTest, ImagesTakeTheirSizeScaledToTheWidth) {
+    HtmlDocument doc = HtmlDocument::parse(
+        "<img src='a.png' width=400 height=100><img src='b.png'><img src='c.png' width=50>", "http://h/");
+    auto loaded = [](const std::string& src) -> std::optional<gfx::Size> {
+        if (src == "http://h/c.png") return gfx::Size{100, 40};
+        return std::nullopt;
+    };
+    HtmlLayout layout = HtmlLayout::layout(doc, 320, loaded);
+    auto& f = layout.fragments();
+    ASSERT_EQ(f.size(), 2u) << "an image of unknown size takes no room until it has loaded";
+    EXPECT_EQ(f[0].kind, HtmlFragmentKind::Image);
+    EXPECT_EQ(f[0].frame, gfx::Rect(8, 8, 304, 76));
+    EXPECT_EQ(f[1].src, "http://h/c.png");
+    EXPECT_EQ(f[1].frame.size, (gfx::Size{50, 20}));
+}
+
+}  // namespace
