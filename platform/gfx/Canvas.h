@@ -14,6 +14,9 @@
 #include "gfx/Image.h"
 #include "gfx/Text.h"
 
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+
 namespace gfx {
 
 class Canvas {
@@ -93,14 +96,19 @@ private:
         Color shadowColor;
     };
     Color applyAlpha(Color c) const;
-    void drawRun(std::u16string_view text, Point topLeft, const Font& font, Color color, double ascent);
+    // Draws text on one line with its baseline at baseline.
+    void drawRun(std::u16string_view text, Point baseline, const Font& font, Color color);
     void roundedRectPath(const Rect& r, double radius);
+    Size drawLines(const std::vector<TextLine>& lines, std::u16string_view text, const AttributedText* attributed,
+                   const Font& font, Color color, const Rect& r, TextAlignment alignment);
 
     cairo_t* cr_ = nullptr;
     double scale_ = 1;
     cairo_matrix_t base_{};
     std::vector<State> states_;
     std::vector<double> layerAlphas_;
+    PangoContext* pango_ = nullptr;
+    PangoLayout* layout_ = nullptr;
 };
 
 }  // namespace gfx

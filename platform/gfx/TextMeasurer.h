@@ -2,6 +2,7 @@
 // Measures text for layout and drawing. Widths are measured one UTF-16 code unit at a time and summed,
 // the way the reader cuts chapters into lines, so a line break computed here and a line drawn by the
 // canvas always agree. The width of one code unit is cached per font, size and code unit.
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -17,28 +18,35 @@ class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
 
-    // Width of one code unit alone on one line. A newline measures 0. A high surrogate measures as its
-    // whole character would alone (U+FFFD when unpaired) and a low surrogate 0, so a pair sums to one
-    // character.
+    // Width of one code unit alone on one line; a newline measures 0 and a surrogate unit alone measures
+    // as U+FFFD.
     double widthOfCharacter(char16_t unit, const Font& font);
-    // Sum of widthOfCharacter over a range.
+    // Sum of the widths of a text's characters (a surrogate pair measured as its character), as layout
+    // sums them.
     double widthOfText(std::u16string_view text, const Font& font);
 
     virtual double lineHeight(const Font& font) = 0;
     virtual double ascender(const Font& font) = 0;
     virtual double descender(const Font& font) = 0;
 
-    // Lines of text within a width (newlines always break). maxLines 0 means no limit; when lines are
-    // left over, or a Clip/truncation mode line does not fit, the last line kept is truncated as the
-    // mode says (tail truncation for the wrapping modes).
+    // Lines of text within a width (0 or less: unlimited); newlines always break. CharacterWrap breaks
+    // before the first character that does not fit, every other mode at word boundaries (spaces, and
+    // around CJK characters). maxLines 0 means no limit; when more lines are needed, the last line kept
+    // runs on to the end of its paragraph: cut off at the edge in the Clip and wrapping modes, shortened
+    // with an ellipsis in the truncation modes.
     std::vector<TextLine> layoutLines(std::u16string_view text, const Font& font, double width,
                                       LineBreakMode mode, int maxLines = 0);
+    // The same for attributed text, each character measured in its own font.
+    std::vector<TextLine> layoutLines(const AttributedText& text, double width, LineBreakMode mode,
+                                      int maxLines = 0);
+    // The font of one character of an attributed text.
+    static const Font& fontAt(const AttributedText& text, size_t index);
 
-    // Size of the text drawn within constraint: as many lines as fit the height (at least one), width
-    // the widest line. An empty text is 0 x 0.
+    // Size of the text drawn within constraint: as many lines as fit its height (at least one; a height
+    // of 0 or less is unlimited), width the widest line but no more than the constraint. Empty is 0 x 0.
     Size sizeOfText(std::u16string_view text, const Font& font, Size constraint, LineBreakMode mode);
     Size sizeOfText(std::string_view utf8, const Font& font, Size constraint, LineBreakMode mode);
-    // One line, unconstrained.
+    // One line, unconstrained: the summed width and one line height (newlines do not break).
     Size sizeOfText(std::u16string_view text, const Font& font);
     Size sizeOfText(std::string_view utf8, const Font& font);
 
@@ -50,21 +58,21 @@ public:
     static std::shared_ptr<TextMeasurer> sharedPointer();
 
 protected:
-    // Uncached width of one code unit (surrogates resolved as described above); unit is never a newline.
+    // Uncached width of one character alone on one line; never called for a newline.
     virtual double measureCharacter(char32_t character, const Font& font) = 0;
 
 private:
-    struct Key {
-        std::string family;
-        double size;
-        bool bold;
-        char32_t character;
-        bool operator==(const Key&) const = default;
+    struct FontCache {
+        Font font;
+        std::unordered_map<char32_t, double> widths;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const;
-    };
-    std::unordered_map<Key, double, KeyHash> cache_;
+    using FontAt = std::function<const Font&(size_t)>;
+    double cachedWidth(char32_t character, const Font& font);
+    std::vector<TextLine> layout(std::u16string_view text, const FontAt& fontAt, double width,
+                                 LineBreakMode mode, int maxLines);
+
+    std::vector<FontCache> cache_;
+    size_t lastFont_ = 0;
 };
 
 }  // namespace gfx

@@ -1,0 +1,237 @@
+#include "gfx/Image.h"
+
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "foundation/Paths.h"
+
+namespace gfx {
+
+namespace {
+
+// Larger claims in a header are refused before any pixel memory is taken.
+constexpr long kMaxSide = 8192;
+constexpr long kMaxPixels = 4096L * 4096L;
+
+bool acceptableSize(long w, long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+
+bool isPNG(std::string_view b) { return b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool isJPEG(std::string_view b) { return b.size() >= 3 && std::memcmp(b.data(), "\xFF\xD8\xFF", 3) == 0; }
+
+struct PngReader {
+    std::string_view data;
+    size_t offset = 0;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->data.size() - r->offset < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->data.data() + r->offset, length);
+    r->offset += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* decodePNG(std::string_view bytes) {
+    // IHDR follows the signature: length, "IHDR", width, height (big-endian).
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return nullptr;
+    auto be32 = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        return (long(p[0]) << 24) | (long(p[1]) << 16) | (long(p[2]) << 8) | long(p[3]);
+    };
+    if (!acceptableSize(be32(16), be32(20))) return nullptr;
+    PngReader reader{bytes, 0};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPng, &reader);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+// Only C objects live across the jump points: the decoder state, its own row buffer and the surface.
+cairo_surface_t* decodeJPEG(std::string_view bytes) {
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        if (surface) cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !acceptableSize(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    int w = int(cinfo.output_width), h = int(cinfo.output_height), comps = cinfo.output_components;
+    if ((cmyk && comps != 4) || (!cmyk && comps != 3)) {
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        jpeg_destroy_decompress(&cinfo);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                               JDIMENSION(w * comps), 1);
+    bool adobeInverted = cmyk && cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        int y = int(cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, row, 1);
+        auto* out = reinterpret_cast<uint32_t*>(pixels + size_t(y) * size_t(stride));
+        const unsigned char* in = row[0];
+        for (int x = 0; x < w; ++x) {
+            unsigned r, g, b;
+            if (cmyk) {
+                unsigned c = in[4 * x], m = in[4 * x + 1], yy = in[4 * x + 2], k = in[4 * x + 3];
+                if (!adobeInverted) c = 255 - c, m = 255 - m, yy = 255 - yy, k = 255 - k;
+                r = c * k / 255, g = m * k / 255, b = yy * k / 255;
+            } else {
+                r = in[3 * x], g = in[3 * x + 1], b = in[3 * x + 2];
+            }
+            out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+std::mutex& cacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::shared_ptr<Image>>& namedCache() {
+    static std::map<std::string, std::shared_ptr<Image>> cache;
+    return cache;
+}
+
+}  // namespace
+
+Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale > 0 ? scale : 1) {}
+
+Image::~Image() {
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+std::shared_ptr<Image> Image::imageWithSurface(cairo_surface_t* surface, double scale) {
+    if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    return std::shared_ptr<Image>(new Image(cairo_surface_reference(surface), scale));
+}
+
+std::shared_ptr<Image> Image::imageWithData(std::string_view bytes, double scale) {
+    cairo_surface_t* s = nullptr;
+    if (isPNG(bytes)) {
+        s = decodePNG(bytes);
+    } else if (isJPEG(bytes)) {
+        s = decodeJPEG(bytes);
+    }
+    if (!s) return nullptr;
+    return std::shared_ptr<Image>(new Image(s, scale));
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
+    std::string bytes;
+    if (!fnd::Paths::readFile(path, bytes)) return nullptr;
+    std::string stem = std::filesystem::path(path).stem().string();
+    double scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
+    return imageWithData(bytes, scale);
+}
+
+std::shared_ptr<Image> Image::named(const std::string& name) {
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return nullptr;
+    std::filesystem::path file(name);
+    std::string ext = file.extension().string();
+    if (ext.empty()) ext = ".png";
+    std::filesystem::path dir = fnd::Paths::resources() / file.parent_path();
+    std::string stem = file.stem().string();
+    std::filesystem::path candidates[] = {dir / (stem + "@2x" + ext), dir / (stem + ext)};
+    for (auto& path : candidates) {
+        std::string key = path.string();
+        {
+            std::lock_guard lock(cacheMutex());
+            auto it = namedCache().find(key);
+            if (it != namedCache().end()) return it->second;
+        }
+        if (!fnd::Paths::exists(path)) continue;
+        auto image = imageWithContentsOfFile(key);
+        if (!image) continue;
+        std::lock_guard lock(cacheMutex());
+        namedCache()[key] = image;
+        return image;
+    }
+    return nullptr;
+}
+
+void Image::clearNamedCache() {
+    std::lock_guard lock(cacheMutex());
+    namedCache().clear();
+}
+
+int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
+
+int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+
+Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+
+std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidthTopCapHeight(int leftCapWidth,
+                                                                          int topCapHeight) const {
+    Size s = size();
+    EdgeInsets insets;
+    if (leftCapWidth > 0 && leftCapWidth < s.width) {
+        insets.left = leftCapWidth;
+        insets.right = std::max(0.0, s.width - leftCapWidth - 1);
+    }
+    if (topCapHeight > 0 && topCapHeight < s.height) {
+        insets.top = topCapHeight;
+        insets.bottom = std::max(0.0, s.height - topCapHeight - 1);
+    }
+    return resizableImageWithCapInsets(insets, ImageResizingMode::Stretch);
+}
+
+std::shared_ptr<Image> Image::resizableImageWithCapInsets(const EdgeInsets& insets, ImageResizingMode mode) const {
+    auto image = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale_));
+    Size s = size();
+    EdgeInsets e{std::max(0.0, insets.top), std::max(0.0, insets.left), std::max(0.0, insets.bottom),
+                 std::max(0.0, insets.right)};
+    // Caps that leave no middle are cut back so that one exists.
+    if (e.left + e.right >= s.width) e.left = e.right = 0;
+    if (e.top + e.bottom >= s.height) e.top = e.bottom = 0;
+    image->capInsets_ = e;
+    image->mode_ = mode;
+    image->resizable_ = true;
+    return image;
+}
+
+}  // namespace gfx

@@ -1,0 +1,36 @@
+#include "gfx/PangoFonts.h"
+
+#include <string>
+
+namespace gfx::pangofonts {
+
+Description describe(const Font& font) {
+    Description d(pango_font_description_new());
+    std::string families = font.family();
+    if (families != Font::systemFamily()) families += std::string(",") + Font::systemFamily();
+    pango_font_description_set_family(d.get(), families.c_str());
+    pango_font_description_set_absolute_size(d.get(), font.pointSize() * PANGO_SCALE);
+    pango_font_description_set_weight(d.get(), font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    return d;
+}
+
+void configure(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_context_set_resolution(context, 72);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    static PangoLanguage* chinese = pango_language_from_string("zh-cn");
+    pango_context_set_language(context, chinese);
+}
+
+PangoAttrList* layoutAttributes() {
+    PangoAttrList* list = pango_attr_list_new();
+    pango_attr_list_insert(list, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+    return list;
+}
+
+}  // namespace gfx::pangofonts

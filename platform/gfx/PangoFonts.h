@@ -1,0 +1,23 @@
+#pragma once
+// What measuring and drawing share so that both see the same glyphs: the font description of a Font
+// (with the system font behind every family for CJK) and the context settings (72 dpi, so a Pango pixel
+// is a point; unhinted metrics; kerning and ligatures off, so a run is as wide as its characters summed).
+#include <pango/pangocairo.h>
+
+#include <memory>
+
+#include "gfx/Font.h"
+
+namespace gfx::pangofonts {
+
+struct DescriptionFree {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+using Description = std::unique_ptr<PangoFontDescription, DescriptionFree>;
+
+Description describe(const Font& font);
+void configure(PangoContext* context);
+// Attributes every layout carries (no kerning, no ligatures); the caller unrefs.
+PangoAttrList* layoutAttributes();
+
+}  // namespace gfx::pangofonts

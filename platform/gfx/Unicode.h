@@ -1,0 +1,19 @@
+#pragma once
+// UTF-8 and UTF-16 conversion inside the drawing layer, which depends on nothing but foundation.
+// Ill-formed input becomes U+FFFD, so text from outside can always be measured and drawn.
+#include <string>
+#include <string_view>
+
+namespace gfx::unicode {
+
+std::u16string utf16(std::string_view utf8);
+std::string utf8(std::u16string_view utf16);
+void appendUtf8(std::string& out, char32_t c);
+// The character starting at text[i] and the number of code units it takes (a lone surrogate is U+FFFD).
+char32_t characterAt(std::u16string_view text, size_t i, size_t* units);
+bool isHighSurrogate(char16_t u);
+bool isLowSurrogate(char16_t u);
+// Ideographs, kana, hangul, CJK punctuation and full-width forms: characters a line may break around.
+bool isCJK(char32_t c);
+
+}  // namespace gfx::unicode
