@@ -1,6 +1,7 @@
 #include "codec/Utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace codec {
 namespace {
@@ -14,13 +15,13 @@ struct Decoded {
     char32_t codePoint;
 };
 
-// Reads one character at s[0] (s is not empty). Second-byte ranges follow the well-formed UTF-8
+// Reads one character at p (avail >= 1 bytes). Second-byte ranges follow the well-formed UTF-8
 // table: they rule out overlong forms, surrogates and code points above U+10FFFF.
-Decoded decodeOne(std::string_view s) {
-    const auto b0 = static_cast<uint8_t>(s[0]);
+inline Decoded decodeOne(const unsigned char* p, size_t avail) {
+    const unsigned char b0 = p[0];
     if (b0 < 0x80) return {Step::Valid, 1, b0};
     size_t need;
-    uint8_t lo = 0x80, hi = 0xBF;
+    unsigned char lo = 0x80, hi = 0xBF;
     char32_t cp;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
         need = 2;
@@ -39,8 +40,8 @@ Decoded decodeOne(std::string_view s) {
         return {Step::Invalid, 1, 0};
     }
     for (size_t i = 1; i < need; ++i) {
-        if (i >= s.size()) return {Step::Truncated, i, 0};
-        const auto b = static_cast<uint8_t>(s[i]);
+        if (i >= avail) return {Step::Truncated, i, 0};
+        const unsigned char b = p[i];
         if (b < lo || b > hi) return {Step::Invalid, i, 0};
         lo = 0x80;
         hi = 0xBF;
@@ -49,18 +50,21 @@ Decoded decodeOne(std::string_view s) {
     return {Step::Valid, need, cp};
 }
 
-// Length of the run of ASCII bytes at the start of s, eight bytes at a time where it can.
-size_t asciiRun(std::string_view s) {
+// Length of the run of ASCII bytes at p, eight bytes at a time where it can.
+inline size_t asciiRun(const unsigned char* p, size_t avail) {
     size_t i = 0;
-    while (i + 8 <= s.size()) {
-        uint64_t word = 0;
-        for (size_t k = 0; k < 8; ++k)
-            word |= static_cast<uint64_t>(static_cast<uint8_t>(s[i + k])) << (8 * k);
+    while (i + 8 <= avail) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
         if (word & 0x8080808080808080ull) break;
         i += 8;
     }
-    while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
+    while (i < avail && p[i] < 0x80) ++i;
     return i;
+}
+
+const unsigned char* bytesOf(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
 }
 
 void appendUtf16(std::u16string& out, char32_t cp) {
@@ -96,12 +100,14 @@ void appendUtf8(std::string& out, char32_t cp) {
 CleanResult cleanUTF8(std::string_view bytes) {
     CleanResult result;
     result.text.reserve(bytes.size());
+    const unsigned char* p = bytesOf(bytes);
+    const size_t size = bytes.size();
     size_t i = 0;
     size_t runStart = 0;
-    while (i < bytes.size()) {
-        i += asciiRun(bytes.substr(i));
-        if (i >= bytes.size()) break;
-        const Decoded d = decodeOne(bytes.substr(i));
+    while (i < size) {
+        i += asciiRun(p + i, size - i);
+        if (i >= size) break;
+        const Decoded d = decodeOne(p + i, size - i);
         if (d.step == Step::Valid) {
             i += d.length;
             continue;
@@ -119,9 +125,10 @@ CleanResult cleanUTF8(std::string_view bytes) {
 std::u16string utf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
+    const unsigned char* p = bytesOf(s);
     size_t i = 0;
     while (i < s.size()) {
-        const Decoded d = decodeOne(s.substr(i));
+        const Decoded d = decodeOne(p + i, s.size() - i);
         appendUtf16(out, d.step == Step::Valid ? d.codePoint : U'\uFFFD');
         i += d.length;
     }
