@@ -1,0 +1,37 @@
+#pragma once
+// The 20-point status bar the platform draws above every window: its style, whether it is hidden, and
+// a 0.25 s fade when it is hidden or shown with the fade animation.
+#include <string>
+
+#include "gfx/Canvas.h"
+
+namespace ui {
+
+enum class StatusBarStyle { Default, BlackTranslucent, BlackOpaque };
+enum class StatusBarAnimation { None, Fade, Slide };
+
+class StatusBar {
+public:
+    static StatusBar& shared();
+    static constexpr double height = 20;
+
+    StatusBarStyle style() const { return style_; }
+    void setStyle(StatusBarStyle style) { style_ = style; }
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
+    // The opacity the bar is drawn with now (moves during a fade).
+    double currentOpacity() const;
+    // The text drawn as the time of day ("HH:MM" of the clock's wall time in the local time zone).
+    std::string timeText() const;
+    void draw(gfx::Canvas& canvas, double width) const;
+    // Back to the defaults (tests).
+    void reset();
+
+private:
+    StatusBarStyle style_ = StatusBarStyle::Default;
+    bool hidden_ = false;
+    double fadeStart_ = -1;
+    double fadeFrom_ = 1;
+};
+
+}  // namespace ui

@@ -1,0 +1,264 @@
+#pragma once
+// A rectangle on the screen and the root of everything drawn. Geometry follows the phone: the model
+// is bounds, center (the position of the bounds' middle in the superview) and transform about the
+// middle; frame is derived from them. A superview owns its subviews; the superview link is weak.
+//
+// Rules kept here where the framework leaves room:
+// - Autoresizing: when a view's bounds size changes, each subview's frame is adjusted by its mask; the
+//   change in width (height) is shared among the flexible parts (left margin, width, right margin) in
+//   proportion to their sizes, or equally when they are all zero. Then the view needs layout.
+// - Layout runs on the next pass of the main run loop (or at once with layoutIfNeeded), before
+//   touches are delivered and before the window is drawn.
+// - Animations: inside an animation block the model value changes at once and the presentation
+//   value moves on the clock. Setting an animated property outside a block stops its running animation
+//   (its completion reports not finished) and shows the new value at once.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/Canvas.h"
+#include "gfx/Color.h"
+#include "gfx/Geometry.h"
+#include "ui/Layer.h"
+#include "ui/Responder.h"
+#include "ui/ViewAnimation.h"
+
+namespace ui {
+
+class GestureRecognizer;
+class ViewController;
+class Window;
+
+enum class AutoresizingMask : unsigned {
+    None = 0,
+    FlexibleLeftMargin = 1 << 0,
+    FlexibleWidth = 1 << 1,
+    FlexibleRightMargin = 1 << 2,
+    FlexibleTopMargin = 1 << 3,
+    FlexibleHeight = 1 << 4,
+    FlexibleBottomMargin = 1 << 5,
+};
+constexpr AutoresizingMask operator|(AutoresizingMask a, AutoresizingMask b) {
+    return AutoresizingMask(unsigned(a) | unsigned(b));
+}
+constexpr bool operator&(AutoresizingMask a, AutoresizingMask b) { return (unsigned(a) & unsigned(b)) != 0; }
+
+enum class ContentMode {
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight
+};
+
+class View : public Responder {
+public:
+    explicit View(const gfx::Rect& frame = {});
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Called by ui::make once the view is owned by a shared_ptr: where subviews are built.
+    virtual void didMake() {}
+
+    // Geometry (model values).
+    gfx::Rect frame() const;
+    virtual void setFrame(const gfx::Rect& frame);
+    gfx::Rect bounds() const { return bounds_; }
+    virtual void setBounds(const gfx::Rect& bounds);
+    gfx::Point center() const { return center_; }
+    virtual void setCenter(gfx::Point center);
+    gfx::AffineTransform transform() const { return transform_.affine(); }
+    void setTransform(const gfx::AffineTransform& t);
+    const gfx::Transform3D& transform3D() const { return transform_; }
+    void setTransform3D(const gfx::Transform3D& t);
+
+    double alpha() const { return alpha_; }
+    void setAlpha(double alpha);
+    bool isHidden() const { return hidden_; }
+    virtual void setHidden(bool hidden);
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    gfx::Color backgroundColor() const { return backgroundColor_; }
+    virtual void setBackgroundColor(gfx::Color color);
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool clips);
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    AutoresizingMask autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(AutoresizingMask mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
+
+    Layer& layer() { return layer_; }
+    const Layer& layer() const { return layer_; }
+
+    // The tree.
+    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    // The window at the top of the tree, or nullptr when the view is not in one.
+    std::shared_ptr<Window> window() const;
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index);
+    void insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void insertSubviewBelowSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void bringSubviewToFront(const std::shared_ptr<View>& view);
+    void sendSubviewToBack(const std::shared_ptr<View>& view);
+    void exchangeSubviewAtIndexWithSubviewAtIndex(size_t a, size_t b);
+    void removeFromSuperview();
+    bool isDescendantOfView(const View* view) const;
+    // This view when its tag matches, else the first match depth-first among the subviews in order.
+    std::shared_ptr<View> viewWithTag(int tag);
+
+    // Hooks of the tree; the defaults do nothing.
+    virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
+    virtual void didMoveToSuperview() {}
+    virtual void willMoveToWindow(Window* newWindow) { (void)newWindow; }
+    virtual void didMoveToWindow() {}
+    virtual void didAddSubview(View* subview) { (void)subview; }
+    virtual void willRemoveSubview(View* subview) { (void)subview; }
+
+    // Layout.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    bool needsLayout() const { return needsLayout_; }
+    // The size that suits the view's content within size; the default is the current size.
+    virtual gfx::Size sizeThatFits(gfx::Size size) const;
+    void sizeToFit();
+
+    // Drawing.
+    void setNeedsDisplay();
+    void setNeedsDisplayInRect(const gfx::Rect&) { setNeedsDisplay(); }
+    // Draws the view's own content in its bounds' coordinates, above the background and the layer's
+    // contents and below the subviews. The default draws nothing.
+    virtual void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect);
+    // Draws the view and its subtree, with the canvas in the superview's coordinates, using the
+    // presentation values of running animations.
+    virtual void render(gfx::Canvas& canvas);
+
+    // Coordinates.
+    gfx::Point convertPointToView(gfx::Point p, const View* view) const;
+    gfx::Point convertPointFromView(gfx::Point p, const View* view) const;
+    gfx::Rect convertRectToView(const gfx::Rect& r, const View* view) const;
+    gfx::Rect convertRectFromView(const gfx::Rect& r, const View* view) const;
+
+    // Touches.
+    virtual std::shared_ptr<View> hitTest(gfx::Point p, const Event* event);
+    virtual bool pointInside(gfx::Point p, const Event* event) const;
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    // Resigns the first responder when it is this view or below it.
+    bool endEditing(bool force);
+
+    // The responder chain: the view's controller when it is a controller's root view, else the superview.
+    std::shared_ptr<Responder> nextResponder() const override;
+    std::shared_ptr<ViewController> owningViewController() const { return viewController_.lock(); }
+    void setOwningViewController(const std::shared_ptr<ViewController>& vc) { viewController_ = vc; }
+
+    // What is on screen while animations run.
+    gfx::Rect presentationFrame() const;
+    gfx::Rect presentationBounds() const;
+    gfx::Point presentationCenter() const;
+    double presentationAlpha() const;
+    gfx::Transform3D presentationTransform() const;
+    gfx::Color presentationBackgroundColor() const;
+    bool hasRunningAnimations() const { return !animations_.empty(); }
+    void removeAllAnimations();
+
+    // Animations. Blocks nest; the innermost open one takes the changes.
+    static void animateWithDuration(double duration, const std::function<void()>& animations,
+                                    std::function<void(bool finished)> completion = {}, double delay = 0,
+                                    AnimationOptions options = {});
+    static void beginAnimations(const std::string& name, void* context = nullptr);
+    static void setAnimationDuration(double duration);
+    static void setAnimationDelay(double delay);
+    static void setAnimationCurve(AnimationCurve curve);
+    static void setAnimationBeginsFromCurrentState(bool fromCurrent);
+    // The did-stop function is called only while the delegate (held weakly) is alive; without a
+    // delegate it is always called.
+    static void setAnimationDelegate(const std::shared_ptr<const void>& delegate);
+    static void setAnimationDidStopSelector(std::function<void(const std::string& name, bool finished)> fn);
+    static void commitAnimations();
+    static void setAnimationsEnabled(bool enabled);
+    static bool areAnimationsEnabled();
+
+    // Used by the animation machinery.
+    void finishAnimation(AnimatedProperty property, const AnimationGroup* group);
+
+    // A change that needs the screen redrawn happened since the last call.
+    static bool takeDisplayDirty();
+
+protected:
+    // Used by subclasses and containers that place subviews directly.
+    std::vector<std::shared_ptr<View>>& mutableSubviews() { return subviews_; }
+
+private:
+    friend class Layer;
+    void insertSubviewAt(const std::shared_ptr<View>& view, size_t index);
+    void detachFromSuperview();
+    void resizeSubviews(gfx::Size oldSize);
+    void applyAutoresizing(gfx::Size oldSize, gfx::Size newSize);
+    void layoutTreeIfNeeded();
+    bool takesTouches() const;
+    void setAnimated(AnimatedProperty property, const AnimatedValue& oldValue, const AnimatedValue& newValue);
+    void stopAnimation(AnimatedProperty property);
+    AnimatedValue modelValue(AnimatedProperty property) const;
+    // Maps a point from this view's bounds to its superview's coordinates and back (model values).
+    gfx::Point toSuperview(gfx::Point p) const;
+    gfx::Point fromSuperview(gfx::Point p) const;
+    void notifyWindowChange(Window* oldWindow, Window* newWindow, bool after);
+
+    gfx::Rect bounds_;
+    gfx::Point center_;
+    gfx::Transform3D transform_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    bool opaque_ = true;
+    gfx::Color backgroundColor_ = gfx::Color::clear();
+    bool clipsToBounds_ = false;
+    int tag_ = 0;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    AutoresizingMask autoresizingMask_ = AutoresizingMask::None;
+    bool autoresizesSubviews_ = true;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    std::string accessibilityLabel_;
+    bool needsLayout_ = true;
+
+    Layer layer_;
+    std::weak_ptr<View> superview_;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::weak_ptr<ViewController> viewController_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    std::map<AnimatedProperty, PropertyAnimation> animations_;
+};
+
+// Makes a view, screen or control in a shared_ptr and calls its didMake hook when it has one.
+template <class T, class... Args>
+std::shared_ptr<T> make(Args&&... args) {
+    auto object = std::make_shared<T>(std::forward<Args>(args)...);
+    if constexpr (requires { object->didMake(); }) object->didMake();
+    return object;
+}
+
+}  // namespace ui

@@ -1,0 +1,86 @@
+#pragma once
+// A screen: it owns its root view, loaded lazily on the first call to view(). Appearance calls
+// (viewWillAppear and the rest) come from the container that shows the screen (the navigation
+// controller, the window for a root view controller, a presenting screen for a modal one); containers
+// of the app's own making forward them explicitly.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/NavigationItem.h"
+#include "ui/Responder.h"
+#include "ui/View.h"
+
+namespace ui {
+
+class NavigationController;
+
+enum class InterfaceOrientation { Portrait = 1, PortraitUpsideDown = 2, LandscapeLeft = 4, LandscapeRight = 3 };
+
+class ViewController : public Responder {
+public:
+    ViewController();
+    ~ViewController() override;
+
+    // Called by ui::make once the controller is owned by a shared_ptr.
+    virtual void didMake() {}
+
+    // The root view, loading it first when needed (loadView, then viewDidLoad).
+    std::shared_ptr<View> view();
+    bool isViewLoaded() const { return view_ != nullptr; }
+    void setView(std::shared_ptr<View> view);
+    // Makes the root view; the default is a plain view of the screen's application frame.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewDidUnload() {}
+
+    virtual void viewWillAppear(bool animated) { (void)animated; }
+    virtual void viewDidAppear(bool animated) { (void)animated; }
+    virtual void viewWillDisappear(bool animated) { (void)animated; }
+    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    virtual void didReceiveMemoryWarning() {}
+    // Portrait only unless a screen says otherwise.
+    virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
+        return orientation == InterfaceOrientation::Portrait;
+    }
+
+    const std::string& title() const { return title_; }
+    // Also the navigation item's title.
+    void setTitle(std::string title);
+    std::shared_ptr<NavigationItem> navigationItem();
+
+    // The containers.
+    std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
+    void setParentViewController(const std::shared_ptr<ViewController>& parent) { parent_ = parent; }
+    // The nearest navigation controller among this screen and its parents.
+    std::shared_ptr<NavigationController> navigationController() const;
+    bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
+    void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBar_ = hides; }
+
+    // Modal screens: the presented screen's view covers the window, sliding up from the bottom when
+    // animated (0.35 s); appearance calls go to both screens as for a push.
+    void presentModalViewController(const std::shared_ptr<ViewController>& vc, bool animated);
+    void presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
+                               std::function<void()> completion = {});
+    // Dismisses the screen this one presents, or, when it presents none, the one that presents it.
+    void dismissModalViewControllerAnimated(bool animated);
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
+    std::shared_ptr<ViewController> modalViewController() const { return modal_; }
+    std::shared_ptr<ViewController> presentedViewController() const { return modal_; }
+    std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }
+
+    // The view's superview, as on the phone.
+    std::shared_ptr<Responder> nextResponder() const override;
+
+private:
+    std::shared_ptr<View> view_;
+    std::string title_;
+    std::shared_ptr<NavigationItem> navigationItem_;
+    std::weak_ptr<ViewController> parent_;
+    std::shared_ptr<ViewController> modal_;
+    std::weak_ptr<ViewController> presenting_;
+    bool hidesBottomBar_ = false;
+    bool modalTransition_ = false;
+};
+
+}  // namespace ui
