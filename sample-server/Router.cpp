@@ -1,0 +1,26 @@
+#include "Router.h"
+
+namespace sample {
+
+void Router::add(const std::string& method, const std::string& path, Handler handler) {
+    routes_.push_back(Route{method, path, {}, {}, std::move(handler)});
+}
+
+void Router::add(const std::string& method, const std::string& path, const std::string& queryName,
+                 const std::string& queryValue, Handler handler) {
+    routes_.push_back(Route{method, path, queryName, queryValue, std::move(handler)});
+}
+
+std::optional<SampleReply> Router::route(const SampleRequest& request, std::vector<std::string>& problems) const {
+    for (const auto& route : routes_) {
+        if (route.path != request.path) continue;
+        if (!route.queryName.empty() && request.queryValue(route.queryName) != route.queryValue) continue;
+        if (route.method != request.method) {
+            problems.push_back("sent as " + request.method + ", expected " + route.method);
+        }
+        return route.handler(request, problems);
+    }
+    return std::nullopt;
+}
+
+}  // namespace sample

@@ -1,0 +1,40 @@
+#pragma once
+// Routes a request to the handler of its endpoint. Each area of the operator's API (platform, account,
+// usage, and those later issues add) installs its endpoints here from a file of its own.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SampleReply.h"
+#include "SampleRequest.h"
+
+namespace sample {
+
+class Router {
+public:
+    // A handler answers the request and adds to `problems` what was wrong with it.
+    using Handler = std::function<SampleReply(const SampleRequest&, std::vector<std::string>& problems)>;
+
+    // An endpoint by path. A request sent with another method is still answered, and the wrong method
+    // is logged as a problem.
+    void add(const std::string& method, const std::string& path, Handler handler);
+    // An endpoint that shares its path with others and is told apart by one query field's value.
+    void add(const std::string& method, const std::string& path, const std::string& queryName,
+             const std::string& queryValue, Handler handler);
+
+    // The endpoint's reply; nothing when no endpoint matches.
+    std::optional<SampleReply> route(const SampleRequest& request, std::vector<std::string>& problems) const;
+
+private:
+    struct Route {
+        std::string method;
+        std::string path;
+        std::string queryName;
+        std::string queryValue;
+        Handler handler;
+    };
+    std::vector<Route> routes_;
+};
+
+}  // namespace sample

@@ -1,0 +1,76 @@
+#include "SampleServer.h"
+
+#include <httplib.h>
+
+#include "AccountArea.h"
+#include "PlatformArea.h"
+#include "UsageArea.h"
+
+namespace sample {
+namespace {
+
+SampleRequest toSampleRequest(const httplib::Request& req) {
+    SampleRequest out;
+    out.method = req.method;
+    const size_t question = req.target.find('?');
+    out.path = codec::unescape(req.target.substr(0, question));
+    if (question != std::string::npos) out.query = codec::parseForm(req.target.substr(question + 1));
+    out.body = req.body;
+    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+        out.form = codec::parseForm(req.body);
+    }
+    return out;
+}
+
+}  // namespace
+
+SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib::Server>()) {
+    context_.op = std::move(op);
+    PlatformArea::install(router_, context_);
+    AccountArea::install(router_, context_);
+    UsageArea::install(router_, context_);
+
+    server_->set_tcp_nodelay(true);
+    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        SampleRequest request = toSampleRequest(req);
+        std::vector<std::string> problems;
+        std::optional<SampleReply> reply = router_.route(request, problems);
+        if (!reply) {
+            problems.push_back("no such endpoint");
+            reply = SampleReply{404, "<html><body>404 Not Found</body></html>", "text/html; charset=utf-8"};
+        }
+        res.status = reply->status;
+        res.set_content(reply->body, reply->contentType.c_str());
+        log_.record(LoggedRequest{request.method, request.path, request.query, request.form, std::move(problems)});
+        return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+SampleServer::~SampleServer() {
+    stop();
+}
+
+int SampleServer::start(int port) {
+    if (thread_.joinable()) return context_.port;
+    int bound = -1;
+    if (port == 0) {
+        bound = server_->bind_to_any_port("127.0.0.1");
+    } else if (server_->bind_to_port("127.0.0.1", port)) {
+        bound = port;
+    }
+    if (bound <= 0) return -1;
+    context_.port = bound;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return bound;
+}
+
+void SampleServer::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void SampleServer::stop() {
+    server_->stop();
+    wait();
+}
+
+}  // namespace sample

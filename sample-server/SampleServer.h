@@ -1,0 +1,45 @@
+#pragma once
+// The sample operator server: every area of the API behind one router, served on 127.0.0.1 from a
+// thread of its own. Each request is checked as strictly as the operator's servers check it, and what
+// was wrong goes to the request log.
+#include <memory>
+#include <thread>
+
+#include "RequestLog.h"
+#include "Router.h"
+#include "SampleContext.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace sample {
+
+class SampleServer {
+public:
+    explicit SampleServer(SampleOperator op = {});
+    ~SampleServer();
+    SampleServer(const SampleServer&) = delete;
+    SampleServer& operator=(const SampleServer&) = delete;
+
+    // Binds 127.0.0.1:port (0 picks a free port) and starts serving; the bound port, or -1.
+    int start(int port);
+    // Blocks until the server stops.
+    void wait();
+    void stop();
+
+    int port() const { return context_.port; }
+    const SampleOperator& op() const { return context_.op; }
+    RequestLog& log() { return log_; }
+    // Areas added after start are served too; add them before the first request that needs them.
+    Router& router() { return router_; }
+
+private:
+    SampleContext context_;
+    Router router_;
+    RequestLog log_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+};
+
+}  // namespace sample
