@@ -232,11 +232,9 @@ UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const Un
 
 UnzipResult unzipFileTo(const fs::path& zip, const fs::path& folder, bool overwrite,
                         const UnzipLimits& limits) {
-    {
-        Fd probe(::open(zip.c_str(), O_RDONLY | O_CLOEXEC));
-        std::error_code ec;
-        if (probe.get() < 0 || !fs::is_regular_file(zip, ec)) return UnzipResult::CannotOpen;
-    }
+    std::error_code ec;
+    if (!fs::is_regular_file(zip, ec) || Fd(::open(zip.c_str(), O_RDONLY | O_CLOEXEC)).get() < 0)
+        return UnzipResult::CannotOpen;
     UnzHandle handle(unzOpen64(zip.c_str()));
     if (!handle) return UnzipResult::Corrupt;
     return unpack(handle.get(), folder, overwrite, limits);
