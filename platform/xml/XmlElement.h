@@ -1,10 +1,12 @@
 #pragma once
 // One element of a parsed reply: a light handle that keeps its document alive. An absent element is
 // an empty handle, and everything asked of it gives nothing.
+#include <cstddef>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pugi {
 struct xml_node_struct;
@@ -32,7 +34,7 @@ public:
     std::string attribute(std::string_view name) const;
     bool hasAttribute(std::string_view name) const;
     // The element's own text: its text and CDATA children joined in order, entities decoded.
-    // Whitespace between child elements is not kept; a text made only of whitespace is.
+    // White space between child elements is left out; an element holding only white space gives it.
     std::string text() const;
 
     friend bool operator==(const Element& a, const Element& b) { return a.node_ == b.node_; }

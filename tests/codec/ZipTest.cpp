@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -64,6 +65,10 @@ std::set<std::string> tree(const fs::path& root) {
 }
 
 enum class Source { File, Buffer };
+
+void PrintTo(Source source, std::ostream* out) {
+    *out << (source == Source::File ? "file" : "buffer");
+}
 
 class ZipTest : public testing::TestWithParam<Source> {
 protected:
