@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <string>
 
 #include "codec/Utf8.h"
@@ -13,6 +15,10 @@ struct CleanCase {
     bool incompleteAtEnd;
     size_t dropped;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 const CleanCase kCleanCases[] = {
     {"empty", "", "", false, 0},
