@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GfxTestSupport.h"
+#include "gfx/Image.h"
+#include "gfx/Surface.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::Image;
+using gfx::Size;
+using gfxtest::jpegBytes;
+using gfxtest::pngBytes;
+
+class ImageTest : public ::testing::Test {
+protected:
+    gfxtest::TempResources res;
+};
+
+void expectColor(Color got, Color want, double tolerance = 0.02) {
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+    EXPECT_NEAR(got.a, want.a, tolerance);
+}
+
+Color pixelOf(const std::shared_ptr<Image>& image) {
+    gfx::Surface s(image->size().width, image->size().height, image->scale());
+    s.canvas().drawImage(image, {{0, 0}, image->size()});
+    return s.pixelAt(0, 0);
+}
+
+TEST_F(ImageTest, DecodesByContentNotByName) {
+    res.write("cover.jpg", pngBytes(8, 6, Color::redColor()));
+    res.write("photo.png", jpegBytes(16, 16, Color::blueColor()));
+    auto png = Image::named("cover.jpg");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->size(), (Size{8, 6}));
+    expectColor(pixelOf(png), Color::redColor());
+    auto jpeg = Image::named("photo.png");
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->size(), (Size{16, 16}));
+    expectColor(pixelOf(jpeg), Color::blueColor(), 0.05);
+}
+
+TEST_F(ImageTest, PrefersTheDoubleScaleFileAndSizesInPoints) {
+    res.write("icon.png", pngBytes(10, 10, Color::redColor()));
+    res.write("icon@2x.png", pngBytes(20, 20, Color::blueColor()));
+    res.write("plain.png", pngBytes(10, 4, Color::redColor()));
+    for (const char* name : {"icon.png", "icon"}) {
+        auto image = Image::named(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->scale(), 2);
+        EXPECT_EQ(image->size(), (Size{10, 10}));
+        EXPECT_EQ(image->pixelWidth(), 20);
+        expectColor(pixelOf(image), Color::blueColor());
+    }
+    auto plain = Image::named("plain.png");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->scale(), 1);
+    EXPECT_EQ(plain->size(), (Size{10, 4}));
+    EXPECT_EQ(Image::named("plain.png"), plain);  // cached
+}
+
+TEST_F(ImageTest, MissingOrOutsideNamesAreNull) {
+    EXPECT_EQ(Image::named("nothing.png"), nullptr);
+    EXPECT_EQ(Image::named(""), nullptr);
+    EXPECT_EQ(Image::named("../escape.png"), nullptr);
+    EXPECT_EQ(Image::named("/etc/passwd"), nullptr);
+    res.write("text.png", "not an image at all");
+    EXPECT_EQ(Image::named("text.png"), nullptr);
+}
+
+TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
+    res.write("b@2x.png", pngBytes(30, 10, Color::whiteColor()));
+    auto image = Image::imageWithContentsOfFile(res.dir() + "/b@2x.png");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), (Size{15, 5}));
+    EXPECT_EQ(Image::imageWithContentsOfFile(res.dir() + "/none.png"), nullptr);
+}
+
+TEST(ImageData, TruncatedOrBrokenDataIsNull) {
+    std::string png = pngBytes(40, 30, Color::redColor());
+    std::string jpeg = jpegBytes(40, 30, Color::redColor());
+    for (const std::string* full : {&png, &jpeg}) {
+        ASSERT_TRUE(Image::imageWithData(*full));
+        for (size_t cut : {size_t(0), size_t(2), size_t(8), size_t(20), size_t(33), full->size() / 2, full->size() - 1}) {
+            if (full == &jpeg && cut == full->size() - 1) continue;  // libjpeg pads a missing end marker
+            EXPECT_EQ(Image::imageWithData(full->substr(0, cut)), nullptr) << cut << " of " << full->size();
+        }
+    }
+    std::string corrupt = png;
+    for (size_t i = 40; i < corrupt.size() - 12; ++i) corrupt[i] = char(i * 7);
+    EXPECT_EQ(Image::imageWithData(corrupt), nullptr);
+    EXPECT_EQ(Image::imageWithData("GIF89a....."), nullptr);
+}
+
+TEST(ImageData, HeaderClaimingHugeDimensionsIsRefused) {
+    std::string png = pngBytes(4, 4, Color::redColor());
+    // Width in IHDR set to 100000.
+    png[16] = 0, png[17] = 1, png[18] = char(0x86), png[19] = char(0xA0);
+    EXPECT_EQ(Image::imageWithData(png), nullptr);
+}
+
+TEST(ImageData, StretchableCapsFollowTheFrameworkRule) {
+    auto image = Image::imageWithData(pngBytes(20, 10, Color::redColor()));
+    ASSERT_TRUE(image);
+    auto s = image->stretchableImageWithLeftCapWidthTopCapHeight(8, 0);
+    EXPECT_TRUE(s->isResizable());
+    EXPECT_EQ(s->capInsets(), (gfx::EdgeInsets{0, 8, 0, 11}));
+    EXPECT_EQ(s->leftCapWidth(), 8);
+    EXPECT_EQ(s->resizingMode(), gfx::ImageResizingMode::Stretch);
+    auto r = image->resizableImageWithCapInsets({2, 3, 4, 5});
+    EXPECT_EQ(r->resizingMode(), gfx::ImageResizingMode::Tile);
+    EXPECT_EQ(r->capInsets(), (gfx::EdgeInsets{2, 3, 4, 5}));
+    EXPECT_FALSE(image->isResizable());
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "gfx/FixedTextMeasurer.h"
+#include "gfx/Font.h"
+#include "gfx/PangoTextMeasurer.h"
+#include "gfx/TextMeasurerScope.h"
+
+namespace {
+
+using gfx::FixedTextMeasurer;
+using gfx::Font;
+using gfx::LineBreakMode;
+using gfx::PangoTextMeasurer;
+using gfx::Size;
+
+const std::u16string kChapter =
+    u"　　话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。"
+    u"Latin text, with digits 0123456789 and “quotes”.\n　　汉朝自高祖斩白蛇而起义，一统天下。🌸";
+
+TEST(PangoTextMeasurer, CachedWidthsSumLikeMeasuringEachTime) {
+    PangoTextMeasurer m;
+    for (Font font : {Font::systemFont(18), Font::boldSystemFont(14), Font::fontWithName("Arial", 12),
+                      Font::fontWithName("Times New Roman", 20)}) {
+        double cold = 0, warm = 0, uncached = 0;
+        for (char16_t u : kChapter) cold += m.widthOfCharacter(u, font);
+        for (char16_t u : kChapter) warm += m.widthOfCharacter(u, font);
+        for (char16_t u : kChapter) {
+            if (u == u'\n') continue;
+            bool surrogate = u >= 0xD800 && u <= 0xDFFF;
+            uncached += m.measureUncached(surrogate ? 0xFFFD : u, font);
+        }
+        EXPECT_DOUBLE_EQ(cold, uncached) << font.family();
+        EXPECT_DOUBLE_EQ(warm, uncached) << font.family();
+    }
+}
+
+TEST(PangoTextMeasurer, FontsKeepTheirOwnWidthsInTheCache) {
+    PangoTextMeasurer m;
+    double small = m.widthOfCharacter(u'汉', Font::systemFont(10));
+    double large = m.widthOfCharacter(u'汉', Font::systemFont(20));
+    EXPECT_NEAR(large, 2 * small, 0.05);
+    EXPECT_GT(m.widthOfCharacter(u'W', Font::boldSystemFont(20)), m.widthOfCharacter(u'i', Font::boldSystemFont(20)));
+    EXPECT_EQ(m.widthOfCharacter(u'\n', Font::systemFont(20)), 0);
+}
+
+TEST(PangoTextMeasurer, ChineseCharacterIsOneEmAndMetricsArePlausible) {
+    PangoTextMeasurer m;
+    Font font = Font::systemFont(18);
+    EXPECT_NEAR(m.widthOfCharacter(u'国', font), 18, 0.5);
+    // Latin fonts fall back to the system font for CJK.
+    EXPECT_NEAR(m.widthOfCharacter(u'国', Font::fontWithName("Helvetica", 18)), 18, 0.5);
+    EXPECT_GT(m.ascender(font), 0);
+    EXPECT_LT(m.descender(font), 0);
+    EXPECT_GE(m.lineHeight(font), m.ascender(font) - m.descender(font) - 0.01);
+    EXPECT_LT(m.lineHeight(font), 18 * 1.6);
+}
+
+TEST(Font, NamedFontsMapToInstalledFamilies) {
+    struct Case {
+        const char* name;
+        const char* family;
+        bool bold;
+    } cases[] = {
+        {"Arial", "Liberation Sans", false},          {"Helvetica", "Liberation Sans", false},
+        {"Helvetica-Bold", "Liberation Sans", true},  {"Arial-BoldMT", "Liberation Sans", true},
+        {"Times New Roman", "Liberation Serif", false}, {"STHeitiSC-Medium", "WenQuanYi Micro Hei", false},
+        {"", "WenQuanYi Micro Hei", false},
+    };
+    for (const auto& c : cases) {
+        Font f = Font::fontWithName(c.name, 15);
+        EXPECT_EQ(f.family(), c.family) << c.name;
+        EXPECT_EQ(f.isBold(), c.bold) << c.name;
+        EXPECT_EQ(f.pointSize(), 15);
+    }
+    EXPECT_EQ(Font(), Font::systemFont(17));
+}
+
+class FixedLayout : public ::testing::Test {
+protected:
+    std::shared_ptr<FixedTextMeasurer> measurer = std::make_shared<FixedTextMeasurer>();
+    gfx::TextMeasurerScope scope{measurer};
+    Font font = Font::systemFont(10);  // CJK 10, other 5, line 12
+};
+
+TEST_F(FixedLayout, SharedMeasurerIsTheInstalledOne) {
+    EXPECT_EQ(&gfx::TextMeasurer::shared(), measurer.get());
+    EXPECT_DOUBLE_EQ(font.lineHeight(), 12);
+}
+
+TEST_F(FixedLayout, WordWrapKeepsWordsWholeAndCharacterWrapFillsLines) {
+    struct Case {
+        std::u16string text;
+        double width;
+        LineBreakMode mode;
+        Size expected;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        // "hello world" is 55 wide; word wrap puts "world" on line 2, character wrap cuts it.
+        {u"hello world", 40, LineBreakMode::WordWrap, {25, 24}, {u"hello", u"world"}},
+        {u"hello world", 40, LineBreakMode::CharacterWrap, {40, 24}, {u"hello wo", u"rld"}},
+        // A word longer than the line breaks by character even in word wrap.
+        {u"abcdefghij", 30, LineBreakMode::WordWrap, {30, 24}, {u"abcdef", u"ghij"}},
+        // CJK breaks between any two characters in both modes.
+        {u"一二三四五", 30, LineBreakMode::WordWrap, {30, 24}, {u"一二三", u"四五"}},
+        {u"一二三四五", 30, LineBreakMode::CharacterWrap, {30, 24}, {u"一二三", u"四五"}},
+        // A character that exactly fills the line stays on it.
+        {u"一二三", 30, LineBreakMode::WordWrap, {30, 12}, {u"一二三"}},
+        // Newlines always break; an empty paragraph is an empty line.
+        {u"ab\n\ncd", 100, LineBreakMode::WordWrap, {10, 36}, {u"ab", u"", u"cd"}},
+        // Latin word after CJK moves whole to the next line.
+        {u"中文abc", 30, LineBreakMode::WordWrap, {20, 24}, {u"中文", u"abc"}},
+    };
+    auto& m = *measurer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+        EXPECT_EQ(m.sizeOfText(c.text, font, {c.width, 1000}, c.mode), c.expected);
+        auto lines = m.layoutLines(c.text, font, c.width, c.mode);
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(c.text.substr(lines[i].start, lines[i].length), c.lines[i]) << i;
+    }
+}
+
+TEST_F(FixedLayout, HeightLimitsTheLinesAndTruncationShowsAnEllipsis) {
+    auto& m = *measurer;
+    std::u16string text = u"一二三四五六七八九十";
+    EXPECT_EQ(m.sizeOfText(text, font, {30, 25}, LineBreakMode::WordWrap), (Size{30, 24}));
+    EXPECT_EQ(m.sizeOfText(text, font, {30, 11}, LineBreakMode::WordWrap), (Size{30, 12}));  // at least one line
+
+    auto tail = m.layoutLines(text, font, 30, LineBreakMode::TailTruncation, 1);
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_TRUE(tail[0].truncated);
+    EXPECT_EQ(tail[0].truncatedText, u"一二…");
+    EXPECT_EQ(tail[0].length, text.size());
+    auto head = m.layoutLines(text, font, 30, LineBreakMode::HeadTruncation, 1);
+    EXPECT_EQ(head[0].truncatedText, u"…九十");
+    auto middle = m.layoutLines(text, font, 50, LineBreakMode::MiddleTruncation, 1);
+    EXPECT_EQ(middle[0].truncatedText, u"一二…九十");
+    EXPECT_LE(middle[0].width, 50);
+
+    // Clip keeps the rest of the paragraph on the last line, cut off at the edge.
+    auto clip = m.layoutLines(text, font, 30, LineBreakMode::Clip, 2);
+    ASSERT_EQ(clip.size(), 2u);
+    EXPECT_EQ(clip[1].start, 3u);
+    EXPECT_EQ(clip[1].length, 7u);
+    EXPECT_FALSE(clip[1].truncated);
+
+    // Text that fits is never truncated.
+    auto fits = m.layoutLines(u"一二", font, 30, LineBreakMode::TailTruncation, 1);
+    EXPECT_FALSE(fits[0].truncated);
+}
+
+TEST_F(FixedLayout, SizesOfOneLineAndOfEmptyText) {
+    auto& m = *measurer;
+    EXPECT_EQ(m.sizeOfText(std::u16string_view(), font, {100, 100}, LineBreakMode::WordWrap), (Size{0, 0}));
+    EXPECT_EQ(m.sizeOfText(std::string_view("ab中"), font), (Size{20, 12}));
+    // UTF-8 and UTF-16 agree, ill-formed UTF-8 included.
+    EXPECT_EQ(m.sizeOfText(std::string_view("\xff\xfe"), font), m.sizeOfText(u"\uFFFD\uFFFD", font));
+    // A surrogate pair lays out as one character.
+    EXPECT_EQ(m.widthOfText(u"🌸", font), 5);
+    EXPECT_EQ(m.widthOfCharacter(u"🌸"[0], font) + m.widthOfCharacter(u"🌸"[1], font), 10);
+}
+
+TEST_F(FixedLayout, ZeroWidthIsUnlimitedAndNarrowWidthStillMakesProgress) {
+    auto& m = *measurer;
+    EXPECT_EQ(m.layoutLines(u"一二三四", font, 0, LineBreakMode::WordWrap).size(), 1u);
+    auto lines = m.layoutLines(u"一二三", font, 1, LineBreakMode::CharacterWrap);
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+TEST_F(FixedLayout, AttributedTextMeasuresEachRangeInItsFont) {
+    gfx::AttributedText t;
+    t.text = u"一二三四";
+    t.font = font;
+    t.runs.push_back({1, 2, Font::systemFont(20), gfx::Color::redColor()});
+    auto lines = measurer->layoutLines(t, 1000, LineBreakMode::WordWrap);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].width, 10 + 20 + 20 + 10);
+    auto wrapped = measurer->layoutLines(t, 35, LineBreakMode::WordWrap);
+    ASSERT_EQ(wrapped.size(), 2u);
+    EXPECT_EQ(wrapped[0].length, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Draws the app's resource images from a manifest (resources/images.txt; its header describes the
+// format) into an output folder, each as "<name>@2x.png" at scale 2.
+//   make-images MANIFEST OUTDIR
+// A malformed line stops the run with its line number, so a typo cannot ship a missing image.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/Canvas.h"
+#include "gfx/Surface.h"
+
+namespace {
+
+struct Spec {
+    std::string name;
+    double width = 0, height = 0;
+    std::optional<gfx::Color> fill, gradientTop, gradientBottom, border;
+    double borderWidth = 1, radius = 0, textSize = 0;
+    std::string shape = "rect", text;
+    gfx::Color fg = gfx::Color::blackColor();
+    bool bold = false;
+};
+
+std::optional<gfx::Color> parseColor(const std::string& s) {
+    if (s.size() != 7 && s.size() != 9) return std::nullopt;
+    if (s[0] != '#') return std::nullopt;
+    unsigned v[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        char* end = nullptr;
+        std::string byte = s.substr(i + 1, 2);
+        unsigned long x = std::strtoul(byte.c_str(), &end, 16);
+        if (*end) return std::nullopt;
+        v[i / 2] = unsigned(x);
+    }
+    return gfx::Color::rgb255(int(v[0]), int(v[1]), int(v[2]), v[3] / 255.0);
+}
+
+// Splits a line into words; double quotes group a word with spaces.
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && (c == ' ' || c == '\t')) {
+            if (any) out.push_back(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any) out.push_back(cur);
+    return out;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && *end == 0 && std::isfinite(out) && out >= 0;
+}
+
+std::optional<Spec> parseLine(const std::string& line, std::string& error) {
+    auto w = words(line);
+    Spec spec;
+    if (w.size() < 2) {
+        error = "expected NAME WIDTHxHEIGHT";
+        return std::nullopt;
+    }
+    spec.name = w[0];
+    if (spec.name.find('/') != std::string::npos || spec.name.find("..") != std::string::npos) {
+        error = "a name may not hold a path";
+        return std::nullopt;
+    }
+    auto x = w[1].find('x');
+    if (x == std::string::npos || !parseNumber(w[1].substr(0, x), spec.width) ||
+        !parseNumber(w[1].substr(x + 1), spec.height) || spec.width <= 0 || spec.height <= 0 || spec.width > 2048 ||
+        spec.height > 2048) {
+        error = "bad size '" + w[1] + "'";
+        return std::nullopt;
+    }
+    for (size_t i = 2; i < w.size(); ++i) {
+        auto eq = w[i].find('=');
+        if (eq == std::string::npos) {
+            error = "expected key=value, got '" + w[i] + "'";
+            return std::nullopt;
+        }
+        std::string key = w[i].substr(0, eq), value = w[i].substr(eq + 1);
+        bool ok = true;
+        if (key == "fill") {
+            spec.fill = parseColor(value);
+            ok = spec.fill.has_value();
+        } else if (key == "gradient") {
+            auto comma = value.find(',');
+            if (comma != std::string::npos) {
+                spec.gradientTop = parseColor(value.substr(0, comma));
+                spec.gradientBottom = parseColor(value.substr(comma + 1));
+            }
+            ok = spec.gradientTop && spec.gradientBottom;
+        } else if (key == "border") {
+            auto slash = value.find('/');
+            spec.border = parseColor(value.substr(0, slash));
+            ok = spec.border.has_value() && (slash == std::string::npos || parseNumber(value.substr(slash + 1), spec.borderWidth));
+        } else if (key == "radius") {
+            ok = parseNumber(value, spec.radius);
+        } else if (key == "shape") {
+            spec.shape = value;
+            ok = value == "rect" || value == "circle" || value == "triangle" || value == "chevron" || value == "star" ||
+                 value == "line";
+        } else if (key == "fg") {
+            auto c = parseColor(value);
+            ok = c.has_value();
+            if (ok) spec.fg = *c;
+        } else if (key == "text") {
+            spec.text = value;
+        } else if (key == "size") {
+            ok = parseNumber(value, spec.textSize);
+        } else if (key == "bold") {
+            spec.bold = value == "1";
+            ok = value == "0" || value == "1";
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = "bad value in '" + w[i] + "'";
+            return std::nullopt;
+        }
+    }
+    return spec;
+}
+
+void drawFigure(gfx::Canvas& c, const Spec& s) {
+    cairo_t* cr = c.cairo();
+    double w = s.width, h = s.height;
+    cairo_set_source_rgba(cr, s.fg.r, s.fg.g, s.fg.b, s.fg.a);
+    if (s.shape == "circle") {
+        c.fillEllipse({0, 0, w, h}, s.fg);
+    } else if (s.shape == "triangle") {
+        // A bookmark ribbon hanging from the top edge.
+        double x0 = w * 0.3, x1 = w * 0.7;
+        cairo_move_to(cr, x0, 0);
+        cairo_line_to(cr, x1, 0);
+        cairo_line_to(cr, x1, h * 0.75);
+        cairo_line_to(cr, (x0 + x1) / 2, h * 0.55);
+        cairo_line_to(cr, x0, h * 0.75);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    } else if (s.shape == "chevron") {
+        double lw = std::max(1.0, std::min(w, h) * 0.25);
+        cairo_set_line_width(cr, lw);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_move_to(cr, lw / 2, lw / 2);
+        cairo_line_to(cr, w - lw / 2, h / 2);
+        cairo_line_to(cr, lw / 2, h - lw / 2);
+        cairo_stroke(cr);
+    } else if (s.shape == "star") {
+        double cx = w / 2, cy = h / 2 + h * 0.04, ro = std::min(w, h) / 2, ri = ro * 0.45;
+        for (int k = 0; k < 10; ++k) {
+            double r = k % 2 ? ri : ro, a = -M_PI / 2 + k * M_PI / 5;
+            if (k == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+            else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    } else if (s.shape == "line") {
+        c.drawLine({0, h / 2}, {w, h / 2}, s.fg, std::max(0.5, h / 2));
+    }
+}
+
+void draw(gfx::Canvas& c, const Spec& s) {
+    gfx::Rect all(0, 0, s.width, s.height);
+    if (s.gradientTop) c.fillLinearGradient(all, *s.gradientTop, *s.gradientBottom, s.radius);
+    else if (s.fill) c.fillRoundedRect(all, s.radius, *s.fill);
+    if (s.border) c.strokeRoundedRect(all, s.radius, *s.border, s.borderWidth);
+    if (s.shape != "rect") drawFigure(c, s);
+    if (!s.text.empty()) {
+        double size = s.textSize > 0 ? s.textSize : s.height * 0.6;
+        gfx::Font font = s.bold ? gfx::Font::boldSystemFont(size) : gfx::Font::systemFont(size);
+        double lh = font.lineHeight();
+        c.drawTextInRect(std::string_view(s.text), {0, (s.height - lh) / 2, s.width, lh}, font, s.fg,
+                         gfx::TextAlignment::Center, gfx::LineBreakMode::Clip, 1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make-images MANIFEST OUTDIR\n");
+        return 2;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::fprintf(stderr, "make-images: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::filesystem::path out(argv[2]);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    std::string line;
+    int number = 0, written = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        if (line.back() == '\r') line.pop_back();
+        std::string error;
+        auto spec = parseLine(line.substr(first), error);
+        if (!spec) {
+            std::fprintf(stderr, "%s:%d: %s\n", argv[1], number, error.c_str());
+            return 1;
+        }
+        gfx::Surface surface(spec->width, spec->height, 2);
+        draw(surface.canvas(), *spec);
+        std::filesystem::path file(spec->name);
+        std::string ext = file.extension().string();
+        if (ext.empty()) ext = ".png";
+        auto target = out / (file.stem().string() + "@2x" + ext);
+        if (!surface.writePNG(target.string())) {
+            std::fprintf(stderr, "make-images: cannot write %s\n", target.c_str());
+            return 1;
+        }
+        ++written;
+    }
+    std::printf("make-images: %d images in %s\n", written, out.c_str());
+    return 0;
+}
