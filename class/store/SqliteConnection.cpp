@@ -1,0 +1,32 @@
+#include "store/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+SqliteConnection::~SqliteConnection() {
+    close();
+}
+
+bool SqliteConnection::open(const std::string& path) {
+    close();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        // SQLite hands back a handle even when the open fails; it must still be closed.
+        sqlite3_close(db);
+        return false;
+    }
+    handle_ = db;
+    return true;
+}
+
+void SqliteConnection::close() {
+    if (handle_ != nullptr) {
+        sqlite3_close_v2(handle_);
+        handle_ = nullptr;
+    }
+}
+
+bool SqliteConnection::execute(const char* sql) {
+    if (handle_ == nullptr) return false;
+    return sqlite3_exec(handle_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Owns one SQLite connection; closing happens on destruction or close(), whichever comes first.
+#include <string>
+
+struct sqlite3;
+
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens (creating when missing) the database file for reading and writing. On failure no handle is
+    // left and the result is false.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+    sqlite3* handle() const { return handle_; }
+
+    // Runs a statement that takes no parameters and gives no rows; false when it fails.
+    bool execute(const char* sql);
+
+private:
+    sqlite3* handle_ = nullptr;
+};

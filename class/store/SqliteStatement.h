@@ -1,0 +1,41 @@
+#pragma once
+// One prepared statement, finalized on destruction. Values go in only as bound parameters.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct sqlite3_stmt;
+class SqliteConnection;
+
+class SqliteStatement {
+public:
+    // Prepares sql on the connection; a failure (a missing table, a closed connection) leaves the
+    // statement unprepared and every later call does nothing.
+    SqliteStatement(const SqliteConnection& connection, const char* sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    bool isPrepared() const { return stmt_ != nullptr; }
+
+    // Parameters count from 1. An absent text is bound as the text "(null)": the store never writes
+    // SQL NULL.
+    void bindText(int index, const std::optional<std::string>& value);
+    void bindInt(int index, int64_t value);
+
+    // One step: true while a row is available.
+    bool stepRow();
+    // Runs a statement that gives no rows to its end; true when it succeeded.
+    bool run();
+    // Makes the statement ready to run again with new parameters.
+    void reset();
+
+    // Columns count from 0. A NULL column reads as an absent text and as the integer 0.
+    std::optional<std::string> columnText(int index) const;
+    int64_t columnInt64(int index) const;
+    int columnInt(int index) const;
+    bool columnIsNull(int index) const;
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};

@@ -1,0 +1,129 @@
+#pragma once
+// The app's local store: one SQLite file "bookmark.sqlite3" in Documents holding the reading history,
+// in-chapter bookmarks, book packages, search history and the server ids of followed and collected
+// books. There is no shared instance: whoever needs the store makes a data object, calls operations
+// and drops it. Each operation opens the database, runs its statements and closes it again, so no
+// connection outlives an operation. No operation reports errors: a failure gives the result of an
+// empty table.
+//
+// Texts are stored as the caller passes them, an absent text as "(null)"; times are seconds since
+// 1970 written "%.2f"; lists come newest first. Operations ending in FromFunc take the caller's
+// breadcrumb name, which is the caller's again when the operation returns.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Object.h"
+#include "store/BookTagInfo.h"
+#include "store/SqliteConnection.h"
+#include "store/bookMarkItem.h"
+#include "util/Item.h"
+
+struct sqlite3;
+
+class data : public fnd::Object {
+public:
+    using Text = std::optional<std::string>;
+    using Bookmarks = std::vector<std::shared_ptr<bookMarkItem>>;
+    using Tags = std::vector<std::shared_ptr<BookTagInfo>>;
+    using Items = std::vector<std::shared_ptr<Item>>;
+
+    std::string className() const override { return "data"; }
+
+    // The connection of the operation in progress; null between operations.
+    sqlite3* database() const { return database_.handle(); }
+
+    std::string dataFilePath() const;
+    // Opens the database file (creating it and Documents when missing); false leaves no connection.
+    bool openDatabase();
+    // The documents folder, or nothing when there is none.
+    Text getDocumentPath() const;
+
+    // Schema and the one-time migration of the older layouts.
+    void initDataBase_fromFunc(const std::string& fromFunc);
+    void makeCompatibleWithNil_fromFunc(const std::string& fromFunc);
+    void makeCompatibleWithYes_fromFunc(const std::string& fromFunc);
+
+    // Reading history: one row per book and kind; a save replaces the book's row of its kind and moves it
+    // to the head of the history.
+    void
+    saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& userid, const Text& imgurl, const Text& progress, int param1,
+        int param2, const std::string& fromFunc);
+    void
+    saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc);
+    Bookmarks getAllFromBookmark_FromFunc(const std::string& fromFunc);
+    Bookmarks getAllBookMarkOfBookidFromFunc(const Text& bookid, const std::string& fromFunc);
+    void setIsupdateIsupdateFromFunc(const Text& bookid, int isupdate, const std::string& fromFunc);
+    void deleteBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type, const std::string& fromFunc);
+    // The book's row of that kind with only chapterid, bagid, param1 and param2 filled; null when none.
+    std::shared_ptr<bookMarkItem> checkBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type,
+                                                                       const std::string& fromFunc);
+
+    // In-chapter bookmarks.
+    void saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& description, int wordindex);
+    void
+    saveLocalBookTag_BookidAndBooknameAndChapteridAndChapternameAndBagidAndChapterfileAndDescriptionAndWordindex(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& bagid, const Text& chapterfile, const Text& description, int wordindex);
+    // Removes the tags with from <= wordindex <= to; to == -1 leaves the range open upwards.
+    void deleteBookTag_BookidAndChapteridAndTypeFromTo(const Text& bookid, const Text& chapterid, int type,
+                                                       int from, int to);
+    void deleteBookTag_BookidAndChapteridAndTypeAndWordIndex(const Text& bookid, const Text& chapterid,
+                                                             int type, int wordIndex);
+    bool isTagOfBookidAndChapteridAndTypeFromTo(const Text& bookid, const Text& chapterid, int type, int from,
+                                                int to);
+    // isLocal: only the package tags; otherwise the tags of both kinds.
+    Tags getAllBooktagsOfBookidIsLocal(const Text& bookid, bool isLocal);
+
+    // Book packages. State "0" queued, "1" downloading, "2" downloaded, "3" failed.
+    void insertIntoBookBagBookidBagidBagnameAuthornameUrlState(const Text& bookname, const Text& bookid,
+                                                               const Text& bagid, const Text& bagname,
+                                                               const Text& authorname, const Text& url,
+                                                               const Text& state);
+    void changeBagStateBagidState(const Text& bookid, const Text& bagid, const Text& state);
+    Items getAllFromBookBag();
+    // Never null: a package without a row gives a record with every field empty.
+    std::shared_ptr<Item> getDataFromBookBagOfBookidBagid(const Text& bookid, const Text& bagid);
+    // 0 queued or downloading, 1 downloaded, 3 failed, 6 may be downloaded, 2 quota reached (10 packages,
+    // 12 for a member).
+    int isLoadOfBookidBagid(const Text& bookid, const Text& bagid);
+    // As isLoadOfBookidBagid without the quota: never 2.
+    int isOfBookidBagid(const Text& bookid, const Text& bagid);
+    // Removes the package file and its unpacked folder from the downloads folder. Ids that could name
+    // something outside that folder (anything but letters, digits, "_" and "-") remove nothing.
+    void deletefileBagid(const Text& bookid, const Text& bagid);
+    // Removes the package's files, its rows and the book's package bookmark that points into it.
+    bool deleteFromBookBagOfBookidBagid(const Text& bookid, const Text& bagid);
+    // Evicts the oldest package with its files; false when there was none.
+    bool deleteOldBag();
+
+    // Search history: one row per distinct term, compared exactly.
+    void addItemToSearchlist(const Text& term);
+    Items selectAllFromSearchlist();
+    void deleteAll();
+
+    // Server ids of followed ("subscription") and collected ("collection") books, per book and user.
+    void setBookIdUserIdWithSubscriptionId(const Text& bookid, const Text& userid,
+                                           const Text& subscriptionId);
+    std::string getRealDataWithBookIdAndUserId(const Text& bookid, const Text& userid);
+    void setBookIdUserIdWithColId(const Text& bookid, const Text& userid, const Text& colId);
+    std::string getRealCollectionDataWithBookIdAndUserId(const Text& bookid, const Text& userid);
+    // Drops the rows written more than a day ago.
+    void clearSubscriptiontable();
+
+private:
+    void setId(const Text& bookid, const Text& userid, const Text& id, const char* type, bool logTime);
+    std::string getId(const Text& bookid, const Text& userid, const char* type);
+    Bookmarks readBookmarks(const Text* bookid);
+    int packageState(const Text& bookid, const Text& bagid);
+
+    SqliteConnection database_;
+};

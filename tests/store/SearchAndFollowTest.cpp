@@ -1,0 +1,108 @@
+#include "StoreTestHome.h"
+
+namespace {
+
+class SearchHistory : public StoreTestHome {
+protected:
+    void SetUp() override {
+        StoreTestHome::SetUp();
+        store_.initDataBase_fromFunc("AppDelegate");
+    }
+    std::vector<std::string> terms() {
+        std::vector<std::string> out;
+        for (const auto& item : store_.selectAllFromSearchlist()) {
+            EXPECT_EQ(item->itemId(), std::nullopt);
+            out.push_back(item->itemTitle().value_or("<absent>"));
+        }
+        return out;
+    }
+};
+
+TEST_F(SearchHistory, ARepeatedTermMovesToTheTopOnce) {
+    for (const char* t : {"abc", "xyz", "abc"}) store_.addItemToSearchlist(std::string(t));
+    EXPECT_EQ(terms(), (std::vector<std::string>{"abc", "xyz"}));
+}
+
+TEST_F(SearchHistory, TermsAreComparedExactly) {
+    for (const char* t : {"abc", "ABC", "abc ", "斗破苍穹", "it's", "it's"})
+        store_.addItemToSearchlist(std::string(t));
+    EXPECT_EQ(terms(), (std::vector<std::string>{"it's", "斗破苍穹", "abc ", "ABC", "abc"}));
+    store_.addItemToSearchlist(std::nullopt);
+    EXPECT_EQ(terms()[0], "(null)");
+}
+
+TEST_F(SearchHistory, DeleteAllEmptiesTheList) {
+    store_.addItemToSearchlist(std::string("abc"));
+    store_.addItemToSearchlist(std::string("x'); DELETE FROM bookbag; --"));
+    EXPECT_EQ(terms().size(), 2u);
+    store_.deleteAll();
+    EXPECT_TRUE(terms().empty());
+    EXPECT_EQ(store_.database(), nullptr);
+}
+
+TEST_F(SearchHistory, AFailedInsertKeepsTheEarlierSearch) {
+    store_.addItemToSearchlist(std::string("abc"));
+    store_.addItemToSearchlist(std::string("xyz"));
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON searchList BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    store_.addItemToSearchlist(std::string("abc"));
+    EXPECT_EQ(terms(), (std::vector<std::string>{"xyz", "abc"}));
+}
+
+using FollowIds = SearchHistory;
+
+TEST_F(FollowIds, AreKeptPerBookUserAndKind) {
+    store_.setBookIdUserIdWithSubscriptionId("1", "8000000", "501");
+    store_.setBookIdUserIdWithColId("1", "8000000", "c9");
+    store_.setBookIdUserIdWithSubscriptionId("1", "42", "777");
+    store_.setBookIdUserIdWithSubscriptionId("2", "8000000", "502");
+    clock_.advance(10);
+    store_.setBookIdUserIdWithSubscriptionId("1", "8000000", "0");
+
+    EXPECT_EQ(store_.getRealDataWithBookIdAndUserId("1", "8000000"), "0");
+    EXPECT_EQ(store_.getRealCollectionDataWithBookIdAndUserId("1", "8000000"), "c9");
+    EXPECT_EQ(store_.getRealDataWithBookIdAndUserId("1", "42"), "777");
+    EXPECT_EQ(store_.getRealDataWithBookIdAndUserId("2", "8000000"), "502");
+    EXPECT_EQ(store_.getRealDataWithBookIdAndUserId("3", "8000000"), "");
+    EXPECT_EQ(store_.getRealCollectionDataWithBookIdAndUserId("2", "8000000"), "");
+
+    auto rows = query(
+        "SELECT userid, bookid, createtime, subscriptionId, type FROM subscriptiontable "
+        "WHERE bookid = '1' AND userid = '8000000' ORDER BY id");
+    EXPECT_EQ(rows, (std::vector<Row>{{"8000000", "1", "1766016000", "c9", "collection"},
+                                      {"8000000", "1", "1766016010", "0", "subscription"}}));
+    EXPECT_EQ(query("SELECT typeof(createtime) FROM subscriptiontable LIMIT 1")[0][0], "integer");
+}
+
+TEST_F(FollowIds, TheNewestOfSeveralRowsIsRead) {
+    exec(
+        "INSERT INTO subscriptiontable (userid, bookid, createtime, subscriptionId, type) "
+        "VALUES ('u', '1', 0, 'old', 'subscription'), ('u', '1', 0, 'new', 'subscription')");
+    EXPECT_EQ(store_.getRealDataWithBookIdAndUserId("1", "u"), "new");
+}
+
+TEST_F(FollowIds, AFailedInsertKeepsTheOldId) {
+    store_.setBookIdUserIdWithColId("1", "u", "c1");
+    exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON subscriptiontable BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    store_.setBookIdUserIdWithColId("1", "u", "0");
+    EXPECT_EQ(store_.getRealCollectionDataWithBookIdAndUserId("1", "u"), "c1");
+}
+
+TEST_F(FollowIds, WholeSecondsComeFromTheStoredTimeText) {
+    // 0.999 s past a second shows as the next second in "%.2f", and the row keeps that second.
+    clock_.clock().setWallStart(1766016000.999);
+    store_.setBookIdUserIdWithSubscriptionId("1", "u", "5");
+    EXPECT_EQ(query("SELECT createtime FROM subscriptiontable")[0][0], "1766016001");
+}
+
+TEST_F(FollowIds, StaleRowsOlderThanADayArePurged) {
+    store_.setBookIdUserIdWithSubscriptionId("1", "u", "old");
+    clock_.advance(3600);
+    store_.setBookIdUserIdWithColId("2", "u", "kept");
+    clock_.advance(86400);
+    store_.clearSubscriptiontable();
+    EXPECT_EQ(store_.getRealDataWithBookIdAndUserId("1", "u"), "");
+    EXPECT_EQ(store_.getRealCollectionDataWithBookIdAndUserId("2", "u"), "kept");
+}
+
+}  // namespace
