@@ -81,8 +81,8 @@ std::optional<Spec> parseLine(const std::string& line, std::string& error) {
     }
     auto x = w[1].find('x');
     if (x == std::string::npos || !parseNumber(w[1].substr(0, x), spec.width) ||
-        !parseNumber(w[1].substr(x + 1), spec.height) || spec.width <= 0 || spec.height <= 0 || spec.width > 2048 ||
-        spec.height > 2048) {
+        !parseNumber(w[1].substr(x + 1), spec.height) || spec.width <= 0 || spec.height <= 0 ||
+        spec.width > 2048 || spec.height > 2048) {
         error = "bad size '" + w[1] + "'";
         return std::nullopt;
     }
@@ -107,13 +107,14 @@ std::optional<Spec> parseLine(const std::string& line, std::string& error) {
         } else if (key == "border") {
             auto slash = value.find('/');
             spec.border = parseColor(value.substr(0, slash));
-            ok = spec.border.has_value() && (slash == std::string::npos || parseNumber(value.substr(slash + 1), spec.borderWidth));
+            ok = spec.border.has_value() &&
+                 (slash == std::string::npos || parseNumber(value.substr(slash + 1), spec.borderWidth));
         } else if (key == "radius") {
             ok = parseNumber(value, spec.radius);
         } else if (key == "shape") {
             spec.shape = value;
-            ok = value == "rect" || value == "circle" || value == "triangle" || value == "chevron" || value == "star" ||
-                 value == "line";
+            ok = value == "rect" || value == "circle" || value == "triangle" || value == "chevron" ||
+                 value == "star" || value == "line";
         } else if (key == "fg") {
             auto c = parseColor(value);
             ok = c.has_value();
@@ -165,8 +166,10 @@ void drawFigure(gfx::Canvas& c, const Spec& s) {
         double cx = w / 2, cy = h / 2 + h * 0.04, ro = std::min(w, h) / 2, ri = ro * 0.45;
         for (int k = 0; k < 10; ++k) {
             double r = k % 2 ? ri : ro, a = -M_PI / 2 + k * M_PI / 5;
-            if (k == 0) cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
-            else cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+            if (k == 0)
+                cairo_move_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
+            else
+                cairo_line_to(cr, cx + r * std::cos(a), cy + r * std::sin(a));
         }
         cairo_close_path(cr);
         cairo_fill(cr);
@@ -177,8 +180,10 @@ void drawFigure(gfx::Canvas& c, const Spec& s) {
 
 void draw(gfx::Canvas& c, const Spec& s) {
     gfx::Rect all(0, 0, s.width, s.height);
-    if (s.gradientTop) c.fillLinearGradient(all, *s.gradientTop, *s.gradientBottom, s.radius);
-    else if (s.fill) c.fillRoundedRect(all, s.radius, *s.fill);
+    if (s.gradientTop)
+        c.fillLinearGradient(all, *s.gradientTop, *s.gradientBottom, s.radius);
+    else if (s.fill)
+        c.fillRoundedRect(all, s.radius, *s.fill);
     if (s.border) c.strokeRoundedRect(all, s.radius, *s.border, s.borderWidth);
     if (s.shape != "rect") drawFigure(c, s);
     if (!s.text.empty()) {

@@ -22,7 +22,9 @@ std::u16string chineseText(size_t length) {
         ss << in.rdbuf();
         raw = ss.str();
     }
-    if (raw.empty()) raw = "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。";
+    if (raw.empty())
+        raw =
+            "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。";
     std::u16string all = gfx::unicode::utf16(raw), kept;
     for (char16_t u : all)
         if (gfx::unicode::isCJK(u)) kept += u;
@@ -43,7 +45,8 @@ void BM_DrawChineseScreen(benchmark::State& state) {
         auto& canvas = surface.canvas();
         for (int k = 0; k < lines; ++k) {
             std::u16string_view line = std::u16string_view(text).substr(size_t(k * perLine), size_t(perLine));
-            canvas.drawStringInWidth(line, {25, 42 + k * lineHeight}, 270, font, gfx::Color::rgb255(31, 30, 30));
+            canvas.drawStringInWidth(line, {25, 42 + k * lineHeight}, 270, font,
+                                     gfx::Color::rgb255(31, 30, 30));
         }
         benchmark::DoNotOptimize(surface.pixelAt(160, 240));
     }
@@ -65,8 +68,12 @@ void measureCharacters(benchmark::State& state, bool cold) {
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
 }
 
-void BM_MeasureTenThousandCharactersCold(benchmark::State& state) { measureCharacters(state, true); }
-void BM_MeasureTenThousandCharactersWarm(benchmark::State& state) { measureCharacters(state, false); }
+void BM_MeasureTenThousandCharactersCold(benchmark::State& state) {
+    measureCharacters(state, true);
+}
+void BM_MeasureTenThousandCharactersWarm(benchmark::State& state) {
+    measureCharacters(state, false);
+}
 BENCHMARK(BM_MeasureTenThousandCharactersCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureTenThousandCharactersWarm)->Unit(benchmark::kMicrosecond);
 

@@ -67,7 +67,9 @@ void Canvas::restore() {
     cairo_restore(cr_);
 }
 
-void Canvas::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+void Canvas::translate(double dx, double dy) {
+    cairo_translate(cr_, dx, dy);
+}
 
 void Canvas::scaleBy(double sx, double sy) {
     if (sx == 0 || sy == 0) return;
@@ -104,9 +106,13 @@ Rect Canvas::clipBounds() const {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-void Canvas::setAlpha(double alpha) { states_.back().alpha = std::clamp(alpha, 0.0, 1.0); }
+void Canvas::setAlpha(double alpha) {
+    states_.back().alpha = std::clamp(alpha, 0.0, 1.0);
+}
 
-double Canvas::alpha() const { return states_.back().alpha; }
+double Canvas::alpha() const {
+    return states_.back().alpha;
+}
 
 void Canvas::beginTransparencyLayer(double alpha) {
     layerAlphas_.push_back(std::clamp(alpha, 0.0, 1.0) * states_.back().alpha);
@@ -133,7 +139,9 @@ void Canvas::setShadow(Size offset, Color color) {
     states_.back().shadowColor = color;
 }
 
-Color Canvas::applyAlpha(Color c) const { return c.withAlpha(c.a * states_.back().alpha); }
+Color Canvas::applyAlpha(Color c) const {
+    return c.withAlpha(c.a * states_.back().alpha);
+}
 
 void Canvas::roundedRectPath(const Rect& r, double radius) {
     double x = r.minX(), y = r.minY(), w = std::abs(r.width()), h = std::abs(r.height());
@@ -150,9 +158,13 @@ void Canvas::roundedRectPath(const Rect& r, double radius) {
     cairo_close_path(cr_);
 }
 
-void Canvas::fillRect(const Rect& r, Color color) { fillRoundedRect(r, 0, color); }
+void Canvas::fillRect(const Rect& r, Color color) {
+    fillRoundedRect(r, 0, color);
+}
 
-void Canvas::strokeRect(const Rect& r, Color color, double lineWidth) { strokeRoundedRect(r, 0, color, lineWidth); }
+void Canvas::strokeRect(const Rect& r, Color color, double lineWidth) {
+    strokeRoundedRect(r, 0, color, lineWidth);
+}
 
 void Canvas::fillRoundedRect(const Rect& r, double cornerRadius, Color color) {
     Color c = applyAlpha(color);
@@ -218,7 +230,8 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
     auto cell = [&](double sx, double sy, double sw, double sh, double dx, double dy, double dw, double dh,
                     bool tile) {
         if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-        cairo_surface_t* part = cairo_surface_create_for_rectangle(image->cairoSurface(), sx * s, sy * s, sw * s, sh * s);
+        cairo_surface_t* part =
+            cairo_surface_create_for_rectangle(image->cairoSurface(), sx * s, sy * s, sw * s, sh * s);
         cairo_save(cr_);
         cairo_rectangle(cr_, dx, dy, dw, dh);
         cairo_clip(cr_);
@@ -242,15 +255,18 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
     double fx = e.left + e.right > w ? w / (e.left + e.right) : 1;
     double fy = e.top + e.bottom > h ? h / (e.top + e.bottom) : 1;
     double l = e.left * fx, rr = e.right * fx, t = e.top * fy, b = e.bottom * fy;
-    double sxs[3] = {0, e.left, size.width - e.right}, sws[3] = {e.left, size.width - e.left - e.right, e.right};
-    double sys[3] = {0, e.top, size.height - e.bottom}, shs[3] = {e.top, size.height - e.top - e.bottom, e.bottom};
+    double sxs[3] = {0, e.left, size.width - e.right},
+           sws[3] = {e.left, size.width - e.left - e.right, e.right};
+    double sys[3] = {0, e.top, size.height - e.bottom},
+           shs[3] = {e.top, size.height - e.top - e.bottom, e.bottom};
     double dxs[3] = {x, x + l, x + w - rr}, dws[3] = {l, w - l - rr, rr};
     double dys[3] = {y, y + t, y + h - b}, dhs[3] = {t, h - t - b, b};
     bool tile = image->resizingMode() == ImageResizingMode::Tile;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             bool corner = row != 1 && col != 1;
-            cell(sxs[col], sys[row], sws[col], shs[row], dxs[col], dys[row], dws[col], dhs[row], tile && !corner);
+            cell(sxs[col], sys[row], sws[col], shs[row], dxs[col], dys[row], dws[col], dhs[row],
+                 tile && !corner);
         }
     }
 }
@@ -294,7 +310,8 @@ double Canvas::drawString(std::string_view utf8, Point p, const Font& font, Colo
     return drawString(unicode::utf16(utf8), p, font, color);
 }
 
-double Canvas::drawStringInWidth(std::u16string_view text, Point p, double width, const Font& font, Color color) {
+double Canvas::drawStringInWidth(std::u16string_view text, Point p, double width, const Font& font,
+                                 Color color) {
     std::u16string line = withoutNewlines(text);
     TextMeasurer& m = TextMeasurer::shared();
     double used = 0;
@@ -311,12 +328,14 @@ double Canvas::drawStringInWidth(std::u16string_view text, Point p, double width
     return used;
 }
 
-double Canvas::drawStringInWidth(std::string_view utf8, Point p, double width, const Font& font, Color color) {
+double Canvas::drawStringInWidth(std::string_view utf8, Point p, double width, const Font& font,
+                                 Color color) {
     return drawStringInWidth(unicode::utf16(utf8), p, width, font, color);
 }
 
-Size Canvas::drawLines(const std::vector<TextLine>& lines, std::u16string_view text, const AttributedText* attributed,
-                       const Font& font, Color color, const Rect& r, TextAlignment alignment) {
+Size Canvas::drawLines(const std::vector<TextLine>& lines, std::u16string_view text,
+                       const AttributedText* attributed, const Font& font, Color color, const Rect& r,
+                       TextAlignment alignment) {
     TextMeasurer& m = TextMeasurer::shared();
     double y = r.minY(), widest = 0;
     for (const TextLine& line : lines) {
@@ -350,7 +369,8 @@ Size Canvas::drawLines(const std::vector<TextLine>& lines, std::u16string_view t
                 for (const TextRun& run : attributed->runs)
                     if (line.start >= run.location && line.start - run.location < run.length) c = run.color;
             }
-            drawRun(line.truncated ? std::u16string_view(line.truncatedText) : text.substr(line.start, line.length),
+            drawRun(line.truncated ? std::u16string_view(line.truncatedText)
+                                   : text.substr(line.start, line.length),
                     baseline, f, c);
         } else {
             // Segments of one font and colour, placed by the summed widths of what precedes them.
@@ -393,8 +413,8 @@ Size Canvas::drawTextInRect(std::string_view utf8, const Rect& r, const Font& fo
     return drawTextInRect(unicode::utf16(utf8), r, font, color, alignment, mode, numberOfLines);
 }
 
-Size Canvas::drawAttributedRuns(const AttributedText& text, const Rect& r, TextAlignment alignment, LineBreakMode mode,
-                                int numberOfLines) {
+Size Canvas::drawAttributedRuns(const AttributedText& text, const Rect& r, TextAlignment alignment,
+                                LineBreakMode mode, int numberOfLines) {
     if (text.text.empty()) return {0, 0};
     TextMeasurer& m = TextMeasurer::shared();
     double tallest = m.lineHeight(text.font);

@@ -99,8 +99,9 @@ private:
     // Draws text on one line with its baseline at baseline.
     void drawRun(std::u16string_view text, Point baseline, const Font& font, Color color);
     void roundedRectPath(const Rect& r, double radius);
-    Size drawLines(const std::vector<TextLine>& lines, std::u16string_view text, const AttributedText* attributed,
-                   const Font& font, Color color, const Rect& r, TextAlignment alignment);
+    Size drawLines(const std::vector<TextLine>& lines, std::u16string_view text,
+                   const AttributedText* attributed, const Font& font, Color color, const Rect& r,
+                   TextAlignment alignment);
 
     cairo_t* cr_ = nullptr;
     double scale_ = 1;

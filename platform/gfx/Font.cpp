@@ -8,11 +8,16 @@ namespace gfx {
 
 Font::Font() : family_(systemFamily()), size_(systemFontSize()), bold_(false) {}
 
-Font::Font(std::string family, double size, bool bold) : family_(std::move(family)), size_(size), bold_(bold) {}
+Font::Font(std::string family, double size, bool bold)
+    : family_(std::move(family)), size_(size), bold_(bold) {}
 
-Font Font::systemFont(double size) { return Font(systemFamily(), size, false); }
+Font Font::systemFont(double size) {
+    return Font(systemFamily(), size, false);
+}
 
-Font Font::boldSystemFont(double size) { return Font(systemFamily(), size, true); }
+Font Font::boldSystemFont(double size) {
+    return Font(systemFamily(), size, true);
+}
 
 Font Font::fontWithName(std::string_view name, double size) {
     bool bold = false;
@@ -22,18 +27,27 @@ Font Font::fontWithName(std::string_view name, double size) {
         bold = style == "Bold" || style == "BoldMT";
         base = name.substr(0, dash);
     }
-    if (base == "Arial" || base == "ArialMT" || base == "Helvetica") return Font("Liberation Sans", size, bold);
+    if (base == "Arial" || base == "ArialMT" || base == "Helvetica")
+        return Font("Liberation Sans", size, bold);
     if (base == "Times New Roman" || base == "TimesNewRomanPS" || base == "TimesNewRoman")
         return Font("Liberation Serif", size, bold);
     return Font(systemFamily(), size, bold);
 }
 
-Font Font::fontWithSize(double size) const { return Font(family_, size, bold_); }
+Font Font::fontWithSize(double size) const {
+    return Font(family_, size, bold_);
+}
 
-double Font::lineHeight() const { return TextMeasurer::shared().lineHeight(*this); }
+double Font::lineHeight() const {
+    return TextMeasurer::shared().lineHeight(*this);
+}
 
-double Font::ascender() const { return TextMeasurer::shared().ascender(*this); }
+double Font::ascender() const {
+    return TextMeasurer::shared().ascender(*this);
+}
 
-double Font::descender() const { return TextMeasurer::shared().descender(*this); }
+double Font::descender() const {
+    return TextMeasurer::shared().descender(*this);
+}
 
 }  // namespace gfx

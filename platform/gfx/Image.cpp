@@ -1,5 +1,6 @@
 #include "gfx/Image.h"
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -18,10 +19,16 @@ namespace {
 constexpr long kMaxSide = 8192;
 constexpr long kMaxPixels = 4096L * 4096L;
 
-bool acceptableSize(long w, long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+bool acceptableSize(long w, long h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
 
-bool isPNG(std::string_view b) { return b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
-bool isJPEG(std::string_view b) { return b.size() >= 3 && std::memcmp(b.data(), "\xFF\xD8\xFF", 3) == 0; }
+bool isPNG(std::string_view b) {
+    return b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+bool isJPEG(std::string_view b) {
+    return b.size() >= 3 && std::memcmp(b.data(), "\xFF\xD8\xFF", 3) == 0;
+}
 
 struct PngReader {
     std::string_view data;
@@ -56,6 +63,7 @@ cairo_surface_t* decodePNG(std::string_view bytes) {
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    bool truncated = false;
 };
 
 void jpegErrorExit(j_common_ptr cinfo) {
@@ -63,7 +71,11 @@ void jpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(err->jump, 1);
 }
 
-void jpegSilence(j_common_ptr, int) {}
+// Warnings are not printed; running out of data is remembered, since libjpeg would pad the image with grey.
+void jpegMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    if (level < 0 && err->mgr.msg_code == JWRN_JPEG_EOF) err->truncated = true;
+}
 
 // Only C objects live across the jump points: the decoder state, its own row buffer and the surface.
 cairo_surface_t* decodeJPEG(std::string_view bytes) {
@@ -71,7 +83,7 @@ cairo_surface_t* decodeJPEG(std::string_view bytes) {
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
+    err.mgr.emit_message = jpegMessage;
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -79,8 +91,10 @@ cairo_surface_t* decodeJPEG(std::string_view bytes) {
         return nullptr;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !acceptableSize(cinfo.image_width, cinfo.image_height)) {
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
+        !acceptableSize(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return nullptr;
     }
@@ -102,7 +116,7 @@ cairo_surface_t* decodeJPEG(std::string_view bytes) {
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                               JDIMENSION(w * comps), 1);
+                                                JDIMENSION(w * comps), 1);
     bool adobeInverted = cmyk && cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
         int y = int(cinfo.output_scanline);
@@ -123,6 +137,10 @@ cairo_surface_t* decodeJPEG(std::string_view bytes) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (err.truncated) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
     cairo_surface_mark_dirty(surface);
     return surface;
 }
@@ -199,14 +217,20 @@ void Image::clearNamedCache() {
     namedCache().clear();
 }
 
-int Image::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
+int Image::pixelWidth() const {
+    return cairo_image_surface_get_width(surface_);
+}
 
-int Image::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+int Image::pixelHeight() const {
+    return cairo_image_surface_get_height(surface_);
+}
 
-Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }
+Size Image::size() const {
+    return {pixelWidth() / scale_, pixelHeight() / scale_};
+}
 
 std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidthTopCapHeight(int leftCapWidth,
-                                                                          int topCapHeight) const {
+                                                                           int topCapHeight) const {
     Size s = size();
     EdgeInsets insets;
     if (leftCapWidth > 0 && leftCapWidth < s.width) {
@@ -220,7 +244,8 @@ std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidthTopCapHeight(int l
     return resizableImageWithCapInsets(insets, ImageResizingMode::Stretch);
 }
 
-std::shared_ptr<Image> Image::resizableImageWithCapInsets(const EdgeInsets& insets, ImageResizingMode mode) const {
+std::shared_ptr<Image> Image::resizableImageWithCapInsets(const EdgeInsets& insets,
+                                                          ImageResizingMode mode) const {
     auto image = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale_));
     Size s = size();
     EdgeInsets e{std::max(0.0, insets.top), std::max(0.0, insets.left), std::max(0.0, insets.bottom),

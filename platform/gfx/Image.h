@@ -48,9 +48,9 @@ public:
     // Caps of left and top points, a one-point stretched middle and the rest as right and bottom caps;
     // 0 for a cap means that direction stretches whole (the framework's rule).
     std::shared_ptr<Image> stretchableImageWithLeftCapWidthTopCapHeight(int leftCapWidth,
-                                                                       int topCapHeight) const;
-    std::shared_ptr<Image> resizableImageWithCapInsets(const EdgeInsets& insets,
-                                                       ImageResizingMode mode = ImageResizingMode::Tile) const;
+                                                                        int topCapHeight) const;
+    std::shared_ptr<Image> resizableImageWithCapInsets(
+        const EdgeInsets& insets, ImageResizingMode mode = ImageResizingMode::Tile) const;
 
 private:
     Image(cairo_surface_t* surface, double scale);

@@ -40,7 +40,8 @@ struct PangoTextMeasurer::Impl {
         for (auto& m : metrics)
             if (m.font == font) return m;
         auto desc = pangofonts::describe(font);
-        PangoFontMetrics* fm = pango_context_get_metrics(context, desc.get(), pango_context_get_language(context));
+        PangoFontMetrics* fm =
+            pango_context_get_metrics(context, desc.get(), pango_context_get_language(context));
         double ascent = pango_font_metrics_get_ascent(fm) / double(PANGO_SCALE);
         double descent = pango_font_metrics_get_descent(fm) / double(PANGO_SCALE);
         double height = pango_font_metrics_get_height(fm) / double(PANGO_SCALE);
@@ -55,11 +56,17 @@ PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
 
 PangoTextMeasurer::~PangoTextMeasurer() = default;
 
-double PangoTextMeasurer::lineHeight(const Font& font) { return impl_->metricsOf(font).height; }
+double PangoTextMeasurer::lineHeight(const Font& font) {
+    return impl_->metricsOf(font).height;
+}
 
-double PangoTextMeasurer::ascender(const Font& font) { return impl_->metricsOf(font).ascent; }
+double PangoTextMeasurer::ascender(const Font& font) {
+    return impl_->metricsOf(font).ascent;
+}
 
-double PangoTextMeasurer::descender(const Font& font) { return -impl_->metricsOf(font).descent; }
+double PangoTextMeasurer::descender(const Font& font) {
+    return -impl_->metricsOf(font).descent;
+}
 
 double PangoTextMeasurer::measureCharacter(char32_t character, const Font& font) {
     std::string text;

@@ -27,9 +27,13 @@ Surface::~Surface() {
     cairo_surface_destroy(surface_);
 }
 
-int Surface::pixelWidth() const { return cairo_image_surface_get_width(surface_); }
+int Surface::pixelWidth() const {
+    return cairo_image_surface_get_width(surface_);
+}
 
-int Surface::pixelHeight() const { return cairo_image_surface_get_height(surface_); }
+int Surface::pixelHeight() const {
+    return cairo_image_surface_get_height(surface_);
+}
 
 void Surface::clear(Color color) {
     cairo_t* cr = cairo_create(surface_);

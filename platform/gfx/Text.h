@@ -41,9 +41,9 @@ struct TextRun {
 
 struct AttributedText {
     std::u16string text;
-    Font font;                                  // default for characters in no run
-    Color color = Color::blackColor();          // default for characters in no run
-    std::vector<TextRun> runs;                  // later runs win where ranges overlap
+    Font font;                          // default for characters in no run
+    Color color = Color::blackColor();  // default for characters in no run
+    std::vector<TextRun> runs;          // later runs win where ranges overlap
 };
 
 }  // namespace gfx

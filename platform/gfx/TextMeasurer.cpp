@@ -18,13 +18,16 @@ std::shared_ptr<TextMeasurer>& sharedSlot() {
 
 constexpr char16_t kEllipsis = u'\u2026';
 
-bool isSpace(char16_t u) { return u == u' ' || u == u'\t' || u == 0x3000; }
+bool isSpace(char16_t u) {
+    return u == u' ' || u == u'\t' || u == 0x3000;
+}
 
 }  // namespace
 
 double TextMeasurer::cachedWidth(char32_t character, const Font& font) {
     if (lastFont_ >= cache_.size() || !(cache_[lastFont_].font == font)) {
-        auto it = std::find_if(cache_.begin(), cache_.end(), [&](const FontCache& c) { return c.font == font; });
+        auto it =
+            std::find_if(cache_.begin(), cache_.end(), [&](const FontCache& c) { return c.font == font; });
         if (it == cache_.end()) {
             cache_.push_back({font, {}});
             it = cache_.end() - 1;
@@ -58,12 +61,14 @@ double TextMeasurer::widthOfText(std::u16string_view text, const Font& font) {
 
 std::vector<TextLine> TextMeasurer::layoutLines(std::u16string_view text, const Font& font, double width,
                                                 LineBreakMode mode, int maxLines) {
-    return layout(text, [&](size_t) -> const Font& { return font; }, width, mode, maxLines);
+    return layout(
+        text, [&](size_t) -> const Font& { return font; }, width, mode, maxLines);
 }
 
 std::vector<TextLine> TextMeasurer::layoutLines(const AttributedText& text, double width, LineBreakMode mode,
                                                 int maxLines) {
-    return layout(text.text, [&](size_t i) -> const Font& { return fontAt(text, i); }, width, mode, maxLines);
+    return layout(
+        text.text, [&](size_t i) -> const Font& { return fontAt(text, i); }, width, mode, maxLines);
 }
 
 const Font& TextMeasurer::fontAt(const AttributedText& text, size_t index) {
@@ -78,13 +83,17 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const FontA
     std::vector<TextLine> lines;
     if (width <= 0) width = std::numeric_limits<double>::infinity();
     const bool byCharacter = mode == LineBreakMode::CharacterWrap;
-    auto widthAt = [&](size_t i, size_t* units) { return cachedWidth(unicode::characterAt(text, i, units), fontAt(i)); };
+    auto widthAt = [&](size_t i, size_t* units) {
+        return cachedWidth(unicode::characterAt(text, i, units), fontAt(i));
+    };
     auto sum = [&](size_t from, size_t to) {
         double total = 0;
         for (size_t k = from; k < to;) {
             size_t u;
-            if (text[k] != u'\n') total += widthAt(k, &u);
-            else u = 1;
+            if (text[k] != u'\n')
+                total += widthAt(k, &u);
+            else
+                u = 1;
             k += u;
         }
         return total;
@@ -214,11 +223,13 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const FontA
     return lines;
 }
 
-Size TextMeasurer::sizeOfText(std::u16string_view text, const Font& font, Size constraint, LineBreakMode mode) {
+Size TextMeasurer::sizeOfText(std::u16string_view text, const Font& font, Size constraint,
+                              LineBreakMode mode) {
     if (text.empty()) return {0, 0};
     double lh = lineHeight(font);
     int maxLines = 0;
-    if (constraint.height > 0 && lh > 0) maxLines = std::max(1, int(std::floor(constraint.height / lh + 1e-9)));
+    if (constraint.height > 0 && lh > 0)
+        maxLines = std::max(1, int(std::floor(constraint.height / lh + 1e-9)));
     auto lines = layoutLines(text, font, constraint.width, mode, maxLines);
     double w = 0;
     for (auto& l : lines) w = std::max(w, l.width);
@@ -250,6 +261,8 @@ std::shared_ptr<TextMeasurer> TextMeasurer::sharedPointer() {
     return sharedSlot();
 }
 
-void TextMeasurer::setShared(std::shared_ptr<TextMeasurer> measurer) { sharedSlot() = std::move(measurer); }
+void TextMeasurer::setShared(std::shared_ptr<TextMeasurer> measurer) {
+    sharedSlot() = std::move(measurer);
+}
 
 }  // namespace gfx

@@ -9,6 +9,8 @@ TextMeasurerScope::TextMeasurerScope(std::shared_ptr<TextMeasurer> measurer)
     TextMeasurer::setShared(std::move(measurer));
 }
 
-TextMeasurerScope::~TextMeasurerScope() { TextMeasurer::setShared(std::move(previous_)); }
+TextMeasurerScope::~TextMeasurerScope() {
+    TextMeasurer::setShared(std::move(previous_));
+}
 
 }  // namespace gfx

@@ -62,9 +62,13 @@ std::string quadrantPng(int w, int h, gfx::Color tl, gfx::Color tr, gfx::Color b
     return out;
 }
 
-std::string pngBytes(int w, int h, gfx::Color fill) { return quadrantPng(w, h, fill, fill, fill, fill); }
+std::string pngBytes(int w, int h, gfx::Color fill) {
+    return quadrantPng(w, h, fill, fill, fill, fill);
+}
 
-std::string jpegBytes(int w, int h, gfx::Color fill) {
+namespace {
+
+std::string encodeJpeg(int w, int h, const std::vector<unsigned char>& rgb) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -79,14 +83,8 @@ std::string jpegBytes(int w, int h, gfx::Color fill) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(w) * 3);
-    for (int x = 0; x < w; ++x) {
-        row[3 * x] = static_cast<unsigned char>(fill.r * 255);
-        row[3 * x + 1] = static_cast<unsigned char>(fill.g * 255);
-        row[3 * x + 2] = static_cast<unsigned char>(fill.b * 255);
-    }
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row.data();
+        JSAMPROW r = const_cast<unsigned char*>(rgb.data()) + size_t(cinfo.next_scanline) * size_t(w) * 3;
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -94,6 +92,28 @@ std::string jpegBytes(int w, int h, gfx::Color fill) {
     std::string out(reinterpret_cast<char*>(mem), size);
     free(mem);
     return out;
+}
+
+}  // namespace
+
+std::string jpegBytes(int w, int h, gfx::Color fill) {
+    std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgb[i] = static_cast<unsigned char>(fill.r * 255);
+        rgb[i + 1] = static_cast<unsigned char>(fill.g * 255);
+        rgb[i + 2] = static_cast<unsigned char>(fill.b * 255);
+    }
+    return encodeJpeg(w, h, rgb);
+}
+
+std::string noiseJpeg(int w, int h) {
+    std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+    unsigned state = 12345;
+    for (auto& v : rgb) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<unsigned char>(state >> 16);
+    }
+    return encodeJpeg(w, h, rgb);
 }
 
 }  // namespace gfxtest

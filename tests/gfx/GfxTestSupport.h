@@ -24,5 +24,7 @@ std::string pngBytes(int w, int h, gfx::Color fill);
 std::string quadrantPng(int w, int h, gfx::Color tl, gfx::Color tr, gfx::Color bl, gfx::Color br);
 // A baseline JPEG of one colour.
 std::string jpegBytes(int w, int h, gfx::Color fill);
+// A JPEG of varied pixels, so that most of its bytes are scan data.
+std::string noiseJpeg(int w, int h);
 
 }  // namespace gfxtest

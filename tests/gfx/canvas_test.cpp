@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "gfx/Canvas.h"
 
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 
 #include "GfxTestSupport.h"
-#include "gfx/Canvas.h"
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/Image.h"
 #include "gfx/PangoTextMeasurer.h"
@@ -163,7 +163,7 @@ TEST_F(CanvasText, TextInRectBreaksWhereTheMeasurerBreaks) {
     gfx::Size used = s.canvas().drawTextInRect(u"国国国国国", r, font, Color::blackColor());
     EXPECT_EQ(used, m.sizeOfText(u"国国国国国", font, r.size, gfx::LineBreakMode::WordWrap));
     EXPECT_DOUBLE_EQ(used.height, 2 * lh);
-    EXPECT_TRUE(hasInk(s, {0, lh, 2 * em, lh}));              // line 2 holds two characters
+    EXPECT_TRUE(hasInk(s, {0, lh, 2 * em, lh}));  // line 2 holds two characters
     EXPECT_FALSE(hasInk(s, {2 * em + 1, lh, em * 2, lh}));
     EXPECT_FALSE(hasInk(s, {3 * em + 1, 0, 200 - 3 * em - 1, 200}));
     EXPECT_FALSE(hasInk(s, {0, 2 * lh + 2, 200, 200 - 2 * lh - 2}));
@@ -173,11 +173,13 @@ TEST_F(CanvasText, AlignmentPlacesTheLine) {
     auto& m = gfx::TextMeasurer::shared();
     double em = m.widthOfCharacter(u'国', font);
     Surface right(200, 40);
-    right.canvas().drawTextInRect(u"国", {0, 0, 200, 40}, font, Color::blackColor(), gfx::TextAlignment::Right);
+    right.canvas().drawTextInRect(u"国", {0, 0, 200, 40}, font, Color::blackColor(),
+                                  gfx::TextAlignment::Right);
     EXPECT_FALSE(hasInk(right, {0, 0, 200 - em - 1, 40}));
     EXPECT_TRUE(hasInk(right, {200 - em, 0, em, 40}));
     Surface centre(200, 40);
-    centre.canvas().drawTextInRect(u"国", {0, 0, 200, 40}, font, Color::blackColor(), gfx::TextAlignment::Center);
+    centre.canvas().drawTextInRect(u"国", {0, 0, 200, 40}, font, Color::blackColor(),
+                                   gfx::TextAlignment::Center);
     EXPECT_FALSE(hasInk(centre, {0, 0, 100 - em / 2 - 1, 40}));
     EXPECT_TRUE(hasInk(centre, {100 - em / 2, 0, em, 40}));
 }

@@ -1,8 +1,8 @@
+#include "gfx/Geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "gfx/Geometry.h"
 
 namespace {
 
@@ -23,9 +23,11 @@ TEST(Geometry, ConcatAppliesTheFirstTransformFirst) {
 }
 
 TEST(Geometry, InverseUndoesRotationScaleAndTranslation) {
-    auto t = AffineTransform::rotation(0.7).concat(AffineTransform::scale(2, -0.5)).concat(
-        AffineTransform::translation(-3, 8));
-    for (Point p : {Point{0, 0}, Point{5, -2}, Point{-7.5, 11.25}}) expectNear(t.inverted().apply(t.apply(p)), p);
+    auto t = AffineTransform::rotation(0.7)
+                 .concat(AffineTransform::scale(2, -0.5))
+                 .concat(AffineTransform::translation(-3, 8));
+    for (Point p : {Point{0, 0}, Point{5, -2}, Point{-7.5, 11.25}})
+        expectNear(t.inverted().apply(t.apply(p)), p);
     expectNear(t.concat(t.inverted()).apply({3, 4}), {3, 4});
 }
 

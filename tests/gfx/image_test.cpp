@@ -1,9 +1,10 @@
+#include "gfx/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "GfxTestSupport.h"
-#include "gfx/Image.h"
 #include "gfx/Surface.h"
 
 namespace {
@@ -82,12 +83,13 @@ TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
 }
 
 TEST(ImageData, TruncatedOrBrokenDataIsNull) {
-    std::string png = pngBytes(40, 30, Color::redColor());
-    std::string jpeg = jpegBytes(40, 30, Color::redColor());
+    std::string png = gfxtest::quadrantPng(64, 48, Color::redColor(), Color::blueColor(), Color::whiteColor(),
+                                           Color::rgba(0, 1, 0));
+    std::string jpeg = gfxtest::noiseJpeg(64, 48);
     for (const std::string* full : {&png, &jpeg}) {
         ASSERT_TRUE(Image::imageWithData(*full));
-        for (size_t cut : {size_t(0), size_t(2), size_t(8), size_t(20), size_t(33), full->size() / 2, full->size() - 1}) {
-            if (full == &jpeg && cut == full->size() - 1) continue;  // libjpeg pads a missing end marker
+        for (size_t cut : {size_t(0), size_t(2), size_t(8), size_t(20), size_t(33), full->size() / 2,
+                           full->size() * 9 / 10, full->size() - 1}) {
             EXPECT_EQ(Image::imageWithData(full->substr(0, cut)), nullptr) << cut << " of " << full->size();
         }
     }

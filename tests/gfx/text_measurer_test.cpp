@@ -42,7 +42,8 @@ TEST(PangoTextMeasurer, FontsKeepTheirOwnWidthsInTheCache) {
     double small = m.widthOfCharacter(u'汉', Font::systemFont(10));
     double large = m.widthOfCharacter(u'汉', Font::systemFont(20));
     EXPECT_NEAR(large, 2 * small, 0.05);
-    EXPECT_GT(m.widthOfCharacter(u'W', Font::boldSystemFont(20)), m.widthOfCharacter(u'i', Font::boldSystemFont(20)));
+    EXPECT_GT(m.widthOfCharacter(u'W', Font::boldSystemFont(20)),
+              m.widthOfCharacter(u'i', Font::boldSystemFont(20)));
     EXPECT_EQ(m.widthOfCharacter(u'\n', Font::systemFont(20)), 0);
 }
 
@@ -64,9 +65,12 @@ TEST(Font, NamedFontsMapToInstalledFamilies) {
         const char* family;
         bool bold;
     } cases[] = {
-        {"Arial", "Liberation Sans", false},          {"Helvetica", "Liberation Sans", false},
-        {"Helvetica-Bold", "Liberation Sans", true},  {"Arial-BoldMT", "Liberation Sans", true},
-        {"Times New Roman", "Liberation Serif", false}, {"STHeitiSC-Medium", "WenQuanYi Micro Hei", false},
+        {"Arial", "Liberation Sans", false},
+        {"Helvetica", "Liberation Sans", false},
+        {"Helvetica-Bold", "Liberation Sans", true},
+        {"Arial-BoldMT", "Liberation Sans", true},
+        {"Times New Roman", "Liberation Serif", false},
+        {"STHeitiSC-Medium", "WenQuanYi Micro Hei", false},
         {"", "WenQuanYi Micro Hei", false},
     };
     for (const auto& c : cases) {
@@ -128,7 +132,8 @@ TEST_F(FixedLayout, HeightLimitsTheLinesAndTruncationShowsAnEllipsis) {
     auto& m = *measurer;
     std::u16string text = u"一二三四五六七八九十";
     EXPECT_EQ(m.sizeOfText(text, font, {30, 25}, LineBreakMode::WordWrap), (Size{30, 24}));
-    EXPECT_EQ(m.sizeOfText(text, font, {30, 11}, LineBreakMode::WordWrap), (Size{30, 12}));  // at least one line
+    EXPECT_EQ(m.sizeOfText(text, font, {30, 11}, LineBreakMode::WordWrap),
+              (Size{30, 12}));  // at least one line
 
     auto tail = m.layoutLines(text, font, 30, LineBreakMode::TailTruncation, 1);
     ASSERT_EQ(tail.size(), 1u);
