@@ -7,8 +7,8 @@
 // empty table.
 //
 // Texts are stored as the caller passes them, an absent text as "(null)"; times are seconds since
-// 1970 written "%.2f"; lists come newest first. Operations ending in FromFunc take the caller's
-// breadcrumb name, which is the caller's again when the operation returns.
+// 1970 written "%.2f"; lists come newest first. A fromFunc argument is the caller's breadcrumb name,
+// which the caller restores after the call.
 #include <cstdint>
 #include <memory>
 #include <optional>
