@@ -84,7 +84,7 @@ public:
                         TextAlignment alignment = TextAlignment::Left,
                         LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
     // Like drawTextInRect with the font and colour of each range; a line's height is that of its
-    // largest font.
+    // largest font, and a truncated line is drawn in the font and colour of its first character.
     Size drawAttributedRuns(const AttributedText& text, const Rect& r,
                             TextAlignment alignment = TextAlignment::Left,
                             LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);

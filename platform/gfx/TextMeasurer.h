@@ -53,6 +53,7 @@ public:
     void clearCache() { cache_.clear(); }
 
     // The measurer used by labels, the canvas and the reader: the Pango one unless a test installs another.
+    // Measurers keep a cache and are used from the main thread only.
     static TextMeasurer& shared();
     static void setShared(std::shared_ptr<TextMeasurer> measurer);
     static std::shared_ptr<TextMeasurer> sharedPointer();

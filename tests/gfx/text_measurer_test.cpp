@@ -105,6 +105,8 @@ TEST_F(FixedLayout, WordWrapKeepsWordsWholeAndCharacterWrapFillsLines) {
         // "hello world" is 55 wide; word wrap puts "world" on line 2, character wrap cuts it.
         {u"hello world", 40, LineBreakMode::WordWrap, {25, 24}, {u"hello", u"world"}},
         {u"hello world", 40, LineBreakMode::CharacterWrap, {40, 24}, {u"hello wo", u"rld"}},
+        // A space that reaches the edge hangs there; the next line starts with the word after it.
+        {u"hello  world", 27, LineBreakMode::WordWrap, {25, 24}, {u"hello", u"world"}},
         // A word longer than the line breaks by character even in word wrap.
         {u"abcdefghij", 30, LineBreakMode::WordWrap, {30, 24}, {u"abcdef", u"ghij"}},
         // CJK breaks between any two characters in both modes.
