@@ -105,4 +105,24 @@ TEST_F(FollowIds, StaleRowsOlderThanADayArePurged) {
     EXPECT_EQ(store_.getRealCollectionDataWithBookIdAndUserId("2", "u"), "kept");
 }
 
+using StoreLog = SearchHistory;
+
+TEST_F(StoreLog, LinesSayWhatWasWrittenWithoutTheValues) {
+    log_.clear();
+    store_.insertIntoBookBagBookidBagidBagnameAuthornameUrlState("书", "secret-book", "1", "l", "a", "", "0");
+    store_.addItemToSearchlist(std::string("secret-term"));
+    store_.setBookIdUserIdWithSubscriptionId("1", "u", "5");
+    store_.setBookIdUserIdWithColId("1", "u", "6");
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON bookbag BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    store_.insertIntoBookBagBookidBagidBagnameAuthornameUrlState("书", "2", "1", "l", "a", "", "0");
+
+    ASSERT_EQ(log_.size(), 5u);
+    EXPECT_EQ(log_[0].rfind("sql====INSERT INTO bookbag", 0), 0u);
+    EXPECT_EQ(log_[1], "status2 == SQLITE_OK存书包 添加成功");
+    EXPECT_EQ(log_[2], "status2 == SQLITE_OK存历史记录 添加成功");
+    EXPECT_EQ(log_[3], "===22===1766016000");
+    EXPECT_EQ(log_[4], log_[0]);
+    for (const auto& line : log_) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
 }  // namespace

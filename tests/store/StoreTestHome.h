@@ -12,6 +12,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
+#include "foundation/ScopedLogSink.h"
 #include "store/data.h"
 
 using Row = std::vector<std::optional<std::string>>;
@@ -86,6 +87,8 @@ protected:
     }
 
     fnd::ManualClockScope clock_{1766016000.25};
+    std::vector<std::string> log_;
+    fnd::ScopedLogSink logSink_{[this](fnd::LogLevel, std::string_view line) { log_.emplace_back(line); }};
     std::filesystem::path home_;
     data store_;
 };
