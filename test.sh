@@ -9,6 +9,8 @@ jobs=$(nproc)
 export TZ=Asia/Shanghai LC_ALL=C.UTF-8
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Font and drawing libraries keep caches for the life of the process; those are not our leaks.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLIA_SANITIZE=ON
 cmake --build build/test -j "$jobs"
