@@ -25,7 +25,9 @@ RunLoop& RunLoop::main() {
     return *loop;
 }
 
-RunLoop::RunLoop() { wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+RunLoop::RunLoop() {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 RunLoop::~RunLoop() {
     if (wakeFd_ >= 0) close(wakeFd_);
@@ -67,8 +69,10 @@ void RunLoop::after(double seconds, const std::shared_ptr<const void>& target, F
     // Drop entries of calls that have already run, so the map does not grow for ever.
     auto range = map.equal_range(key);
     for (auto it = range.first; it != range.second;) {
-        if (it->second.expired()) it = map.erase(it);
-        else ++it;
+        if (it->second.expired())
+            it = map.erase(it);
+        else
+            ++it;
     }
     map.emplace(key, t);
 }
@@ -142,7 +146,9 @@ void RunLoop::fireDueTimers() {
     }
 }
 
-void RunLoop::addSource(std::shared_ptr<RunLoopSource> source) { sources_.push_back(std::move(source)); }
+void RunLoop::addSource(std::shared_ptr<RunLoopSource> source) {
+    sources_.push_back(std::move(source));
+}
 
 void RunLoop::removeSource(const RunLoopSource* source) {
     std::erase_if(sources_, [&](auto& s) { return s.get() == source; });
@@ -182,7 +188,8 @@ void RunLoop::waitAndDispatch(double maxWait) {
         [[maybe_unused]] auto r = read(wakeFd_, &v, sizeof v);
     }
     for (size_t i = 0; i < sources.size(); ++i) {
-        auto [begin, count] = ranges[i];
+        size_t begin = ranges[i].first;
+        size_t count = ranges[i].second;
         auto& s = sources[i];
         dispatch([&] { s->dispatch(fds.data() + begin, count); });
     }

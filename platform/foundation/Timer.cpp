@@ -40,9 +40,14 @@ void Timer::invalidate() {
 
 void Timer::fire() {
     if (!valid_) return;
-    if (hasTarget_ && weakTarget_.expired()) {
-        invalidate();
-        return;
+    // The target stays alive for the whole call, also when a one-shot timer lets go of it below.
+    std::shared_ptr<const void> target;
+    if (hasTarget_) {
+        target = weakTarget_.lock();
+        if (!target) {
+            invalidate();
+            return;
+        }
     }
     auto self = std::static_pointer_cast<Timer>(shared_from_this());
     auto fn = fn_;  // the call may invalidate the timer

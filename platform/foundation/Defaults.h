@@ -1,0 +1,69 @@
+#pragma once
+// The settings store: one property-list file, Library/Preferences/"folia.plist" in the home. Values
+// are strings, integers, reals, booleans, arrays of strings or dates; a key that was never set (or was
+// removed) is absent, which is not the same as an empty string.
+//
+// Every write goes to disk at once (temporary file, fsync, rename; mode 0600), so a value set just
+// before the process is killed is there at the next start. A file that cannot be read as a property
+// list gives an empty store; it is logged and left as it is until the next write replaces it.
+// All operations are thread-safe.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/PlistValue.h"
+
+namespace fnd {
+
+class Defaults {
+public:
+    // The store of the current home, loaded on first use.
+    static Defaults& standard();
+    // Forgets the loaded store, so the next standard() reads the file of the home then in force.
+    static void resetStandard();
+
+    explicit Defaults(std::filesystem::path file);
+    Defaults(const Defaults&) = delete;
+    Defaults& operator=(const Defaults&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // A string, or a number written as text (integers in decimal, booleans as "1" or "0"); nullopt when
+    // absent or of another kind.
+    std::optional<std::string> stringForKey(const std::string& key) const;
+    // Numbers as they are; a string through intValue / floatValue / boolValue; 0 when absent.
+    long long integerForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    // An array of scalars, each as text (as stringForKey writes it); nullopt when absent or not such an
+    // array.
+    std::optional<std::vector<std::string>> arrayForKey(const std::string& key) const;
+    // Seconds since 1970 of a date value.
+    std::optional<double> dateForKey(const std::string& key) const;
+    bool hasKey(const std::string& key) const;
+
+    void setString(const std::string& key, const std::string& value);
+    void setInteger(const std::string& key, long long value);
+    void setDouble(const std::string& key, double value);
+    void setBool(const std::string& key, bool value);
+    void setArray(const std::string& key, const std::vector<std::string>& value);
+    void setDate(const std::string& key, double seconds);
+    void removeObjectForKey(const std::string& key);
+
+    // False after a write that did not reach the disk (the value is kept in memory).
+    bool lastWriteSucceeded() const;
+
+private:
+    void set(const std::string& key, PlistValue value);
+    const PlistValue* find(const std::string& key) const;
+    void save();
+
+    std::filesystem::path file_;
+    mutable std::mutex mutex_;
+    PlistValue values_;
+    bool lastWriteOk_ = true;
+};
+
+}  // namespace fnd
