@@ -1,0 +1,565 @@
+#include "ui/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace ui {
+
+TableView::TableView(const gfx::Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+    setAlwaysBounceVertical(true);
+    setBackgroundColor(gfx::Color::whiteColor());
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
+    tableDelegate_ = delegate;
+    ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
+}
+
+void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
+    separatorStyle_ = style;
+    for (auto& [ip, cell] : visible_)
+        cell->setSeparator(style != TableViewCellSeparatorStyle::None, separatorColor_);
+}
+
+void TableView::setSeparatorColor(gfx::Color color) {
+    separatorColor_ = color;
+    setSeparatorStyle(separatorStyle_);
+}
+
+void TableView::setTableHeaderView(const std::shared_ptr<View>& view) {
+    if (tableHeaderView_) tableHeaderView_->removeFromSuperview();
+    tableHeaderView_ = view;
+    if (view) addSubview(view);
+    placeSections();
+    layoutVisible();
+}
+
+void TableView::setTableFooterView(const std::shared_ptr<View>& view) {
+    if (tableFooterView_) tableFooterView_->removeFromSuperview();
+    tableFooterView_ = view;
+    if (view) addSubview(view);
+    placeSections();
+    layoutVisible();
+}
+
+void TableView::setBackgroundView(const std::shared_ptr<View>& view) {
+    if (backgroundView_) backgroundView_->removeFromSuperview();
+    backgroundView_ = view;
+    if (view) {
+        insertSubviewAtIndex(view, 0);
+        view->setFrame(bounds());
+    }
+}
+
+void TableView::computeGeometry() {
+    auto ds = dataSource();
+    auto dl = delegate();
+    sections_.clear();
+    if (!ds) return;
+    int count = std::max(0, ds->numberOfSectionsInTableView(*this));
+    sections_.resize(count);
+    for (int s = 0; s < count; ++s) {
+        Section& sec = sections_[s];
+        std::optional<double> hh = dl ? dl->heightForHeaderInSection(*this, s) : std::nullopt;
+        std::optional<double> fh = dl ? dl->heightForFooterInSection(*this, s) : std::nullopt;
+        int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+        sec.rowHeights.resize(rows);
+        for (int r = 0; r < rows; ++r) {
+            std::optional<double> h = dl ? dl->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
+            sec.rowHeights[r] = std::max(0.0, h.value_or(rowHeight_));
+        }
+        sec.header = dl ? dl->viewForHeaderInSection(*this, s) : nullptr;
+        sec.footer = dl ? dl->viewForFooterInSection(*this, s) : nullptr;
+        sec.headerHeight = std::max(0.0, hh ? *hh : (sec.header ? sectionHeaderHeight_ : 0));
+        sec.footerHeight = std::max(0.0, fh ? *fh : (sec.footer ? sectionFooterHeight_ : 0));
+    }
+}
+
+void TableView::placeSections() {
+    double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    if (tableHeaderView_) tableHeaderView_->setFrame(gfx::Rect(0, 0, bounds().width(), y));
+    for (auto& sec : sections_) {
+        sec.top = y;
+        y += sec.headerHeight;
+        sec.rowTops.resize(sec.rowHeights.size());
+        for (size_t r = 0; r < sec.rowHeights.size(); ++r) {
+            sec.rowTops[r] = y;
+            y += sec.rowHeights[r];
+        }
+        sec.rowsBottom = y;
+        y += sec.footerHeight;
+        sec.bottom = y;
+    }
+    footerTop_ = y;
+    if (tableFooterView_) {
+        double h = tableFooterView_->frame().height();
+        tableFooterView_->setFrame(gfx::Rect(0, y, bounds().width(), h));
+        y += h;
+    }
+    setContentSize({bounds().width(), y});
+}
+
+void TableView::reloadData() {
+    if (committing_) {
+        confirmRow_.reset();
+    } else if (confirmRow_ || swipeEditing_) {
+        endSwipe(true);
+    }
+    for (auto& [ip, cell] : visible_) {
+        cell->removeFromSuperview();
+        if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+    }
+    visible_.clear();
+    for (auto& sec : sections_) {
+        if (sec.header) sec.header->removeFromSuperview();
+        if (sec.footer) sec.footer->removeFromSuperview();
+    }
+    highlighted_.reset();
+    computeGeometry();
+    if (selected_ && !validPath(*selected_)) selected_.reset();
+    placeSections();
+    loaded_ = true;
+    layoutVisible();
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    auto it = reusePool_.find(identifier);
+    if (it == reusePool_.end() || it->second.empty()) return nullptr;
+    auto cell = it->second.back();
+    it->second.pop_back();
+    cell->prepareForReuse();
+    return cell;
+}
+
+int TableView::numberOfRowsInSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) return 0;
+    return static_cast<int>(sections_[section].rowHeights.size());
+}
+
+bool TableView::validPath(const IndexPath& ip) const {
+    return ip.section >= 0 && ip.section < numberOfSections() && ip.row >= 0 &&
+           ip.row < numberOfRowsInSection(ip.section);
+}
+
+gfx::Rect TableView::rectForSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) return {};
+    auto& s = sections_[section];
+    return gfx::Rect(0, s.top, bounds().width(), s.bottom - s.top);
+}
+
+gfx::Rect TableView::rectForHeaderInSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) return {};
+    auto& s = sections_[section];
+    return gfx::Rect(0, s.top, bounds().width(), s.headerHeight);
+}
+
+gfx::Rect TableView::rectForFooterInSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) return {};
+    auto& s = sections_[section];
+    return gfx::Rect(0, s.rowsBottom, bounds().width(), s.footerHeight);
+}
+
+gfx::Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) const {
+    if (!validPath(ip)) return {};
+    auto& s = sections_[ip.section];
+    return gfx::Rect(0, s.rowTops[ip.row], bounds().width(), s.rowHeights[ip.row]);
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(gfx::Point p) const {
+    if (p.x < 0 || p.x >= bounds().width()) return std::nullopt;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        auto& sec = sections_[s];
+        if (sec.rowTops.empty() || p.y < sec.rowTops.front() || p.y >= sec.rowsBottom) continue;
+        auto it = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), p.y);
+        int r = static_cast<int>(it - sec.rowTops.begin()) - 1;
+        while (r >= 0 && sec.rowHeights[r] <= 0) --r;
+        if (r >= 0) return IndexPath{s, r};
+    }
+    return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) const {
+    for (auto& [ip, c] : visible_) {
+        if (c.get() == cell) return ip;
+    }
+    return std::nullopt;
+}
+
+std::vector<IndexPath> TableView::indexPathsForRowsInRect(const gfx::Rect& rect) const {
+    std::vector<IndexPath> out;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        auto& sec = sections_[s];
+        if (sec.rowsBottom <= rect.minY() ||
+            (sec.rowTops.empty() ? sec.rowsBottom : sec.rowTops.front()) >= rect.maxY()) {
+            continue;
+        }
+        auto first = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), rect.minY());
+        int r = std::max(0, static_cast<int>(first - sec.rowTops.begin()) - 1);
+        for (; r < static_cast<int>(sec.rowTops.size()) && sec.rowTops[r] < rect.maxY(); ++r) {
+            if (sec.rowHeights[r] > 0 && sec.rowTops[r] + sec.rowHeights[r] > rect.minY())
+                out.push_back({s, r});
+        }
+    }
+    return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> out;
+    for (auto& [ip, cell] : visible_) out.push_back(ip);
+    return out;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+    std::vector<std::shared_ptr<TableViewCell>> out;
+    for (auto& [ip, cell] : visible_) out.push_back(cell);
+    return out;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) const {
+    auto it = visible_.find(ip);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(int section) const {
+    if (section < 0 || section >= numberOfSections()) return nullptr;
+    return sections_[section].header;
+}
+
+void TableView::configureCell(TableViewCell& cell, const IndexPath& ip) {
+    cell.setTable(sharedAs<TableView>());
+    cell.setFrame(rectForRowAtIndexPath(ip));
+    cell.setSeparator(separatorStyle_ != TableViewCellSeparatorStyle::None, separatorColor_);
+    cell.setSelected(selected_ == ip);
+    cell.setHighlighted(highlighted_ == ip);
+    if (cell.isEditing() != (editing_ && !swipeEditing_)) cell.setEditing(editing_ && !swipeEditing_);
+}
+
+void TableView::removeCell(const IndexPath& ip) {
+    auto it = visible_.find(ip);
+    if (it == visible_.end()) return;
+    auto cell = it->second;
+    visible_.erase(it);
+    cell->removeFromSuperview();
+    if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+}
+
+void TableView::layoutVisible() {
+    if (!loaded_ || layingOut_) return;
+    layingOut_ = true;
+    gfx::Rect visibleRect = bounds();
+    if (backgroundView_) backgroundView_->setFrame(visibleRect);
+    std::vector<IndexPath> wanted = indexPathsForRowsInRect(visibleRect);
+    std::set<IndexPath> wantedSet(wanted.begin(), wanted.end());
+    std::vector<IndexPath> gone;
+    for (auto& [ip, cell] : visible_) {
+        if (!wantedSet.count(ip)) gone.push_back(ip);
+    }
+    for (auto& ip : gone) removeCell(ip);
+    auto ds = dataSource();
+    auto dl = delegate();
+    for (auto& ip : wanted) {
+        auto existing = visible_.find(ip);
+        if (existing != visible_.end()) {
+            existing->second->setFrame(rectForRowAtIndexPath(ip));
+            continue;
+        }
+        if (!ds) break;
+        std::shared_ptr<TableViewCell> cell = ds->cellForRowAtIndexPath(*this, ip);
+        if (!cell) cell = make<TableViewCell>();
+        for (auto& [id, pool] : reusePool_) std::erase(pool, cell);
+        for (auto it = visible_.begin(); it != visible_.end(); ++it) {
+            if (it->second == cell) {
+                visible_.erase(it);
+                break;
+            }
+        }
+        configureCell(*cell, ip);
+        if (confirmRow_ == ip && !cell->showingDeleteConfirmation() && dl) {
+            cell->showDeleteConfirmation(dl->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, ip));
+        }
+        if (dl) dl->willDisplayCellForRowAtIndexPath(*this, *cell, ip);
+        visible_[ip] = cell;
+        if (cell->superview().get() != this) {
+            if (backgroundView_) {
+                insertSubviewAboveSubview(cell, backgroundView_);
+            } else {
+                insertSubviewAtIndex(cell, 0);
+            }
+        }
+    }
+    // Section headers and footers on screen; headers pinned to the top of the visible area.
+    double top = contentOffset().y + contentInset().top;
+    for (auto& sec : sections_) {
+        bool onScreen = sec.bottom > visibleRect.minY() && sec.top < visibleRect.maxY();
+        if (sec.header) {
+            if (onScreen && sec.headerHeight > 0) {
+                double y = std::clamp(top, sec.top, std::max(sec.top, sec.bottom - sec.headerHeight));
+                sec.header->setFrame(gfx::Rect(0, y, bounds().width(), sec.headerHeight));
+                if (sec.header->superview().get() != this) addSubview(sec.header);
+                bringSubviewToFront(sec.header);
+            } else if (sec.header->superview().get() == this) {
+                sec.header->removeFromSuperview();
+            }
+        }
+        if (sec.footer) {
+            if (onScreen && sec.footerHeight > 0) {
+                sec.footer->setFrame(gfx::Rect(0, sec.rowsBottom, bounds().width(), sec.footerHeight));
+                if (sec.footer->superview().get() != this) addSubview(sec.footer);
+            } else if (sec.footer->superview().get() == this) {
+                sec.footer->removeFromSuperview();
+            }
+        }
+    }
+    layingOut_ = false;
+}
+
+void TableView::setFrame(const gfx::Rect& frame) {
+    double oldWidth = bounds().width();
+    ScrollView::setFrame(frame);
+    if (loaded_ && oldWidth != bounds().width()) placeSections();
+    layoutVisible();
+}
+
+void TableView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    if (!loaded_ && dataSource()) {
+        reloadData();
+        return;
+    }
+    layoutVisible();
+}
+
+void TableView::contentOffsetDidChange() {
+    layoutVisible();
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position, bool animated) {
+    if (!validPath(ip)) return;
+    gfx::Rect r = rectForRowAtIndexPath(ip);
+    double h = bounds().height();
+    double y = contentOffset().y;
+    double headerH = sections_[ip.section].headerHeight;
+    switch (position) {
+        case TableViewScrollPosition::Top:
+            y = r.minY() - headerH;
+            break;
+        case TableViewScrollPosition::Middle:
+            y = r.midY() - h / 2;
+            break;
+        case TableViewScrollPosition::Bottom:
+            y = r.maxY() - h;
+            break;
+        case TableViewScrollPosition::None:
+            if (r.minY() - headerH < y) {
+                y = r.minY() - headerH;
+            } else if (r.maxY() > y + h) {
+                y = r.maxY() - h;
+            }
+            break;
+    }
+    y = std::clamp(y, minimumContentOffset().y, maximumContentOffset().y);
+    setContentOffsetAnimated({contentOffset().x, y}, animated);
+}
+
+void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& ip, bool animated,
+                                     TableViewScrollPosition position) {
+    if (selected_ && selected_ != ip) {
+        if (auto c = cellForRowAtIndexPath(*selected_)) c->setSelectedAnimated(false, animated);
+    }
+    selected_.reset();
+    if (!ip || !validPath(*ip)) return;
+    selected_ = ip;
+    if (auto c = cellForRowAtIndexPath(*ip)) c->setSelectedAnimated(true, animated);
+    if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*ip, position, animated);
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated) {
+    if (auto c = cellForRowAtIndexPath(ip)) c->setSelectedAnimated(false, animated);
+    if (selected_ == ip) selected_.reset();
+}
+
+void TableView::setHighlightedRow(const std::optional<IndexPath>& ip) {
+    if (highlighted_ == ip) return;
+    if (highlighted_) {
+        if (auto c = cellForRowAtIndexPath(*highlighted_)) c->setHighlighted(false);
+    }
+    highlighted_ = ip;
+    if (ip) {
+        if (auto c = cellForRowAtIndexPath(*ip)) c->setHighlighted(true);
+    }
+}
+
+void TableView::userSelect(const IndexPath& tapped) {
+    auto dl = delegate();
+    std::optional<IndexPath> ip = tapped;
+    if (dl) ip = dl->willSelectRowAtIndexPath(*this, tapped);
+    if (!ip || !validPath(*ip)) return;
+    if (selected_ && selected_ != ip) {
+        IndexPath old = *selected_;
+        deselectRowAtIndexPath(old, false);
+        if (dl) dl->didDeselectRowAtIndexPath(*this, old);
+    }
+    selected_ = ip;
+    if (auto c = cellForRowAtIndexPath(*ip)) c->setSelected(true);
+    if (dl) dl->didSelectRowAtIndexPath(*this, *ip);
+}
+
+void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
+    (void)event;
+    swipeTouch_ = false;
+    touchIsTap_ = false;
+    if (touches.empty()) return;
+    gfx::Point p = touches.front()->locationInView(this);
+    if (confirmRow_ || swipeEditing_) {
+        // A touch outside the delete button ends the swipe; it selects nothing.
+        endSwipe(true);
+        return;
+    }
+    if (touchStoppedScrolling() || !allowsSelection_ || (editing_ && !swipeEditing_)) return;
+    auto ip = indexPathForRowAtPoint(p);
+    if (!ip) return;
+    auto cell = cellForRowAtIndexPath(*ip);
+    touchIsTap_ = true;
+    if (cell && cell->selectionStyle() != TableViewCellSelectionStyle::None) setHighlightedRow(ip);
+    highlighted_ = ip;
+}
+
+void TableView::touchesMoved(const TouchSet& touches, const Event& event) {
+    (void)touches, (void)event;
+}
+
+void TableView::touchesEnded(const TouchSet& touches, const Event& event) {
+    (void)event;
+    std::optional<IndexPath> ip = highlighted_;
+    setHighlightedRow(std::nullopt);
+    if (!touchIsTap_ || swipeTouch_ || !ip || touches.empty()) return;
+    touchIsTap_ = false;
+    auto under = indexPathForRowAtPoint(touches.front()->locationInView(this));
+    if (under == ip) userSelect(*ip);
+}
+
+void TableView::touchesCancelled(const TouchSet& touches, const Event& event) {
+    (void)touches, (void)event;
+    touchIsTap_ = false;
+    setHighlightedRow(std::nullopt);
+}
+
+bool TableView::canSwipeRow(const IndexPath& ip) {
+    auto ds = dataSource();
+    return ds && ds->respondsToCommitEditingStyle() && ds->canEditRowAtIndexPath(*this, ip);
+}
+
+bool TableView::gestureShouldBegin(gfx::Point translation) {
+    if (std::abs(translation.x) > std::abs(translation.y) && !editing_ && !confirmRow_) {
+        auto pan = panGestureRecognizer();
+        gfx::Point now = pan ? pan->locationInView(this) : gfx::Point{};
+        auto ip = indexPathForRowAtPoint({now.x - translation.x, now.y - translation.y});
+        if (ip && canSwipeRow(*ip)) {
+            swipeTouch_ = true;
+            touchIsTap_ = false;
+            setHighlightedRow(std::nullopt);
+            beginSwipe(*ip);
+            return false;
+        }
+    }
+    return ScrollView::gestureShouldBegin(translation);
+}
+
+void TableView::beginSwipe(const IndexPath& ip) {
+    auto dl = delegate();
+    if (dl) dl->willBeginEditingRowAtIndexPath(*this, ip);
+    swipeEditing_ = true;
+    editing_ = true;
+    swipeRow_ = ip;
+    TableViewCellEditingStyle style =
+        dl ? dl->editingStyleForRowAtIndexPath(*this, ip) : TableViewCellEditingStyle::Delete;
+    if (style != TableViewCellEditingStyle::Delete || !swipeEditing_) {
+        endSwipe(true);
+        return;
+    }
+    showConfirmation(ip);
+}
+
+void TableView::showConfirmation(const IndexPath& ip) {
+    auto dl = delegate();
+    std::string title = dl ? dl->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, ip) : "Delete";
+    confirmRow_ = ip;
+    if (auto c = cellForRowAtIndexPath(ip)) c->showDeleteConfirmation(title);
+}
+
+void TableView::endSwipe(bool notify) {
+    std::optional<IndexPath> row = swipeEditing_ ? swipeRow_ : std::nullopt;
+    if (confirmRow_) {
+        if (auto c = cellForRowAtIndexPath(*confirmRow_)) c->hideDeleteConfirmation();
+    }
+    confirmRow_.reset();
+    if (!swipeEditing_) return;
+    swipeEditing_ = false;
+    editing_ = false;
+    swipeRow_.reset();
+    if (notify && row) {
+        if (auto dl = delegate()) dl->didEndEditingRowAtIndexPath(*this, *row);
+    }
+}
+
+void TableView::commitDeleteConfirmation() {
+    if (!confirmRow_) return;
+    IndexPath ip = *confirmRow_;
+    bool wasSwipe = swipeEditing_;
+    if (auto c = cellForRowAtIndexPath(ip)) c->hideDeleteConfirmation();
+    confirmRow_.reset();
+    auto keepAlive = sharedAs<TableView>();
+    committing_ = true;
+    if (auto ds = dataSource())
+        ds->commitEditingStyleForRowAtIndexPath(*this, TableViewCellEditingStyle::Delete, ip);
+    committing_ = false;
+    if (wasSwipe && swipeEditing_) {
+        swipeEditing_ = false;
+        editing_ = false;
+        swipeRow_.reset();
+        for (auto& [p, cell] : visible_) cell->hideDeleteConfirmation();
+        if (auto dl = delegate()) dl->didEndEditingRowAtIndexPath(*this, ip);
+    }
+}
+
+void TableView::cellEditingControlTapped(TableViewCell& cell) {
+    auto ip = indexPathForCell(&cell);
+    if (!ip || !editing_ || swipeEditing_) return;
+    if (confirmRow_ == ip) {
+        cell.hideDeleteConfirmation();
+        confirmRow_.reset();
+        return;
+    }
+    if (confirmRow_) {
+        if (auto c = cellForRowAtIndexPath(*confirmRow_)) c->hideDeleteConfirmation();
+    }
+    showConfirmation(*ip);
+}
+
+void TableView::setEditing(bool editing, bool animated) {
+    if (swipeEditing_) endSwipe(true);
+    if (editing_ == editing) return;
+    editing_ = editing;
+    confirmRow_.reset();
+    auto dl = delegate();
+    for (auto& [ip, cell] : visible_) {
+        cell->hideDeleteConfirmation();
+        if (editing && dl) (void)dl->editingStyleForRowAtIndexPath(*this, ip);
+        cell->setEditingAnimated(editing, animated);
+    }
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    reloadData();
+}
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    reloadData();
+}
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    reloadData();
+}
+
+}  // namespace ui

@@ -1,0 +1,254 @@
+#pragma once
+// A plain-style table: rows in sections inside a scroll view.
+//
+// Rules kept here:
+// - reloadData asks, in this order, the number of sections, then per section the header height, the
+//   footer height, the number of rows and every row's height; only then cells, and only for the rows
+//   on screen. Cells are laid out at once (reloadData, scrolling, a frame change), not on a later pass.
+// - A cell that leaves the screen is removed from the table and, when it has a reuse identifier, kept for
+//   dequeueReusableCellWithIdentifier (which calls prepareForReuse). A data source may instead hand back
+//   the same prepared cell each time; a cell it returns is never handed out by dequeue while shown.
+// - Section headers stay pinned at the top while their section is on screen; footers scroll with the rows.
+// - A tap highlights the row on touch-down and selects it on touch-up when the table did not scroll:
+//   willSelect, the previous row's didDeselect, then didSelect. Programmatic selection calls no delegate.
+// - Swipe to delete: a sideways move of more than 10 points on an editable row (a data source that
+//   commits editing) calls willBeginEditing, puts the table in editing mode, asks the editing style and
+//   the delete button's title and shows the button. Tapping it calls commitEditingStyle, then the table
+//   leaves editing mode and calls didEndEditing. A touch anywhere else, setEditing(false) or a reload with
+//   the button shown also ends editing with didEndEditing.
+// - In editing mode (setEditing) every row shows a delete control on its left; tapping it shows the
+//   delete button of that row.
+// - deleteRowsAtIndexPaths and insertRowsAtIndexPaths reload the whole table.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/Color.h"
+#include "ui/IndexPath.h"
+#include "ui/ScrollView.h"
+#include "ui/TableViewCell.h"
+
+namespace ui {
+
+class TableView;
+
+enum class TableViewStyle { Plain, Grouped };
+enum class TableViewScrollPosition { None, Top, Middle, Bottom };
+enum class TableViewCellSeparatorStyle { None, SingleLine };
+enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle };
+
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView(TableView& tableView) { return (void)tableView, 1; }
+    virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
+    virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
+                                                                 const IndexPath& indexPath) = 0;
+    virtual bool canEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return (void)tableView, (void)indexPath, true;
+    }
+    // Rows can be deleted only when the data source commits editing: answer true when it does.
+    virtual bool respondsToCommitEditingStyle() const { return false; }
+    virtual void commitEditingStyleForRowAtIndexPath(TableView& tableView, TableViewCellEditingStyle style,
+                                                     const IndexPath& indexPath) {
+        (void)tableView, (void)style, (void)indexPath;
+    }
+};
+
+class TableViewDelegate : public ScrollViewDelegate {
+public:
+    // Heights: nothing means "not implemented" (the table's rowHeight, sectionHeaderHeight and
+    // sectionFooterHeight are used; a section without a header view gets no header).
+    virtual std::optional<double> heightForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        return (void)tableView, (void)indexPath, std::nullopt;
+    }
+    virtual std::optional<double> heightForHeaderInSection(TableView& tableView, int section) {
+        return (void)tableView, (void)section, std::nullopt;
+    }
+    virtual std::optional<double> heightForFooterInSection(TableView& tableView, int section) {
+        return (void)tableView, (void)section, std::nullopt;
+    }
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView& tableView, int section) {
+        return (void)tableView, (void)section, nullptr;
+    }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView& tableView, int section) {
+        return (void)tableView, (void)section, nullptr;
+    }
+    virtual void willDisplayCellForRowAtIndexPath(TableView& tableView, TableViewCell& cell,
+                                                  const IndexPath& indexPath) {
+        (void)tableView, (void)cell, (void)indexPath;
+    }
+    // The row to select instead, or nothing to refuse the selection.
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& tableView,
+                                                              const IndexPath& indexPath) {
+        return (void)tableView, indexPath;
+    }
+    virtual void didSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
+    virtual void didDeselectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
+    virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& tableView,
+                                                                    const IndexPath& indexPath) {
+        return (void)tableView, (void)indexPath, TableViewCellEditingStyle::Delete;
+    }
+    virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(TableView& tableView,
+                                                                          const IndexPath& indexPath) {
+        return (void)tableView, (void)indexPath, "Delete";
+    }
+    virtual void willBeginEditingRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
+    virtual void didEndEditingRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+        (void)tableView, (void)indexPath;
+    }
+};
+
+class TableView : public ScrollView {
+public:
+    static constexpr double kDefaultRowHeight = 44;
+    static constexpr double kDefaultSectionHeaderHeight = 22;
+
+    explicit TableView(const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
+    ~TableView() override;
+
+    TableViewStyle style() const { return style_; }
+    std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
+    void setDataSource(const std::weak_ptr<TableViewDataSource>& dataSource) { dataSource_ = dataSource; }
+    std::shared_ptr<TableViewDelegate> delegate() const { return tableDelegate_.lock(); }
+    // Also the scroll view's delegate.
+    void setDelegate(const std::weak_ptr<TableViewDelegate>& delegate);
+
+    double rowHeight() const { return rowHeight_; }
+    void setRowHeight(double h) { rowHeight_ = h; }
+    double sectionHeaderHeight() const { return sectionHeaderHeight_; }
+    void setSectionHeaderHeight(double h) { sectionHeaderHeight_ = h; }
+    double sectionFooterHeight() const { return sectionFooterHeight_; }
+    void setSectionFooterHeight(double h) { sectionFooterHeight_ = h; }
+    TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
+    void setSeparatorStyle(TableViewCellSeparatorStyle style);
+    gfx::Color separatorColor() const { return separatorColor_; }
+    void setSeparatorColor(gfx::Color color);
+    bool allowsSelection() const { return allowsSelection_; }
+    void setAllowsSelection(bool on) { allowsSelection_ = on; }
+
+    std::shared_ptr<View> tableHeaderView() const { return tableHeaderView_; }
+    void setTableHeaderView(const std::shared_ptr<View>& view);
+    std::shared_ptr<View> tableFooterView() const { return tableFooterView_; }
+    void setTableFooterView(const std::shared_ptr<View>& view);
+    std::shared_ptr<View> backgroundView() const { return backgroundView_; }
+    void setBackgroundView(const std::shared_ptr<View>& view);
+
+    void reloadData();
+    std::shared_ptr<TableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+
+    int numberOfSections() const { return static_cast<int>(sections_.size()); }
+    int numberOfRowsInSection(int section) const;
+    gfx::Rect rectForSection(int section) const;
+    gfx::Rect rectForHeaderInSection(int section) const;
+    gfx::Rect rectForFooterInSection(int section) const;
+    gfx::Rect rectForRowAtIndexPath(const IndexPath& indexPath) const;
+    // The row at a point in the table's content coordinates.
+    std::optional<IndexPath> indexPathForRowAtPoint(gfx::Point p) const;
+    std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
+    std::vector<IndexPath> indexPathsForRowsInRect(const gfx::Rect& rect) const;
+    std::vector<IndexPath> indexPathsForVisibleRows() const;
+    std::vector<std::shared_ptr<TableViewCell>> visibleCells() const;
+    // The shown cell of a row; nullptr when the row is not on screen.
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(const IndexPath& indexPath) const;
+    std::shared_ptr<View> headerViewForSection(int section) const;
+
+    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
+    std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
+    void selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated,
+                              TableViewScrollPosition position);
+    void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
+
+    bool isEditing() const { return editing_; }
+    void setEditing(bool editing, bool animated = false);
+    // The row whose delete button is shown.
+    std::optional<IndexPath> deleteConfirmationRow() const { return confirmRow_; }
+    // What tapping the delete button does (also for the driver).
+    void commitDeleteConfirmation();
+
+    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+    void beginUpdates() {}
+    void endUpdates() {}
+
+    void setFrame(const gfx::Rect& frame) override;
+    void layoutSubviews() override;
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    void touchesMoved(const TouchSet& touches, const Event& event) override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesCancelled(const TouchSet& touches, const Event& event) override;
+    bool gestureShouldBegin(gfx::Point translation) override;
+
+    // Used by cells: their delete control was tapped.
+    void cellEditingControlTapped(TableViewCell& cell);
+
+protected:
+    void contentOffsetDidChange() override;
+
+private:
+    struct Section {
+        double top = 0;
+        double headerHeight = 0;
+        double footerHeight = 0;
+        std::vector<double> rowTops;  // absolute
+        std::vector<double> rowHeights;
+        double rowsBottom = 0;
+        double bottom = 0;
+        std::shared_ptr<View> header;
+        std::shared_ptr<View> footer;
+    };
+
+    void computeGeometry();
+    void placeSections();
+    void layoutVisible();
+    void removeCell(const IndexPath& ip);
+    void configureCell(TableViewCell& cell, const IndexPath& ip);
+    bool canSwipeRow(const IndexPath& ip);
+    void beginSwipe(const IndexPath& ip);
+    void showConfirmation(const IndexPath& ip);
+    void endSwipe(bool notify);
+    void setHighlightedRow(const std::optional<IndexPath>& ip);
+    void userSelect(const IndexPath& ip);
+    bool validPath(const IndexPath& ip) const;
+
+    TableViewStyle style_;
+    std::weak_ptr<TableViewDataSource> dataSource_;
+    std::weak_ptr<TableViewDelegate> tableDelegate_;
+    double rowHeight_ = kDefaultRowHeight;
+    double sectionHeaderHeight_ = kDefaultSectionHeaderHeight;
+    double sectionFooterHeight_ = kDefaultSectionHeaderHeight;
+    TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
+    gfx::Color separatorColor_ = gfx::Color::white(0.88);
+    bool allowsSelection_ = true;
+
+    std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
+    std::vector<Section> sections_;
+    double footerTop_ = 0;
+    bool loaded_ = false;
+    bool layingOut_ = false;
+
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
+
+    std::optional<IndexPath> selected_;
+    std::optional<IndexPath> highlighted_;
+    bool touchIsTap_ = false;
+
+    bool editing_ = false;
+    bool swipeEditing_ = false;  // editing mode entered by a swipe
+    std::optional<IndexPath> swipeRow_;
+    std::optional<IndexPath> confirmRow_;
+    bool swipeTouch_ = false;  // the current touch started a swipe
+    bool committing_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,165 @@
+// Scroll views driven through the window's touch entry on the manual clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "ui/ScrollView.h"
+#include "ui/Window.h"
+
+namespace {
+
+using gfx::Point;
+using ui::ScrollView;
+using ui::TouchPhase;
+
+struct Recorder : ui::ScrollViewDelegate {
+    std::vector<std::string> calls;
+    double maxOffsetWhileDragging = -1e9;
+    void scrollViewDidScroll(ScrollView& s) override {
+        if (s.isDragging()) maxOffsetWhileDragging = std::max(maxOffsetWhileDragging, s.contentOffset().y);
+    }
+    void scrollViewWillBeginDragging(ScrollView&) override { calls.push_back("willBeginDragging"); }
+    void scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool d) override {
+        calls.push_back(d ? "didEndDragging(decelerate)" : "didEndDragging");
+    }
+    void scrollViewWillBeginDecelerating(ScrollView&) override { calls.push_back("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(ScrollView&) override { calls.push_back("didEndDecelerating"); }
+    void scrollViewDidEndScrollingAnimation(ScrollView&) override {
+        calls.push_back("didEndScrollingAnimation");
+    }
+};
+
+struct TouchLog : ui::View {
+    using View::View;
+    std::vector<std::string> phases;
+    void touchesBegan(const ui::TouchSet&, const ui::Event&) override { phases.push_back("began"); }
+    void touchesMoved(const ui::TouchSet&, const ui::Event&) override { phases.push_back("moved"); }
+    void touchesEnded(const ui::TouchSet&, const ui::Event&) override { phases.push_back("ended"); }
+    void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { phases.push_back("cancelled"); }
+};
+
+class ScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+        window_->makeKeyAndVisible();
+        scroll_ = ui::make<ScrollView>(gfx::Rect(0, 0, 320, 480));
+        scroll_->setContentSize({320, 1000});
+        scroll_->setDelegate(recorder_);
+        window_->addSubview(scroll_);
+    }
+
+    void touch(TouchPhase phase, Point p) { window_->sendTouches({ui::TouchInput{1, phase, p}}); }
+
+    // A drag with a move every `step` seconds; the finger lifts where it stops.
+    void drag(Point from, Point to, double seconds, int moves = 20) {
+        touch(TouchPhase::Began, from);
+        for (int i = 1; i <= moves; ++i) {
+            clock_.advance(seconds / moves);
+            double f = double(i) / moves;
+            touch(TouchPhase::Moved, {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+        }
+        touch(TouchPhase::Ended, to);
+    }
+
+    fnd::ManualClockScope clock_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ScrollView> scroll_;
+    std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+};
+
+TEST_F(ScrollViewTest, DragPullsPastTheEndAtHalfSpeedFarEnoughForALoadMoreFooter) {
+    double end = 1000 - 480;
+    scroll_->setContentOffset({0, end});
+    drag({160, 400}, {160, 100}, 0.6);
+    // 300 points of travel less the 10-point slop, all of it past the end, count half.
+    EXPECT_GE(recorder_->maxOffsetWhileDragging, end + 65);
+    EXPECT_NEAR(recorder_->maxOffsetWhileDragging, end + 145, 6);
+    std::vector<std::string> expected = {"willBeginDragging", "didEndDragging(decelerate)",
+                                         "willBeginDecelerating"};
+    EXPECT_EQ(recorder_->calls, expected);
+    EXPECT_TRUE(scroll_->isDecelerating());
+    clock_.advance(2);
+    EXPECT_EQ(scroll_->contentOffset().y, end) << "springs back to the end";
+    EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating");
+    EXPECT_FALSE(scroll_->isDecelerating());
+}
+
+TEST_F(ScrollViewTest, InsideTheContentTheOffsetFollowsTheFinger) {
+    scroll_->setContentOffset({0, 100});
+    touch(TouchPhase::Began, {160, 300});
+    clock_.advance(0.05);
+    touch(TouchPhase::Moved, {160, 280});  // past the slop: the drag begins here
+    EXPECT_TRUE(scroll_->isDragging());
+    clock_.advance(0.05);
+    touch(TouchPhase::Moved, {160, 230});
+    EXPECT_EQ(scroll_->contentOffset().y, 150);
+    clock_.advance(0.5);  // the finger rests: no velocity is left
+    touch(TouchPhase::Ended, {160, 230});
+    EXPECT_EQ(recorder_->calls.back(), "didEndDragging");
+    EXPECT_FALSE(scroll_->isDecelerating());
+}
+
+TEST_F(ScrollViewTest, AFlickDeceleratesOnTheClockAndEndsWithDidEndDecelerating) {
+    drag({160, 400}, {160, 250}, 0.1, 10);
+    double atRelease = scroll_->contentOffset().y;
+    ASSERT_TRUE(scroll_->isDecelerating());
+    clock_.advance(0.2);
+    EXPECT_GT(scroll_->contentOffset().y, atRelease) << "keeps moving after the finger lifts";
+    clock_.advance(10);
+    EXPECT_FALSE(scroll_->isDecelerating());
+    EXPECT_EQ(std::count(recorder_->calls.begin(), recorder_->calls.end(), "didEndDecelerating"), 1);
+    EXPECT_LE(scroll_->contentOffset().y, 520);
+    EXPECT_GT(scroll_->contentOffset().y, atRelease + 100);
+}
+
+TEST_F(ScrollViewTest, WithoutBouncesTheDragStopsAtTheEdges) {
+    scroll_->setBounces(false);
+    drag({160, 100}, {160, 400}, 0.5);
+    EXPECT_EQ(scroll_->contentOffset().y, 0);
+    EXPECT_EQ(recorder_->maxOffsetWhileDragging, 0);
+}
+
+TEST_F(ScrollViewTest, ATouchThatMovesMoreThanTenPointsIsCancelledInTheSubview) {
+    auto content = ui::make<TouchLog>(gfx::Rect(0, 0, 320, 1000));
+    scroll_->addSubview(content);
+    touch(TouchPhase::Began, {100, 200});
+    clock_.advance(0.02);
+    touch(TouchPhase::Moved, {100, 195});
+    clock_.advance(0.02);
+    touch(TouchPhase::Moved, {100, 185});
+    clock_.advance(0.02);
+    touch(TouchPhase::Moved, {100, 170});
+    touch(TouchPhase::Ended, {100, 170});
+    std::vector<std::string> expected = {"began", "moved", "cancelled"};
+    EXPECT_EQ(content->phases, expected);
+
+    content->phases.clear();
+    touch(TouchPhase::Began, {100, 200});
+    touch(TouchPhase::Moved, {104, 205});
+    touch(TouchPhase::Ended, {104, 205});
+    expected = {"began", "moved", "ended"};
+    EXPECT_EQ(content->phases, expected) << "a small move stays a tap";
+}
+
+TEST_F(ScrollViewTest, AnimatedOffsetAndPaging) {
+    scroll_->setContentOffsetAnimated({0, 300}, true);
+    EXPECT_EQ(scroll_->contentOffset().y, 0);
+    clock_.advance(0.5);
+    EXPECT_EQ(scroll_->contentOffset().y, 300);
+    EXPECT_EQ(recorder_->calls.back(), "didEndScrollingAnimation");
+
+    scroll_->setFrame(gfx::Rect(0, 0, 320, 480));
+    scroll_->setContentSize({960, 480});
+    scroll_->setContentOffset({0, 0});
+    scroll_->setPagingEnabled(true);
+    drag({300, 200}, {220, 200}, 0.1, 5);  // a short flick to the left turns one page
+    clock_.advance(1);
+    EXPECT_EQ(scroll_->contentOffset().x, 320);
+    EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating");
+}
+
+}  // namespace
