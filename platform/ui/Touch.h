@@ -46,6 +46,7 @@ public:
 private:
     TouchPhase phase_ = TouchPhase::Began;
     gfx::Point location_, previous_;
+    bool hasLocation_ = false;
     std::weak_ptr<View> view_;
     std::weak_ptr<Window> window_;
     int tapCount_ = 1;

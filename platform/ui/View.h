@@ -207,6 +207,7 @@ public:
 
     // A change that needs the screen redrawn happened since the last call.
     static bool takeDisplayDirty();
+    static void markDisplayDirty();
 
 protected:
     // Used by subclasses and containers that place subviews directly.
@@ -214,6 +215,7 @@ protected:
 
 private:
     friend class Layer;
+    friend class Window;
     void insertSubviewAt(const std::shared_ptr<View>& view, size_t index);
     void detachFromSuperview();
     void resizeSubviews(gfx::Size oldSize);

@@ -31,14 +31,10 @@ AnimatedValue interpolateAnimatedValue(const AnimatedValue& from, const Animated
 
 class AnimationGroup;
 
-// One property in flight: from, to, when motion begins and how long it takes.
+// One property in flight: from and to; its timing is the group's (fixed when the block is committed).
 struct PropertyAnimation {
     AnimatedValue from;
     AnimatedValue to;
-    double begin = 0;
-    double duration = 0;
-    AnimationCurve curve = AnimationCurve::EaseInOut;
-    bool allowUserInteraction = false;
     std::shared_ptr<AnimationGroup> group;
 
     AnimatedValue valueAt(double now) const;

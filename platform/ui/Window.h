@@ -32,6 +32,7 @@ class Window : public View {
 public:
     explicit Window(const gfx::Rect& frame = {});
     ~Window() override;
+    void didMake() override;
 
     static std::shared_ptr<Window> keyWindow();
     void makeKeyWindow();
@@ -47,6 +48,8 @@ public:
     void addOverlay(const std::shared_ptr<View>& view);
     void removeOverlay(const View* view);
     const std::vector<std::shared_ptr<View>>& overlays() const { return overlays_; }
+    // Used by View when an overlay is removed from its superview.
+    void forgetOverlay(const View* view);
 
     // Host entry for touches; builds the touches and the event, then sendEvent.
     void sendTouches(const std::vector<TouchInput>& inputs);
@@ -88,12 +91,11 @@ private:
     std::vector<Tracked> tracked_;
     TouchSet active_;
     struct LastTap {
-        int finger = 0;
         double time = -1;
         gfx::Point location;
         int count = 0;
     };
-    std::vector<LastTap> lastTaps_;
+    LastTap lastTap_;
 };
 
 }  // namespace ui

@@ -1,0 +1,127 @@
+#include "ui/Label.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/TextMeasurer.h"
+
+namespace ui {
+
+Label::Label(const gfx::Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+    setBackgroundColor(gfx::Color::whiteColor());
+}
+
+void Label::setText(std::string text) {
+    text_ = std::move(text);
+    setNeedsDisplay();
+}
+void Label::setFont(const gfx::Font& font) {
+    font_ = font;
+    setNeedsDisplay();
+}
+void Label::setTextColor(gfx::Color c) {
+    textColor_ = c;
+    setNeedsDisplay();
+}
+void Label::setHighlightedTextColor(gfx::Color c) {
+    highlightedTextColor_ = c;
+    setNeedsDisplay();
+}
+void Label::setHighlighted(bool h) {
+    highlighted_ = h;
+    setNeedsDisplay();
+}
+void Label::setEnabled(bool e) {
+    enabled_ = e;
+    setNeedsDisplay();
+}
+void Label::setTextAlignment(gfx::TextAlignment a) {
+    alignment_ = a;
+    setNeedsDisplay();
+}
+void Label::setNumberOfLines(int n) {
+    numberOfLines_ = std::max(0, n);
+    setNeedsDisplay();
+}
+void Label::setLineBreakMode(gfx::LineBreakMode m) {
+    lineBreakMode_ = m;
+    setNeedsDisplay();
+}
+void Label::setShadowColor(std::optional<gfx::Color> c) {
+    shadowColor_ = c;
+    setNeedsDisplay();
+}
+void Label::setShadowOffset(gfx::Size s) {
+    shadowOffset_ = s;
+    setNeedsDisplay();
+}
+void Label::setAdjustsFontSizeToFitWidth(bool on) {
+    adjustsFontSize_ = on;
+    setNeedsDisplay();
+}
+void Label::setMinimumFontSize(double size) {
+    minimumFontSize_ = size;
+    setNeedsDisplay();
+}
+
+gfx::Font Label::fontForDrawing() const {
+    if (!adjustsFontSize_ || numberOfLines_ != 1 || text_.empty()) return font_;
+    auto& m = gfx::TextMeasurer::shared();
+    double width = bounds().width();
+    gfx::Font f = font_;
+    double minimum = minimumFontSize_ > 0 ? minimumFontSize_ : std::min(font_.pointSize(), 4.0);
+    while (f.pointSize() > minimum && m.sizeOfText(std::string_view(text_), f).width > width) {
+        f = f.fontWithSize(std::max(minimum, f.pointSize() - 1));
+    }
+    return f;
+}
+
+gfx::Rect Label::textRectForBounds(const gfx::Rect& b, int lines) const {
+    if (text_.empty()) return {b.x(), b.y(), 0, 0};
+    auto& m = gfx::TextMeasurer::shared();
+    gfx::Font f = fontForDrawing();
+    double lineHeight = f.lineHeight();
+    double maxHeight = b.height();
+    if (lines > 0) maxHeight = std::min(maxHeight, lines * lineHeight);
+    maxHeight = std::max(maxHeight, lineHeight);
+    gfx::LineBreakMode mode = lines == 1 && (lineBreakMode_ == gfx::LineBreakMode::WordWrap ||
+                                             lineBreakMode_ == gfx::LineBreakMode::CharacterWrap)
+                                  ? gfx::LineBreakMode::Clip
+                                  : lineBreakMode_;
+    gfx::Size s = m.sizeOfText(std::string_view(text_), f, {b.width(), maxHeight}, mode);
+    return {b.x(), b.y(), std::min(s.width, b.width()), s.height};
+}
+
+void Label::drawTextInRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
+    if (text_.empty()) return;
+    gfx::Font f = fontForDrawing();
+    gfx::Rect used = textRectForBounds(rect, numberOfLines_);
+    double y = rect.y() + (rect.height() - used.height()) / 2;
+    gfx::Color color = textColor_;
+    if (highlighted_ && highlightedTextColor_) color = *highlightedTextColor_;
+    if (!enabled_) color = color.withAlpha(color.a * 0.44);
+    canvas.save();
+    if (shadowColor_) canvas.setShadow(shadowOffset_, *shadowColor_);
+    int lines = std::max(1, int(std::floor(used.height() / f.lineHeight() + 0.01)));
+    canvas.drawTextInRect(std::string_view(text_), {rect.x(), y, rect.width(), used.height() + 0.5}, f, color,
+                          alignment_, lineBreakMode_, numberOfLines_ == 0 ? lines : std::min(lines, numberOfLines_));
+    canvas.restore();
+}
+
+void Label::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) { drawTextInRect(canvas, rect); }
+
+gfx::Size Label::sizeThatFits(gfx::Size size) const {
+    if (text_.empty()) return {0, 0};
+    auto& m = gfx::TextMeasurer::shared();
+    if (numberOfLines_ == 1) {
+        gfx::Size s = m.sizeOfText(std::string_view(text_), font_);
+        return {std::ceil(s.width), std::ceil(s.height)};
+    }
+    double width = size.width > 0 ? size.width : 1e9;
+    double height = numberOfLines_ > 0 ? numberOfLines_ * font_.lineHeight() : 1e9;
+    gfx::Size s = m.sizeOfText(std::string_view(text_), font_, {width, height}, lineBreakMode_);
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+}  // namespace ui

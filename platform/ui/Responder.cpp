@@ -1,0 +1,44 @@
+#include "ui/Responder.h"
+
+namespace ui {
+
+namespace {
+std::weak_ptr<Responder>& firstResponder() {
+    static auto* first = new std::weak_ptr<Responder>();
+    return *first;
+}
+}  // namespace
+
+void Responder::touchesBegan(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesBegan(touches, event);
+}
+void Responder::touchesMoved(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesMoved(touches, event);
+}
+void Responder::touchesEnded(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesEnded(touches, event);
+}
+void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesCancelled(touches, event);
+}
+
+bool Responder::becomeFirstResponder() {
+    auto current = firstResponder().lock();
+    if (current.get() == this) return true;
+    if (!canBecomeFirstResponder()) return false;
+    if (current && !current->resignFirstResponder()) return false;
+    firstResponder() = sharedAs<Responder>();
+    return true;
+}
+
+bool Responder::resignFirstResponder() {
+    if (!canResignFirstResponder()) return false;
+    if (firstResponder().lock().get() == this) firstResponder().reset();
+    return true;
+}
+
+bool Responder::isFirstResponder() const { return firstResponder().lock().get() == this; }
+
+std::shared_ptr<Responder> Responder::currentFirstResponder() { return firstResponder().lock(); }
+
+}  // namespace ui

@@ -1,0 +1,660 @@
+#include "ui/View.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "ui/AnimationGroup.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+bool displayDirty = true;
+bool layoutPassScheduled = false;
+
+void scheduleLayoutPass() {
+    if (layoutPassScheduled) return;
+    layoutPassScheduled = true;
+    fnd::RunLoop::main().post([] {
+        layoutPassScheduled = false;
+        Window::layoutAllWindows();
+    });
+}
+
+double now() { return fnd::Clock::current().now(); }
+
+gfx::Transform3D transformFromAffine(const gfx::AffineTransform& t) {
+    gfx::Transform3D m;
+    m.m[0][0] = t.a;
+    m.m[0][1] = t.b;
+    m.m[1][0] = t.c;
+    m.m[1][1] = t.d;
+    m.m[3][0] = t.tx;
+    m.m[3][1] = t.ty;
+    return m;
+}
+
+gfx::Rect frameOf(gfx::Point center, const gfx::Rect& bounds, const gfx::Transform3D& transform) {
+    gfx::Rect local(-bounds.width() / 2, -bounds.height() / 2, bounds.width(), bounds.height());
+    gfx::AffineTransform t = transform.affine();
+    gfx::Rect r = t.isIdentity() ? local : t.applyToRect(local);
+    return r.offsetBy(center.x, center.y);
+}
+
+}  // namespace
+
+View::View(const gfx::Rect& frame) : layer_(*this) {
+    bounds_ = gfx::Rect(0, 0, frame.width(), frame.height());
+    center_ = frame.center();
+}
+
+View::~View() {
+    for (auto& s : subviews_) s->superview_.reset();
+}
+
+void View::markDisplayDirty() { displayDirty = true; }
+
+bool View::takeDisplayDirty() {
+    bool was = displayDirty;
+    displayDirty = false;
+    return was;
+}
+
+// Geometry
+
+gfx::Rect View::frame() const { return frameOf(center_, bounds_, transform_); }
+
+void View::setFrame(const gfx::Rect& frame) {
+    gfx::Rect b = bounds_;
+    b.size = {frame.width(), frame.height()};
+    setBounds(b);
+    setCenter(frame.center());
+}
+
+void View::setBounds(const gfx::Rect& bounds) {
+    gfx::Rect old = bounds_;
+    bounds_ = bounds;
+    setAnimated(AnimatedProperty::Bounds, old, bounds);
+    if (old.size != bounds.size) {
+        resizeSubviews(old.size);
+        setNeedsLayout();
+        if (superview()) superview()->setNeedsLayout();
+    }
+    setNeedsDisplay();
+}
+
+void View::setCenter(gfx::Point center) {
+    gfx::Point old = center_;
+    center_ = center;
+    setAnimated(AnimatedProperty::Center, old, center);
+    setNeedsDisplay();
+}
+
+void View::setTransform(const gfx::AffineTransform& t) { setTransform3D(transformFromAffine(t)); }
+
+void View::setTransform3D(const gfx::Transform3D& t) {
+    gfx::Transform3D old = transform_;
+    transform_ = t;
+    setAnimated(AnimatedProperty::Transform, old, t);
+    setNeedsDisplay();
+}
+
+void View::setAlpha(double alpha) {
+    double old = alpha_;
+    alpha_ = alpha;
+    setAnimated(AnimatedProperty::Alpha, old, alpha);
+    setNeedsDisplay();
+}
+
+void View::setHidden(bool hidden) {
+    if (hidden_ == hidden) return;
+    hidden_ = hidden;
+    setNeedsDisplay();
+}
+
+void View::setBackgroundColor(gfx::Color color) {
+    gfx::Color old = backgroundColor_;
+    backgroundColor_ = color;
+    setAnimated(AnimatedProperty::BackgroundColor, old, color);
+    setNeedsDisplay();
+}
+
+void View::setClipsToBounds(bool clips) {
+    clipsToBounds_ = clips;
+    setNeedsDisplay();
+}
+
+void View::setContentMode(ContentMode mode) {
+    contentMode_ = mode;
+    setNeedsDisplay();
+}
+
+// Tree
+
+std::shared_ptr<Window> View::window() const {
+    const View* v = this;
+    while (true) {
+        auto s = v->superview_.lock();
+        if (!s) break;
+        v = s.get();
+    }
+    auto* w = dynamic_cast<const Window*>(v);
+    if (!w) return nullptr;
+    return std::const_pointer_cast<Window>(std::static_pointer_cast<const Window>(w->shared_from_this()));
+}
+
+void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool after) {
+    (void)oldWindow;
+    if (after) {
+        didMoveToWindow();
+    } else {
+        willMoveToWindow(newWindow);
+    }
+    auto subs = subviews_;
+    for (auto& s : subs) s->notifyWindowChange(oldWindow, newWindow, after);
+}
+
+void View::insertSubviewAt(const std::shared_ptr<View>& view, size_t index) {
+    if (!view || view.get() == this || isDescendantOfView(view.get())) return;
+    auto self = sharedAs<View>();
+    if (!self) return;
+    auto keep = view;
+    auto oldSuper = view->superview();
+    if (oldSuper.get() == this) {
+        auto it = std::find(subviews_.begin(), subviews_.end(), view);
+        size_t from = size_t(it - subviews_.begin());
+        subviews_.erase(it);
+        if (index > from) --index;
+        subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
+        setNeedsDisplay();
+        return;
+    }
+    auto oldWindow = view->window();
+    auto newWindow = window();
+    bool windowChanges = oldWindow != newWindow;
+    view->willMoveToSuperview(this);
+    if (windowChanges) view->notifyWindowChange(oldWindow.get(), newWindow.get(), false);
+    if (oldSuper) {
+        oldSuper->willRemoveSubview(view.get());
+        auto& sibs = oldSuper->subviews_;
+        sibs.erase(std::remove(sibs.begin(), sibs.end(), view), sibs.end());
+    }
+    subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
+    view->superview_ = self;
+    if (windowChanges) view->notifyWindowChange(oldWindow.get(), newWindow.get(), true);
+    view->didMoveToSuperview();
+    didAddSubview(view.get());
+    view->setNeedsLayout();
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) { insertSubviewAt(view, subviews_.size()); }
+
+void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index) { insertSubviewAt(view, index); }
+
+void View::insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    insertSubviewAt(view, it == subviews_.end() ? subviews_.size() : size_t(it - subviews_.begin()) + 1);
+}
+
+void View::insertSubviewBelowSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
+    insertSubviewAt(view, it == subviews_.end() ? subviews_.size() : size_t(it - subviews_.begin()));
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    subviews_.erase(it);
+    subviews_.push_back(view);
+    setNeedsDisplay();
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    subviews_.erase(it);
+    subviews_.insert(subviews_.begin(), view);
+    setNeedsDisplay();
+}
+
+void View::exchangeSubviewAtIndexWithSubviewAtIndex(size_t a, size_t b) {
+    if (a >= subviews_.size() || b >= subviews_.size()) return;
+    std::swap(subviews_[a], subviews_[b]);
+    setNeedsDisplay();
+}
+
+void View::detachFromSuperview() {
+    auto sup = superview();
+    if (!sup) return;
+    auto self = sharedAs<View>();
+    auto oldWindow = window();
+    if (oldWindow) {
+        auto first = Responder::currentFirstResponder();
+        auto firstView = std::dynamic_pointer_cast<View>(first);
+        if (firstView && (firstView.get() == this || firstView->isDescendantOfView(this))) {
+            firstView->resignFirstResponder();
+        }
+    }
+    willMoveToSuperview(nullptr);
+    if (oldWindow) notifyWindowChange(oldWindow.get(), nullptr, false);
+    sup->willRemoveSubview(this);
+    auto& sibs = sup->subviews_;
+    sibs.erase(std::remove_if(sibs.begin(), sibs.end(), [this](auto& v) { return v.get() == this; }), sibs.end());
+    if (auto* w = dynamic_cast<Window*>(sup.get())) w->forgetOverlay(this);
+    superview_.reset();
+    if (oldWindow) notifyWindowChange(oldWindow.get(), nullptr, true);
+    didMoveToSuperview();
+    sup->setNeedsLayout();
+    sup->setNeedsDisplay();
+}
+
+void View::removeFromSuperview() { detachFromSuperview(); }
+
+bool View::isDescendantOfView(const View* view) const {
+    if (!view) return false;
+    for (const View* v = this; v;) {
+        if (v == view) return true;
+        auto s = v->superview_.lock();
+        v = s.get();
+    }
+    return false;
+}
+
+std::shared_ptr<View> View::viewWithTag(int tag) {
+    if (tag_ == tag) return sharedAs<View>();
+    for (auto& s : subviews_) {
+        if (auto found = s->viewWithTag(tag)) return found;
+    }
+    return nullptr;
+}
+
+// Layout
+
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    scheduleLayoutPass();
+}
+
+void View::layoutTreeIfNeeded() {
+    if (needsLayout_) {
+        needsLayout_ = false;
+        auto keep = weak_from_this().lock();
+        layoutSubviews();
+    }
+    auto subs = subviews_;
+    for (auto& s : subs) s->layoutTreeIfNeeded();
+}
+
+void View::layoutIfNeeded() { layoutTreeIfNeeded(); }
+
+gfx::Size View::sizeThatFits(gfx::Size) const { return bounds_.size; }
+
+void View::sizeToFit() {
+    gfx::Size s = sizeThatFits(bounds_.size);
+    gfx::Rect f = frame();
+    setFrame({f.x(), f.y(), s.width, s.height});
+}
+
+void View::resizeSubviews(gfx::Size oldSize) {
+    if (!autoresizesSubviews_) return;
+    auto subs = subviews_;
+    for (auto& s : subs) s->applyAutoresizing(oldSize, bounds_.size);
+}
+
+void View::applyAutoresizing(gfx::Size oldSize, gfx::Size newSize) {
+    if (autoresizingMask_ == AutoresizingMask::None) return;
+    gfx::Rect f = frame();
+    auto share = [](double delta, bool flexA, double a, bool flexB, double b, bool flexC, double c, double& da,
+                    double& db) {
+        int count = int(flexA) + int(flexB) + int(flexC);
+        da = db = 0;
+        if (count == 0 || delta == 0) return;
+        double sa = flexA ? std::max(0.0, a) : 0, sb = flexB ? std::max(0.0, b) : 0, sc = flexC ? std::max(0.0, c) : 0;
+        double sum = sa + sb + sc;
+        if (sum <= 0) {
+            da = flexA ? delta / count : 0;
+            db = flexB ? delta / count : 0;
+        } else {
+            da = delta * sa / sum;
+            db = delta * sb / sum;
+        }
+    };
+    double dx, dw, dy, dh;
+    share(newSize.width - oldSize.width, autoresizingMask_ & AutoresizingMask::FlexibleLeftMargin, f.x(),
+          autoresizingMask_ & AutoresizingMask::FlexibleWidth, f.width(),
+          autoresizingMask_ & AutoresizingMask::FlexibleRightMargin, oldSize.width - f.x() - f.width(), dx, dw);
+    share(newSize.height - oldSize.height, autoresizingMask_ & AutoresizingMask::FlexibleTopMargin, f.y(),
+          autoresizingMask_ & AutoresizingMask::FlexibleHeight, f.height(),
+          autoresizingMask_ & AutoresizingMask::FlexibleBottomMargin, oldSize.height - f.y() - f.height(), dy, dh);
+    if (dx == 0 && dw == 0 && dy == 0 && dh == 0) return;
+    setFrame({f.x() + dx, f.y() + dy, f.width() + dw, f.height() + dh});
+}
+
+// Drawing
+
+void View::setNeedsDisplay() { displayDirty = true; }
+
+void View::drawRect(gfx::Canvas&, const gfx::Rect&) {}
+
+void View::render(gfx::Canvas& canvas) {
+    if (hidden_) return;
+    double a = presentationAlpha();
+    if (a <= 0) return;
+    gfx::Point c = presentationCenter();
+    gfx::Rect b = presentationBounds();
+    gfx::AffineTransform t = presentationTransform().affine();
+    canvas.save();
+    canvas.translate(c.x, c.y);
+    if (!t.isIdentity()) canvas.concat(t);
+    canvas.translate(-b.width() / 2 - b.x(), -b.height() / 2 - b.y());
+    bool group = a < 1;
+    if (group) canvas.beginTransparencyLayer(a);
+    double radius = layer_.cornerRadius();
+    gfx::Color bg = presentationBackgroundColor();
+    if (!bg.isClear()) {
+        if (radius > 0) {
+            canvas.fillRoundedRect(b, radius, bg);
+        } else {
+            canvas.fillRect(b, bg);
+        }
+    }
+    if (clipsToBounds_) {
+        if (radius > 0) {
+            canvas.clipToRoundedRect(b, radius);
+        } else {
+            canvas.clipToRect(b);
+        }
+    }
+    if (auto& img = layer_.contents()) canvas.drawImage(img, rectForGravity(layer_.contentsGravity(), img->size(), b));
+    drawRect(canvas, b);
+    auto subs = subviews_;
+    for (auto& s : subs) s->render(canvas);
+    if (layer_.borderWidth() > 0) {
+        double w = layer_.borderWidth();
+        gfx::Rect r = b.insetBy(w / 2, w / 2);
+        if (radius > 0) {
+            canvas.strokeRoundedRect(r, std::max(0.0, radius - w / 2), layer_.borderColor(), w);
+        } else {
+            canvas.strokeRect(r, layer_.borderColor(), w);
+        }
+    }
+    if (group) canvas.endTransparencyLayer();
+    canvas.restore();
+}
+
+// Coordinates
+
+gfx::Point View::toSuperview(gfx::Point p) const {
+    gfx::Point q{p.x - bounds_.x() - bounds_.width() / 2, p.y - bounds_.y() - bounds_.height() / 2};
+    gfx::AffineTransform t = transform_.affine();
+    if (!t.isIdentity()) q = t.apply(q);
+    return {center_.x + q.x, center_.y + q.y};
+}
+
+gfx::Point View::fromSuperview(gfx::Point p) const {
+    gfx::Point q{p.x - center_.x, p.y - center_.y};
+    gfx::AffineTransform t = transform_.affine();
+    if (!t.isIdentity()) q = t.inverted().apply(q);
+    return {q.x + bounds_.x() + bounds_.width() / 2, q.y + bounds_.y() + bounds_.height() / 2};
+}
+
+gfx::Point View::convertPointToView(gfx::Point p, const View* view) const {
+    const View* v = this;
+    while (auto s = v->superview_.lock()) {
+        p = v->toSuperview(p);
+        v = s.get();
+    }
+    if (!view) return p;
+    std::vector<const View*> chain;
+    for (const View* u = view; u;) {
+        chain.push_back(u);
+        auto s = u->superview_.lock();
+        u = s.get();
+    }
+    chain.pop_back();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->fromSuperview(p);
+    return p;
+}
+
+gfx::Point View::convertPointFromView(gfx::Point p, const View* view) const {
+    if (view) return view->convertPointToView(p, this);
+    std::vector<const View*> chain;
+    for (const View* u = this; u;) {
+        chain.push_back(u);
+        auto s = u->superview_.lock();
+        u = s.get();
+    }
+    chain.pop_back();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->fromSuperview(p);
+    return p;
+}
+
+gfx::Rect View::convertRectToView(const gfx::Rect& r, const View* view) const {
+    gfx::Point a = convertPointToView({r.minX(), r.minY()}, view);
+    gfx::Point b = convertPointToView({r.maxX(), r.minY()}, view);
+    gfx::Point c = convertPointToView({r.minX(), r.maxY()}, view);
+    gfx::Point d = convertPointToView({r.maxX(), r.maxY()}, view);
+    double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
+    double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+gfx::Rect View::convertRectFromView(const gfx::Rect& r, const View* view) const {
+    gfx::Point a = convertPointFromView({r.minX(), r.minY()}, view);
+    gfx::Point b = convertPointFromView({r.maxX(), r.minY()}, view);
+    gfx::Point c = convertPointFromView({r.minX(), r.maxY()}, view);
+    gfx::Point d = convertPointFromView({r.maxX(), r.maxY()}, view);
+    double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
+    double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Touches
+
+bool View::takesTouches() const {
+    if (hidden_ || alpha_ < 0.01 || !userInteractionEnabled_) return false;
+    for (auto& [property, animation] : animations_) {
+        if (animation.group && !animation.group->options.allowUserInteraction) return false;
+    }
+    return true;
+}
+
+std::shared_ptr<View> View::hitTest(gfx::Point p, const Event* event) {
+    if (!takesTouches() || !pointInside(p, event)) return nullptr;
+    auto subs = subviews_;
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        if (auto hit = (*it)->hitTest((*it)->fromSuperview(p), event)) return hit;
+    }
+    return sharedAs<View>();
+}
+
+bool View::pointInside(gfx::Point p, const Event*) const { return bounds_.contains(p); }
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    if (auto old = recognizer->view()) old->removeGestureRecognizer(recognizer.get());
+    recognizers_.push_back(recognizer);
+    recognizer->setView(sharedAs<View>());
+}
+
+void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
+    auto it = std::find_if(recognizers_.begin(), recognizers_.end(), [&](auto& r) { return r.get() == recognizer; });
+    if (it == recognizers_.end()) return;
+    (*it)->setView(nullptr);
+    recognizers_.erase(it);
+}
+
+bool View::endEditing(bool force) {
+    auto first = std::dynamic_pointer_cast<View>(Responder::currentFirstResponder());
+    if (!first || !first->isDescendantOfView(this)) return true;
+    if (force) {
+        first->resignFirstResponder();
+        return true;
+    }
+    return first->resignFirstResponder();
+}
+
+std::shared_ptr<Responder> View::nextResponder() const {
+    if (auto vc = viewController_.lock()) {
+        if (vc->isViewLoaded() && vc->view().get() == this) return vc;
+    }
+    return superview();
+}
+
+// Animations
+
+AnimatedValue View::modelValue(AnimatedProperty property) const {
+    switch (property) {
+        case AnimatedProperty::Center:
+            return center_;
+        case AnimatedProperty::Bounds:
+            return bounds_;
+        case AnimatedProperty::Alpha:
+            return alpha_;
+        case AnimatedProperty::Transform:
+            return transform_;
+        case AnimatedProperty::BackgroundColor:
+            break;
+    }
+    return backgroundColor_;
+}
+
+void View::setAnimated(AnimatedProperty property, const AnimatedValue& oldValue, const AnimatedValue& newValue) {
+    auto group = AnimationGroup::current();
+    auto self = group ? sharedAs<View>() : nullptr;
+    if (!group || !self) {
+        stopAnimation(property);
+        return;
+    }
+    auto it = animations_.find(property);
+    if (it != animations_.end() && it->second.group == group) {
+        it->second.to = newValue;
+        return;
+    }
+    AnimatedValue from = oldValue;
+    if (it != animations_.end()) {
+        if (group->options.beginFromCurrentState) from = it->second.valueAt(now());
+        auto old = it->second.group;
+        animations_.erase(it);
+        if (old) old->entryInterrupted();
+    }
+    animations_[property] = PropertyAnimation{from, newValue, group};
+    group->addEntry(self, property);
+}
+
+void View::stopAnimation(AnimatedProperty property) {
+    auto it = animations_.find(property);
+    if (it == animations_.end()) return;
+    auto group = it->second.group;
+    animations_.erase(it);
+    if (group) group->entryInterrupted();
+}
+
+void View::removeAllAnimations() {
+    auto animations = std::move(animations_);
+    animations_.clear();
+    for (auto& [property, animation] : animations) {
+        if (animation.group) animation.group->entryInterrupted();
+    }
+    setNeedsDisplay();
+}
+
+void View::finishAnimation(AnimatedProperty property, const AnimationGroup* group) {
+    auto it = animations_.find(property);
+    if (it == animations_.end() || it->second.group.get() != group) return;
+    animations_.erase(it);
+    setNeedsDisplay();
+}
+
+gfx::Point View::presentationCenter() const {
+    auto it = animations_.find(AnimatedProperty::Center);
+    return it == animations_.end() ? center_ : std::get<gfx::Point>(it->second.valueAt(now()));
+}
+
+gfx::Rect View::presentationBounds() const {
+    auto it = animations_.find(AnimatedProperty::Bounds);
+    return it == animations_.end() ? bounds_ : std::get<gfx::Rect>(it->second.valueAt(now()));
+}
+
+double View::presentationAlpha() const {
+    auto it = animations_.find(AnimatedProperty::Alpha);
+    return it == animations_.end() ? alpha_ : std::get<double>(it->second.valueAt(now()));
+}
+
+gfx::Transform3D View::presentationTransform() const {
+    auto it = animations_.find(AnimatedProperty::Transform);
+    return it == animations_.end() ? transform_ : std::get<gfx::Transform3D>(it->second.valueAt(now()));
+}
+
+gfx::Color View::presentationBackgroundColor() const {
+    auto it = animations_.find(AnimatedProperty::BackgroundColor);
+    return it == animations_.end() ? backgroundColor_ : std::get<gfx::Color>(it->second.valueAt(now()));
+}
+
+gfx::Rect View::presentationFrame() const {
+    return frameOf(presentationCenter(), presentationBounds(), presentationTransform());
+}
+
+void View::animateWithDuration(double duration, const std::function<void()>& animations,
+                               std::function<void(bool)> completion, double delay, AnimationOptions options) {
+    auto group = std::make_shared<AnimationGroup>();
+    group->duration = duration;
+    group->delay = delay;
+    group->options = options;
+    group->completion = std::move(completion);
+    AnimationGroup::open(group);
+    if (animations) animations();
+    AnimationGroup::commit();
+}
+
+void View::beginAnimations(const std::string& name, void* context) {
+    auto group = std::make_shared<AnimationGroup>();
+    group->name = name;
+    group->context = context;
+    AnimationGroup::open(group);
+}
+
+namespace {
+template <class F>
+void withOpenBlock(F f) {
+    bool was = AnimationGroup::enabled();
+    AnimationGroup::setEnabled(true);
+    auto group = AnimationGroup::current();
+    AnimationGroup::setEnabled(was);
+    if (group) f(*group);
+}
+}  // namespace
+
+void View::setAnimationDuration(double duration) {
+    withOpenBlock([&](AnimationGroup& g) { g.duration = duration; });
+}
+void View::setAnimationDelay(double delay) {
+    withOpenBlock([&](AnimationGroup& g) { g.delay = delay; });
+}
+void View::setAnimationCurve(AnimationCurve curve) {
+    withOpenBlock([&](AnimationGroup& g) { g.options.curve = curve; });
+}
+void View::setAnimationBeginsFromCurrentState(bool fromCurrent) {
+    withOpenBlock([&](AnimationGroup& g) { g.options.beginFromCurrentState = fromCurrent; });
+}
+void View::setAnimationDelegate(const std::shared_ptr<const void>& delegate) {
+    withOpenBlock([&](AnimationGroup& g) {
+        g.hasDelegate = delegate != nullptr;
+        g.delegate = delegate;
+    });
+}
+void View::setAnimationDidStopSelector(std::function<void(const std::string&, bool)> fn) {
+    withOpenBlock([&](AnimationGroup& g) { g.didStop = std::move(fn); });
+}
+void View::commitAnimations() { AnimationGroup::commit(); }
+void View::setAnimationsEnabled(bool enabled) { AnimationGroup::setEnabled(enabled); }
+bool View::areAnimationsEnabled() { return AnimationGroup::enabled(); }
+
+}  // namespace ui
