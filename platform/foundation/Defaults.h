@@ -21,7 +21,8 @@ class Defaults {
 public:
     // The store of the current home, loaded on first use.
     static Defaults& standard();
-    // Forgets the loaded store, so the next standard() reads the file of the home then in force.
+    // Forgets the loaded store, so the next standard() reads the file of the home then in force. A
+    // reference from an earlier standard() is no longer valid after it.
     static void resetStandard();
 
     explicit Defaults(std::filesystem::path file);
@@ -40,7 +41,7 @@ public:
     // An array of scalars, each as text (as stringForKey writes it); nullopt when absent or not such an
     // array.
     std::optional<std::vector<std::string>> arrayForKey(const std::string& key) const;
-    // Seconds since 1970 of a date value.
+    // Seconds since 1970 of a date value (the file keeps whole seconds).
     std::optional<double> dateForKey(const std::string& key) const;
     bool hasKey(const std::string& key) const;
 
