@@ -1,0 +1,58 @@
+#pragma once
+// The one libcurl multi handle of the process, serviced by the main run loop. Transfers are added and
+// removed only on the main thread. Their curl callbacks only collect data; everything a transfer tells
+// its owner happens in pump() or transferDone(), outside libcurl, so an owner may cancel from there.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/RunLoop.h"
+
+namespace net {
+
+class CurlMultiSource : public fnd::RunLoopSource {
+public:
+    class Transfer {
+    public:
+        virtual ~Transfer() = default;
+        // Called after each pass while the transfer runs: hand on collected data, check own deadlines.
+        virtual void pump() {}
+        // The transfer has ended (already removed from the multi handle).
+        virtual void transferDone(CURLcode result) = 0;
+        // Real time of the transfer's own next deadline, if it keeps one.
+        virtual std::chrono::steady_clock::time_point deadline() const {
+            return std::chrono::steady_clock::time_point::max();
+        }
+    };
+
+    // The shared source, registered with the main run loop on first use.
+    static CurlMultiSource& shared();
+
+    CurlMultiSource();
+    ~CurlMultiSource() override;
+
+    bool add(CURL* easy, std::weak_ptr<Transfer> transfer);
+    // Safe to call for a handle that is not (or no longer) running.
+    void remove(CURL* easy);
+    size_t running() const { return transfers_.size(); }
+
+    double prepare(std::vector<pollfd>& fds) override;
+    void dispatch(const pollfd* fds, size_t count) override;
+    bool busy() const override { return !transfers_.empty(); }
+
+private:
+    static int onSocket(CURL* easy, curl_socket_t s, int what, void* self, void* socketp);
+    static int onTimer(CURLM* multi, long timeoutMs, void* self);
+    void finishDone();
+
+    CURLM* multi_ = nullptr;
+    std::map<curl_socket_t, int> sockets_;
+    std::map<CURL*, std::weak_ptr<Transfer>> transfers_;
+    bool timerArmed_ = false;
+    std::chrono::steady_clock::time_point timerDue_{};
+};
+
+}  // namespace net

@@ -1,0 +1,71 @@
+#pragma once
+// A streamed GET for package files: the delegate hears of the response (status and expected length,
+// -1 when unknown), then each chunk as it arrives, then finish or failure. The HTTP status does not
+// decide success. The time-out is an idle one: it fires when nothing arrives for that long. No delegate
+// call happens before the code that started the connection has returned to the run loop.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/Object.h"
+#include "net/CurlMultiSource.h"
+#include "net/EasyHandle.h"
+#include "net/ErrorKind.h"
+
+namespace net {
+
+class UrlConnection : public fnd::Object, public CurlMultiSource::Transfer {
+public:
+    struct Delegate {
+        virtual ~Delegate() = default;
+        virtual void connectionDidReceiveResponse(UrlConnection&, int /*status*/,
+                                                  long long /*expectedLength*/) {}
+        virtual void connectionDidReceiveData(UrlConnection&, std::string_view /*chunk*/) {}
+        virtual void connectionDidFinishLoading(UrlConnection&) {}
+        virtual void connectionDidFailWithError(UrlConnection&, ErrorKind, const std::string& /*text*/) {}
+    };
+
+    // Starts at once. The run loop keeps the connection alive until it finishes, fails or is cancelled.
+    static std::shared_ptr<UrlConnection> connectionWithURL(const std::string& url,
+                                                            std::weak_ptr<Delegate> delegate,
+                                                            double idleTimeout = 60);
+    UrlConnection(std::string url, std::weak_ptr<Delegate> delegate, double idleTimeout);
+    ~UrlConnection() override;
+
+    const std::string& url() const { return url_; }
+    // Stops the transfer; the delegate hears nothing more.
+    void cancel();
+    bool isRunning() const { return running_; }
+
+    void pump() override;
+    void transferDone(CURLcode result) override;
+    std::chrono::steady_clock::time_point deadline() const override;
+
+private:
+    void start();
+    static size_t onWrite(char* data, size_t size, size_t count, void* self);
+    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    // Each returns false when the delegate cancelled the connection meanwhile.
+    bool deliverResponse();
+    bool deliverData();
+    void end();
+    void fail(ErrorKind kind, const std::string& text);
+
+    std::string url_;
+    std::weak_ptr<Delegate> delegate_;
+    std::chrono::duration<double> idleTimeout_;
+    std::unique_ptr<EasyHandle> easy_;
+    bool inMulti_ = false;
+    bool running_ = false;
+    bool responseSeen_ = false;
+    bool responseDelivered_ = false;
+    int status_ = 0;
+    long long expectedLength_ = -1;
+    std::string pending_;
+    std::chrono::steady_clock::time_point lastActivity_;
+};
+
+}  // namespace net

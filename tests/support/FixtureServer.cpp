@@ -1,0 +1,262 @@
+#include "support/FixtureServer.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+
+namespace folia::test {
+
+namespace {
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string decode(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+int portOf(const sockaddr_storage& addr) {
+    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(addr).sin_port);
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(addr).sin6_port);
+    return -1;
+}
+
+// The server's side of the connection a request came on, found among the process's descriptors.
+void shutDownConnection(int localPort, int remotePort) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        char* end = nullptr;
+        long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end) continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localLen = sizeof local, peerLen = sizeof peer;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &localLen) != 0) continue;
+        if (getpeername(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&peer), &peerLen) != 0) continue;
+        if (portOf(local) == localPort && portOf(peer) == remotePort) {
+            ::shutdown(static_cast<int>(fd), SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+}  // namespace
+
+std::string FixtureRequest::header(const std::string& name) const {
+    for (auto& [k, v] : headers)
+        if (sameName(k, name)) return v;
+    return {};
+}
+
+Fields FixtureServer::parseFields(const std::string& text) {
+    Fields fields;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        size_t amp = text.find('&', start);
+        if (amp == std::string::npos) amp = text.size();
+        std::string_view part(text.data() + start, amp - start);
+        if (!part.empty()) {
+            size_t eq = part.find('=');
+            if (eq == std::string_view::npos)
+                fields.emplace_back(decode(part), "");
+            else
+                fields.emplace_back(decode(part.substr(0, eq)), decode(part.substr(eq + 1)));
+        }
+        start = amp + 1;
+    }
+    return fields;
+}
+
+FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
+    server_->set_tcp_nodelay(true);
+    server_->set_keep_alive_max_count(1);
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
+    const char* all = ".*";
+    server_->Get(all, handler);
+    server_->Post(all, handler);
+    server_->Put(all, handler);
+    server_->Delete(all, handler);
+    server_->Options(all, handler);
+    server_->Patch(all, handler);
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() only reaches a server that is already listening.
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FixtureServer::~FixtureServer() {
+    stop();
+}
+
+void FixtureServer::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string FixtureServer::url(const std::string& pathAndQuery) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + pathAndQuery;
+}
+
+void FixtureServer::setReply(const std::string& pathOrPathAndQuery, FixtureReply reply) {
+    std::lock_guard lock(mutex_);
+    replies_[pathOrPathAndQuery] = std::move(reply);
+}
+
+void FixtureServer::setHandler(const std::string& path, Handler handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[path] = std::move(handler);
+}
+
+void FixtureServer::clearReplies() {
+    std::lock_guard lock(mutex_);
+    replies_.clear();
+    handlers_.clear();
+}
+
+std::vector<FixtureRequest> FixtureServer::requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+size_t FixtureServer::requestCount() const {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+}
+
+FixtureRequest FixtureServer::lastRequest() const {
+    std::lock_guard lock(mutex_);
+    return requests_.empty() ? FixtureRequest{} : requests_.back();
+}
+
+void FixtureServer::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+bool FixtureServer::pause(double seconds) {
+    std::unique_lock lock(mutex_);
+    if (seconds <= 0) return !stopping_;
+    wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
+    return !stopping_;
+}
+
+void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
+    FixtureRequest record;
+    record.method = req.method;
+    const std::string& target = req.target;
+    size_t q = target.find('?');
+    record.path = target.substr(0, q);
+    if (q != std::string::npos) record.query = target.substr(q + 1);
+    record.queryFields = parseFields(record.query);
+    record.body = req.body;
+    for (auto& [k, v] : req.headers) record.headers.emplace_back(k, v);
+    if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
+        record.formFields = parseFields(req.body);
+
+    FixtureReply reply;
+    bool found = false;
+    Handler handler;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(record);
+        if (auto it = replies_.find(target); it != replies_.end()) {
+            reply = it->second;
+            found = true;
+        } else if (auto h = handlers_.find(record.path); h != handlers_.end()) {
+            handler = h->second;
+        } else if (auto p = replies_.find(record.path); p != replies_.end()) {
+            reply = p->second;
+            found = true;
+        }
+    }
+    if (handler) {
+        reply = handler(record);
+        found = true;
+    }
+    if (!found) {
+        reply.status = 404;
+        reply.body = "not found";
+        reply.contentType = "text/plain";
+    }
+
+    if (!pause(reply.delay)) return;
+    if (reply.drop) {
+        shutDownConnection(req.local_port, req.remote_port);
+        return;
+    }
+    res.status = reply.status;
+    for (auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (reply.chunks.empty()) {
+        res.set_content(reply.body, reply.contentType.c_str());
+        return;
+    }
+
+    auto chunks = std::make_shared<std::vector<std::string>>(reply.chunks);
+    double chunkDelay = reply.chunkDelay, stall = reply.stallAfterChunks;
+    auto sendAll = [this, chunks, chunkDelay](httplib::DataSink& sink) {
+        for (size_t i = 0; i < chunks->size(); ++i) {
+            if (i > 0 && !pause(chunkDelay)) return false;
+            if (!sink.write((*chunks)[i].data(), (*chunks)[i].size())) return false;
+        }
+        return true;
+    };
+    if (reply.withLength) {
+        size_t total = 0;
+        for (auto& c : *chunks) total += c.size();
+        // A stalled reply announces one byte more than it sends, so the client keeps waiting.
+        if (stall > 0) ++total;
+        res.set_content_provider(total, reply.contentType,
+                                 [this, sendAll, stall](size_t, size_t, httplib::DataSink& sink) {
+                                     if (!sendAll(sink)) return false;
+                                     if (stall > 0) pause(stall);
+                                     return stall <= 0;
+                                 });
+    } else {
+        res.set_chunked_content_provider(reply.contentType,
+                                         [this, sendAll, stall](size_t, httplib::DataSink& sink) {
+                                             if (!sendAll(sink)) return false;
+                                             if (stall > 0) {
+                                                 pause(stall);
+                                                 return false;
+                                             }
+                                             sink.done();
+                                             return true;
+                                         });
+    }
+}
+
+}  // namespace folia::test

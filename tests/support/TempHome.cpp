@@ -1,0 +1,23 @@
+#include "support/TempHome.h"
+
+#include <stdlib.h>
+
+#include <string>
+#include <system_error>
+
+#include "foundation/Paths.h"
+
+namespace folia::test {
+
+TempHome::TempHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "folia-home-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
+    fnd::Paths::setHome(path_);
+}
+
+TempHome::~TempHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace folia::test
