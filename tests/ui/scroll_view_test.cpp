@@ -118,9 +118,15 @@ TEST_F(ScrollViewTest, AFlickDeceleratesOnTheClockAndEndsWithDidEndDecelerating)
 
 TEST_F(ScrollViewTest, WithoutBouncesTheDragStopsAtTheEdges) {
     scroll_->setBounces(false);
-    drag({160, 100}, {160, 400}, 0.5);
+    touch(TouchPhase::Began, {160, 100});
+    clock_.advance(0.1);
+    touch(TouchPhase::Moved, {160, 400});
+    EXPECT_TRUE(scroll_->isDragging());
     EXPECT_EQ(scroll_->contentOffset().y, 0);
-    EXPECT_EQ(recorder_->maxOffsetWhileDragging, 0);
+    touch(TouchPhase::Ended, {160, 400});
+    scroll_->setContentOffset({0, 520});
+    drag({160, 400}, {160, 100}, 0.5);
+    EXPECT_EQ(scroll_->contentOffset().y, 520);
 }
 
 TEST_F(ScrollViewTest, ATouchThatMovesMoreThanTenPointsIsCancelledInTheSubview) {

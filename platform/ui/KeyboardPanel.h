@@ -1,0 +1,60 @@
+#pragma once
+// The on-screen keyboard: a 216-point panel drawn by the platform along the bottom of the key window.
+// It slides up in 0.25 s when a text field or text view becomes first responder and down when the last
+// one resigns, and posts "UIKeyboardWillShowNotification" and "UIKeyboardDidShowNotification" (then
+// "UIKeyboardWillHideNotification" and "UIKeyboardDidHideNotification") through the default notification
+// centre. Their user info holds "UIKeyboardFrameBeginUserInfoKey" and "UIKeyboardFrameEndUserInfoKey" as
+// "{{x, y}, {w, h}}" texts in screen points and "UIKeyboardAnimationDurationUserInfoKey" as "0.25".
+// The did- notifications come when the slide ends on the clock.
+//
+// Its keys type into the first responder: letters, space, backspace and return.
+#include <memory>
+#include <string>
+
+#include "ui/View.h"
+
+namespace ui {
+
+class KeyboardPanel : public View {
+public:
+    static constexpr double kHeight = 216;
+    static constexpr double kAnimationDuration = 0.25;
+
+    static std::shared_ptr<KeyboardPanel> shared();
+    static void show();
+    static void hide();
+    static bool isVisible();
+    // The panel's frame on screen while shown.
+    static gfx::Rect shownFrame();
+    // A rectangle as the user info writes it: "{{0, 264}, {320, 216}}".
+    static std::string rectText(const gfx::Rect& r);
+
+    // While alive, a resigning text input does not hide the panel (focus moves to another input).
+    class Transfer {
+    public:
+        Transfer();
+        ~Transfer();
+        Transfer(const Transfer&) = delete;
+        Transfer& operator=(const Transfer&) = delete;
+    };
+    static bool transferring();
+
+    KeyboardPanel();
+    void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesMoved(const TouchSet& touches, const Event& event) override { (void)touches, (void)event; }
+    void touchesCancelled(const TouchSet& touches, const Event& event) override {
+        (void)touches, (void)event;
+    }
+
+    // The key under a point of the panel: a letter, " ", "\b" (backspace) or "\n" (return); "" for none.
+    std::string keyAtPoint(gfx::Point p) const;
+
+private:
+    void post(const std::string& name, const gfx::Rect& begin, const gfx::Rect& end);
+    bool shown_ = false;
+    int generation_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,148 @@
+#pragma once
+// A one-line text input. Tapping it makes it first responder, which shows the keyboard panel; typing
+// comes in through insertText, deleteBackward and pressReturn (from the keyboard panel, the window host
+// or the driver) and always edits at the end of the text.
+//
+// Delegate order, as on the phone: textFieldShouldBeginEditing, textFieldDidBeginEditing (then the
+// keyboard's will-show notification); for each edit shouldChangeCharactersInRange with the range in
+// UTF-16 code units, then the editing-changed actions; the return key asks textFieldShouldReturn and,
+// when it answers yes, sends the did-end-on-exit actions (a field with such actions resigns). Resigning
+// asks textFieldShouldEndEditing, then textFieldDidEndEditing.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gfx/Font.h"
+#include "gfx/Image.h"
+#include "gfx/Text.h"
+#include "ui/Control.h"
+#include "ui/KeyboardInput.h"
+
+namespace ui {
+
+class TextField;
+
+// A range of text in UTF-16 code units.
+struct Range {
+    size_t location = 0;
+    size_t length = 0;
+    bool operator==(const Range&) const = default;
+};
+
+enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
+enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
+enum class KeyboardType {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress
+};
+
+class TextFieldDelegate {
+public:
+    virtual ~TextFieldDelegate() = default;
+    virtual bool textFieldShouldBeginEditing(TextField& textField) { return (void)textField, true; }
+    virtual void textFieldDidBeginEditing(TextField& textField) { (void)textField; }
+    virtual bool textFieldShouldEndEditing(TextField& textField) { return (void)textField, true; }
+    virtual void textFieldDidEndEditing(TextField& textField) { (void)textField; }
+    virtual bool textFieldShouldChangeCharactersInRange(TextField& textField, Range range,
+                                                        const std::string& replacement) {
+        return (void)textField, (void)range, (void)replacement, true;
+    }
+    virtual bool textFieldShouldClear(TextField& textField) { return (void)textField, true; }
+    virtual bool textFieldShouldReturn(TextField& textField) { return (void)textField, true; }
+};
+
+class TextField : public Control, public KeyboardInput {
+public:
+    explicit TextField(const gfx::Rect& frame = {});
+    ~TextField() override;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string placeholder);
+    const gfx::Font& font() const { return font_; }
+    void setFont(const gfx::Font& font);
+    gfx::Color textColor() const { return textColor_; }
+    void setTextColor(gfx::Color color);
+    gfx::TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(gfx::TextAlignment alignment);
+    TextBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(TextBorderStyle style);
+    std::shared_ptr<gfx::Image> background() const { return background_; }
+    void setBackground(std::shared_ptr<gfx::Image> image);
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool on);
+    ReturnKeyType returnKeyType() const { return returnKeyType_; }
+    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
+    KeyboardType keyboardType() const { return keyboardType_; }
+    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
+    TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
+    void setClearButtonMode(TextFieldViewMode mode);
+    bool clearsOnBeginEditing() const { return clearsOnBeginEditing_; }
+    void setClearsOnBeginEditing(bool on) { clearsOnBeginEditing_ = on; }
+    std::shared_ptr<View> leftView() const { return leftView_; }
+    void setLeftView(const std::shared_ptr<View>& view);
+    TextFieldViewMode leftViewMode() const { return leftViewMode_; }
+    void setLeftViewMode(TextFieldViewMode mode);
+    std::shared_ptr<View> rightView() const { return rightView_; }
+    void setRightView(const std::shared_ptr<View>& view);
+    TextFieldViewMode rightViewMode() const { return rightViewMode_; }
+    void setRightViewMode(TextFieldViewMode mode);
+
+    std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::weak_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
+    bool isEditing() const { return editing_; }
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    void insertText(const std::string& utf8) override;
+    void deleteBackward() override;
+    void pressReturn() override;
+    bool hasText() const override { return !text_.empty(); }
+    // What the clear button does.
+    void clearText();
+
+    // Areas of the field: the text, the clear button.
+    gfx::Rect textRectForBounds(const gfx::Rect& bounds) const;
+    gfx::Rect clearButtonRectForBounds(const gfx::Rect& bounds) const;
+    bool clearButtonShown() const;
+    // What is drawn for the text: bullets for secure entry.
+    std::u16string displayedText() const;
+
+    void layoutSubviews() override;
+    void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+
+private:
+    bool replace(Range range, const std::string& replacement);
+    bool modeShows(TextFieldViewMode mode) const;
+
+    std::string text_;
+    std::string placeholder_;
+    gfx::Font font_ = gfx::Font::systemFont(17);
+    gfx::Color textColor_ = gfx::Color::blackColor();
+    gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
+    TextBorderStyle borderStyle_ = TextBorderStyle::None;
+    std::shared_ptr<gfx::Image> background_;
+    bool secure_ = false;
+    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
+    KeyboardType keyboardType_ = KeyboardType::Default;
+    TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
+    bool clearsOnBeginEditing_ = false;
+    std::shared_ptr<View> leftView_, rightView_;
+    TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
+    TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
+    std::weak_ptr<TextFieldDelegate> delegate_;
+    bool editing_ = false;
+};
+
+}  // namespace ui
