@@ -1,0 +1,113 @@
+#include "device/Crash.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <exception>
+
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+
+namespace dev {
+
+namespace {
+constexpr int kFatalSignals[] = {SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS};
+
+// Filled before any handler is installed; the handler reads it and nothing else.
+char recordPath[4096];
+// Room for the handler to run when the fault is a stack overflow.
+alignas(16) char alternateStack[64 * 1024];
+
+size_t formatRecord(char* out, int signalNumber) {
+    const char head[] = "Signal ";
+    const char tail[] = " was raised.";
+    size_t n = 0;
+    for (const char* p = head; *p; ++p) out[n++] = *p;
+    char digits[12];
+    size_t d = 0;
+    unsigned v = signalNumber < 0 ? 0u : static_cast<unsigned>(signalNumber);
+    do {
+        digits[d++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v && d < sizeof digits);
+    while (d) out[n++] = digits[--d];
+    for (const char* p = tail; *p; ++p) out[n++] = *p;
+    return n;
+}
+
+void onFatalSignal(int signalNumber) {
+    int fd = ::open(recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        char text[64];
+        size_t n = formatRecord(text, signalNumber);
+        [[maybe_unused]] auto written = ::write(fd, text, n);
+        ::close(fd);
+    }
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+}  // namespace
+
+std::string Crash::describe(std::exception_ptr e) {
+    try {
+        if (e) std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return ex.what();
+    } catch (...) {
+    }
+    return "unknown exception";
+}
+
+void Crash::install(ExceptionHandler onException) {
+    if (!onException) {
+        fnd::RunLoop::main().setExceptionHandler(nullptr);
+        return;
+    }
+    fnd::RunLoop::main().setExceptionHandler(
+        [handler = std::move(onException)](std::exception_ptr e) { handler(describe(e)); });
+}
+
+void Crash::uninstall() {
+    fnd::RunLoop::main().setExceptionHandler(nullptr);
+    for (int s : kFatalSignals) ::signal(s, SIG_DFL);
+}
+
+std::filesystem::path Crash::signalRecordPath() {
+    return fnd::Paths::home() / "crash-signal.log";
+}
+
+void Crash::installSignalHandlers() {
+    std::string path = signalRecordPath().string();
+    if (path.size() >= sizeof recordPath) path.clear();
+    std::memset(recordPath, 0, sizeof recordPath);
+    std::memcpy(recordPath, path.data(), path.size());
+
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    ::sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_handler = &onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    for (int s : kFatalSignals) ::sigaction(s, &action, nullptr);
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+std::optional<std::string> Crash::takePendingSignalRecord() {
+    auto path = signalRecordPath();
+    std::string text;
+    if (!fnd::Paths::readFile(path, text)) return std::nullopt;
+    fnd::Paths::removeFile(path);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+}  // namespace dev

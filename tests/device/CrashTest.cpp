@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "device/Crash.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "support/TempHome.h"
+
+using dev::Crash;
+
+namespace {
+
+// Runs body in a child process and answers its wait status.
+template <class Body>
+int inChild(Body body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+class CrashTest : public ::testing::Test {
+protected:
+    void TearDown() override { Crash::uninstall(); }
+    folia::test::TempHome home_;
+};
+
+TEST_F(CrashTest, AnExceptionInLoopWorkReachesTheHandlerWhichMayTurnTheLoop) {
+    std::vector<std::string> seen;
+    bool servedInside = false;
+    Crash::install([&](const std::string& what) {
+        seen.push_back(what);
+        // What a crash dialog does while it waits for an answer.
+        bool served = false;
+        fnd::RunLoop::main().post([&] { served = true; });
+        for (int i = 0; i < 10 && !served; ++i) fnd::RunLoop::main().runOnce(0);
+        servedInside = served;
+    });
+    bool laterRan = false;
+    fnd::RunLoop::main().post([] { throw std::runtime_error("index 3 beyond bounds"); });
+    fnd::RunLoop::main().post([] { throw 42; });
+    fnd::RunLoop::main().post([&] { laterRan = true; });
+    fnd::RunLoop::main().runOnce(0);
+    fnd::RunLoop::main().runOnce(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"index 3 beyond bounds", "unknown exception"}));
+    EXPECT_TRUE(servedInside);
+    EXPECT_TRUE(laterRan);
+}
+
+TEST_F(CrashTest, UninstallLetsTheExceptionEscapeAgain) {
+    Crash::install([](const std::string&) {});
+    Crash::uninstall();
+    fnd::RunLoop::main().post([] { throw std::runtime_error("escapes"); });
+    EXPECT_THROW(fnd::RunLoop::main().runOnce(0), std::runtime_error);
+}
+
+TEST_F(CrashTest, AFatalSignalIsRecordedThenEndsTheProcessAndTheRecordIsOfferedOnce) {
+    for (int signalNumber : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        int status = inChild([&] {
+            Crash::installSignalHandlers();
+            raise(signalNumber);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
+        EXPECT_EQ(WTERMSIG(status), signalNumber);
+        auto record = Crash::takePendingSignalRecord();
+        ASSERT_TRUE(record.has_value()) << signalNumber;
+        EXPECT_EQ(*record, "Signal " + std::to_string(signalNumber) + " was raised.");
+        EXPECT_FALSE(fnd::Paths::exists(Crash::signalRecordPath()));
+        EXPECT_FALSE(Crash::takePendingSignalRecord().has_value());
+    }
+}
+
+TEST_F(CrashTest, AWriteToAClosedPipeIsAnErrorNotADeath) {
+    int status = inChild([] {
+        Crash::installSignalHandlers();
+        int fds[2];
+        if (pipe(fds) != 0) _exit(2);
+        close(fds[0]);
+        char byte = 'x';
+        bool epipe = write(fds[1], &byte, 1) < 0 && errno == EPIPE;
+        _exit(epipe ? 0 : 3);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(Crash::takePendingSignalRecord().has_value());
+}
+
+}  // namespace
