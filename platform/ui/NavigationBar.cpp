@@ -24,9 +24,13 @@ void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items)
     std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
     if (auto top = topItem()) {
         top->setOnChange([weak] {
-            if (auto bar = weak.lock()) bar->setNeedsLayout();
+            if (auto bar = weak.lock()) {
+                bar->itemsChanged_ = true;
+                bar->setNeedsLayout();
+            }
         });
     }
+    itemsChanged_ = true;
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -43,6 +47,8 @@ void NavigationBar::setBarStyle(BarStyle style) {
 
 void NavigationBar::setTintColor(gfx::Color c) {
     tint_ = c;
+    itemsChanged_ = true;
+    setNeedsLayout();
     setNeedsDisplay();
 }
 
@@ -120,7 +126,10 @@ void NavigationBar::rebuild() {
 }
 
 void NavigationBar::layoutSubviews() {
-    rebuild();
+    if (itemsChanged_) {
+        itemsChanged_ = false;
+        rebuild();
+    }
     gfx::Rect b = bounds();
     double leftEdge = kEdge, rightEdge = b.width() - kEdge;
     if (left_) {

@@ -63,6 +63,7 @@ private:
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Button> backButton_;
     std::shared_ptr<View> left_, right_, title_;
+    bool itemsChanged_ = true;
 };
 
 }  // namespace ui

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "core_support.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+
+using namespace ui;
+using uitest::LoggingController;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class NavigationTest : public ::testing::Test {
+protected:
+    fnd::ManualClockScope clock;
+    Log log;
+    std::shared_ptr<Window> window = uitest::makeWindow();
+
+    std::shared_ptr<LoggingController> screen(const std::string& name) {
+        return make<LoggingController>(name, &log);
+    }
+};
+
+TEST_F(NavigationTest, ViewLoadsLazilyOnce) {
+    auto a = screen("A");
+    EXPECT_FALSE(a->isViewLoaded());
+    auto v = a->view();
+    EXPECT_TRUE(a->isViewLoaded());
+    EXPECT_EQ(a->view(), v);
+    EXPECT_EQ(log, Log{"A.viewDidLoad"});
+    EXPECT_EQ(v->nextResponder(), a);
+}
+
+TEST_F(NavigationTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
+    auto a = screen("A");
+    window->addSubview(a->view());
+    window->addSubview(make<View>());  // a view without a controller changes nothing
+    a->view()->removeFromSuperview();
+    EXPECT_EQ(log, (Log{"A.viewDidLoad", "A.viewWillAppear(0)", "A.viewDidAppear(0)", "A.viewWillDisappear(0)",
+                        "A.viewDidDisappear(0)"}));
+    log.clear();
+    auto b = screen("B");
+    window->setRootViewController(b);
+    EXPECT_EQ(log, (Log{"B.viewDidLoad", "B.viewWillAppear(0)", "B.viewDidAppear(0)"}));
+}
+
+TEST_F(NavigationTest, AWindowMadeVisibleLaterTellsItsRoots) {
+    auto w = make<Window>(Screen::main().bounds());
+    auto a = screen("A");
+    w->addSubview(a->view());
+    EXPECT_EQ(log, Log{"A.viewDidLoad"});
+    w->makeKeyAndVisible();
+    EXPECT_EQ(log, (Log{"A.viewDidLoad", "A.viewWillAppear(0)", "A.viewDidAppear(0)"}));
+    window->makeKeyWindow();
+}
+
+TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
+    auto a = screen("A"), b = screen("B"), c = screen("C");
+    auto nav = make<NavigationController>(a);
+    window->addSubview(nav->view());
+    EXPECT_EQ(log, (Log{"A.viewDidLoad", "A.viewWillAppear(0)", "A.viewDidAppear(0)"}));
+
+    log.clear();
+    nav->pushViewController(b, true);
+    EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)"}));
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(b->navigationController(), nav);
+    clock.advance(NavigationController::transitionDuration);
+    EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)", "A.viewDidDisappear(1)",
+                        "B.viewDidAppear(1)"}));
+    EXPECT_EQ(a->view()->superview(), nullptr);
+    EXPECT_EQ(b->view()->superview(), nav->view());
+
+    log.clear();
+    nav->pushViewController(c, false);
+    EXPECT_EQ(log, (Log{"C.viewDidLoad", "B.viewWillDisappear(0)", "C.viewWillAppear(0)", "B.viewDidDisappear(0)",
+                        "C.viewDidAppear(0)"}));
+
+    log.clear();
+    EXPECT_EQ(nav->popViewControllerAnimated(true), c);
+    EXPECT_EQ(log, (Log{"C.viewWillDisappear(1)", "B.viewWillAppear(1)"}));
+    clock.advance(NavigationController::transitionDuration);
+    EXPECT_EQ(log, (Log{"C.viewWillDisappear(1)", "B.viewWillAppear(1)", "C.viewDidDisappear(1)",
+                        "B.viewDidAppear(1)"}));
+    EXPECT_EQ(c->parentViewController(), nullptr);
+
+    nav->pushViewController(c, false);
+    log.clear();
+    auto popped = nav->popToRootViewControllerAnimated(false);
+    EXPECT_EQ(popped, (std::vector<std::shared_ptr<ViewController>>{b, c}));
+    // Only the top screen and the new top hear of it; the middle one stays silent.
+    EXPECT_EQ(log, (Log{"C.viewWillDisappear(0)", "A.viewWillAppear(0)", "C.viewDidDisappear(0)",
+                        "A.viewDidAppear(0)"}));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_TRUE(nav->popToRootViewControllerAnimated(true).empty());
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);
+}
+
+TEST_F(NavigationTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
+    auto a = screen("A"), b = screen("B"), c = screen("C");
+    auto nav = make<NavigationController>(a);
+    window->addSubview(nav->view());
+    log.clear();
+    nav->pushViewController(b, true);
+    nav->pushViewController(c, true);
+    clock.advance(1);
+    EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)", "A.viewDidDisappear(1)",
+                        "B.viewDidAppear(1)", "C.viewDidLoad", "B.viewWillDisappear(1)", "C.viewWillAppear(1)",
+                        "B.viewDidDisappear(1)", "C.viewDidAppear(1)"}));
+}
+
+TEST_F(NavigationTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
+    auto a = screen("A"), b = screen("B");
+    auto nav = make<NavigationController>(a);
+    nav->view();
+    log.clear();
+    nav->pushViewController(b, true);
+    EXPECT_EQ(log, Log{"B.viewDidLoad"});
+    EXPECT_EQ(nav->topViewController(), b);
+}
+
+TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
+    auto a = screen("A"), b = screen("B");
+    a->setTitle("书架");
+    auto nav = make<NavigationController>(a);
+    nav->view()->setFrame(Screen::main().bounds());
+    window->addSubview(nav->view());
+    window->layoutWindowIfNeeded();
+    auto bar = nav->navigationBar();
+    EXPECT_EQ(bar->frame(), gfx::Rect(0, 20, 320, 44));
+    EXPECT_EQ(a->view()->frame(), gfx::Rect(0, 64, 320, 416));
+    ASSERT_TRUE(bar->titleLabel());
+    EXPECT_EQ(bar->titleLabel()->text(), "书架");
+
+    nav->pushViewController(b, false);
+    window->layoutWindowIfNeeded();
+    ASSERT_TRUE(bar->backButton());
+    EXPECT_EQ(bar->backButton()->currentTitle(), "书架");
+    auto right = make<View>(gfx::Rect(0, 0, 40, 30));
+    b->navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>(right));
+    window->layoutWindowIfNeeded();
+    EXPECT_EQ(right->superview(), bar);
+    EXPECT_EQ(right->frame(), gfx::Rect(275, 7, 40, 30));
+
+    // The back button pops.
+    auto back = bar->backButton();
+    gfx::Point p = back->convertPointToView({5, 5}, nullptr);
+    uitest::tap(*window, p);
+    EXPECT_EQ(nav->topViewController(), a);
+    clock.advance(1);
+
+    nav->setNavigationBarHidden(true, false);
+    window->layoutWindowIfNeeded();
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(a->view()->frame(), gfx::Rect(0, 0, 320, 480));
+}
+
+TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
+    auto a = screen("A"), m = screen("M");
+    window->addSubview(a->view());
+    log.clear();
+    a->presentModalViewController(m, true);
+    EXPECT_EQ(a->modalViewController(), m);
+    EXPECT_EQ(m->presentingViewController(), a);
+    clock.advance(1);
+    EXPECT_EQ(log, (Log{"M.viewDidLoad", "A.viewWillDisappear(1)", "M.viewWillAppear(1)", "A.viewDidDisappear(1)",
+                        "M.viewDidAppear(1)"}));
+    log.clear();
+    m->dismissModalViewControllerAnimated(false);
+    EXPECT_EQ(log, (Log{"M.viewWillDisappear(0)", "A.viewWillAppear(0)", "M.viewDidDisappear(0)",
+                        "A.viewDidAppear(0)"}));
+    EXPECT_EQ(a->modalViewController(), nullptr);
+    EXPECT_EQ(m->view()->superview(), nullptr);
+}
+
+}  // namespace
