@@ -1,0 +1,348 @@
+#include "host/Driver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "foundation/Clock.h"
+#include "foundation/Json.h"
+#include "foundation/RunLoop.h"
+#include "gfx/Surface.h"
+#if __has_include("ui/AlertView.h")
+#include "ui/AlertView.h"
+#define FOLIA_HAS_ALERTS 1
+#endif
+#include "ui/Application.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Screen.h"
+#include "ui/KeyboardInput.h"
+#include "ui/TextField.h"
+#include "ui/View.h"
+#include "ui/Window.h"
+
+namespace host {
+
+namespace {
+
+// Slices of manual time between network services while the clock advances.
+constexpr double kStep = 0.01;
+
+std::vector<Driver::TextReader>& readers() {
+    static auto* list = new std::vector<Driver::TextReader>();
+    return *list;
+}
+
+std::string frameText(const gfx::Rect& r) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "(%g %g; %g %g)", r.x(), r.y(), r.width(), r.height());
+    return buf;
+}
+
+bool visibleItself(const ui::View& v) { return !v.isHidden() && v.alpha() >= 0.01; }
+
+}  // namespace
+
+Driver::Driver() = default;
+Driver::~Driver() = default;
+
+std::shared_ptr<ui::Window> Driver::window() const { return ui::Window::keyWindow(); }
+
+void Driver::addTextReader(TextReader reader) { readers().push_back(std::move(reader)); }
+
+std::optional<std::string> Driver::textOf(const ui::View& view) {
+    for (auto it = readers().rbegin(); it != readers().rend(); ++it)
+        if (auto t = (*it)(view)) return t;
+    if (auto* label = dynamic_cast<const ui::Label*>(&view)) return label->text();
+    if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        auto t = button->currentTitle();
+        if (!t.empty()) return t;
+        return std::nullopt;
+    }
+    if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
+        if (!field->text().empty()) return field->text();
+        return field->placeholder();
+    }
+    return std::nullopt;
+}
+
+gfx::Rect Driver::screenRect(const ui::View& view) const {
+    auto win = view.window();
+    gfx::Rect r = view.convertRectToView(view.bounds(), nullptr);
+    // Clip by every ancestor that clips.
+    for (auto v = view.superview(); v; v = v->superview()) {
+        if (v->clipsToBounds()) r = r.intersection(v->convertRectToView(v->bounds(), nullptr));
+    }
+    return r.intersection(ui::Screen::main().bounds());
+}
+
+bool Driver::isOnScreen(const ui::View& view) const {
+    if (!view.window()) return false;
+    for (const ui::View* v = &view; v; v = v->superview().get())
+        if (!visibleItself(*v)) return false;
+    auto r = screenRect(view);
+    // A view with no size can still show a text (labels that draw outside their bounds are rare); count
+    // only views with some visible area.
+    return !r.isEmpty();
+}
+
+namespace {
+void collect(const std::shared_ptr<ui::View>& v, std::vector<std::shared_ptr<ui::View>>& out) {
+    // Front-most first: later subviews are in front.
+    const auto& subs = v->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) collect(*it, out);
+    out.push_back(v);
+}
+}  // namespace
+
+static std::vector<std::shared_ptr<ui::View>> allViews(const std::shared_ptr<ui::Window>& win) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    if (!win) return out;
+    // What the user would see: layout that is due has happened before the screen is looked at.
+    win->layoutWindowIfNeeded();
+    const auto& overlays = win->overlays();
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) collect(*it, out);
+    collect(win, out);
+    return out;
+}
+
+std::vector<std::shared_ptr<ui::View>> Driver::findAllByText(const std::string& text, bool contains) const {
+    std::vector<std::shared_ptr<ui::View>> out;
+    for (auto& v : allViews(window())) {
+        auto t = textOf(*v);
+        if (!t) continue;
+        bool match = contains ? t->find(text) != std::string::npos : *t == text;
+        if (match && isOnScreen(*v)) out.push_back(v);
+    }
+    return out;
+}
+
+std::shared_ptr<ui::View> Driver::findByText(const std::string& text, bool contains) const {
+    auto all = findAllByText(text, contains);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<ui::View> Driver::findByTag(int tag) const {
+    for (auto& v : allViews(window()))
+        if (v->tag() == tag && isOnScreen(*v)) return v;
+    return nullptr;
+}
+
+std::shared_ptr<ui::View> Driver::findByClassName(const std::string& name) const {
+    for (auto& v : allViews(window()))
+        if (v->className() == name && isOnScreen(*v)) return v;
+    return nullptr;
+}
+
+std::shared_ptr<ui::View> Driver::findByAccessibilityLabel(const std::string& label) const {
+    for (auto& v : allViews(window()))
+        if (v->accessibilityLabel() == label && isOnScreen(*v)) return v;
+    return nullptr;
+}
+
+void Driver::touches(TouchPhase phase, const std::vector<FingerSample>& fingers) {
+    auto win = window();
+    if (!win) return;
+    std::vector<ui::TouchInput> inputs;
+    for (auto& f : fingers) {
+        ui::TouchInput in;
+        in.finger = f.finger;
+        in.location = f.location;
+        switch (phase) {
+            case TouchPhase::Began: in.phase = ui::TouchPhase::Began; break;
+            case TouchPhase::Moved: in.phase = ui::TouchPhase::Moved; break;
+            case TouchPhase::Ended: in.phase = ui::TouchPhase::Ended; break;
+            case TouchPhase::Cancelled: in.phase = ui::TouchPhase::Cancelled; break;
+        }
+        inputs.push_back(in);
+    }
+    win->layoutWindowIfNeeded();
+    win->sendTouches(inputs);
+}
+
+void Driver::sendFinger(TouchPhase phase, gfx::Point p) { touches(phase, {{0, p}}); }
+
+void Driver::tap(gfx::Point p) {
+    sendFinger(TouchPhase::Began, p);
+    advance(0.05);
+    sendFinger(TouchPhase::Ended, p);
+    advance(kStep);
+}
+
+bool Driver::tap(const std::shared_ptr<ui::View>& view) {
+    if (!view || !isOnScreen(*view)) return false;
+    tap(screenRect(*view).center());
+    return true;
+}
+
+bool Driver::tapText(const std::string& text) { return tap(findByText(text)); }
+
+void Driver::dragPath(const std::vector<gfx::Point>& points, double secondsPerSegment, bool keepDown) {
+    if (points.empty()) return;
+    if (!fingerDown_) {
+        sendFinger(TouchPhase::Began, points.front());
+        fingerDown_ = true;
+    }
+    fingerAt_ = points.front();
+    for (size_t i = 1; i < points.size(); ++i) {
+        gfx::Point a = points[i - 1], b = points[i];
+        int steps = std::max(1, int(std::ceil(secondsPerSegment * 60)));
+        for (int s = 1; s <= steps; ++s) {
+            double t = double(s) / steps;
+            advance(secondsPerSegment / steps);
+            fingerAt_ = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            sendFinger(TouchPhase::Moved, fingerAt_);
+        }
+    }
+    if (!keepDown) lift();
+}
+
+void Driver::drag(gfx::Point from, gfx::Point to, double seconds) { dragPath({from, to}, seconds); }
+
+void Driver::lift() {
+    if (!fingerDown_) return;
+    fingerDown_ = false;
+    sendFinger(TouchPhase::Ended, fingerAt_);
+    advance(kStep);
+}
+
+void Driver::insertText(const std::string& utf8) {
+    if (auto input = ui::KeyboardInput::current()) input->insertText(utf8);
+    fnd::RunLoop::main().runOnce(0);
+}
+
+void Driver::deleteBackward() {
+    if (auto input = ui::KeyboardInput::current()) input->deleteBackward();
+    fnd::RunLoop::main().runOnce(0);
+}
+
+void Driver::pressReturn() {
+    if (auto input = ui::KeyboardInput::current()) input->pressReturn();
+    fnd::RunLoop::main().runOnce(0);
+}
+
+#ifdef FOLIA_HAS_ALERTS
+std::vector<AlertInfo> Driver::alerts() const {
+    std::vector<AlertInfo> out;
+    for (auto& a : ui::AlertView::openAlerts()) {
+        AlertInfo info;
+        info.title = a->title();
+        info.message = a->message();
+        for (int i = 0; i < a->numberOfButtons(); ++i) info.buttons.push_back(a->buttonTitleAtIndex(i));
+        info.tag = a->tag();
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
+bool Driver::pressAlertButton(const std::string& title) {
+    auto open = ui::AlertView::openAlerts();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        for (int i = 0; i < (*it)->numberOfButtons(); ++i) {
+            if ((*it)->buttonTitleAtIndex(i) == title) {
+                (*it)->pressButton(i);
+                advance(kStep);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Driver::pressAlertButtonAtIndex(int index) {
+    auto open = ui::AlertView::openAlerts();
+    if (open.empty()) return false;
+    auto& top = open.back();
+    if (index < 0 || index >= top->numberOfButtons()) return false;
+    top->pressButton(index);
+    advance(kStep);
+    return true;
+}
+
+#else
+std::vector<AlertInfo> Driver::alerts() const { return {}; }
+bool Driver::pressAlertButton(const std::string&) { return false; }
+bool Driver::pressAlertButtonAtIndex(int) { return false; }
+#endif
+
+void Driver::advance(double seconds) {
+    auto& clock = fnd::Clock::current();
+    if (!clock.isManual()) {
+        // On the real clock, turn the loop for that long.
+        double end = clock.now() + seconds;
+        while (clock.now() < end) fnd::RunLoop::main().runOnce(std::min(0.01, end - clock.now()));
+        return;
+    }
+    auto& manual = static_cast<fnd::ManualClock&>(clock);
+    double end = manual.now() + seconds;
+    while (manual.now() + kStep < end) {
+        manual.advance(kStep);
+        // Give loopback replies a moment to arrive while any transfer is running.
+        if (fnd::RunLoop::main().sourcesBusy()) fnd::RunLoop::main().runOnce(0.002);
+    }
+    manual.advance(std::max(0.0, end - manual.now()));
+    ui::Window::layoutAllWindows();
+}
+
+bool Driver::waitFor(const std::function<bool()>& cond, double realSeconds) {
+    fnd::RealClock real;
+    double end = real.now() + realSeconds;
+    while (!cond()) {
+        if (real.now() > end) return false;
+        fnd::RunLoop::main().runOnce(0.005);
+    }
+    ui::Window::layoutAllWindows();
+    return true;
+}
+
+void Driver::background() {
+    ui::Application::shared().enterBackground();
+    advance(kStep);
+}
+
+void Driver::foreground() {
+    ui::Application::shared().enterForeground();
+    advance(kStep);
+}
+
+bool Driver::push(const std::string& json) {
+    auto payload = fnd::parseJson(json);
+    if (!payload || !payload->isDict()) return false;
+    ui::Application::shared().receiveRemoteNotification(*payload);
+    bool ok = true;
+    advance(kStep);
+    return ok;
+}
+
+namespace {
+void dumpView(const ui::View& v, int depth, std::ostringstream& out) {
+    out << std::string(depth * 2, ' ') << v.className() << ' ' << frameText(v.frame());
+    if (auto t = Driver::textOf(v); t && !t->empty()) out << " \"" << *t << '"';
+    if (v.tag() != 0) out << " tag=" << v.tag();
+    if (v.isHidden()) out << " hidden";
+    if (v.alpha() < 0.01) out << " transparent";
+    out << '\n';
+    for (auto& s : v.subviews()) dumpView(*s, depth + 1, out);
+}
+}  // namespace
+
+std::string Driver::dump() const {
+    std::ostringstream out;
+    auto win = window();
+    if (!win) return "(no window)\n";
+    win->layoutWindowIfNeeded();
+    dumpView(*win, 0, out);
+    for (auto& o : win->overlays()) dumpView(*o, 1, out);
+    return out.str();
+}
+
+bool Driver::screenshot(const std::string& pngPath) const {
+    auto win = window();
+    auto bounds = ui::Screen::main().bounds();
+    gfx::Surface surface(bounds.width(), bounds.height(), 2);
+    surface.clear(gfx::Color::blackColor());
+    if (win) win->renderScreen(surface.canvas());
+    return surface.writePNG(pngPath);
+}
+
+}  // namespace host

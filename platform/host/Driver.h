@@ -1,0 +1,97 @@
+#pragma once
+// What tests and scripts use to act as a user and look at the screen: find views, tap, drag along
+// timed paths, type, answer alerts, move the clock, send the app to the background, deliver pushes,
+// dump the view tree and write screenshots. The driver runs on the manual clock: advancing it steps
+// in small slices and serves the network at every step, so loopback replies arrive within a wait.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gfx/Geometry.h"
+#include "host/InputSink.h"
+
+namespace ui {
+class View;
+class Window;
+class AlertView;
+}  // namespace ui
+
+namespace host {
+
+struct AlertInfo {
+    std::string title;
+    std::string message;
+    std::vector<std::string> buttons;
+    int tag = 0;
+};
+
+class Driver : public InputSink {
+public:
+    Driver();
+    ~Driver() override;
+
+    std::shared_ptr<ui::Window> window() const;
+
+    // Texts a view shows (label text, button title, text field text or placeholder, navigation
+    // titles). Screens with views of their own kinds can teach the driver to read them.
+    using TextReader = std::function<std::optional<std::string>(const ui::View&)>;
+    static void addTextReader(TextReader reader);
+    static std::optional<std::string> textOf(const ui::View& view);
+
+    // Finding: only views that are on screen (in the window, not hidden, visible alpha, inside their
+    // ancestors' clipping) count, overlays first, front-most first.
+    std::vector<std::shared_ptr<ui::View>> findAllByText(const std::string& text, bool contains = false) const;
+    std::shared_ptr<ui::View> findByText(const std::string& text, bool contains = false) const;
+    std::shared_ptr<ui::View> findByTag(int tag) const;
+    std::shared_ptr<ui::View> findByClassName(const std::string& className) const;
+    std::shared_ptr<ui::View> findByAccessibilityLabel(const std::string& label) const;
+    bool isOnScreen(const ui::View& view) const;
+    // The view's visible rectangle in screen points.
+    gfx::Rect screenRect(const ui::View& view) const;
+
+    // Touching. A tap is a touch-down and lift-off 0.05 s apart at the centre of the view's visible part.
+    bool tap(const std::shared_ptr<ui::View>& view);
+    void tap(gfx::Point screenPoint);
+    bool tapText(const std::string& text);
+    // A one-finger drag from `from` to `to` over `seconds`, in moves of 1/60 s.
+    void drag(gfx::Point from, gfx::Point to, double seconds);
+    // A drag through the points with the given time between consecutive points; keepDown leaves the
+    // finger on the screen at the end (release it with lift()).
+    void dragPath(const std::vector<gfx::Point>& points, double secondsPerSegment, bool keepDown = false);
+    void lift();
+    // InputSink: raw fingers, text and keys (the window host feeds the same entries).
+    void touches(TouchPhase phase, const std::vector<FingerSample>& fingers) override;
+    void insertText(const std::string& utf8) override;
+    void deleteBackward() override;
+    void pressReturn() override;
+    void type(const std::string& utf8) { insertText(utf8); }
+
+    // Alerts and action sheets that are open, oldest first.
+    std::vector<AlertInfo> alerts() const;
+    bool pressAlertButton(const std::string& title);
+    bool pressAlertButtonAtIndex(int index);
+
+    // Time.
+    void advance(double seconds);
+    // Spins the run loop, time frozen, until cond holds or realSeconds pass.
+    bool waitFor(const std::function<bool()>& cond, double realSeconds = 5);
+
+    // The application's life cycle.
+    void background();
+    void foreground();
+    // A remote notification's payload as JSON, e.g. {"aps":{"badge":3}}.
+    bool push(const std::string& json);
+
+    // The tree as indented text: class, frame, text, tag, hidden.
+    std::string dump() const;
+    bool screenshot(const std::string& pngPath) const;
+
+private:
+    void sendFinger(TouchPhase phase, gfx::Point p);
+    bool fingerDown_ = false;
+    gfx::Point fingerAt_;
+};
+
+}  // namespace host

@@ -1,0 +1,112 @@
+#include "host/ScriptRunner.h"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+#include "host/ScriptParser.h"
+
+namespace host {
+
+ScriptRunner::ScriptRunner(Driver& driver, std::filesystem::path shotsFolder, std::ostream& out)
+    : driver_(driver), shots_(std::move(shotsFolder)), out_(out) {}
+
+ScriptResult ScriptRunner::runFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {false, 0, "cannot read " + file.string()};
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return runText(ss.str());
+}
+
+ScriptResult ScriptRunner::runText(const std::string& script) {
+    std::optional<ScriptParseError> perr;
+    auto commands = parseScript(script, perr);
+    if (perr) return {false, perr->line, perr->message};
+
+    for (const auto& c : commands) {
+        auto fail = [&](const std::string& why) { return ScriptResult{false, c.line, c.name + ": " + why}; };
+        auto num = [&](size_t i) -> std::optional<double> {
+            return i < c.args.size() ? numberArg(c.args[i]) : std::nullopt;
+        };
+        const auto& a = c.args;
+        if (c.name == "tap") {
+            if (a.size() == 1 && c.quoted[0]) {
+                if (!driver_.tapText(a[0])) return fail("no text \"" + a[0] + "\" on screen");
+            } else if (a.size() == 2 && a[0] == "tag" && num(1)) {
+                if (!driver_.tap(driver_.findByTag(int(*num(1))))) return fail("no view with tag " + a[1]);
+            } else if (a.size() == 2 && num(0) && num(1)) {
+                driver_.tap(gfx::Point{*num(0), *num(1)});
+            } else {
+                return fail("expects a text, a tag or two coordinates");
+            }
+        } else if (c.name == "drag") {
+            if (a.size() != 5 || !num(0) || !num(1) || !num(2) || !num(3) || !num(4))
+                return fail("expects X1 Y1 X2 Y2 SECONDS");
+            driver_.drag({*num(0), *num(1)}, {*num(2), *num(3)}, *num(4));
+        } else if (c.name == "type") {
+            if (a.size() != 1) return fail("expects one text");
+            driver_.type(a[0]);
+        } else if (c.name == "key") {
+            if (a.size() != 1) return fail("expects a key name");
+            if (a[0] == "return") driver_.pressReturn();
+            else if (a[0] == "backspace") driver_.deleteBackward();
+            else return fail("unknown key " + a[0]);
+        } else if (c.name == "wait") {
+            if (a.size() != 1 || !num(0) || *num(0) < 0) return fail("expects SECONDS");
+            driver_.advance(*num(0));
+        } else if (c.name == "alert") {
+            if (a.size() != 1) return fail("expects a button title or index");
+            bool ok = (!c.quoted[0] && num(0)) ? driver_.pressAlertButtonAtIndex(int(*num(0)))
+                                               : driver_.pressAlertButton(a[0]);
+            if (!ok) return fail("no open alert with button " + a[0]);
+        } else if (c.name == "background") {
+            driver_.background();
+        } else if (c.name == "foreground") {
+            driver_.foreground();
+        } else if (c.name == "push") {
+            if (a.size() != 1 || !driver_.push(a[0])) return fail("expects a JSON payload");
+        } else if (c.name == "shot") {
+            if (a.size() != 1) return fail("expects a name");
+            if (a[0].find('/') != std::string::npos || a[0].find("..") != std::string::npos)
+                return fail("a shot name is a plain file name");
+            std::error_code ec;
+            std::filesystem::create_directories(shots_, ec);
+            auto file = shots_ / (a[0] + ".png");
+            if (!driver_.screenshot(file.string())) return fail("cannot write " + file.string());
+        } else if (c.name == "dump") {
+            out_ << driver_.dump();
+        } else if (c.name == "expect") {
+            bool negate = !a.empty() && a[0] == "no";
+            size_t k = negate ? 1 : 0;
+            if (a.size() <= k) return fail("expects what to look for");
+            const std::string& what = a[k];
+            if (what == "text") {
+                if (a.size() != k + 2) return fail("expects a text");
+                bool found = driver_.findByText(a[k + 1]) != nullptr;
+                if (found == negate)
+                    return fail(negate ? "text \"" + a[k + 1] + "\" is on screen"
+                                       : "text \"" + a[k + 1] + "\" is not on screen");
+            } else if (what == "alert") {
+                auto open = driver_.alerts();
+                if (negate && a.size() == k + 1) {
+                    if (!open.empty()) return fail("an alert \"" + open.back().title + "\" is open");
+                } else {
+                    if (a.size() != k + 2) return fail("expects an alert title");
+                    bool found = false;
+                    for (auto& al : open) found = found || al.title == a[k + 1] || al.message == a[k + 1];
+                    if (found == negate)
+                        return fail(negate ? "alert \"" + a[k + 1] + "\" is open"
+                                           : "no alert \"" + a[k + 1] + "\"");
+                }
+            } else {
+                return fail("unknown expectation " + what);
+            }
+        } else {
+            return fail("unknown command");
+        }
+    }
+    return {};
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+#pragma once
+// Runs a driver script (see ScriptParser.h) against the app in the headless host:
+//   tap "书架" | tap X Y | tap tag N       drag X1 Y1 X2 Y2 SECONDS
+//   type "abc"                            key return | key backspace
+//   wait SECONDS                          alert "确定" | alert INDEX
+//   background | foreground               push {"aps":{"badge":3}}
+//   shot NAME                             dump
+//   expect text "X" | expect no text "X" | expect alert "TITLE" | expect no alert
+// Coordinates are screen points, durations seconds. A failed command or expectation stops the run
+// and reports its line.
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+#include "host/Driver.h"
+
+namespace host {
+
+struct ScriptResult {
+    bool ok = true;
+    int failedLine = 0;
+    std::string message;
+};
+
+class ScriptRunner {
+public:
+    ScriptRunner(Driver& driver, std::filesystem::path shotsFolder, std::ostream& out);
+    ScriptResult runText(const std::string& script);
+    ScriptResult runFile(const std::filesystem::path& file);
+
+private:
+    Driver& driver_;
+    std::filesystem::path shots_;
+    std::ostream& out_;
+};
+
+}  // namespace host

@@ -1,0 +1,139 @@
+#include "host/WindowHost.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "gfx/Surface.h"
+
+namespace host {
+
+struct WindowHost::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    double windowScale = 1;  // window pixels per screen point
+    bool mouseDown = false;
+    bool twoFingers = false;
+    bool screenSaverOff = false;
+};
+
+WindowHost::WindowHost(WindowHostOptions options, InputSink& sink, DrawFn draw)
+    : impl_(new Impl()), options_(std::move(options)), sink_(sink), draw_(std::move(draw)) {}
+
+WindowHost::~WindowHost() {
+    if (impl_->texture) SDL_DestroyTexture(impl_->texture);
+    if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+    if (impl_->window) SDL_Quit();
+    delete impl_;
+}
+
+bool WindowHost::open() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "folia: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    // Fit the 2x screen into the desktop: full size when it fits, else scaled down.
+    double scale = 2;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+        double fit = std::min((usable.w - 40) / options_.widthPoints, (usable.h - 60) / options_.heightPoints);
+        if (fit > 0) scale = std::min(scale, fit);
+    }
+    impl_->windowScale = scale;
+    int w = int(options_.widthPoints * scale), h = int(options_.heightPoints * scale);
+    impl_->window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window) {
+        std::fprintf(stderr, "folia: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl_->renderer) {
+        std::fprintf(stderr, "folia: cannot draw into the window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       int(options_.widthPoints * 2), int(options_.heightPoints * 2));
+    SDL_StartTextInput();
+    return impl_->texture != nullptr;
+}
+
+int WindowHost::run() {
+    if (!impl_->window) return 1;
+    auto& loop = fnd::RunLoop::main();
+    gfx::Surface surface(options_.widthPoints, options_.heightPoints, 2);
+    auto toPoint = [&](int x, int y) {
+        return gfx::Point{x / impl_->windowScale, y / impl_->windowScale};
+    };
+    auto fingers = [&](gfx::Point p) {
+        std::vector<FingerSample> f{{0, p}};
+        if (impl_->twoFingers) f.push_back({1, {options_.widthPoints - p.x, options_.heightPoints - p.y}});
+        return f;
+    };
+    bool quit = false;
+    while (!quit) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    quit = true;
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.button == SDL_BUTTON_LEFT) {
+                        impl_->mouseDown = true;
+                        impl_->twoFingers = (SDL_GetModState() & KMOD_CTRL) != 0;
+                        sink_.touches(TouchPhase::Began, fingers(toPoint(e.button.x, e.button.y)));
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (impl_->mouseDown) sink_.touches(TouchPhase::Moved, fingers(toPoint(e.motion.x, e.motion.y)));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.button == SDL_BUTTON_LEFT && impl_->mouseDown) {
+                        impl_->mouseDown = false;
+                        sink_.touches(TouchPhase::Ended, fingers(toPoint(e.button.x, e.button.y)));
+                        impl_->twoFingers = false;
+                    }
+                    break;
+                case SDL_TEXTINPUT:
+                    sink_.insertText(e.text.text);
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_BACKSPACE) sink_.deleteBackward();
+                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) sink_.pressReturn();
+                    break;
+                default:
+                    break;
+            }
+        }
+        loop.runOnce(1.0 / 60);
+        if (idleQuery_) {
+            bool off = idleQuery_();
+            if (off != impl_->screenSaverOff) {
+                impl_->screenSaverOff = off;
+                off ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+            }
+        }
+        surface.clear(gfx::Color::blackColor());
+        draw_(surface.canvas());
+        cairo_surface_flush(surface.cairoSurface());
+        SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(surface.cairoSurface()),
+                          cairo_image_surface_get_stride(surface.cairoSurface()));
+        SDL_RenderClear(impl_->renderer);
+        SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+        SDL_RenderPresent(impl_->renderer);
+        ++frames_;
+        if (options_.quitAfterFrames > 0 && frames_ >= options_.quitAfterFrames) quit = true;
+    }
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,50 @@
+#pragma once
+// The desktop host: an SDL2 window showing the 320-point-wide screen at scale 2, scaled down to fit the
+// desktop, on the real clock. The mouse is one finger; with Ctrl held a second finger mirrors the first
+// around the screen's centre (for two-finger gestures). Keyboard and input-method text go to the first
+// responder. The screen saver is inhibited while the app asks for the idle timer to be off.
+#include <functional>
+#include <string>
+
+#include "gfx/Canvas.h"
+#include "host/InputSink.h"
+
+namespace host {
+
+struct WindowHostOptions {
+    double widthPoints = 320;
+    double heightPoints = 480;
+    std::string title = "Folia";
+    // Frames to draw before quitting by itself (0: run until the window closes); used by smoke tests.
+    int quitAfterFrames = 0;
+};
+
+class WindowHost {
+public:
+    using DrawFn = std::function<void(gfx::Canvas&)>;
+    using FlagFn = std::function<bool()>;
+
+    WindowHost(WindowHostOptions options, InputSink& sink, DrawFn draw);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Opens the window; false (with a message on stderr) when no video device can be had.
+    bool open();
+    // Runs the main run loop and the window until it is closed; returns the process status.
+    int run();
+    // Asked every frame: whether the screen saver must stay off.
+    void setIdleTimerDisabledQuery(FlagFn query) { idleQuery_ = std::move(query); }
+    int framesDrawn() const { return frames_; }
+
+private:
+    struct Impl;
+    Impl* impl_;
+    WindowHostOptions options_;
+    InputSink& sink_;
+    DrawFn draw_;
+    FlagFn idleQuery_;
+    int frames_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,94 @@
+// The platform driven as a user would drive it: scrolling a table by dragging, opening a row, typing
+// into a field, and coming back to the list where it was left.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "TestApp.h"
+#include "host/Headless.h"
+#include "host/ScriptRunner.h"
+#include "support/TempHome.h"
+#include "ui/Label.h"
+
+namespace {
+
+class DriverTest : public ::testing::Test {
+protected:
+    folia::test::TempHome home;
+    host::Headless headless;
+    host::Driver& driver = headless.driver();
+    testapp::TestApp app;
+};
+
+TEST_F(DriverTest, DraggingScrollsTheTableAndARowOpensItsScreen) {
+    EXPECT_TRUE(driver.findByText("第1行"));
+    EXPECT_FALSE(driver.findByText("第50行"));
+    for (int i = 0; i < 6 && !driver.findByText("第50行"); ++i) {
+        driver.drag({160, 400}, {160, 100}, 0.6);
+        driver.advance(3);  // let the deceleration end
+    }
+    auto row = driver.findByText("第50行");
+    ASSERT_TRUE(row);
+    double offset = app.list->table()->contentOffset().y;
+    EXPECT_GT(offset, 1000);
+
+    ASSERT_TRUE(driver.tap(row));
+    driver.advance(0.5);
+    EXPECT_EQ(app.nav->viewControllers().size(), 2u);
+    auto titles = driver.findAllByText("第50行");
+    EXPECT_FALSE(titles.empty()) << driver.dump();
+
+    auto* detail = dynamic_cast<testapp::DetailScreen*>(app.nav->topViewController().get());
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(driver.tap(detail->field()));
+    EXPECT_TRUE(detail->field()->isFirstResponder());
+    driver.type("书名");
+    driver.pressReturn();
+    EXPECT_EQ(app.record.returned, std::vector<std::string>{"书名"});
+
+    app.nav->popViewControllerAnimated(true);
+    driver.advance(0.5);
+    EXPECT_EQ(app.nav->viewControllers().size(), 1u);
+    EXPECT_DOUBLE_EQ(app.list->table()->contentOffset().y, offset);
+    EXPECT_TRUE(driver.findByText("第50行"));
+}
+
+TEST_F(DriverTest, DumpListsClassFrameAndText) {
+    std::string dump = driver.dump();
+    EXPECT_NE(dump.find("Window (0 0; 320 480)"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("TableView"), std::string::npos);
+    EXPECT_NE(dump.find("\"第1行\""), std::string::npos);
+    EXPECT_NE(dump.find("\"书目\""), std::string::npos);
+}
+
+TEST_F(DriverTest, ScriptRunsCommandsWritesShotsAndStopsAtAFailedExpectation) {
+    auto shots = std::filesystem::path(::testing::TempDir()) / "folia-script-shots";
+    std::filesystem::remove_all(shots);
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, shots, out);
+
+    auto ok = runner.runText(
+        "expect text \"第1行\"\n"
+        "tap \"第2行\"\n"
+        "wait 0.5\n"
+        "expect text \"提示\"\n"
+        "shot detail\n"
+        "tap \"输入书名\"\n"
+        "type \"三体\"\n"
+        "key return\n");
+    EXPECT_TRUE(ok.ok) << ok.failedLine << ": " << ok.message;
+    EXPECT_TRUE(std::filesystem::exists(shots / "detail.png"));
+    EXPECT_EQ(app.record.returned, std::vector<std::string>{"三体"});
+
+    auto bad = runner.runText("wait 0.1\nexpect no text \"提示\"\nshot never\n");
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.failedLine, 2);
+    EXPECT_FALSE(std::filesystem::exists(shots / "never.png"));
+
+    auto unknown = runner.runText("hover 1 2\n");
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.failedLine, 1);
+}
+
+}  // namespace

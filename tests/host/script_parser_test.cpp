@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "host/ScriptParser.h"
+
+namespace {
+
+TEST(ScriptParser, ReadsWordsTextsCommentsAndPushPayloads) {
+    std::optional<host::ScriptParseError> err;
+    auto cmds = host::parseScript(
+        "# first start\n"
+        "tap \"书架\"\n"
+        "\n"
+        "  drag 300 240 20 240 0.3\r\n"
+        "type \"say \\\"hi\\\" \\\\ ok\"\n"
+        "push {\"aps\":{\"badge\":3}}  \n"
+        "expect no text \"加载中...\"",
+        err);
+    ASSERT_FALSE(err);
+    ASSERT_EQ(cmds.size(), 5u);
+    EXPECT_EQ(cmds[0].line, 2);
+    EXPECT_EQ(cmds[0].name, "tap");
+    EXPECT_EQ(cmds[0].args, std::vector<std::string>{"书架"});
+    EXPECT_TRUE(cmds[0].quoted[0]);
+    EXPECT_EQ(cmds[1].line, 4);
+    EXPECT_EQ(cmds[1].args, (std::vector<std::string>{"300", "240", "20", "240", "0.3"}));
+    EXPECT_EQ(cmds[2].args, std::vector<std::string>{"say \"hi\" \\ ok"});
+    EXPECT_EQ(cmds[3].args, std::vector<std::string>{"{\"aps\":{\"badge\":3}}"});
+    EXPECT_EQ(cmds[4].line, 7);
+    EXPECT_EQ(cmds[4].args, (std::vector<std::string>{"no", "text", "加载中..."}));
+}
+
+TEST(ScriptParser, UnterminatedTextNamesItsLine) {
+    std::optional<host::ScriptParseError> err;
+    auto cmds = host::parseScript("wait 1\ntap \"open\n", err);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->line, 2);
+    EXPECT_TRUE(cmds.empty());
+}
+
+TEST(ScriptParser, NumbersAreWholeWordsOnly) {
+    EXPECT_EQ(host::numberArg("1.5"), 1.5);
+    EXPECT_EQ(host::numberArg("-20"), -20);
+    EXPECT_FALSE(host::numberArg("1.5s"));
+    EXPECT_FALSE(host::numberArg(""));
+}
+
+}  // namespace
