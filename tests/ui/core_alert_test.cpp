@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "core_support.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
+
+using namespace ui;
+
+namespace {
+
+class Recorder : public AlertViewDelegate, public ActionSheetDelegate {
+public:
+    std::vector<std::string> log;
+    void alertViewClickedButtonAtIndex(AlertView& a, int i) override { add("clicked", a.tag(), i); }
+    void alertViewWillDismissWithButtonIndex(AlertView& a, int i) override { add("willDismiss", a.tag(), i); }
+    void alertViewDidDismissWithButtonIndex(AlertView& a, int i) override { add("didDismiss", a.tag(), i); }
+    void actionSheetClickedButtonAtIndex(ActionSheet& s, int i) override { add("sheetClicked", s.tag(), i); }
+
+private:
+    void add(const char* what, int tag, int index) {
+        log.push_back(std::string(what) + " " + std::to_string(tag) + " " + std::to_string(index));
+    }
+};
+
+class AlertTest : public ::testing::Test {
+protected:
+    fnd::ManualClockScope clock;
+    std::shared_ptr<Window> window = uitest::makeWindow();
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    void TearDown() override {
+        for (auto& a : AlertView::openAlerts()) a->dismissWithClickedButtonIndex(0, false);
+        for (auto& s : ActionSheet::openSheets()) s->dismissWithClickedButtonIndex(0, false);
+    }
+};
+
+TEST_F(AlertTest, ButtonIndexIsThePositionWithCancelFirst) {
+    auto alert = make<AlertView>("温馨提示", "确定要删除吗?", recorder, "取消", std::vector<std::string>{"确定", "稍后"});
+    alert->setTag(3);
+    alert->show();
+    EXPECT_EQ(alert->cancelButtonIndex(), 0);
+    EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(2), "稍后");
+    ASSERT_EQ(AlertView::openAlerts().size(), 1u);
+    EXPECT_TRUE(alert->pressButtonWithTitle("确定"));
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"clicked 3 1", "willDismiss 3 1", "didDismiss 3 1"}));
+    EXPECT_TRUE(AlertView::openAlerts().empty());
+    EXPECT_EQ(alert->superview(), nullptr);
+    EXPECT_FALSE(alert->pressButton(0));
+}
+
+TEST_F(AlertTest, WithoutCancelTheOtherButtonsStartAtZeroAndATapReachesTheDelegate) {
+    auto alert = make<AlertView>("", "网络不给力", recorder, "", std::vector<std::string>{"确定"});
+    alert->show();
+    EXPECT_EQ(alert->cancelButtonIndex(), -1);
+    window->layoutWindowIfNeeded();
+    // Tap the one button on screen.
+    std::shared_ptr<Button> button;
+    for (auto& v : alert->subviews()) {
+        if (auto b = std::dynamic_pointer_cast<Button>(v)) button = b;
+    }
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(alert->panelFrame().contains(button->frame().center()));
+    uitest::tap(*window, button->convertPointToView(button->bounds().center(), nullptr));
+    EXPECT_EQ(recorder->log.front(), "clicked 0 0");
+}
+
+TEST_F(AlertTest, SeveralAlertsStackNewestOnTopAndADeadDelegateIsSkipped) {
+    auto first = make<AlertView>("一", "", recorder, "好");
+    auto second = make<AlertView>("二", "", std::weak_ptr<AlertViewDelegate>(), "好");
+    first->show();
+    second->show();
+    EXPECT_EQ(AlertView::openAlerts(), (std::vector<std::shared_ptr<AlertView>>{first, second}));
+    EXPECT_EQ(window->overlays().back(), second);
+    recorder.reset();
+    EXPECT_TRUE(first->pressButton(0));
+    EXPECT_EQ(AlertView::openAlerts(), std::vector<std::shared_ptr<AlertView>>{second});
+}
+
+TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
+    auto sheet = make<ActionSheet>("分享", recorder, "取消", "删除", std::vector<std::string>{"短信", "微博"});
+    sheet->showInView(window);
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "短信");
+    EXPECT_TRUE(sheet->pressButtonWithTitle("微博"));
+    EXPECT_EQ(recorder->log, std::vector<std::string>{"sheetClicked 0 2"});
+    EXPECT_TRUE(ActionSheet::openSheets().empty());
+}
+
+}  // namespace
