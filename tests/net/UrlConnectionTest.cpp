@@ -106,8 +106,8 @@ TEST_F(UrlConnectionTest, SilenceLongerThanTheIdleTimeoutFails) {
 }
 
 TEST_F(UrlConnectionTest, SteadyDataKeepsAnIdleTimeoutFromFiring) {
-    server_.setReply("/slow", {.chunks = {"1", "2", "3", "4", "5"}, .chunkDelay = 0.15});
-    auto connection = UrlConnection::connectionWithURL(server_.url("/slow"), recorder_, 0.4);
+    server_.setReply("/slow", {.chunks = {"1", "2", "3", "4", "5"}, .chunkDelay = 0.3});
+    auto connection = UrlConnection::connectionWithURL(server_.url("/slow"), recorder_, 0.8);
     ASSERT_TRUE(spinUntil([&] { return recorder_->ended(); }));
     EXPECT_EQ(recorder_->events.back(), "finish");
     EXPECT_EQ(recorder_->data, "12345");

@@ -98,6 +98,8 @@ Fields FixtureServer::parseFields(const std::string& text) {
 FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
     server_->set_tcp_nodelay(true);
     server_->set_keep_alive_max_count(1);
+    // Bounds how long stop() can wait for a connection that never sends its request.
+    server_->set_read_timeout(2, 0);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
     const char* all = ".*";
     server_->Get(all, handler);
