@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "foundation/Clock.h"
-#include "foundation/Json.h"
+#include "device/Push.h"
 #include "foundation/RunLoop.h"
 #include "gfx/Surface.h"
 #if __has_include("ui/AlertView.h")
@@ -306,10 +306,8 @@ void Driver::foreground() {
 }
 
 bool Driver::push(const std::string& json) {
-    auto payload = fnd::parseJson(json);
-    if (!payload || !payload->isDict()) return false;
-    ui::Application::shared().receiveRemoteNotification(*payload);
-    bool ok = true;
+    // Through the push stand-in, as a payload from outside would come.
+    bool ok = dev::Push::shared().deliverJSON(json);
     advance(kStep);
     return ok;
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
+#include "gfx/Font.h"
 #include "gfx/Surface.h"
 
 namespace host {
@@ -64,6 +65,11 @@ bool WindowHost::open() {
                                        int(options_.widthPoints * 2), int(options_.heightPoints * 2));
     SDL_StartTextInput();
     return impl_->texture != nullptr;
+}
+
+void WindowHost::showBanner(std::string text) {
+    banner_ = std::move(text);
+    bannerUntil_ = fnd::RealClock().now() + 4;
 }
 
 int WindowHost::run() {
@@ -124,6 +130,13 @@ int WindowHost::run() {
         }
         surface.clear(gfx::Color::blackColor());
         draw_(surface.canvas());
+        if (!banner_.empty() && fnd::RealClock().now() < bannerUntil_) {
+            auto& c = surface.canvas();
+            gfx::Rect box(8, 24, options_.widthPoints - 16, 44);
+            c.fillRoundedRect(box, 8, gfx::Color::rgba(0.1, 0.1, 0.1, 0.85));
+            c.drawTextInRect(banner_, box.insetBy(10, 12), gfx::Font::systemFont(15), gfx::Color::whiteColor(),
+                             gfx::TextAlignment::Left, gfx::LineBreakMode::TailTruncation, 1);
+        }
         cairo_surface_flush(surface.cairoSurface());
         SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(surface.cairoSurface()),
                           cairo_image_surface_get_stride(surface.cairoSurface()));

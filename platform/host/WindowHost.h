@@ -36,6 +36,8 @@ public:
     // Asked every frame: whether the screen saver must stay off.
     void setIdleTimerDisabledQuery(FlagFn query) { idleQuery_ = std::move(query); }
     int framesDrawn() const { return frames_; }
+    // Shows a text in a banner across the top of the screen for a few seconds (local notifications).
+    void showBanner(std::string text);
 
 private:
     struct Impl;
@@ -45,6 +47,8 @@ private:
     DrawFn draw_;
     FlagFn idleQuery_;
     int frames_ = 0;
+    std::string banner_;
+    double bannerUntil_ = 0;
 };
 
 }  // namespace host
