@@ -1,0 +1,18 @@
+#include "account/UserCenterViewController.h"
+
+#include "app/BCTabBarController.h"
+#include "service/SingletonState.h"
+
+UserCenterViewController::UserCenterViewController() = default;
+
+void UserCenterViewController::viewDidLoad() {
+    BaseViewControllerViewController::viewDidLoad();
+    setTitle("更多");
+    view()->setBackgroundColor(gfx::Color::whiteColor());
+}
+
+void UserCenterViewController::viewWillAppear(bool animated) {
+    BaseViewControllerViewController::viewWillAppear(animated);
+    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
+        shell->setTabBarHiddenAnimated(false, animated);
+}

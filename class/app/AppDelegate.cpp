@@ -1,0 +1,220 @@
+#include "app/AppDelegate.h"
+
+#include "account/JoinService.h"
+#include "account/UserCenterViewController.h"
+#include "app/BCTabBarController.h"
+#include "bookstore/HomeViewController.h"
+#include "bookstore/SortViewController.h"
+#include "foundation/Defaults.h"
+#include "foundation/RunLoop.h"
+#include "service/GetUrlService.h"
+#include "service/SingletonState.h"
+#include "shelf/MarkViewController.h"
+#include "store/data.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+
+namespace {
+
+fnd::Defaults& defaults() { return fnd::Defaults::standard(); }
+
+bool tallScreen() { return ui::Screen::main().currentModeSize().height == 1136; }
+
+double screenHeight() { return tallScreen() ? 568 : 480; }
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+AppDelegate::~AppDelegate() = default;
+
+std::shared_ptr<AppDelegate> AppDelegate::currentAppdelegate() {
+    return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate());
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app, const fnd::PlistValue& options) {
+    if (const auto* note = options.find("UIApplicationLaunchOptionsRemoteNotificationKey")) {
+        const fnd::PlistValue* badge = nullptr;
+        if (const auto* aps = note->find("aps")) badge = aps->find("badge");
+        long long number = 0;
+        if (badge && badge->integer()) number = *badge->integer();
+        if (badge && badge->string()) number = std::atoll(badge->string()->c_str());
+        app.setApplicationIconBadgeNumber(number);
+        chose_ = 2;
+        if (badge && badge->integer())
+            defaults().setInteger("updater_number", *badge->integer());
+        else if (badge && badge->string())
+            defaults().setString("updater_number", *badge->string());
+        else
+            defaults().removeObjectForKey("updater_number");
+    }
+
+    getUrl_ = std::make_shared<GetUrlService>();
+    if (defaults().stringForKey("saveUrl").value_or("") != "1") {
+        getUrl_->saveDefaultUrl();
+        defaults().setString("saveUrl", "1");
+    }
+    getUrl_->setIsalert(true);
+    getUrl_->getUrl();
+
+    queue_.clear();
+
+    _window = ui::make<ui::Window>(ui::Screen::main().bounds());
+    _window->setBackgroundColor(gfx::Color::whiteColor());
+    app.setStatusBarStyle(ui::StatusBarStyle::BlackOpaque);
+
+    defaultImage_ = ui::make<ui::ImageView>(gfx::Rect(0, 0, 320, screenHeight()));
+    defaultImage_->setImage(gfx::Image::named(tallScreen() ? "Default-568h@2x.png" : "Default@2x.png"));
+    defaultImage_->setAlpha(1.0);
+    _window->addSubview(defaultImage_);
+
+    if (!defaults().stringForKey("userid"))
+        sendJoin();
+    else
+        fnd::RunLoop::main().after(1.0, sharedAs<AppDelegate>(), [this] { fadeSplash(); });
+
+    setUpStore();
+    setReaderDefaults();
+    defaults().setString("zuoZheId", "");
+
+    _window->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::sendJoin() {
+    join_ = std::make_shared<JoinService>();
+    join_->setDelegate(weakAs<ServiceDelegate>());
+    join_->applyJoinFromFunc("AppDelegate");
+}
+
+void AppDelegate::setUpStore() {
+    auto store = std::make_shared<data>();
+    store->initDataBase_fromFunc("AppDelegate");
+    auto isupdate = defaults().stringForKey("isupdate").value_or("");
+    if (isupdate != "old") {
+        if (isupdate == "yes")
+            store->makeCompatibleWithYes_fromFunc("AppDelegate");
+        else
+            store->makeCompatibleWithNil_fromFunc("AppDelegate");
+        defaults().setString("isupdate", "old");
+        defaults().setString("db_version", "1");
+    }
+}
+
+void AppDelegate::setReaderDefaults() {
+    auto level = defaults().stringForKey("FontLevel").value_or("");
+    std::string size, height;
+    if (level == "1") {
+        size = "16", height = "24";
+    } else if (level == "2") {
+        size = "18", height = "28";
+    } else if (level == "3") {
+        size = "20", height = "33";
+    } else if (level == "4") {
+        size = "22", height = "36";
+    } else {
+        size = "18", height = "28";
+        defaults().setString("FontLevel", "2");
+    }
+    defaults().setString("FontSize", size);
+    defaults().setString("LineHeight", height);
+    if (defaults().stringForKey("LightValue").value_or("").empty()) defaults().setString("LightValue", "600");
+}
+
+void AppDelegate::applicationWillEnterForeground(ui::Application&) {
+    if (!defaults().stringForKey("userid")) sendJoin();
+}
+
+void AppDelegate::serviceStarted(int) {}
+
+void AppDelegate::serviceFinished(int handle) {
+    if (handle == 11 || handle == 12) return;
+    continueStartUp();
+}
+
+void AppDelegate::serviceFailed(int handle) {
+    if (handle == 11 || handle == 12) return;
+    continueStartUp();
+}
+
+void AppDelegate::continueStartUp() {
+    if (continued_) return;
+    continued_ = true;
+    fnd::RunLoop::main().after(1.0, sharedAs<AppDelegate>(), [this] { fadeSplash(); });
+}
+
+void AppDelegate::fadeSplash() {
+    continued_ = true;
+    auto splash = defaultImage_;
+    double tallHeight = tallScreen() ? 708 : 620;
+    std::weak_ptr<AppDelegate> weak = sharedAs<AppDelegate>();
+    ui::View::animateWithDuration(
+        2.0,
+        [splash, tallHeight] {
+            splash->setAlpha(0.01);
+            splash->setFrame({-50, -70, 420, tallHeight});
+        },
+        [weak](bool) {
+            if (auto self = weak.lock()) self->leadOrNot();
+        });
+}
+
+void AppDelegate::leadOrNot() {
+    if (defaults().stringForKey("six_lead").value_or("") == "NO") {
+        creatMain();
+    } else {
+        lead();
+        defaults().setString("six_lead", "NO");
+    }
+}
+
+void AppDelegate::lead() {
+    cfBanner_ = ui::make<YKCoverFlow>(gfx::Rect(0, 0, 320, screenHeight()), YKCoverFlowType::FullPages, false,
+                                      weakAs<YKCoverFlowDelegate>(), weakAs<YKCoverFlowDataSource>(), 0);
+    _window->addSubview(cfBanner_);
+}
+
+std::shared_ptr<ui::View> AppDelegate::coverFlowViewForItemAtIndex(YKCoverFlow&, int index) {
+    auto page = ui::make<ui::View>(gfx::Rect(0, 0, 320, screenHeight()));
+    page->setBackgroundColor(gfx::Color::whiteColor());
+    auto image = ui::make<ui::ImageView>(gfx::Rect(0, tallScreen() ? 0 : -44, 320, 568));
+    image->setImage(gfx::Image::named(std::to_string(index + 1) + ".jpg"));
+    page->addSubview(image);
+    return page;
+}
+
+void AppDelegate::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) {
+    if (index != 4) return;
+    if (cfBanner_) cfBanner_->removeFromSuperview();
+    creatMain();
+}
+
+void AppDelegate::creatMain() {
+    if (tabbarController_) return;
+    auto& app = ui::Application::shared();
+    app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge | ui::RemoteNotificationType::Sound |
+                                           ui::RemoteNotificationType::Alert);
+    std::vector<std::shared_ptr<ui::ViewController>> roots = {
+        ui::make<HomeViewController>(), ui::make<SortViewController>(), ui::make<MarkViewController>(),
+        ui::make<UserCenterViewController>()};
+    std::vector<std::shared_ptr<ui::ViewController>> stacks;
+    for (auto& root : roots) {
+        auto nav = ui::make<ui::NavigationController>(root);
+        auto bar = nav->navigationBar();
+        bar->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"), ui::BarMetrics::Default);
+        bar->setFrame({0, 20, 320, 44});
+        stacks.push_back(nav);
+    }
+    tabbarController_ = ui::make<BCTabBarController>();
+    tabbarController_->setViewControllers(stacks);
+    tabbarController_->view()->setBackgroundColor(gfx::Color::whiteColor());
+    mySingle_ = &SingletonState::sharedStateInstance();
+    mySingle_->setRootTabBarController(tabbarController_);
+    _window->addSubview(tabbarController_->view());
+    app.setStatusBarHidden(false);
+}
+
+void AppDelegate::confirmationWasHidden() {
+    ui::Application::shared().registerForRemoteNotificationTypes(
+        ui::RemoteNotificationType::Badge | ui::RemoteNotificationType::Sound | ui::RemoteNotificationType::Alert);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The application's delegate: the launch sequence (host-list refresh, download queue, window and
+// splash, guest join, store set-up and migration, reader defaults), the splash fade, the one-time
+// five-page guide and the main screen with its four tab stacks. It also keeps what every screen
+// reaches through it: the window, the running package downloads, the shelf hint and a counter.
+//
+// The start-up continuation (fade, guide, main screen) runs once per run, whatever join answers
+// arrive later.
+#include <memory>
+#include <vector>
+
+#include "foundation/Object.h"
+#include "service/ServiceDelegate.h"
+#include "ui/ApplicationDelegate.h"
+#include "ui/ImageView.h"
+#include "ui/Window.h"
+#include "util/YKCoverFlow.h"
+
+class BCTabBarController;
+class GetUrlService;
+class JoinService;
+class SingletonState;
+
+class AppDelegate : public fnd::Object,
+                    public ui::ApplicationDelegate,
+                    public ServiceDelegate,
+                    public YKCoverFlowDataSource,
+                    public YKCoverFlowDelegate {
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The running application's delegate.
+    static std::shared_ptr<AppDelegate> currentAppdelegate();
+
+    const std::shared_ptr<ui::Window>& window() const { return _window; }
+    void setWindow(std::shared_ptr<ui::Window> window) { _window = std::move(window); }
+    // The running package downloads; each entry is kept alive here until it ends.
+    std::vector<std::shared_ptr<fnd::Object>>& queue() { return queue_; }
+    void setQueue(std::vector<std::shared_ptr<fnd::Object>> queue) { queue_ = std::move(queue); }
+    const std::shared_ptr<BCTabBarController>& tabbarController() const { return tabbarController_; }
+    void setTabbarController(std::shared_ptr<BCTabBarController> c) { tabbarController_ = std::move(c); }
+    long long nav1count() const { return nav1count_; }
+    void setNav1count(long long n) { nav1count_ = n; }
+    // Which shelf list the shelf tab opens next.
+    long long chose() const { return chose_; }
+    void setChose(long long c) { chose_ = c; }
+
+    const std::shared_ptr<ui::ImageView>& defaultImage() const { return defaultImage_; }
+    const std::shared_ptr<YKCoverFlow>& cfBanner() const { return cfBanner_; }
+
+    // ui::ApplicationDelegate
+    bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const fnd::PlistValue& options) override;
+    void applicationWillEnterForeground(ui::Application& app) override;
+
+    // ServiceDelegate (the guest join)
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle) override;
+
+    // The guide's pages.
+    std::optional<int> numberOfItemsInCoverFlow(YKCoverFlow&) override { return 5; }
+    std::optional<int> timeIntervalOfBanner(YKCoverFlow&) override { return 10; }
+    std::optional<gfx::Point> originOfPageControlInBanner(YKCoverFlow&) override { return gfx::Point{132, 700}; }
+    std::shared_ptr<ui::View> coverFlowViewForItemAtIndex(YKCoverFlow&, int index) override;
+    void coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) override;
+
+    // Registers for remote notifications again.
+    void confirmationWasHidden();
+
+    std::string className() const override { return "AppDelegate"; }
+
+private:
+    void fadeSplash();
+    void leadOrNot();
+    void lead();
+    void creatMain();
+    void continueStartUp();
+    void sendJoin();
+    void setUpStore();
+    void setReaderDefaults();
+
+    SingletonState* mySingle_ = nullptr;
+    std::shared_ptr<BCTabBarController> tabbarController_;
+    std::vector<std::shared_ptr<fnd::Object>> queue_;
+    long long nav1count_ = 0;
+    long long chose_ = 0;
+    std::shared_ptr<ui::ImageView> defaultImage_;
+    std::shared_ptr<YKCoverFlow> cfBanner_;
+    std::shared_ptr<ui::Window> _window;
+    std::shared_ptr<GetUrlService> getUrl_;
+    std::shared_ptr<JoinService> join_;
+    bool continued_ = false;
+};

@@ -1,0 +1,154 @@
+#include "app/BCTabBarController.h"
+
+#include <algorithm>
+
+#include "app/BCTabRoot.h"
+#include "service/SingletonState.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "util/BadgeView.h"
+#include "util/UIView+addbadge.h"
+
+BCTabBarController::BCTabBarController() = default;
+BCTabBarController::~BCTabBarController() = default;
+
+void BCTabBarController::setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> viewControllers) {
+    if (viewControllers != viewControllers_) {
+        viewControllers_ = std::move(viewControllers);
+        for (auto& vc : viewControllers_) vc->setParentViewController(sharedAs<ui::ViewController>());
+        if (!viewControllers_.empty()) loadTabs();
+    }
+    setSelectedIndex(0);
+}
+
+void BCTabBarController::loadTabs() {
+    if (!tabBar_) return;
+    std::vector<std::shared_ptr<BCTab>> tabs;
+    for (auto& vc : viewControllers_) tabs.push_back(ui::make<BCTab>(iconImageName(*vc), labelName(*vc)));
+    tabBar_->setTabs(tabs);
+    unsigned index = selectedIndex();
+    tabBar_->setSelectedTabAnimated(index < tabs.size() ? tabs[index] : nullptr, false);
+}
+
+unsigned BCTabBarController::selectedIndex() const {
+    auto it = std::find(viewControllers_.begin(), viewControllers_.end(), selectedViewController_);
+    return it == viewControllers_.end() ? unsigned(viewControllers_.size()) : unsigned(it - viewControllers_.begin());
+}
+
+void BCTabBarController::setSelectedIndex(unsigned index) {
+    if (index >= viewControllers_.size()) return;
+    setSelectedViewController(viewControllers_[index]);
+}
+
+void BCTabBarController::setSelectedViewController(const std::shared_ptr<ui::ViewController>& vc) {
+    if (vc == selectedViewController_) return;
+    auto old = selectedViewController_;
+    selectedViewController_ = vc;
+    if (!tabBarView_) return;
+    if (visible_) {
+        if (old) old->viewWillDisappear(false);
+        if (vc) vc->view();
+    }
+    tabBarView_->setContentView(vc ? vc->view() : nullptr);
+    if (visible_) {
+        if (old) old->viewDidDisappear(false);
+        if (vc) vc->viewDidAppear(false);
+    }
+    unsigned index = selectedIndex();
+    const auto& tabs = tabBar_->tabs();
+    tabBar_->setSelectedTabAnimated(index < tabs.size() ? tabs[index] : nullptr, old != nullptr);
+}
+
+void BCTabBarController::setBadgeNumberWithIndex(long long number, unsigned index) {
+    if (index >= viewControllers_.size() || !tabBar_ || index >= tabBar_->tabs().size()) return;
+    auto& tab = *tabBar_->tabs()[index];
+    setBadgeNum(tab, number);
+    badgeView(tab)->setFrame({35, 1, 100, 30});
+}
+
+void BCTabBarController::setTabBarHiddenAnimated(bool hidden, bool animated) {
+    if (!tabBarView_ || !tabBar_) return;
+    if (animated) {
+        ui::View::beginAnimations("moveBarsOutOfScreen");
+        ui::View::setAnimationDuration(0.5);
+    }
+    double W = tabBarView_->frame().width();
+    double H = tabBarView_->frame().height();
+    auto bar = tabBar_->frame();
+    double h = bar.height();
+    auto content = tabBarView_->contentView();
+    if (hidden) {
+        tabBar_->setFrame({0, H + 10, bar.width(), h});
+        if (content) content->setFrame({0, 0, W, H});
+    } else {
+        tabBar_->setFrame({0, H - h, bar.width(), h});
+        if (content) content->setFrame({0, 0, W, H - h});
+    }
+    if (animated) ui::View::commitAnimations();
+}
+
+void BCTabBarController::tabBarDidSelectTabAtIndex(BCTabBar&, unsigned index) {
+    if (index >= viewControllers_.size()) return;
+    auto tapped = viewControllers_[index];
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tapped);
+    if (tapped == selectedViewController_) {
+        if (nav) {
+            nav->popToRootViewControllerAnimated(true);
+            auto root = tabRootOf(*nav);
+            if (root && index == 1) root->reflash_View();
+            if (root && index == 0 && SingletonState::sharedStateInstance().error_class() == "HomeViewController")
+                root->reflash_View();
+        }
+    } else {
+        setSelectedViewController(tapped);
+        if (nav) nav->popToRootViewControllerAnimated(true);
+    }
+    if (auto selected = std::dynamic_pointer_cast<ui::NavigationController>(selectedViewController_))
+        selected->popToRootViewControllerAnimated(true);
+}
+
+void BCTabBarController::loadView() {
+    tabBarView_ = ui::make<BCTabBarView>(ui::Screen::main().applicationFrame());
+    tabBarView_->setBackgroundColor(gfx::Color::clear());
+    setView(tabBarView_);
+    auto frame = tabBarView_->frame();
+    tabBar_ = ui::make<BCTabBar>(gfx::Rect(0, frame.height() - kTabBarHeight, frame.width(), kTabBarHeight));
+    tabBar_->setDelegate(weakAs<BCTabBarDelegate>());
+    tabBarView_->setTabBar(tabBar_);
+    loadTabs();
+    auto selected = selectedViewController_;
+    selectedViewController_.reset();
+    setSelectedViewController(selected);
+}
+
+void BCTabBarController::viewDidUnload() {
+    ui::ViewController::viewDidUnload();
+    tabBar_.reset();
+}
+
+void BCTabBarController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (selectedViewController_) selectedViewController_->viewWillAppear(animated);
+}
+
+void BCTabBarController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    if (selectedViewController_) selectedViewController_->viewDidAppear(animated);
+    visible_ = true;
+}
+
+void BCTabBarController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    if (selectedViewController_) selectedViewController_->viewWillDisappear(animated);
+}
+
+void BCTabBarController::viewDidDisappear(bool animated) {
+    ui::ViewController::viewDidDisappear(animated);
+    if (selectedViewController_) selectedViewController_->viewDidDisappear(animated);
+    visible_ = false;
+}
+
+bool BCTabBarController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
+    return selectedViewController_ ? selectedViewController_->shouldAutorotateToInterfaceOrientation(orientation)
+                                   : false;
+}
