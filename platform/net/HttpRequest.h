@@ -25,6 +25,7 @@ public:
     using Callback = std::function<void(HttpRequest&)>;
 
     static std::shared_ptr<HttpRequest> requestWithURL(const std::string& url);
+    // Public for make_shared only: a request must live in a shared_ptr so the loop can keep it alive.
     explicit HttpRequest(std::string url);
     ~HttpRequest() override;
 
