@@ -282,8 +282,7 @@ void Window::sendEvent(const Event& event) {
         bool stillUsed = std::any_of(tracked_.begin(), tracked_.end(), [&](auto& t) {
             return std::find(t.recognizers.begin(), t.recognizers.end(), r) != t.recognizers.end();
         });
-        if (!stillUsed && r->state() != GestureRecognizerState::Possible) r->reset();
-        if (!stillUsed && r->state() == GestureRecognizerState::Possible) r->reset();
+        if (!stillUsed) r->reset();
     }
 }
 
