@@ -1,0 +1,74 @@
+// Text views: the delegate's order, line breaks from the return key, the content growing with the text.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Clock.h"
+#include "gfx/FixedTextMeasurer.h"
+#include "gfx/TextMeasurerScope.h"
+#include "ui/KeyboardInput.h"
+#include "ui/KeyboardPanel.h"
+#include "ui/TextView.h"
+#include "ui/Window.h"
+
+namespace {
+
+using ui::TextView;
+
+struct ViewLog : ui::TextViewDelegate {
+    std::vector<std::string> log;
+    bool textViewShouldBeginEditing(TextView&) override { return log.push_back("shouldBegin"), true; }
+    void textViewDidBeginEditing(TextView&) override { log.push_back("didBegin"); }
+    bool textViewShouldEndEditing(TextView&) override { return log.push_back("shouldEnd"), true; }
+    void textViewDidEndEditing(TextView&) override { log.push_back("didEnd"); }
+    bool textViewShouldChangeTextInRange(TextView&, ui::Range r, const std::string& s) override {
+        log.push_back("shouldChange " + std::to_string(r.location) + "," + std::to_string(r.length) + " '" +
+                      s + "'");
+        return true;
+    }
+    void textViewDidChange(TextView&) override { log.push_back("didChange"); }
+};
+
+TEST(TextView, TypingGoesThroughTheDelegateAndReturnBreaksTheLine) {
+    fnd::ManualClockScope clock;
+    gfx::TextMeasurerScope measurer(std::make_shared<gfx::FixedTextMeasurer>());
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto view = ui::make<TextView>(gfx::Rect(10, 10, 300, 100));
+    auto log = std::make_shared<ViewLog>();
+    view->setDelegate(log);
+    window->addSubview(view);
+    window->sendTouches({ui::TouchInput{1, ui::TouchPhase::Began, {50, 50}}});
+    window->sendTouches({ui::TouchInput{1, ui::TouchPhase::Ended, {50, 50}}});
+    ASSERT_TRUE(view->isFirstResponder());
+    EXPECT_TRUE(ui::KeyboardPanel::isVisible());
+    double before = view->contentSize().height;
+    auto input = ui::KeyboardInput::current();
+    ASSERT_TRUE(input);
+    input->insertText("评论");
+    input->pressReturn();
+    input->insertText("x");
+    EXPECT_EQ(view->text(), "评论\nx");
+    EXPECT_GT(view->contentSize().height, before);
+    view->resignFirstResponder();
+    clock.advance(0.5);
+    std::vector<std::string> expected = {"shouldBegin",
+                                         "didBegin",
+                                         "shouldChange 0,0 '评论'",
+                                         "didChange",
+                                         "shouldChange 2,0 '\n'",
+                                         "didChange",
+                                         "shouldChange 3,0 'x'",
+                                         "didChange",
+                                         "shouldEnd",
+                                         "didEnd"};
+    EXPECT_EQ(log->log, expected);
+    EXPECT_FALSE(ui::KeyboardPanel::isVisible());
+
+    view->setEditable(false);
+    EXPECT_FALSE(view->becomeFirstResponder());
+}
+
+}  // namespace
