@@ -80,7 +80,6 @@ private:
     std::shared_ptr<ViewController> modal_;
     std::weak_ptr<ViewController> presenting_;
     bool hidesBottomBar_ = false;
-    bool modalTransition_ = false;
 };
 
 }  // namespace ui
