@@ -20,8 +20,9 @@ constexpr double kMargin = 20;
 
 }  // namespace
 
-ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate, std::string cancelButtonTitle,
-                         std::string destructiveButtonTitle, std::vector<std::string> otherButtonTitles)
+ActionSheet::ActionSheet(std::string title, std::weak_ptr<ActionSheetDelegate> delegate,
+                         std::string cancelButtonTitle, std::string destructiveButtonTitle,
+                         std::vector<std::string> otherButtonTitles)
     : title_(std::move(title)), delegate_(std::move(delegate)) {
     if (!destructiveButtonTitle.empty()) {
         destructiveIndex_ = 0;
@@ -39,7 +40,9 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
     return titles_[size_t(index)];
 }
 
-std::vector<std::shared_ptr<ActionSheet>> ActionSheet::openSheets() { return openList(); }
+std::vector<std::shared_ptr<ActionSheet>> ActionSheet::openSheets() {
+    return openList();
+}
 
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
     if (visible_) return;

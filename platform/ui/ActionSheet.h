@@ -19,8 +19,12 @@ class ActionSheetDelegate {
 public:
     virtual ~ActionSheetDelegate() = default;
     virtual void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) { (void)sheet, (void)index; }
-    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& sheet, int index) { (void)sheet, (void)index; }
-    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, int index) { (void)sheet, (void)index; }
+    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& sheet, int index) {
+        (void)sheet, (void)index;
+    }
+    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, int index) {
+        (void)sheet, (void)index;
+    }
 };
 
 class ActionSheet : public View {

@@ -5,7 +5,9 @@
 namespace ui {
 
 namespace {
-double sideFor(ActivityIndicatorViewStyle s) { return s == ActivityIndicatorViewStyle::WhiteLarge ? 37 : 20; }
+double sideFor(ActivityIndicatorViewStyle s) {
+    return s == ActivityIndicatorViewStyle::WhiteLarge ? 37 : 20;
+}
 }  // namespace
 
 ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorViewStyle style)
@@ -45,12 +47,15 @@ void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
     if (!isAnimating()) setHidden(hides);
 }
 
-gfx::Size ActivityIndicatorView::sizeThatFits(gfx::Size) const { return {sideFor(style_), sideFor(style_)}; }
+gfx::Size ActivityIndicatorView::sizeThatFits(gfx::Size) const {
+    return {sideFor(style_), sideFor(style_)};
+}
 
 void ActivityIndicatorView::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     gfx::Point c = rect.center();
     double r = std::min(rect.width(), rect.height()) / 2;
-    gfx::Color base = style_ == ActivityIndicatorViewStyle::Gray ? gfx::Color::grayColor() : gfx::Color::whiteColor();
+    gfx::Color base =
+        style_ == ActivityIndicatorViewStyle::Gray ? gfx::Color::grayColor() : gfx::Color::whiteColor();
     double width = style_ == ActivityIndicatorViewStyle::WhiteLarge ? 3.5 : 2;
     for (int i = 0; i < 12; ++i) {
         double angle = (i * 30 - 90) * M_PI / 180;

@@ -53,7 +53,9 @@ std::string AlertView::buttonTitleAtIndex(int index) const {
     return buttonTitles_[size_t(index)];
 }
 
-std::vector<std::shared_ptr<AlertView>> AlertView::openAlerts() { return openList(); }
+std::vector<std::shared_ptr<AlertView>> AlertView::openAlerts() {
+    return openList();
+}
 
 void AlertView::rebuildButtons() {
     for (auto& b : buttons_) b->removeFromSuperview();
@@ -62,7 +64,8 @@ void AlertView::rebuildButtons() {
     for (size_t i = 0; i < buttonTitles_.size(); ++i) {
         auto b = Button::buttonWithType(ButtonType::Custom);
         b->setTitleForState(buttonTitles_[i], ControlState::Normal);
-        b->titleLabel()->setFont(int(i) == cancelIndex_ ? gfx::Font::boldSystemFont(17) : gfx::Font::systemFont(17));
+        b->titleLabel()->setFont(int(i) == cancelIndex_ ? gfx::Font::boldSystemFont(17)
+                                                        : gfx::Font::systemFont(17));
         b->setBackgroundColor(gfx::Color::rgba(0.35, 0.42, 0.6, 0.9));
         b->layer().setCornerRadius(5);
         b->layer().setBorderWidth(1);
@@ -121,7 +124,8 @@ void AlertView::layoutSubviews() {
     double titleH = title_.empty() ? 0 : titleLabel_->font().lineHeight();
     gfx::Size ms = message_.empty() ? gfx::Size{} : messageLabel_->sizeThatFits({inner, 0});
     double buttonsH = buttons_.size() == 2 ? kButtonHeight : buttons_.size() * (kButtonHeight + 8);
-    double height = kMargin + titleH + (titleH > 0 ? 8 : 0) + ms.height + (ms.height > 0 ? 12 : 0) + buttonsH + kMargin;
+    double height =
+        kMargin + titleH + (titleH > 0 ? 8 : 0) + ms.height + (ms.height > 0 ? 12 : 0) + buttonsH + kMargin;
     panel_ = {(b.width() - kPanelWidth) / 2, std::max(20.0, (b.height() - height) / 2), kPanelWidth, height};
     y = panel_.y() + kMargin;
     titleLabel_->setFrame({panel_.x() + kMargin, y, inner, titleH});
@@ -138,7 +142,8 @@ void AlertView::layoutSubviews() {
         for (size_t i = 0; i < buttons_.size(); ++i) {
             if (int(i) != cancelIndex_) order.push_back(i);
         }
-        if (cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size()) order.push_back(size_t(cancelIndex_));
+        if (cancelIndex_ >= 0 && size_t(cancelIndex_) < buttons_.size())
+            order.push_back(size_t(cancelIndex_));
         for (size_t i : order) {
             buttons_[i]->setFrame({panel_.x() + kMargin, y, inner, kButtonHeight});
             y += kButtonHeight + 8;

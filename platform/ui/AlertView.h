@@ -20,7 +20,9 @@ class AlertViewDelegate {
 public:
     virtual ~AlertViewDelegate() = default;
     virtual void alertViewClickedButtonAtIndex(AlertView& alert, int index) { (void)alert, (void)index; }
-    virtual void alertViewWillDismissWithButtonIndex(AlertView& alert, int index) { (void)alert, (void)index; }
+    virtual void alertViewWillDismissWithButtonIndex(AlertView& alert, int index) {
+        (void)alert, (void)index;
+    }
     virtual void alertViewDidDismissWithButtonIndex(AlertView& alert, int index) { (void)alert, (void)index; }
     virtual void willPresentAlertView(AlertView& alert) { (void)alert; }
     virtual void didPresentAlertView(AlertView& alert) { (void)alert; }

@@ -39,7 +39,9 @@ std::shared_ptr<AnimationGroup> AnimationGroup::current() {
     return openBlocks().back();
 }
 
-void AnimationGroup::open(std::shared_ptr<AnimationGroup> group) { openBlocks().push_back(std::move(group)); }
+void AnimationGroup::open(std::shared_ptr<AnimationGroup> group) {
+    openBlocks().push_back(std::move(group));
+}
 
 void AnimationGroup::commit() {
     auto& blocks = openBlocks();
@@ -49,9 +51,15 @@ void AnimationGroup::commit() {
     group->start();
 }
 
-bool AnimationGroup::enabled() { return animationsEnabled; }
-void AnimationGroup::setEnabled(bool enabled) { animationsEnabled = enabled; }
-int AnimationGroup::running() { return runningCount; }
+bool AnimationGroup::enabled() {
+    return animationsEnabled;
+}
+void AnimationGroup::setEnabled(bool enabled) {
+    animationsEnabled = enabled;
+}
+int AnimationGroup::running() {
+    return runningCount;
+}
 
 void AnimationGroup::addEntry(const std::shared_ptr<View>& view, AnimatedProperty property) {
     entries_.push_back({view, property});

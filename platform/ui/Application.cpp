@@ -30,14 +30,18 @@ bool hasWebScheme(const std::string& url) {
 
 }  // namespace
 
-Application& Application::shared() { return *sharedPointer(); }
+Application& Application::shared() {
+    return *sharedPointer();
+}
 
 std::shared_ptr<Application> Application::sharedPointer() {
     static auto* app = new std::shared_ptr<Application>(std::make_shared<Application>());
     return *app;
 }
 
-void Application::post(const char* name) { fnd::NotificationCenter::defaultCenter().post(name); }
+void Application::post(const char* name) {
+    fnd::NotificationCenter::defaultCenter().post(name);
+}
 
 bool Application::launch(const fnd::PlistValue& options) {
     auto delegate = delegate_;
@@ -93,11 +97,13 @@ void Application::receiveLocalNotification(const fnd::PlistValue& notification) 
 }
 
 void Application::registerDeviceToken(const std::string& token) {
-    if (auto delegate = delegate_) delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+    if (auto delegate = delegate_)
+        delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, token);
 }
 
 void Application::failToRegisterForRemoteNotifications(const std::string& error) {
-    if (auto delegate = delegate_) delegate->applicationDidFailToRegisterForRemoteNotificationsWithError(*this, error);
+    if (auto delegate = delegate_)
+        delegate->applicationDidFailToRegisterForRemoteNotificationsWithError(*this, error);
 }
 
 void Application::registerForRemoteNotificationTypes(RemoteNotificationType types) {
@@ -105,7 +111,9 @@ void Application::registerForRemoteNotificationTypes(RemoteNotificationType type
     if (remoteRegistration_) remoteRegistration_(types);
 }
 
-void Application::setStatusBarStyle(StatusBarStyle style, bool) { StatusBar::shared().setStyle(style); }
+void Application::setStatusBarStyle(StatusBarStyle style, bool) {
+    StatusBar::shared().setStyle(style);
+}
 
 void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation) {
     StatusBar::shared().setHidden(hidden, animation);
@@ -117,7 +125,9 @@ void Application::setIdleTimerDisabled(bool disabled) {
     if (idleTimerHandler_) idleTimerHandler_(disabled);
 }
 
-bool Application::canOpenURL(const std::string& url) const { return hasWebScheme(url); }
+bool Application::canOpenURL(const std::string& url) const {
+    return hasWebScheme(url);
+}
 
 bool Application::openURL(const std::string& url) {
     if (!hasWebScheme(url)) return false;
@@ -134,7 +144,9 @@ bool Application::openURL(const std::string& url) {
     return true;
 }
 
-std::shared_ptr<Window> Application::keyWindow() const { return Window::keyWindow(); }
+std::shared_ptr<Window> Application::keyWindow() const {
+    return Window::keyWindow();
+}
 
 void Application::reset() {
     delegate_.reset();

@@ -28,15 +28,16 @@ public:
     virtual void applicationDidReceiveRemoteNotification(Application& app, const fnd::PlistValue& userInfo) {
         (void)app, (void)userInfo;
     }
-    virtual void applicationDidReceiveLocalNotification(Application& app, const fnd::PlistValue& notification) {
+    virtual void applicationDidReceiveLocalNotification(Application& app,
+                                                        const fnd::PlistValue& notification) {
         (void)app, (void)notification;
     }
     virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application& app,
-                                                                            const std::string& token) {
+                                                                             const std::string& token) {
         (void)app, (void)token;
     }
     virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(Application& app,
-                                                                            const std::string& error) {
+                                                                             const std::string& error) {
         (void)app, (void)error;
     }
 };

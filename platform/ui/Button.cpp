@@ -11,7 +11,9 @@ namespace {
 const gfx::Color kRoundedTitle = gfx::Color::rgba(0.22, 0.33, 0.53);
 }
 
-std::shared_ptr<Button> Button::buttonWithType(ButtonType type) { return make<Button>(gfx::Rect(), type); }
+std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
+    return make<Button>(gfx::Rect(), type);
+}
 
 Button::Button(const gfx::Rect& frame, ButtonType type) : Control(frame), type_(type) {
     if (type == ButtonType::RoundedRect) {
@@ -47,7 +49,9 @@ void Button::setTitleForState(const std::string& title, ControlState state) {
     applyState();
     setNeedsLayout();
 }
-std::optional<std::string> Button::titleForState(ControlState state) const { return lookup(titles_, state); }
+std::optional<std::string> Button::titleForState(ControlState state) const {
+    return lookup(titles_, state);
+}
 
 void Button::setTitleColorForState(gfx::Color color, ControlState state) {
     titleColors_[unsigned(state)] = color;
@@ -82,12 +86,18 @@ std::shared_ptr<gfx::Image> Button::backgroundImageForState(ControlState state) 
     return lookup(backgrounds_, state).value_or(nullptr);
 }
 
-std::string Button::currentTitle() const { return titleForState(state()).value_or(""); }
+std::string Button::currentTitle() const {
+    return titleForState(state()).value_or("");
+}
 gfx::Color Button::currentTitleColor() const {
     return titleColorForState(state()).value_or(gfx::Color::whiteColor());
 }
-std::shared_ptr<gfx::Image> Button::currentImage() const { return imageForState(state()); }
-std::shared_ptr<gfx::Image> Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
+std::shared_ptr<gfx::Image> Button::currentImage() const {
+    return imageForState(state());
+}
+std::shared_ptr<gfx::Image> Button::currentBackgroundImage() const {
+    return backgroundImageForState(state());
+}
 
 void Button::setContentEdgeInsets(gfx::EdgeInsets e) {
     contentInsets_ = e;
@@ -115,8 +125,9 @@ void Button::applyState() {
     auto image = currentImage();
     imageView_->setImage(image);
     bool explicitHighlight = images_.count(unsigned(ControlState::Highlighted)) != 0;
-    imageView_->setDimmed((isHighlighted() && adjustsWhenHighlighted_ && !explicitHighlight) ||
-                          (!isEnabled() && adjustsWhenDisabled_ && !images_.count(unsigned(ControlState::Disabled))));
+    imageView_->setDimmed(
+        (isHighlighted() && adjustsWhenHighlighted_ && !explicitHighlight) ||
+        (!isEnabled() && adjustsWhenDisabled_ && !images_.count(unsigned(ControlState::Disabled))));
 }
 
 gfx::Size Button::titleSize() const {
@@ -131,7 +142,9 @@ gfx::Size Button::imageSize() const {
     return image ? image->size() : gfx::Size{};
 }
 
-gfx::Rect Button::contentRectForBounds(const gfx::Rect& bounds) const { return bounds.inset(contentInsets_); }
+gfx::Rect Button::contentRectForBounds(const gfx::Rect& bounds) const {
+    return bounds.inset(contentInsets_);
+}
 
 void Button::placeContent(const gfx::Rect& content, gfx::Rect* imageRect, gfx::Rect* titleRect) const {
     gfx::Size is = imageSize(), ts = titleSize();
@@ -217,7 +230,8 @@ void Button::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     } else if (type_ == ButtonType::RoundedRect) {
         gfx::Rect r = bg.insetBy(0.5, 0.5);
         if (isHighlighted()) {
-            canvas.fillLinearGradient(r, gfx::Color::rgba(0.02, 0.55, 0.96), gfx::Color::rgba(0.01, 0.37, 0.90), 9);
+            canvas.fillLinearGradient(r, gfx::Color::rgba(0.02, 0.55, 0.96),
+                                      gfx::Color::rgba(0.01, 0.37, 0.90), 9);
         } else {
             canvas.fillRoundedRect(r, 9, gfx::Color::whiteColor());
         }

@@ -20,7 +20,8 @@ void Control::addTarget(Action action, ControlEvents events) {
 
 void Control::removeTarget(const void* target, ControlEvents events) {
     for (auto& t : targets_) {
-        if (target == nullptr || t.key == target) t.events = ControlEvents(unsigned(t.events) & ~unsigned(events));
+        if (target == nullptr || t.key == target)
+            t.events = ControlEvents(unsigned(t.events) & ~unsigned(events));
     }
     targets_.erase(std::remove_if(targets_.begin(), targets_.end(),
                                   [](auto& t) { return t.events == ControlEvents::None; }),
@@ -83,8 +84,12 @@ void Control::setContentVerticalAlignment(ContentVerticalAlignment a) {
     setNeedsLayout();
 }
 
-bool Control::beginTrackingWithTouch(const Touch&, const Event&) { return true; }
-bool Control::continueTrackingWithTouch(const Touch&, const Event&) { return true; }
+bool Control::beginTrackingWithTouch(const Touch&, const Event&) {
+    return true;
+}
+bool Control::continueTrackingWithTouch(const Touch&, const Event&) {
+    return true;
+}
 void Control::endTrackingWithTouch(const Touch&, const Event&) {}
 void Control::cancelTrackingWithEvent(const Event&) {}
 
@@ -120,7 +125,8 @@ void Control::touchesMoved(const TouchSet& touches, const Event& event) {
     touchInside_ = inside;
     if (highlighted_ != inside) setHighlighted(inside);
     if (tracking_) tracking_ = continueTrackingWithTouch(touch, event);
-    if (was != inside) sendActionsForControlEvents(inside ? ControlEvents::TouchDragEnter : ControlEvents::TouchDragExit);
+    if (was != inside)
+        sendActionsForControlEvents(inside ? ControlEvents::TouchDragEnter : ControlEvents::TouchDragExit);
     sendActionsForControlEvents(inside ? ControlEvents::TouchDragInside : ControlEvents::TouchDragOutside);
 }
 

@@ -31,12 +31,20 @@ enum class ControlEvents : unsigned {
     AllEditingEvents = 0x000F0000,
     AllEvents = 0xFFFFFFFF,
 };
-constexpr ControlEvents operator|(ControlEvents a, ControlEvents b) { return ControlEvents(unsigned(a) | unsigned(b)); }
-constexpr bool operator&(ControlEvents a, ControlEvents b) { return (unsigned(a) & unsigned(b)) != 0; }
+constexpr ControlEvents operator|(ControlEvents a, ControlEvents b) {
+    return ControlEvents(unsigned(a) | unsigned(b));
+}
+constexpr bool operator&(ControlEvents a, ControlEvents b) {
+    return (unsigned(a) & unsigned(b)) != 0;
+}
 
 enum class ControlState : unsigned { Normal = 0, Highlighted = 1 << 0, Disabled = 1 << 1, Selected = 1 << 2 };
-constexpr ControlState operator|(ControlState a, ControlState b) { return ControlState(unsigned(a) | unsigned(b)); }
-constexpr bool operator&(ControlState a, ControlState b) { return (unsigned(a) & unsigned(b)) != 0; }
+constexpr ControlState operator|(ControlState a, ControlState b) {
+    return ControlState(unsigned(a) | unsigned(b));
+}
+constexpr bool operator&(ControlState a, ControlState b) {
+    return (unsigned(a) & unsigned(b)) != 0;
+}
 
 enum class ContentHorizontalAlignment { Center, Left, Right, Fill };
 enum class ContentVerticalAlignment { Center, Top, Bottom, Fill };

@@ -21,7 +21,9 @@ gfx::Point centroid(const TouchSet& touches) {
     return {c.x / touches.size(), c.y / touches.size()};
 }
 
-double distance(gfx::Point a, gfx::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance(gfx::Point a, gfx::Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 constexpr double kAllowableMovement = 10;
 
@@ -31,7 +33,9 @@ void GestureRecognizer::addTarget(const std::shared_ptr<const void>& target, Act
     targets_.push_back({true, target, std::move(action)});
 }
 
-void GestureRecognizer::addTarget(Action action) { targets_.push_back({false, {}, std::move(action)}); }
+void GestureRecognizer::addTarget(Action action) {
+    targets_.push_back({false, {}, std::move(action)});
+}
 
 void GestureRecognizer::setEnabled(bool enabled) {
     enabled_ = enabled;
@@ -43,9 +47,13 @@ gfx::Point GestureRecognizer::locationInView(const View* view) const {
     return view ? view->convertPointFromView(c, nullptr) : c;
 }
 
-void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event&) { trackTouches(touches); }
+void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event&) {
+    trackTouches(touches);
+}
 void GestureRecognizer::touchesMoved(const TouchSet&, const Event&) {}
-void GestureRecognizer::touchesEnded(const TouchSet& touches, const Event&) { forgetTouches(touches); }
+void GestureRecognizer::touchesEnded(const TouchSet& touches, const Event&) {
+    forgetTouches(touches);
+}
 void GestureRecognizer::touchesCancelled(const TouchSet& touches, const Event&) {
     forgetTouches(touches);
     if (hasRecognized()) {

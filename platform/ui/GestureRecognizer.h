@@ -116,10 +116,10 @@ public:
     void reset() override;
 
 private:
-    gfx::Point start_;       // window coordinates
-    gfx::Point last_;        // window coordinates
+    gfx::Point start_;  // window coordinates
+    gfx::Point last_;   // window coordinates
     double lastTime_ = 0;
-    gfx::Point velocity_;    // window points per second
+    gfx::Point velocity_;  // window points per second
 };
 
 }  // namespace ui

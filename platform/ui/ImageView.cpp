@@ -4,7 +4,9 @@
 
 namespace ui {
 
-ImageView::ImageView(const gfx::Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
+ImageView::ImageView(const gfx::Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+}
 
 ImageView::ImageView(std::shared_ptr<gfx::Image> image, std::shared_ptr<gfx::Image> highlighted)
     : View(image ? gfx::Rect({0, 0}, image->size()) : gfx::Rect()),
@@ -76,7 +78,9 @@ std::shared_ptr<gfx::Image> ImageView::displayedImage() const {
     return image_;
 }
 
-gfx::Size ImageView::sizeThatFits(gfx::Size) const { return image_ ? image_->size() : gfx::Size{}; }
+gfx::Size ImageView::sizeThatFits(gfx::Size) const {
+    return image_ ? image_->size() : gfx::Size{};
+}
 
 gfx::Rect ImageView::rectForContentMode(ContentMode mode, gfx::Size size, const gfx::Rect& b) {
     switch (mode) {

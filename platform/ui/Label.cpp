@@ -105,11 +105,14 @@ void Label::drawTextInRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     if (shadowColor_) canvas.setShadow(shadowOffset_, *shadowColor_);
     int lines = std::max(1, int(std::floor(used.height() / f.lineHeight() + 0.01)));
     canvas.drawTextInRect(std::string_view(text_), {rect.x(), y, rect.width(), used.height() + 0.5}, f, color,
-                          alignment_, lineBreakMode_, numberOfLines_ == 0 ? lines : std::min(lines, numberOfLines_));
+                          alignment_, lineBreakMode_,
+                          numberOfLines_ == 0 ? lines : std::min(lines, numberOfLines_));
     canvas.restore();
 }
 
-void Label::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) { drawTextInRect(canvas, rect); }
+void Label::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
+    drawTextInRect(canvas, rect);
+}
 
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
     if (text_.empty()) return {0, 0};

@@ -31,11 +31,21 @@ void Layer::setContentsGravity(LayerGravity g) {
     owner_.setNeedsDisplay();
 }
 
-bool Layer::masksToBounds() const { return owner_.clipsToBounds(); }
-void Layer::setMasksToBounds(bool m) { owner_.setClipsToBounds(m); }
-const gfx::Transform3D& Layer::transform() const { return owner_.transform3D(); }
-void Layer::setTransform(const gfx::Transform3D& t) { owner_.setTransform3D(t); }
-void Layer::removeAllAnimations() { owner_.removeAllAnimations(); }
+bool Layer::masksToBounds() const {
+    return owner_.clipsToBounds();
+}
+void Layer::setMasksToBounds(bool m) {
+    owner_.setClipsToBounds(m);
+}
+const gfx::Transform3D& Layer::transform() const {
+    return owner_.transform3D();
+}
+void Layer::setTransform(const gfx::Transform3D& t) {
+    owner_.setTransform3D(t);
+}
+void Layer::removeAllAnimations() {
+    owner_.removeAllAnimations();
+}
 
 gfx::Rect rectForGravity(LayerGravity gravity, gfx::Size size, const gfx::Rect& b) {
     double w = size.width, h = size.height;

@@ -66,11 +66,12 @@ std::shared_ptr<View> NavigationBar::viewForItem(const std::shared_ptr<BarButton
     button->setBackgroundColor(tint_);
     button->setEnabled(item->isEnabled());
     std::weak_ptr<BarButtonItem> weak = item;
-    button->addTarget(item,
-                      [weak](Control&) {
-                          if (auto i = weak.lock()) i->trigger();
-                      },
-                      ControlEvents::TouchUpInside);
+    button->addTarget(
+        item,
+        [weak](Control&) {
+            if (auto i = weak.lock()) i->trigger();
+        },
+        ControlEvents::TouchUpInside);
     return button;
 }
 
@@ -139,7 +140,8 @@ void NavigationBar::layoutSubviews() {
     }
     if (right_) {
         gfx::Rect f = right_->frame();
-        right_->setFrame({b.width() - kEdge - f.width(), (b.height() - f.height()) / 2, f.width(), f.height()});
+        right_->setFrame(
+            {b.width() - kEdge - f.width(), (b.height() - f.height()) / 2, f.width(), f.height()});
         rightEdge = b.width() - kEdge - f.width() - kGap;
     }
     if (title_ && title_ == titleLabel_) {
@@ -163,7 +165,8 @@ void NavigationBar::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
         canvas.fillLinearGradient(rect, gfx::Color::white(0.25), gfx::Color::white(0.05));
         return;
     }
-    gfx::Color top{std::min(1.0, tint_.r + 0.25), std::min(1.0, tint_.g + 0.25), std::min(1.0, tint_.b + 0.25), 1};
+    gfx::Color top{std::min(1.0, tint_.r + 0.25), std::min(1.0, tint_.g + 0.25),
+                   std::min(1.0, tint_.b + 0.25), 1};
     canvas.fillLinearGradient(rect, top, tint_);
 }
 

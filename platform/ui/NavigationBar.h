@@ -31,7 +31,8 @@ public:
         return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
     }
 
-    void setBackgroundImageForBarMetrics(std::shared_ptr<gfx::Image> image, BarMetrics metrics = BarMetrics::Default);
+    void setBackgroundImageForBarMetrics(std::shared_ptr<gfx::Image> image,
+                                         BarMetrics metrics = BarMetrics::Default);
     std::shared_ptr<gfx::Image> backgroundImageForBarMetrics(BarMetrics metrics = BarMetrics::Default) const {
         (void)metrics;
         return background_;

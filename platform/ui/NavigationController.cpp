@@ -9,7 +9,8 @@
 
 namespace ui {
 
-NavigationController::NavigationController(std::shared_ptr<ViewController> root) : pendingRoot_(std::move(root)) {}
+NavigationController::NavigationController(std::shared_ptr<ViewController> root)
+    : pendingRoot_(std::move(root)) {}
 
 void NavigationController::didMake() {
     if (pendingRoot_) {
@@ -77,7 +78,9 @@ void NavigationController::updateBar() {
     bar_->setItems(items);
 }
 
-bool NavigationController::isShowing() const { return container_ && container_->window() != nullptr; }
+bool NavigationController::isShowing() const {
+    return container_ && container_->window() != nullptr;
+}
 
 std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
     auto top = topViewController();
@@ -93,13 +96,15 @@ void NavigationController::finishPendingTransition() {
 }
 
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
-                                      const std::shared_ptr<ViewController>& to, Direction direction, bool animated,
-                                      std::vector<std::shared_ptr<ViewController>> released) {
+                                      const std::shared_ptr<ViewController>& to, Direction direction,
+                                      bool animated, std::vector<std::shared_ptr<ViewController>> released) {
     auto self = sharedAs<NavigationController>();
     updateBar();
-    if (auto d = delegate_.lock(); d && to) d->navigationControllerWillShowViewController(*this, *to, animated);
+    if (auto d = delegate_.lock(); d && to)
+        d->navigationControllerWillShowViewController(*this, *to, animated);
     if (!isViewLoaded() || from == to) {
-        if (auto d = delegate_.lock(); d && to) d->navigationControllerDidShowViewController(*this, *to, animated);
+        if (auto d = delegate_.lock(); d && to)
+            d->navigationControllerDidShowViewController(*this, *to, animated);
         return;
     }
     bool showing = isShowing();
@@ -136,7 +141,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         for (auto& vc : released) {
             if (vc->parentViewController() == self) vc->setParentViewController(nullptr);
         }
-        if (auto d = self->delegate_.lock(); d && to) d->navigationControllerDidShowViewController(*self, *to, animated);
+        if (auto d = self->delegate_.lock(); d && to)
+            d->navigationControllerDidShowViewController(*self, *to, animated);
     };
     if (!animated) {
         finish();
@@ -190,12 +196,14 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(
+    bool animated) {
     if (stack_.empty()) return {};
     return popToViewController(stack_.front(), animated);
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated) {
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs,
+                                              bool animated) {
     finishPendingTransition();
     auto from = topViewController();
     auto old = stack_;
@@ -215,7 +223,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     if (from == to) {
         updateBar();
         for (auto& vc : released) {
-            if (vc->isViewLoaded() && vc->view()->superview() == container_) vc->view()->removeFromSuperview();
+            if (vc->isViewLoaded() && vc->view()->superview() == container_)
+                vc->view()->removeFromSuperview();
             if (vc->parentViewController() == self) vc->setParentViewController(nullptr);
         }
         return;
@@ -261,7 +270,8 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
 
 void NavigationController::viewWillAppear(bool animated) {
     if (auto top = topViewController()) {
-        if (container_ && top->view()->superview() != container_) container_->insertSubviewBelowSubview(top->view(), bar_);
+        if (container_ && top->view()->superview() != container_)
+            container_->insertSubviewBelowSubview(top->view(), bar_);
         layoutContainer();
         top->viewWillAppear(animated);
     }

@@ -41,12 +41,14 @@ public:
 
     void pushViewController(const std::shared_ptr<ViewController>& vc, bool animated);
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
-    std::vector<std::shared_ptr<ViewController>> popToViewController(const std::shared_ptr<ViewController>& vc,
-                                                                     bool animated);
+    std::vector<std::shared_ptr<ViewController>> popToViewController(
+        const std::shared_ptr<ViewController>& vc, bool animated);
     std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated = false);
-    std::shared_ptr<ViewController> topViewController() const { return stack_.empty() ? nullptr : stack_.back(); }
+    std::shared_ptr<ViewController> topViewController() const {
+        return stack_.empty() ? nullptr : stack_.back();
+    }
     // The presented screen of the top one when there is one, else the top one.
     std::shared_ptr<ViewController> visibleViewController() const;
 
@@ -66,7 +68,8 @@ public:
 private:
     enum class Direction { Push, Pop };
     void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                    Direction direction, bool animated, std::vector<std::shared_ptr<ViewController>> released);
+                    Direction direction, bool animated,
+                    std::vector<std::shared_ptr<ViewController>> released);
     void finishPendingTransition();
     void layoutContainer();
     gfx::Rect contentFrame() const;

@@ -17,7 +17,8 @@ void ProgressView::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     canvas.strokeRoundedRect(rect.insetBy(0.5, 0.5), radius, gfx::Color::white(0.55), 1);
     if (progress_ > 0) {
         gfx::Rect fill{rect.x(), rect.y(), rect.width() * progress_, rect.height()};
-        canvas.fillLinearGradient(fill, gfx::Color::rgba(0.35, 0.6, 0.95), gfx::Color::rgba(0.1, 0.35, 0.8), radius);
+        canvas.fillLinearGradient(fill, gfx::Color::rgba(0.35, 0.6, 0.95), gfx::Color::rgba(0.1, 0.35, 0.8),
+                                  radius);
     }
 }
 

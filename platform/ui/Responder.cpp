@@ -37,8 +37,12 @@ bool Responder::resignFirstResponder() {
     return true;
 }
 
-bool Responder::isFirstResponder() const { return firstResponder().lock().get() == this; }
+bool Responder::isFirstResponder() const {
+    return firstResponder().lock().get() == this;
+}
 
-std::shared_ptr<Responder> Responder::currentFirstResponder() { return firstResponder().lock(); }
+std::shared_ptr<Responder> Responder::currentFirstResponder() {
+    return firstResponder().lock();
+}
 
 }  // namespace ui

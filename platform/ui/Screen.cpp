@@ -17,6 +17,8 @@ gfx::Rect Screen::applicationFrame() const {
     return {0, StatusBar::height, b.width(), b.height() - StatusBar::height};
 }
 
-void Screen::setBrightness(double b) { brightness_ = std::clamp(b, 0.0, 1.0); }
+void Screen::setBrightness(double b) {
+    brightness_ = std::clamp(b, 0.0, 1.0);
+}
 
 }  // namespace ui

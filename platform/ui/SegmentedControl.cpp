@@ -77,9 +77,9 @@ void SegmentedControl::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
         bool on = int(i) == selected_ || int(i) == pressed_;
         if (on) canvas.fillRect(seg, tint_);
         if (i > 0) canvas.drawLine({seg.x(), seg.y()}, {seg.x(), seg.maxY()}, gfx::Color::white(0.6), 1);
-        canvas.drawTextInRect(std::string_view(items_[i]), {seg.x() + 2, seg.midY() - 9, seg.width() - 4, 18}, font,
-                              on ? gfx::Color::whiteColor() : gfx::Color::white(0.3), gfx::TextAlignment::Center,
-                              gfx::LineBreakMode::TailTruncation, 1);
+        canvas.drawTextInRect(std::string_view(items_[i]), {seg.x() + 2, seg.midY() - 9, seg.width() - 4, 18},
+                              font, on ? gfx::Color::whiteColor() : gfx::Color::white(0.3),
+                              gfx::TextAlignment::Center, gfx::LineBreakMode::TailTruncation, 1);
     }
     canvas.strokeRoundedRect(rect.insetBy(0.5, 0.5), 5, gfx::Color::white(0.55), 1);
 }

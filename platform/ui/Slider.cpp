@@ -34,7 +34,9 @@ void Slider::setThumbImageForState(std::shared_ptr<gfx::Image> image, ControlSta
     setNeedsDisplay();
 }
 
-gfx::Size Slider::thumbSize() const { return thumb_ ? thumb_->size() : gfx::Size{23, 23}; }
+gfx::Size Slider::thumbSize() const {
+    return thumb_ ? thumb_->size() : gfx::Size{23, 23};
+}
 
 gfx::Rect Slider::trackRectForBounds(const gfx::Rect& b) const {
     double h = minTrack_ ? minTrack_->size().height : 9;

@@ -94,7 +94,9 @@ void SmsComposer::send() {
     finish(out ? MessageComposeResult::Sent : MessageComposeResult::Failed);
 }
 
-void SmsComposer::cancel() { finish(MessageComposeResult::Cancelled); }
+void SmsComposer::cancel() {
+    finish(MessageComposeResult::Cancelled);
+}
 
 void SmsComposer::finish(MessageComposeResult result) {
     auto keep = sharedAs<SmsComposer>();

@@ -8,7 +8,9 @@ constexpr double kWidth = 79, kHeight = 27;
 
 Switch::Switch(const gfx::Rect& frame) : Control(gfx::Rect(frame.x(), frame.y(), kWidth, kHeight)) {}
 
-void Switch::setFrame(const gfx::Rect& frame) { Control::setFrame({frame.x(), frame.y(), kWidth, kHeight}); }
+void Switch::setFrame(const gfx::Rect& frame) {
+    Control::setFrame({frame.x(), frame.y(), kWidth, kHeight});
+}
 
 void Switch::setOn(bool on, bool) {
     on_ = on;
@@ -35,9 +37,11 @@ void Switch::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     canvas.strokeRoundedRect(knob.insetBy(1, 1), r - 1, gfx::Color::white(0.6), 1);
     gfx::Font font = gfx::Font::boldSystemFont(15);
     if (on_) {
-        canvas.drawString(std::string_view("ON"), {rect.x() + 14, rect.y() + 5}, font, gfx::Color::whiteColor());
+        canvas.drawString(std::string_view("ON"), {rect.x() + 14, rect.y() + 5}, font,
+                          gfx::Color::whiteColor());
     } else {
-        canvas.drawString(std::string_view("OFF"), {rect.maxX() - 44, rect.y() + 5}, font, gfx::Color::grayColor());
+        canvas.drawString(std::string_view("OFF"), {rect.maxX() - 44, rect.y() + 5}, font,
+                          gfx::Color::grayColor());
     }
 }
 

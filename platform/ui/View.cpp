@@ -26,7 +26,9 @@ void scheduleLayoutPass() {
     });
 }
 
-double now() { return fnd::Clock::current().now(); }
+double now() {
+    return fnd::Clock::current().now();
+}
 
 gfx::Transform3D transformFromAffine(const gfx::AffineTransform& t) {
     gfx::Transform3D m;
@@ -57,7 +59,9 @@ View::~View() {
     for (auto& s : subviews_) s->superview_.reset();
 }
 
-void View::markDisplayDirty() { displayDirty = true; }
+void View::markDisplayDirty() {
+    displayDirty = true;
+}
 
 bool View::takeDisplayDirty() {
     bool was = displayDirty;
@@ -67,7 +71,9 @@ bool View::takeDisplayDirty() {
 
 // Geometry
 
-gfx::Rect View::frame() const { return frameOf(center_, bounds_, transform_); }
+gfx::Rect View::frame() const {
+    return frameOf(center_, bounds_, transform_);
+}
 
 void View::setFrame(const gfx::Rect& frame) {
     gfx::Rect b = bounds_;
@@ -95,7 +101,9 @@ void View::setCenter(gfx::Point center) {
     setNeedsDisplay();
 }
 
-void View::setTransform(const gfx::AffineTransform& t) { setTransform3D(transformFromAffine(t)); }
+void View::setTransform(const gfx::AffineTransform& t) {
+    setTransform3D(transformFromAffine(t));
+}
 
 void View::setTransform3D(const gfx::Transform3D& t) {
     gfx::Transform3D old = transform_;
@@ -194,16 +202,22 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, size_t index) {
     setNeedsDisplay();
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) { insertSubviewAt(view, subviews_.size()); }
+void View::addSubview(const std::shared_ptr<View>& view) {
+    insertSubviewAt(view, subviews_.size());
+}
 
-void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index) { insertSubviewAt(view, index); }
+void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index) {
+    insertSubviewAt(view, index);
+}
 
-void View::insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+void View::insertSubviewAboveSubview(const std::shared_ptr<View>& view,
+                                     const std::shared_ptr<View>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
     insertSubviewAt(view, it == subviews_.end() ? subviews_.size() : size_t(it - subviews_.begin()) + 1);
 }
 
-void View::insertSubviewBelowSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+void View::insertSubviewBelowSubview(const std::shared_ptr<View>& view,
+                                     const std::shared_ptr<View>& sibling) {
     auto it = std::find(subviews_.begin(), subviews_.end(), sibling);
     insertSubviewAt(view, it == subviews_.end() ? subviews_.size() : size_t(it - subviews_.begin()));
 }
@@ -246,7 +260,8 @@ void View::detachFromSuperview() {
     if (oldWindow) notifyWindowChange(oldWindow.get(), nullptr, false);
     sup->willRemoveSubview(this);
     auto& sibs = sup->subviews_;
-    sibs.erase(std::remove_if(sibs.begin(), sibs.end(), [this](auto& v) { return v.get() == this; }), sibs.end());
+    sibs.erase(std::remove_if(sibs.begin(), sibs.end(), [this](auto& v) { return v.get() == this; }),
+               sibs.end());
     if (auto* w = dynamic_cast<Window*>(sup.get())) w->forgetOverlay(this);
     superview_.reset();
     if (oldWindow) notifyWindowChange(oldWindow.get(), nullptr, true);
@@ -255,7 +270,9 @@ void View::detachFromSuperview() {
     sup->setNeedsDisplay();
 }
 
-void View::removeFromSuperview() { detachFromSuperview(); }
+void View::removeFromSuperview() {
+    detachFromSuperview();
+}
 
 bool View::isDescendantOfView(const View* view) const {
     if (!view) return false;
@@ -292,9 +309,13 @@ void View::layoutTreeIfNeeded() {
     for (auto& s : subs) s->layoutTreeIfNeeded();
 }
 
-void View::layoutIfNeeded() { layoutTreeIfNeeded(); }
+void View::layoutIfNeeded() {
+    layoutTreeIfNeeded();
+}
 
-gfx::Size View::sizeThatFits(gfx::Size) const { return bounds_.size; }
+gfx::Size View::sizeThatFits(gfx::Size) const {
+    return bounds_.size;
+}
 
 void View::sizeToFit() {
     gfx::Size s = sizeThatFits(bounds_.size);
@@ -311,12 +332,13 @@ void View::resizeSubviews(gfx::Size oldSize) {
 void View::applyAutoresizing(gfx::Size oldSize, gfx::Size newSize) {
     if (autoresizingMask_ == AutoresizingMask::None) return;
     gfx::Rect f = frame();
-    auto share = [](double delta, bool flexA, double a, bool flexB, double b, bool flexC, double c, double& da,
-                    double& db) {
+    auto share = [](double delta, bool flexA, double a, bool flexB, double b, bool flexC, double c,
+                    double& da, double& db) {
         int count = int(flexA) + int(flexB) + int(flexC);
         da = db = 0;
         if (count == 0 || delta == 0) return;
-        double sa = flexA ? std::max(0.0, a) : 0, sb = flexB ? std::max(0.0, b) : 0, sc = flexC ? std::max(0.0, c) : 0;
+        double sa = flexA ? std::max(0.0, a) : 0, sb = flexB ? std::max(0.0, b) : 0,
+               sc = flexC ? std::max(0.0, c) : 0;
         double sum = sa + sb + sc;
         if (sum <= 0) {
             da = flexA ? delta / count : 0;
@@ -329,17 +351,21 @@ void View::applyAutoresizing(gfx::Size oldSize, gfx::Size newSize) {
     double dx, dw, dy, dh;
     share(newSize.width - oldSize.width, autoresizingMask_ & AutoresizingMask::FlexibleLeftMargin, f.x(),
           autoresizingMask_ & AutoresizingMask::FlexibleWidth, f.width(),
-          autoresizingMask_ & AutoresizingMask::FlexibleRightMargin, oldSize.width - f.x() - f.width(), dx, dw);
+          autoresizingMask_ & AutoresizingMask::FlexibleRightMargin, oldSize.width - f.x() - f.width(), dx,
+          dw);
     share(newSize.height - oldSize.height, autoresizingMask_ & AutoresizingMask::FlexibleTopMargin, f.y(),
           autoresizingMask_ & AutoresizingMask::FlexibleHeight, f.height(),
-          autoresizingMask_ & AutoresizingMask::FlexibleBottomMargin, oldSize.height - f.y() - f.height(), dy, dh);
+          autoresizingMask_ & AutoresizingMask::FlexibleBottomMargin, oldSize.height - f.y() - f.height(), dy,
+          dh);
     if (dx == 0 && dw == 0 && dy == 0 && dh == 0) return;
     setFrame({f.x() + dx, f.y() + dy, f.width() + dw, f.height() + dh});
 }
 
 // Drawing
 
-void View::setNeedsDisplay() { displayDirty = true; }
+void View::setNeedsDisplay() {
+    displayDirty = true;
+}
 
 void View::drawRect(gfx::Canvas&, const gfx::Rect&) {}
 
@@ -372,7 +398,8 @@ void View::render(gfx::Canvas& canvas) {
             canvas.clipToRect(b);
         }
     }
-    if (auto& img = layer_.contents()) canvas.drawImage(img, rectForGravity(layer_.contentsGravity(), img->size(), b));
+    if (auto& img = layer_.contents())
+        canvas.drawImage(img, rectForGravity(layer_.contentsGravity(), img->size(), b));
     drawRect(canvas, b);
     auto subs = subviews_;
     for (auto& s : subs) s->render(canvas);
@@ -475,7 +502,9 @@ std::shared_ptr<View> View::hitTest(gfx::Point p, const Event* event) {
     return sharedAs<View>();
 }
 
-bool View::pointInside(gfx::Point p, const Event*) const { return bounds_.contains(p); }
+bool View::pointInside(gfx::Point p, const Event*) const {
+    return bounds_.contains(p);
+}
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
     if (!recognizer) return;
@@ -485,7 +514,8 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
-    auto it = std::find_if(recognizers_.begin(), recognizers_.end(), [&](auto& r) { return r.get() == recognizer; });
+    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
+                           [&](auto& r) { return r.get() == recognizer; });
     if (it == recognizers_.end()) return;
     (*it)->setView(nullptr);
     recognizers_.erase(it);
@@ -526,7 +556,8 @@ AnimatedValue View::modelValue(AnimatedProperty property) const {
     return backgroundColor_;
 }
 
-void View::setAnimated(AnimatedProperty property, const AnimatedValue& oldValue, const AnimatedValue& newValue) {
+void View::setAnimated(AnimatedProperty property, const AnimatedValue& oldValue,
+                       const AnimatedValue& newValue) {
     auto group = AnimationGroup::current();
     auto self = group ? sharedAs<View>() : nullptr;
     if (!group || !self) {
@@ -653,8 +684,14 @@ void View::setAnimationDelegate(const std::shared_ptr<const void>& delegate) {
 void View::setAnimationDidStopSelector(std::function<void(const std::string&, bool)> fn) {
     withOpenBlock([&](AnimationGroup& g) { g.didStop = std::move(fn); });
 }
-void View::commitAnimations() { AnimationGroup::commit(); }
-void View::setAnimationsEnabled(bool enabled) { AnimationGroup::setEnabled(enabled); }
-bool View::areAnimationsEnabled() { return AnimationGroup::enabled(); }
+void View::commitAnimations() {
+    AnimationGroup::commit();
+}
+void View::setAnimationsEnabled(bool enabled) {
+    AnimationGroup::setEnabled(enabled);
+}
+bool View::areAnimationsEnabled() {
+    return AnimationGroup::enabled();
+}
 
 }  // namespace ui

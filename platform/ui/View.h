@@ -43,7 +43,9 @@ enum class AutoresizingMask : unsigned {
 constexpr AutoresizingMask operator|(AutoresizingMask a, AutoresizingMask b) {
     return AutoresizingMask(unsigned(a) | unsigned(b));
 }
-constexpr bool operator&(AutoresizingMask a, AutoresizingMask b) { return (unsigned(a) & unsigned(b)) != 0; }
+constexpr bool operator&(AutoresizingMask a, AutoresizingMask b) {
+    return (unsigned(a) & unsigned(b)) != 0;
+}
 
 enum class ContentMode {
     ScaleToFill,

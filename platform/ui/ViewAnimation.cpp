@@ -25,7 +25,9 @@ double cubicBezier(double x1, double y1, double x2, double y2, double x) {
     return by(t);
 }
 
-double mix(double a, double b, double f) { return a + (b - a) * f; }
+double mix(double a, double b, double f) {
+    return a + (b - a) * f;
+}
 
 }  // namespace
 

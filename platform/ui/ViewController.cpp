@@ -24,12 +24,15 @@ std::shared_ptr<View> ViewController::view() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
-    if (view_ && view_ != view && view_->owningViewController().get() == this) view_->setOwningViewController(nullptr);
+    if (view_ && view_ != view && view_->owningViewController().get() == this)
+        view_->setOwningViewController(nullptr);
     view_ = std::move(view);
     if (view_) view_->setOwningViewController(sharedAs<ViewController>());
 }
 
-void ViewController::loadView() { setView(make<View>(Screen::main().applicationFrame())); }
+void ViewController::loadView() {
+    setView(make<View>(Screen::main().applicationFrame()));
+}
 
 void ViewController::setTitle(std::string title) {
     title_ = title;
@@ -80,8 +83,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (animated) {
         modalView->setFrame(frame.offsetBy(0, Screen::main().bounds().height()));
         window->addSubview(modalView);
-        View::animateWithDuration(kModalDuration, [&] { modalView->setFrame(frame); },
-                                  [finish](bool) { finish(); });
+        View::animateWithDuration(
+            kModalDuration, [&] { modalView->setFrame(frame); }, [finish](bool) { finish(); });
     } else {
         modalView->setFrame(frame);
         window->addSubview(modalView);
@@ -91,11 +94,14 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     }
 }
 
-void ViewController::dismissModalViewControllerAnimated(bool animated) { dismissViewControllerAnimated(animated); }
+void ViewController::dismissModalViewControllerAnimated(bool animated) {
+    dismissViewControllerAnimated(animated);
+}
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
     if (!modal_) {
-        if (auto presenting = presenting_.lock()) presenting->dismissViewControllerAnimated(animated, completion);
+        if (auto presenting = presenting_.lock())
+            presenting->dismissViewControllerAnimated(animated, completion);
         return;
     }
     auto self = sharedAs<ViewController>();
@@ -113,8 +119,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     if (animated && vc->isViewLoaded() && vc->view()->window()) {
         auto v = vc->view();
         gfx::Rect f = v->frame();
-        View::animateWithDuration(kModalDuration, [&] { v->setFrame(f.offsetBy(0, Screen::main().bounds().height())); },
-                                  [finish](bool) { finish(); });
+        View::animateWithDuration(
+            kModalDuration, [&] { v->setFrame(f.offsetBy(0, Screen::main().bounds().height())); },
+            [finish](bool) { finish(); });
     } else {
         finish();
     }

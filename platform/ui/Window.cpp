@@ -45,9 +45,13 @@ Window::~Window() {
     for (auto& o : overlays_) o->superview_.reset();
 }
 
-void Window::didMake() { registerWindow(sharedAs<Window>()); }
+void Window::didMake() {
+    registerWindow(sharedAs<Window>());
+}
 
-std::shared_ptr<Window> Window::keyWindow() { return keyWindowRef().lock(); }
+std::shared_ptr<Window> Window::keyWindow() {
+    return keyWindowRef().lock();
+}
 
 void Window::makeKeyWindow() {
     auto self = sharedAs<Window>();
@@ -67,13 +71,16 @@ void Window::makeKeyAndVisible() {
     }
 }
 
-bool Window::isKeyWindow() const { return keyWindowRef().lock().get() == this; }
+bool Window::isKeyWindow() const {
+    return keyWindowRef().lock().get() == this;
+}
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& vc) {
     if (vc == rootViewController_) return;
     auto old = rootViewController_;
     rootViewController_ = vc;
-    if (old && old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
+    if (old && old->isViewLoaded() && old->view()->superview().get() == this)
+        old->view()->removeFromSuperview();
     if (!vc) return;
     auto v = vc->view();
     v->setFrame(Screen::main().applicationFrame());
@@ -134,8 +141,9 @@ void Window::removeOverlay(const View* view) {
 }
 
 void Window::forgetOverlay(const View* view) {
-    overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [&](auto& o) { return o.get() == view; }),
-                    overlays_.end());
+    overlays_.erase(
+        std::remove_if(overlays_.begin(), overlays_.end(), [&](auto& o) { return o.get() == view; }),
+        overlays_.end());
 }
 
 // Layout and drawing
@@ -165,7 +173,9 @@ void Window::renderScreen(gfx::Canvas& canvas) {
 
 // Touches
 
-std::shared_ptr<Responder> Window::nextResponder() const { return Application::sharedPointer(); }
+std::shared_ptr<Responder> Window::nextResponder() const {
+    return Application::sharedPointer();
+}
 
 std::shared_ptr<View> Window::hitTest(gfx::Point p, const Event* event) {
     if (isHidden() || !isUserInteractionEnabled()) return nullptr;
@@ -187,11 +197,13 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs) {
     auto self = sharedAs<Window>();
     double now = fnd::Clock::current().now();
     for (auto& t : active_) {
-        if (t->phase() == TouchPhase::Began || t->phase() == TouchPhase::Moved) t->setPhase(TouchPhase::Stationary);
+        if (t->phase() == TouchPhase::Began || t->phase() == TouchPhase::Moved)
+            t->setPhase(TouchPhase::Stationary);
     }
     bool any = false;
     for (auto& in : inputs) {
-        auto it = std::find_if(active_.begin(), active_.end(), [&](auto& t) { return t->finger() == in.finger; });
+        auto it =
+            std::find_if(active_.begin(), active_.end(), [&](auto& t) { return t->finger() == in.finger; });
         if (in.phase == TouchPhase::Began) {
             if (it != active_.end()) continue;
             auto touch = std::make_shared<Touch>();
@@ -201,8 +213,8 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs) {
             touch->setTimestamp(now);
             touch->setWindow(self);
             bool repeat = lastTap_.time >= 0 && now - lastTap_.time <= kTapInterval &&
-                          std::hypot(in.location.x - lastTap_.location.x, in.location.y - lastTap_.location.y) <=
-                              kTapDistance;
+                          std::hypot(in.location.x - lastTap_.location.x,
+                                     in.location.y - lastTap_.location.y) <= kTapDistance;
             touch->setTapCount(repeat ? lastTap_.count + 1 : 1);
             active_.push_back(touch);
             any = true;
@@ -219,11 +231,11 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs) {
     if (!any) return;
     Event event(active_, now);
     sendEvent(event);
-    active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                 [](auto& t) {
-                                     return t->phase() == TouchPhase::Ended || t->phase() == TouchPhase::Cancelled;
-                                 }),
-                  active_.end());
+    active_.erase(
+        std::remove_if(
+            active_.begin(), active_.end(),
+            [](auto& t) { return t->phase() == TouchPhase::Ended || t->phase() == TouchPhase::Cancelled; }),
+        active_.end());
 }
 
 void Window::sendEvent(const Event& event) {
@@ -292,7 +304,8 @@ void Window::deliver(const TouchSet& touches, TouchPhase phase, const Event& eve
     for (auto& t : touches) {
         if (auto* tr = trackedFor(t.get())) {
             for (auto& r : tr->recognizers) {
-                if (std::find(recognizers.begin(), recognizers.end(), r) == recognizers.end()) recognizers.push_back(r);
+                if (std::find(recognizers.begin(), recognizers.end(), r) == recognizers.end())
+                    recognizers.push_back(r);
             }
         }
     }

@@ -35,7 +35,8 @@ protected:
 };
 
 TEST_F(AlertTest, ButtonIndexIsThePositionWithCancelFirst) {
-    auto alert = make<AlertView>("温馨提示", "确定要删除吗?", recorder, "取消", std::vector<std::string>{"确定", "稍后"});
+    auto alert = make<AlertView>("温馨提示", "确定要删除吗?", recorder, "取消",
+                                 std::vector<std::string>{"确定", "稍后"});
     alert->setTag(3);
     alert->show();
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
@@ -78,7 +79,8 @@ TEST_F(AlertTest, SeveralAlertsStackNewestOnTopAndADeadDelegateIsSkipped) {
 }
 
 TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
-    auto sheet = make<ActionSheet>("分享", recorder, "取消", "删除", std::vector<std::string>{"短信", "微博"});
+    auto sheet =
+        make<ActionSheet>("分享", recorder, "取消", "删除", std::vector<std::string>{"短信", "微博"});
     sheet->showInView(window);
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
     EXPECT_EQ(sheet->cancelButtonIndex(), 3);

@@ -15,8 +15,11 @@ TEST_F(AnimationTest, ModelChangesAtOnceAndPresentationMovesOnTheClock) {
     auto v = make<View>(gfx::Rect(0, 0, 100, 100));
     std::vector<bool> done;
     View::animateWithDuration(
-        1.0, [&] { v->setFrame({100, 0, 100, 100}); }, [&](bool finished) { done.push_back(finished); }, 0,
-        {AnimationCurve::Linear});
+        1.0,
+        [&] {
+            v->setFrame({100, 0, 100, 100});
+        },
+        [&](bool finished) { done.push_back(finished); }, 0, {AnimationCurve::Linear});
     EXPECT_EQ(v->frame(), gfx::Rect(100, 0, 100, 100));
     EXPECT_EQ(v->presentationFrame(), gfx::Rect(0, 0, 100, 100));
     clock.advance(0.5);
@@ -31,7 +34,8 @@ TEST_F(AnimationTest, ModelChangesAtOnceAndPresentationMovesOnTheClock) {
 TEST_F(AnimationTest, EaseInOutIsSlowAtTheEndsAndDelayHolds) {
     auto v = make<View>(gfx::Rect(0, 0, 10, 10));
     bool finished = false;
-    View::animateWithDuration(1.0, [&] { v->setAlpha(0); }, [&](bool f) { finished = f; }, 0.5);
+    View::animateWithDuration(
+        1.0, [&] { v->setAlpha(0); }, [&](bool f) { finished = f; }, 0.5);
     clock.advance(0.4);
     EXPECT_DOUBLE_EQ(v->presentationAlpha(), 1.0);
     clock.advance(0.2);  // 0.1 s into the motion
@@ -47,11 +51,18 @@ TEST_F(AnimationTest, AnInterruptedAnimationReportsNotFinished) {
     auto v = make<View>(gfx::Rect(0, 0, 10, 10));
     std::vector<std::string> log;
     View::animateWithDuration(
-        1.0, [&] { v->setCenter({100, 100}); }, [&](bool f) { log.push_back(f ? "first:yes" : "first:no"); });
+        1.0,
+        [&] {
+            v->setCenter({100, 100});
+        },
+        [&](bool f) { log.push_back(f ? "first:yes" : "first:no"); });
     clock.advance(0.5);
     View::animateWithDuration(
-        1.0, [&] { v->setCenter({0, 0}); }, [&](bool f) { log.push_back(f ? "second:yes" : "second:no"); }, 0,
-        {AnimationCurve::Linear, true});
+        1.0,
+        [&] {
+            v->setCenter({0, 0});
+        },
+        [&](bool f) { log.push_back(f ? "second:yes" : "second:no"); }, 0, {AnimationCurve::Linear, true});
     clock.advance(0);
     EXPECT_EQ(log, std::vector<std::string>{"first:no"});
     // From the current state: it starts where the first one was.
@@ -63,10 +74,12 @@ TEST_F(AnimationTest, AnInterruptedAnimationReportsNotFinished) {
 TEST_F(AnimationTest, ASetOutsideABlockOrARemovalStopsTheAnimation) {
     auto v = make<View>(gfx::Rect(0, 0, 10, 10));
     std::vector<bool> results;
-    View::animateWithDuration(1.0, [&] { v->setAlpha(0.5); }, [&](bool f) { results.push_back(f); });
+    View::animateWithDuration(
+        1.0, [&] { v->setAlpha(0.5); }, [&](bool f) { results.push_back(f); });
     v->setAlpha(0.2);
     EXPECT_DOUBLE_EQ(v->presentationAlpha(), 0.2);
-    View::animateWithDuration(1.0, [&] { v->setAlpha(1); }, [&](bool f) { results.push_back(f); });
+    View::animateWithDuration(
+        1.0, [&] { v->setAlpha(1); }, [&](bool f) { results.push_back(f); });
     v->layer().removeAllAnimations();
     clock.advance(1.5);
     EXPECT_EQ(results, (std::vector<bool>{false, false}));
@@ -74,7 +87,8 @@ TEST_F(AnimationTest, ASetOutsideABlockOrARemovalStopsTheAnimation) {
 
 TEST_F(AnimationTest, EmptyBlockCompletesOnTheNextPass) {
     bool finished = false;
-    View::animateWithDuration(0.3, [] {}, [&](bool f) { finished = f; });
+    View::animateWithDuration(
+        0.3, [] {}, [&](bool f) { finished = f; });
     EXPECT_FALSE(finished);
     clock.advance(0);
     EXPECT_TRUE(finished);
@@ -118,8 +132,7 @@ TEST_F(AnimationTest, AnimatingViewsTakeNoTouchesUnlessAllowed) {
     EXPECT_EQ(w->hitTest({10, 10}, nullptr), w);
     clock.advance(1);
     EXPECT_EQ(w->hitTest({10, 10}, nullptr), v);
-    View::animateWithDuration(
-        1.0, [&] { v->setAlpha(1); }, {}, 0, {AnimationCurve::EaseInOut, false, true});
+    View::animateWithDuration(1.0, [&] { v->setAlpha(1); }, {}, 0, {AnimationCurve::EaseInOut, false, true});
     EXPECT_EQ(w->hitTest({10, 10}, nullptr), v);
     clock.advance(1);
 }
@@ -128,7 +141,12 @@ TEST_F(AnimationTest, DisabledAnimationsApplyAtOnce) {
     auto v = make<View>(gfx::Rect(0, 0, 10, 10));
     View::setAnimationsEnabled(false);
     bool finished = false;
-    View::animateWithDuration(1.0, [&] { v->setCenter({50, 50}); }, [&](bool f) { finished = f; });
+    View::animateWithDuration(
+        1.0,
+        [&] {
+            v->setCenter({50, 50});
+        },
+        [&](bool f) { finished = f; });
     View::setAnimationsEnabled(true);
     EXPECT_EQ(v->presentationCenter(), (gfx::Point{50, 50}));
     clock.advance(0);

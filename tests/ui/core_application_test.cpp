@@ -67,12 +67,12 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsTheNotifications) {
     app.enterForeground();
     app.receiveRemoteNotification(push);
     EXPECT_EQ(delegate->calls,
-              (std::vector<std::string>{"didFinishLaunching", "didBecomeActive",
-                                        "posted UIApplicationDidBecomeActiveNotification", "willResignActive",
-                                        "posted UIApplicationWillResignActiveNotification", "didEnterBackground",
-                                        "posted UIApplicationDidEnterBackgroundNotification", "willEnterForeground",
-                                        "posted UIApplicationWillEnterForegroundNotification", "didBecomeActive",
-                                        "posted UIApplicationDidBecomeActiveNotification", "remote"}));
+              (std::vector<std::string>{
+                  "didFinishLaunching", "didBecomeActive", "posted UIApplicationDidBecomeActiveNotification",
+                  "willResignActive", "posted UIApplicationWillResignActiveNotification",
+                  "didEnterBackground", "posted UIApplicationDidEnterBackgroundNotification",
+                  "willEnterForeground", "posted UIApplicationWillEnterForegroundNotification",
+                  "didBecomeActive", "posted UIApplicationDidBecomeActiveNotification", "remote"}));
     fnd::NotificationCenter::defaultCenter().removeObserver(observer.get());
 }
 

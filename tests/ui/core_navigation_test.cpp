@@ -37,8 +37,8 @@ TEST_F(NavigationTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
     window->addSubview(a->view());
     window->addSubview(make<View>());  // a view without a controller changes nothing
     a->view()->removeFromSuperview();
-    EXPECT_EQ(log, (Log{"A.viewDidLoad", "A.viewWillAppear(0)", "A.viewDidAppear(0)", "A.viewWillDisappear(0)",
-                        "A.viewDidDisappear(0)"}));
+    EXPECT_EQ(log, (Log{"A.viewDidLoad", "A.viewWillAppear(0)", "A.viewDidAppear(0)",
+                        "A.viewWillDisappear(0)", "A.viewDidDisappear(0)"}));
     log.clear();
     auto b = screen("B");
     window->setRootViewController(b);
@@ -67,15 +67,15 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     EXPECT_EQ(nav->topViewController(), b);
     EXPECT_EQ(b->navigationController(), nav);
     clock.advance(NavigationController::transitionDuration);
-    EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)", "A.viewDidDisappear(1)",
-                        "B.viewDidAppear(1)"}));
+    EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)",
+                        "A.viewDidDisappear(1)", "B.viewDidAppear(1)"}));
     EXPECT_EQ(a->view()->superview(), nullptr);
     EXPECT_EQ(b->view()->superview(), nav->view());
 
     log.clear();
     nav->pushViewController(c, false);
-    EXPECT_EQ(log, (Log{"C.viewDidLoad", "B.viewWillDisappear(0)", "C.viewWillAppear(0)", "B.viewDidDisappear(0)",
-                        "C.viewDidAppear(0)"}));
+    EXPECT_EQ(log, (Log{"C.viewDidLoad", "B.viewWillDisappear(0)", "C.viewWillAppear(0)",
+                        "B.viewDidDisappear(0)", "C.viewDidAppear(0)"}));
 
     log.clear();
     EXPECT_EQ(nav->popViewControllerAnimated(true), c);
@@ -105,9 +105,10 @@ TEST_F(NavigationTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
     nav->pushViewController(b, true);
     nav->pushViewController(c, true);
     clock.advance(1);
-    EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)", "A.viewDidDisappear(1)",
-                        "B.viewDidAppear(1)", "C.viewDidLoad", "B.viewWillDisappear(1)", "C.viewWillAppear(1)",
-                        "B.viewDidDisappear(1)", "C.viewDidAppear(1)"}));
+    EXPECT_EQ(log,
+              (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)", "A.viewDidDisappear(1)",
+                   "B.viewDidAppear(1)", "C.viewDidLoad", "B.viewWillDisappear(1)", "C.viewWillAppear(1)",
+                   "B.viewDidDisappear(1)", "C.viewDidAppear(1)"}));
 }
 
 TEST_F(NavigationTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
@@ -164,8 +165,8 @@ TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
     EXPECT_EQ(a->modalViewController(), m);
     EXPECT_EQ(m->presentingViewController(), a);
     clock.advance(1);
-    EXPECT_EQ(log, (Log{"M.viewDidLoad", "A.viewWillDisappear(1)", "M.viewWillAppear(1)", "A.viewDidDisappear(1)",
-                        "M.viewDidAppear(1)"}));
+    EXPECT_EQ(log, (Log{"M.viewDidLoad", "A.viewWillDisappear(1)", "M.viewWillAppear(1)",
+                        "A.viewDidDisappear(1)", "M.viewDidAppear(1)"}));
     log.clear();
     m->dismissModalViewControllerAnimated(false);
     EXPECT_EQ(log, (Log{"M.viewWillDisappear(0)", "A.viewWillAppear(0)", "M.viewDidDisappear(0)",

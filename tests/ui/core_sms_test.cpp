@@ -15,7 +15,8 @@ namespace {
 class Finisher : public dev::SmsComposerDelegate {
 public:
     std::vector<std::string> results;
-    void messageComposeViewControllerDidFinishWithResult(dev::SmsComposer& c, dev::MessageComposeResult r) override {
+    void messageComposeViewControllerDidFinishWithResult(dev::SmsComposer& c,
+                                                         dev::MessageComposeResult r) override {
         results.push_back(dev::messageComposeResultName(r));
         c.dismissModalViewControllerAnimated(false);
     }

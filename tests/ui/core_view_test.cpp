@@ -113,8 +113,10 @@ TEST_F(ViewTest, AutoresizingSharesTheChangeAmongFlexibleParts) {
         {AutoresizingMask::None, {10, 10, 40, 20}},
         {AutoresizingMask::FlexibleWidth, {10, 10, 140, 20}},
         {AutoresizingMask::FlexibleLeftMargin, {110, 10, 40, 20}},
-        {AutoresizingMask::FlexibleTopMargin | AutoresizingMask::FlexibleHeight, {10, 10 + 50.0 / 3, 40, 20 + 100.0 / 3}},
-        {AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin, {10 + 100.0 / 6, 10, 40, 20}},
+        {AutoresizingMask::FlexibleTopMargin | AutoresizingMask::FlexibleHeight,
+         {10, 10 + 50.0 / 3, 40, 20 + 100.0 / 3}},
+        {AutoresizingMask::FlexibleLeftMargin | AutoresizingMask::FlexibleRightMargin,
+         {10 + 100.0 / 6, 10, 40, 20}},
         {AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight, {10, 10, 140, 70}},
     };
     for (auto& c : cases) {
@@ -155,7 +157,9 @@ class MoveHooksView : public View {
 public:
     using View::View;
     std::vector<std::string> calls;
-    void willMoveToSuperview(View* s) override { calls.push_back(s ? "willMoveToSuperview" : "willMoveToNil"); }
+    void willMoveToSuperview(View* s) override {
+        calls.push_back(s ? "willMoveToSuperview" : "willMoveToNil");
+    }
     void didMoveToSuperview() override { calls.push_back("didMoveToSuperview"); }
     void willMoveToWindow(Window* w) override { calls.push_back(w ? "willMoveToWindow" : "willLeaveWindow"); }
     void didMoveToWindow() override { calls.push_back("didMoveToWindow"); }
@@ -183,7 +187,7 @@ TEST_F(ViewTest, TreeHooksTellAboutSuperviewAndWindow) {
 struct HitCase {
     const char* name;
     std::function<void(View& parent, View& front, View& back)> setup;
-    gfx::Point point;  // window coordinates
+    gfx::Point point;      // window coordinates
     const char* expected;  // "front", "back", "parent", "window" or "none"
 };
 
@@ -203,49 +207,71 @@ TEST_P(HitTestTable, FindsTheViewThePhoneWould) {
     parent->addSubview(front);
     c.setup(*parent, *front, *back);
     auto hit = w->hitTest(c.point, nullptr);
-    std::string got = !hit ? "none"
-                      : hit == front ? "front"
-                      : hit == back ? "back"
+    std::string got = !hit            ? "none"
+                      : hit == front  ? "front"
+                      : hit == back   ? "back"
                       : hit == parent ? "parent"
-                      : hit == w ? "window"
-                                 : "other";
+                      : hit == w      ? "window"
+                                      : "other";
     EXPECT_EQ(got, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HitTestTable,
-    ::testing::Values(
-        HitCase{"frontMostWins", [](View&, View&, View&) {}, {120, 120}, "front"},
-        HitCase{"backWhereAlone", [](View&, View&, View&) {}, {60, 60}, "back"},
-        HitCase{"hiddenFrontPassesToBack", [](View&, View& f, View&) { f.setHidden(true); }, {120, 120}, "back"},
-        HitCase{"transparentFrontPassesToBack", [](View&, View& f, View&) { f.setAlpha(0.005); }, {120, 120}, "back"},
-        HitCase{"faintButVisibleTakesTouches", [](View&, View& f, View&) { f.setAlpha(0.02); }, {120, 120}, "front"},
-        HitCase{"interactionOffPassesToBack", [](View&, View& f, View&) { f.setUserInteractionEnabled(false); },
-                {120, 120}, "back"},
-        HitCase{"hiddenParentHidesSubtree", [](View& p, View&, View&) { p.setHidden(true); }, {120, 120}, "window"},
-        HitCase{"interactionOffParentHidesSubtree", [](View& p, View&, View&) { p.setUserInteractionEnabled(false); },
-                {120, 120}, "window"},
-        HitCase{"outsideParentMissesSubviews",
-                [](View& p, View&, View&) { p.setFrame({0, 0, 110, 110}); }, {150, 150}, "window"},
-        HitCase{"outsideParentMissesEvenWithoutClipping",
-                [](View& p, View&, View&) {
-                    p.setClipsToBounds(false);
-                    p.setFrame({0, 0, 110, 110});
-                },
-                {105, 150}, "window"},
-        HitCase{"farEdgeIsOutside", [](View&, View&, View&) {}, {200, 50}, "window"},
-        HitCase{"labelIsOffByDefault",
-                [](View&, View& f, View&) {
-                    auto label = make<Label>(gfx::Rect(0, 0, 100, 100));
-                    f.addSubview(label);
-                },
-                {120, 120}, "front"},
-        HitCase{"imageViewIsOffByDefault",
-                [](View&, View& f, View&) {
-                    auto image = make<ImageView>(gfx::Rect(0, 0, 100, 100));
-                    f.addSubview(image);
-                },
-                {120, 120}, "front"}),
+    ::testing::Values(HitCase{"frontMostWins", [](View&, View&, View&) {}, {120, 120}, "front"},
+                      HitCase{"backWhereAlone", [](View&, View&, View&) {}, {60, 60}, "back"},
+                      HitCase{"hiddenFrontPassesToBack",
+                              [](View&, View& f, View&) { f.setHidden(true); },
+                              {120, 120},
+                              "back"},
+                      HitCase{"transparentFrontPassesToBack",
+                              [](View&, View& f, View&) { f.setAlpha(0.005); },
+                              {120, 120},
+                              "back"},
+                      HitCase{"faintButVisibleTakesTouches",
+                              [](View&, View& f, View&) { f.setAlpha(0.02); },
+                              {120, 120},
+                              "front"},
+                      HitCase{"interactionOffPassesToBack",
+                              [](View&, View& f, View&) { f.setUserInteractionEnabled(false); },
+                              {120, 120},
+                              "back"},
+                      HitCase{"hiddenParentHidesSubtree",
+                              [](View& p, View&, View&) { p.setHidden(true); },
+                              {120, 120},
+                              "window"},
+                      HitCase{"interactionOffParentHidesSubtree",
+                              [](View& p, View&, View&) { p.setUserInteractionEnabled(false); },
+                              {120, 120},
+                              "window"},
+                      HitCase{"outsideParentMissesSubviews",
+                              [](View& p, View&, View&) {
+                                  p.setFrame({0, 0, 110, 110});
+                              },
+                              {150, 150},
+                              "window"},
+                      HitCase{"outsideParentMissesEvenWithoutClipping",
+                              [](View& p, View&, View&) {
+                                  p.setClipsToBounds(false);
+                                  p.setFrame({0, 0, 110, 110});
+                              },
+                              {105, 150},
+                              "window"},
+                      HitCase{"farEdgeIsOutside", [](View&, View&, View&) {}, {200, 50}, "window"},
+                      HitCase{"labelIsOffByDefault",
+                              [](View&, View& f, View&) {
+                                  auto label = make<Label>(gfx::Rect(0, 0, 100, 100));
+                                  f.addSubview(label);
+                              },
+                              {120, 120},
+                              "front"},
+                      HitCase{"imageViewIsOffByDefault",
+                              [](View&, View& f, View&) {
+                                  auto image = make<ImageView>(gfx::Rect(0, 0, 100, 100));
+                                  f.addSubview(image);
+                              },
+                              {120, 120},
+                              "front"}),
     [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ViewTest, TouchesPassToTheNextResponderWhenNotHandled) {
@@ -399,7 +425,8 @@ TEST_F(ViewTest, ActionOfAGoneTargetIsSkipped) {
     auto b = Button::buttonWithType(ButtonType::Custom);
     int calls = 0;
     auto target = std::make_shared<int>(0);
-    b->addTarget(target, [&](Control&) { ++calls; }, ControlEvents::TouchUpInside);
+    b->addTarget(
+        target, [&](Control&) { ++calls; }, ControlEvents::TouchUpInside);
     b->sendActionsForControlEvents(ControlEvents::TouchUpInside);
     target.reset();
     b->sendActionsForControlEvents(ControlEvents::TouchUpInside);
