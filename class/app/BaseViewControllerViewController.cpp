@@ -3,19 +3,13 @@
 #include "app/AppDelegate.h"
 #include "app/BCTabBarController.h"
 #include "foundation/RunLoop.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "util/CLMphud.h"
-#if __has_include("ui/ActivityIndicatorView.h")
-#include "ui/ActivityIndicatorView.h"
-#define FOLIA_HAS_ACTIVITY_INDICATOR 1
-#endif
-#if __has_include("ui/AlertView.h")
-#include "ui/AlertView.h"
-#define FOLIA_HAS_ALERT_VIEW 1
-#endif
 
 namespace {
 
@@ -69,13 +63,9 @@ void BaseViewControllerViewController::backAction() {
 }
 
 void BaseViewControllerViewController::alert1(const std::string& message) {
-#ifdef FOLIA_HAS_ALERT_VIEW
     auto alert = ui::make<ui::AlertView>("温馨提示", message, std::weak_ptr<ui::AlertViewDelegate>(), "确定",
                                          std::vector<std::string>{});
     alert->show();
-#else
-    (void)message;
-#endif
 }
 
 void BaseViewControllerViewController::showFireWheel() {
@@ -88,12 +78,10 @@ void BaseViewControllerViewController::showFireWheel() {
     container->setTag(kFireWheelTag);
     auto hud = ui::make<CLMphud>(gfx::Rect(0, 0, 100, 80));
     hud->addSubview(whiteLabel({0, 45, 100, 20}, "加载中...", 16));
-#ifdef FOLIA_HAS_ACTIVITY_INDICATOR
     auto wheel = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
     wheel->setCenter({50, 25});
     wheel->startAnimating();
     hud->addSubview(wheel);
-#endif
     container->addSubview(hud);
     view()->addSubview(container);
 }

@@ -1,0 +1,144 @@
+// folia-reader: the app in an SDL window, or headless running a driver script on the manual clock.
+//
+//   folia-reader [--home DIR] [--config FILE] [--tall]
+//   folia-reader [--home DIR] [--config FILE] [--tall] --headless --script FILE --shots DIR
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "foundation/Defaults.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
+#include "host/Driver.h"
+#include "host/Headless.h"
+#include "host/ScriptRunner.h"
+#include "host/Services.h"
+#include "host/WindowHost.h"
+#include "service/OperatorConfig.h"
+#include "ui/Application.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+namespace {
+
+struct Options {
+    std::string home;
+    std::string config;
+    bool tall = false;
+    bool headless = false;
+    std::string script;
+    std::string shots;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: folia-reader [--home DIR] [--config FILE] [--tall] "
+                 "[--headless --script FILE --shots DIR]\n");
+    return 2;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (a == "--home") {
+            if (!value(o.home)) return false;
+        } else if (a == "--config") {
+            if (!value(o.config)) return false;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--shots") {
+            if (!value(o.shots)) return false;
+        } else if (a == "--tall") {
+            o.tall = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else {
+            return false;
+        }
+    }
+    if (o.headless && o.script.empty()) return false;
+    return true;
+}
+
+std::string defaultHome() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && *dataHome) return std::string(dataHome) + "/folia-reader";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/folia-reader";
+}
+
+// Launches the app the way the phone's application main does: the delegate class named, then launch.
+void launchApp() {
+    auto& app = ui::Application::shared();
+    app.setDelegate(std::make_shared<AppDelegate>());
+    app.launch();
+}
+
+int runHeadless(const Options& o) {
+    host::Headless headless(host::HeadlessOptions{.tall = o.tall});
+    host::connectDeviceServices();
+    launchApp();
+    std::filesystem::path shots = o.shots.empty() ? std::filesystem::current_path() : std::filesystem::path(o.shots);
+    std::error_code ec;
+    std::filesystem::create_directories(shots, ec);
+    host::ScriptRunner runner(headless.driver(), shots, std::cout);
+    auto result = runner.runFile(o.script);
+    if (!result.ok) std::fprintf(stderr, "script failed at line %d: %s\n", result.failedLine, result.message.c_str());
+    ui::Application::shared().terminate();
+    ui::Application::shared().reset();
+    return result.ok ? 0 : 1;
+}
+
+int runWindow(const Options& o) {
+    ui::Screen::main().setTall(o.tall);
+    host::Driver driver;
+    host::WindowHostOptions options;
+    options.heightPoints = o.tall ? 568 : 480;
+    host::WindowHost window(options, driver, [](gfx::Canvas& canvas) {
+        if (auto key = ui::Window::keyWindow()) key->renderScreen(canvas);
+    });
+    if (!window.open()) return 1;
+    window.setIdleTimerDisabledQuery([] { return ui::Application::shared().isIdleTimerDisabled(); });
+    host::connectDeviceServices();
+    ui::Application::shared().setDesktopOpenerEnabled(true);
+    launchApp();
+    int status = window.run();
+    ui::Application::shared().terminate();
+    ui::Application::shared().reset();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parse(argc, argv, o)) return usage();
+    std::error_code ec;
+    std::filesystem::path home = o.home.empty() ? defaultHome() : o.home;
+    std::filesystem::create_directories(home, ec);
+    if (ec) {
+        std::fprintf(stderr, "folia-reader: cannot use the home folder %s\n", home.c_str());
+        return 1;
+    }
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    fnd::Paths::setHome(home);
+    fnd::Defaults::resetStandard();
+    if (!o.config.empty()) {
+        std::string error;
+        if (!OperatorConfig::useFile(o.config, &error)) {
+            std::fprintf(stderr, "folia-reader: cannot use the configuration %s: %s\n", o.config.c_str(),
+                         error.c_str());
+            return 1;
+        }
+    }
+    return o.headless ? runHeadless(o) : runWindow(o);
+}
