@@ -12,7 +12,7 @@ struct SampleOperator {
     std::string signingSecret = "5f0c2a9b7d4e8163a2b9c0d1e7f64a38";
     // Positions (from 0) of the five timestamp digits that make the check value's number, in order.
     std::array<int, 5> encPositions{11, 8, 12, 9, 10};
-    int32_t encMultiplier = 47351;
+    int32_t encMultiplier = 47353;
     int32_t encSubstitute = 918273645;
     // The partner domain that the host-list refresh hands out.
     std::string partnerDomain = "127.0.0.1";

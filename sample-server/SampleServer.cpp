@@ -31,7 +31,8 @@ SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib
     UsageArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
-    server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // Catch-all handlers rather than pre-routing, so that the body has been read when the router runs.
+    auto serve = [this](const httplib::Request& req, httplib::Response& res) {
         SampleRequest request = toSampleRequest(req);
         std::vector<std::string> problems;
         std::optional<SampleReply> reply = router_.route(request, problems);
@@ -42,8 +43,9 @@ SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib
         res.status = reply->status;
         res.set_content(reply->body, reply->contentType.c_str());
         log_.record(LoggedRequest{request.method, request.path, request.query, request.form, std::move(problems)});
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    };
+    server_->Get(".*", serve);
+    server_->Post(".*", serve);
 }
 
 SampleServer::~SampleServer() {

@@ -1,0 +1,39 @@
+#include "account/JoinService.h"
+
+#include "foundation/Defaults.h"
+#include "service/OperatorConfig.h"
+#include "service/SingletonState.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+void JoinService::applyJoinFromFunc(const std::string& fromFunc) {
+    SingletonState& state = SingletonState::sharedStateInstance();
+    state.setError_class("JoinService_applyJoin");
+    setHandle(kHandle);
+
+    const std::string token = fnd::Defaults::standard().stringForKey("token").value_or("(null)");
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
+                  "/appapi/login_server/app_member_login_server.php?token=" + token);
+    Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp", OperatorConfig::current().signingSecret);
+    std::string imei = deviceIdentifier();
+    for (char& c : imei) {
+        if (c == ' ') c = '_';
+    }
+    addParamWithValue(std::string("imei"), imei);
+    sendPost();
+
+    state.setError_class(fromFunc);
+}
+
+void JoinService::parseXML(const std::string& text) {
+    const xml::Document doc = xml::Document::parse(text);
+    const xml::Element lottery = doc.root().child("Lottery");
+    if (!lottery) return;
+    if (!lottery.hasAttribute("userid") || !lottery.hasAttribute("session") || !lottery.hasAttribute("nickname")) {
+        return;
+    }
+    fnd::Defaults& defaults = fnd::Defaults::standard();
+    defaults.setString("userid", lottery.attribute("userid"));
+    defaults.setString("session", lottery.attribute("session"));
+    defaults.setString("nickname", lottery.attribute("nickname"));
+}

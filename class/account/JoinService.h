@@ -1,0 +1,29 @@
+#pragma once
+// The guest join: registers the device with the account server and stores the account it hands out
+// ("userid", "session", "nickname"), so that every install has an account from its first start.
+//
+// Start-up, when no "userid" is stored (an empty one counts as stored), and again on return to the
+// foreground:
+//
+//     join_ = std::make_shared<JoinService>();
+//     join_->setDelegate(weakAs<ServiceDelegate>());
+//     join_->applyJoinFromFunc("AppDelegate");
+//
+// Keep join_ until serviceFinished(7) or serviceFailed(7) arrives; then start the splash fade 1.0 s
+// later. The owner reads the settings, not the service: a reply without the account stores nothing and
+// still ends in serviceFinished.
+#include <string>
+
+#include "service/ServiceBase.h"
+
+class JoinService : public ServiceBase {
+public:
+    static constexpr int kHandle = 7;
+
+    void applyJoinFromFunc(const std::string& fromFunc);
+
+    std::string className() const override { return "JoinService"; }
+
+protected:
+    void parseXML(const std::string& text) override;
+};

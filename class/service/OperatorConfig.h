@@ -1,0 +1,40 @@
+#pragma once
+// The operator's configuration: the built-in host list, the fixed platform host, the account-signing
+// secret, the constants of the check value and the partner site's host. It comes from
+// resources/config.plist, or from the file given with `folia-reader --config FILE`; an operator replaces
+// the file. The secret is never logged.
+//
+// The file is a property-list dict: "hostGroups" (array of strings, each a group's alternatives joined
+// by "!", each alternative four hosts joined by "_"), "platformHost", "signingSecret" (32 hex digits),
+// "encPositions" (five integers 0-12), "encMultiplier" (five digits), "encSubstitute" (nine digits),
+// "partnerHost".
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "service/EncConstants.h"
+
+class OperatorConfig {
+public:
+    std::vector<std::string> hostGroups;
+    std::string platformHost;
+    std::string signingSecret;
+    EncConstants enc;
+    std::string partnerHost;
+
+    // Nothing, with the reason in `error`, when the text is not such a dict or a value is missing or
+    // out of range.
+    static std::optional<OperatorConfig> fromPlistText(std::string_view text, std::string* error = nullptr);
+    static std::optional<OperatorConfig> fromFile(const std::filesystem::path& file, std::string* error = nullptr);
+
+    // The configuration in force: the one given to use(), else resources/config.plist loaded on first
+    // use (an empty configuration when that cannot be read, which is reported once on stderr).
+    static const OperatorConfig& current();
+    static void use(OperatorConfig config);
+    // Loads the file and puts it in force; false, leaving the current one, when it cannot be used.
+    static bool useFile(const std::filesystem::path& file, std::string* error = nullptr);
+    // Forgets the configuration in force, so that the next current() loads the resource again.
+    static void reset();
+};

@@ -1,0 +1,113 @@
+#include "service/ServiceBase.h"
+
+#include "codec/Digest.h"
+#include "codec/Utf8.h"
+#include "foundation/Paths.h"
+#include "net/HttpRequest.h"
+#include "service/HostList.h"
+
+ServiceBase::ServiceBase() : returnCode_(std::make_shared<ReturnCode>()) {}
+
+ServiceBase::~ServiceBase() {
+    setRequest(nullptr);
+}
+
+void ServiceBase::setRequest(std::shared_ptr<net::HttpRequest> request) {
+    if (request_ && request_ != request) {
+        request_->clearCallbacks();
+        request_->cancel();
+    }
+    request_ = std::move(request);
+}
+
+std::string ServiceBase::responseCacheFolder() {
+    return (fnd::Paths::caches() / "ResponseCache").string();
+}
+
+void ServiceBase::newRequest(const std::string& url) {
+    setRequest(net::HttpRequest::requestWithURL(url + ThePostFix_));
+    net::HttpRequest::setShouldUpdateNetworkActivityIndicator(false);
+}
+
+void ServiceBase::InitCommonParamsWithURL(const std::string& path) {
+    aboutTheDivce();
+    newRequest("http://" + HostList::hostOfRole(0) + "/reader/" + path);
+}
+
+void ServiceBase::InitOptionURL(const std::string& url) {
+    aboutTheDivce();
+    newRequest(url);
+}
+
+std::string ServiceBase::returnUrl(const std::string& path) {
+    aboutTheDivce();
+    return "http://" + HostList::hostOfRole(1) + "/reader/" + path + ThePostFix_;
+}
+
+std::string ServiceBase::returnPVUrl(const std::string& url) {
+    aboutTheDivce();
+    return url + ThePostFix_;
+}
+
+std::string ServiceBase::getSnc() {
+    aboutTheDivce();
+    return ThePostFix_;
+}
+
+void ServiceBase::addParamWithValue(const std::optional<std::string>& key, const std::string& value) {
+    if (!key) return;
+    if (request_) request_->addPostValue(*key, value);
+    if (!dataParams_) dataParams_.emplace();
+    *dataParams_ += "&" + *key + "=" + value;
+}
+
+void ServiceBase::sendPost() {
+    if (!request_) return;
+    std::weak_ptr<ServiceBase> weakSelf = sharedAs<ServiceBase>();
+    request_->setOnStarted([weakSelf](net::HttpRequest& request) {
+        if (auto self = weakSelf.lock()) self->requestStarted(request);
+    });
+    request_->setOnFinished([weakSelf](net::HttpRequest& request) {
+        if (auto self = weakSelf.lock()) self->requestFinished(request);
+    });
+    request_->setOnFailed([weakSelf](net::HttpRequest& request) {
+        if (auto self = weakSelf.lock()) self->requestFailed(request);
+    });
+
+    getCommonParams();
+    const std::string key = request_->url() + "?" + "platform_n=" + commonParams_.value_or("(null)") +
+                            dataParams_.value_or("(null)");
+    request_->setDownloadCacheFolder(fnd::Paths::caches() / "ResponseCache" / codec::md5Hex(key));
+    request_->startAsynchronous();
+    dataParams_.reset();
+}
+
+void ServiceBase::requestStarted(net::HttpRequest&) {
+    if (auto delegate = delegate_.lock()) delegate->serviceStarted(handle_);
+}
+
+void ServiceBase::requestFinished(net::HttpRequest& request) {
+    // An error page is a failure, and so is a reply that holds no text: either way the owner is told, so
+    // that its loading wheel or splash does not wait for ever.
+    if (request.responseStatusCode() >= 400) return fail(request);
+    const std::string& body = request.responseData();
+    if (body.empty()) return fail(request);
+    const codec::CleanResult cleaned = codec::cleanUTF8(body);
+    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return fail(request);
+
+    parseXML(cleaned.text);
+    if (auto delegate = delegate_.lock()) delegate->serviceFinished(handle_);
+}
+
+void ServiceBase::requestFailed(net::HttpRequest& request) {
+    fail(request);
+}
+
+void ServiceBase::fail(net::HttpRequest& request) {
+    if (auto delegate = delegate_.lock()) delegate->serviceFailed(handle_);
+    if (isalert_) return;
+    const net::ErrorKind kind = request.errorKind();
+    if ((kind == net::ErrorKind::ConnectionFailure || kind == net::ErrorKind::TimedOut) && !alertstr_.empty()) {
+        showFailureAlert();
+    }
+}

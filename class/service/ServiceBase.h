@@ -1,0 +1,109 @@
+#pragma once
+// The base of every server call but the package-file download and the usage report: one object per
+// kind of request. It builds the URL from a host role, the path and the common device suffix, sends it
+// through the HTTP client (a GET, or a URL-encoded form POST once fields were added), cleans the reply
+// of invalid UTF-8, lets the subclass parse it and tells the delegate by handle.
+//
+// Owner's order: make the service (std::make_shared), setDelegate, optionally setIsalert, call the
+// subclass's request operation; then serviceStarted and either serviceFinished or serviceFailed.
+// A new request on the same object, or releasing the object, cancels the one in flight, which then
+// calls nobody.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "foundation/Object.h"
+#include "service/ReturnCode.h"
+#include "service/ServiceDelegate.h"
+
+namespace net {
+class HttpRequest;
+}
+
+class ServiceBase : public fnd::Object {
+public:
+    ServiceBase();
+    ~ServiceBase() override;
+
+    int handle() const { return handle_; }
+    std::weak_ptr<ServiceDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::weak_ptr<ServiceDelegate> delegate) { delegate_ = std::move(delegate); }
+    // A background call whose failure never raises an alert.
+    bool isalert() const { return isalert_; }
+    void setIsalert(bool isalert) { isalert_ = isalert; }
+    // Message of the alert raised when the call cannot connect or times out; empty: no alert.
+    const std::string& alertstr() const { return alertstr_; }
+    void setAlertstr(std::string alertstr) { alertstr_ = std::move(alertstr); }
+    const std::shared_ptr<ReturnCode>& returnCode() const { return returnCode_; }
+    // The suffix as last computed.
+    const std::string& ThePostFix() const { return ThePostFix_; }
+    const std::shared_ptr<net::HttpRequest>& request() const { return request_; }
+    // Cancels the previous request (its callbacks cleared first) and keeps the new one.
+    void setRequest(std::shared_ptr<net::HttpRequest> request);
+    // One "&key=value" per field added since the last send, in order; absent before the first.
+    const std::optional<std::string>& dataParams() const { return dataParams_; }
+
+    bool checkXMLHeaderWithRequest() const { return true; }
+
+    // A request for "http://<host of role 0>/reader/<path><suffix>".
+    void InitCommonParamsWithURL(const std::string& path);
+    // A request for the given URL followed by the suffix, appended unescaped.
+    void InitOptionURL(const std::string& url);
+    // "http://<host of role 1>/reader/<path><suffix>"; sends nothing.
+    std::string returnUrl(const std::string& path);
+    // The URL followed by a fresh suffix.
+    std::string returnPVUrl(const std::string& url);
+    // A fresh suffix alone; also used on a service that never sends.
+    std::string getSnc();
+    // Adds a form field, which makes the request a POST. Call after InitOptionURL or
+    // InitCommonParamsWithURL and before sendPost.
+    void addParamWithValue(const std::optional<std::string>& key, const std::string& value);
+    // Starts the current request, with a reply-cache folder of its own in "ResponseCache".
+    void sendPost();
+
+    // The check value "enc" of the current moment.
+    std::string aboutTheENC() const;
+    // Recomputes ThePostFix.
+    void aboutTheDivce();
+
+    // The device identifier: MD5 (lower-case hex) of the Wi-Fi hardware address written as six upper-case
+    // two-digit bytes joined by ":".
+    static std::string deviceIdentifier();
+    // The model name the servers know for a machine identifier; empty when unknown.
+    static std::string modelNameOfMachine(const std::string& machine);
+    // Where the reply-cache folders go.
+    static std::string responseCacheFolder();
+
+    std::string className() const override { return "ServiceBase"; }
+
+protected:
+    void setHandle(int handle) { handle_ = handle; }
+    // The subclass reads its reply here; the base does nothing.
+    virtual void parseXML(const std::string& text) { (void)text; }
+    // Called by sendPost before the cache key is built; does nothing.
+    virtual void getCommonParams() {}
+
+    // Spare slots of the designed record that the layer never fills.
+    std::shared_ptr<net::HttpRequest> requeset_;
+    std::string userName_;
+    std::string userPassword_;
+    std::string lastLoginTime_;
+    std::optional<std::string> commonParams_;
+
+private:
+    void newRequest(const std::string& url);
+    void requestStarted(net::HttpRequest& request);
+    void requestFinished(net::HttpRequest& request);
+    void requestFailed(net::HttpRequest& request);
+    void fail(net::HttpRequest& request);
+    void showFailureAlert();
+
+    int handle_ = 0;
+    std::weak_ptr<ServiceDelegate> delegate_;
+    std::shared_ptr<ReturnCode> returnCode_;
+    std::optional<std::string> dataParams_;
+    std::string ThePostFix_;
+    bool isalert_ = false;
+    std::string alertstr_;
+    std::shared_ptr<net::HttpRequest> request_;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// What the owner of a service hears about its request, told which service by its handle. Every
+// operation is optional; the defaults do nothing.
+
+class ServiceDelegate {
+public:
+    virtual ~ServiceDelegate() = default;
+    virtual void serviceStarted(int handle) { (void)handle; }
+    // The reply has been parsed into the service's properties.
+    virtual void serviceFinished(int handle) { (void)handle; }
+    // No connection, a time-out, an error status, or a reply that held no text.
+    virtual void serviceFailed(int handle) { (void)handle; }
+};
+

@@ -1,0 +1,6 @@
+#include "service/SingletonState.h"
+
+SingletonState& SingletonState::sharedStateInstance() {
+    static SingletonState instance;
+    return instance;
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "service/OperatorConfig.h"
+
+namespace {
+
+const char* const kSecret = "5f0c2a9b7d4e8163a2b9c0d1e7f64a38";
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+}
+
+std::string entries(const std::string& secret = kSecret, const std::string& positions = "11 8 12 9 10",
+                    const std::string& multiplier = "47353", const std::string& substitute = "918273645") {
+    std::string array;
+    size_t start = 0;
+    while (start < positions.size()) {
+        size_t end = positions.find(' ', start);
+        if (end == std::string::npos) end = positions.size();
+        array += "<integer>" + positions.substr(start, end - start) + "</integer>";
+        start = end + 1;
+    }
+    return "<key>hostGroups</key><array><string>a_b_c_d!e_f_g_h</string></array>"
+           "<key>platformHost</key><string>p.example:8080</string>"
+           "<key>signingSecret</key><string>" + secret + "</string>"
+           "<key>encPositions</key><array>" + array + "</array>"
+           "<key>encMultiplier</key><integer>" + multiplier + "</integer>"
+           "<key>encSubstitute</key><integer>" + substitute + "</integer>"
+           "<key>partnerHost</key><string>partner.example</string>";
+}
+
+TEST(OperatorConfig, ReadsEveryValue) {
+    std::string error;
+    const auto config = OperatorConfig::fromPlistText(plist(entries()), &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->hostGroups, std::vector<std::string>{"a_b_c_d!e_f_g_h"});
+    EXPECT_EQ(config->platformHost, "p.example:8080");
+    EXPECT_EQ(config->signingSecret, kSecret);
+    EXPECT_EQ(config->enc.positions, (std::array<int, 5>{11, 8, 12, 9, 10}));
+    EXPECT_EQ(config->enc.multiplier, 47353);
+    EXPECT_EQ(config->enc.substitute, 918273645);
+    EXPECT_EQ(config->partnerHost, "partner.example");
+}
+
+TEST(OperatorConfig, RefusesWhatTheCheckValueOrSigningCannotUseAndNeverShowsTheSecret) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"not a plist", "secret " + std::string(kSecret)},
+        {"short secret", plist(entries("5f0c2a9b7d4e8163a2b9c0d1e7f64a3"))},
+        {"secret not hex", plist(entries("5f0c2a9b7d4e8163a2b9c0d1e7f64a3z"))},
+        {"a position past the timestamp", plist(entries(kSecret, "11 8 13 9 10"))},
+        {"a negative position", plist(entries(kSecret, "11 8 -1 9 10"))},
+        {"four positions", plist(entries(kSecret, "11 8 12 9"))},
+        {"six positions", plist(entries(kSecret, "11 8 12 9 10 1"))},
+        {"four-digit multiplier", plist(entries(kSecret, "11 8 12 9 10", "4735"))},
+        {"eight-digit substitute", plist(entries(kSecret, "11 8 12 9 10", "47353", "91827364"))},
+        {"multiplier not a number", plist(entries(kSecret, "11 8 12 9 10", "4x351"))},
+        {"nothing at all", plist("")},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(OperatorConfig::fromPlistText(text, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(error.find("5f0c2a9b"), std::string::npos) << error;
+    }
+}
+
+TEST(OperatorConfig, TheShippedConfigurationLoads) {
+    std::string error;
+    const auto config = OperatorConfig::fromFile(FOLIA_SOURCE_DIR "/resources/config.plist", &error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->hostGroups.size(), 3u);
+}
+
+TEST(OperatorConfig, UseFileKeepsTheCurrentConfigurationWhenTheFileIsBad) {
+    OperatorConfig good = *OperatorConfig::fromPlistText(plist(entries()));
+    OperatorConfig::use(good);
+    std::string error;
+    EXPECT_FALSE(OperatorConfig::useFile("/nonexistent/config.plist", &error));
+    EXPECT_EQ(OperatorConfig::current().platformHost, "p.example:8080");
+    OperatorConfig::reset();
+}
+
+}  // namespace
