@@ -1,0 +1,123 @@
+#include "AppTestBase.h"
+#include "app/AppDelegate.h"
+#include "app/BCTabBarController.h"
+#include "service/SingletonState.h"
+#include "support/Spin.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+
+namespace {
+
+class StartUpTest : public AppTestBase {
+protected:
+    std::shared_ptr<AppDelegate> app() { return AppDelegate::currentAppdelegate(); }
+    bool splashFading() { return app()->defaultImage()->alpha() < 0.5; }
+};
+
+TEST_F(StartUpTest, FirstLaunchWithoutAccountShowsSplashGuideThenMainScreen) {
+    launch();
+    ASSERT_TRUE(app());
+    EXPECT_EQ(app()->defaultImage()->alpha(), 1.0);
+    EXPECT_EQ(app()->defaultImage()->frame(), gfx::Rect(0, 0, 320, 480));
+    // The join goes to a server that does not know it: a failure, which continues like an answer.
+    auto joinSent = [&] {
+        for (const auto& r : server_.requests())
+            if (r.path.find("app_member_login_server.php") != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(folia::test::spinUntil(joinSent));
+    folia::test::spinFor(0.3);
+    advance(0.9);
+    EXPECT_FALSE(splashFading());
+    advance(0.2);
+    EXPECT_TRUE(splashFading());
+    EXPECT_EQ(app()->defaultImage()->frame(), gfx::Rect(-50, -70, 420, 620));
+    EXPECT_FALSE(driver().findByClassName("YKCoverFlow"));
+    advance(2.0);
+    auto guide = app()->cfBanner();
+    ASSERT_TRUE(guide);
+    EXPECT_TRUE(driver().isOnScreen(*guide));
+    EXPECT_EQ(defaults().stringForKey("six_lead"), "NO");
+    EXPECT_EQ(guide->carousel()->numberOfItems(), 5);
+    EXPECT_FALSE(guide->timer());
+
+    // The fifth page's tap opens the main screen.
+    for (int i = 0; i < 4; ++i) {
+        driver().drag({300, 240}, {20, 240}, 0.5);
+        advance(0.5);
+    }
+    EXPECT_FALSE(app()->tabbarController());
+    EXPECT_EQ(guide->carousel()->currentItemIndex(), 4);
+    driver().tap({160, 240});
+    auto shell = app()->tabbarController();
+    ASSERT_TRUE(shell);
+    EXPECT_FALSE(guide->superview());
+    EXPECT_EQ(shell->selectedIndex(), 0u);
+    EXPECT_EQ(SingletonState::sharedStateInstance().rootTabBarController(), shell);
+    EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
+    EXPECT_TRUE(driver().findByText("首页"));
+}
+
+TEST_F(StartUpTest, StoredAccountWithoutGuideGoesStraightToMainScreen) {
+    defaults().setString("userid", "1234");
+    defaults().setString("six_lead", "NO");
+    launch();
+    advance(0.9);
+    EXPECT_FALSE(splashFading());
+    advance(0.2);
+    EXPECT_TRUE(splashFading());
+    advance(2.0);
+    EXPECT_FALSE(app()->cfBanner());
+    ASSERT_TRUE(app()->tabbarController());
+    EXPECT_EQ(app()->tabbarController()->viewControllers().size(), 4u);
+    for (const auto& r : server_.requests()) EXPECT_EQ(r.path.find("app_member_login_server.php"), std::string::npos);
+}
+
+TEST_F(StartUpTest, ForegroundJoinDoesNotRepeatTheStartUp) {
+    defaults().setString("six_lead", "NO");
+    launch();
+    ASSERT_TRUE(folia::test::spinUntil([&] { return server_.requestCount() >= 1; }));
+    folia::test::spinFor(0.3);
+    advance(3.5);
+    auto shell = app()->tabbarController();
+    ASSERT_TRUE(shell);
+    size_t before = server_.requestCount();
+    ui::Application::shared().enterBackground();
+    ui::Application::shared().enterForeground();
+    ASSERT_TRUE(folia::test::spinUntil([&] { return server_.requestCount() > before; }));
+    folia::test::spinFor(0.3);
+    advance(4);
+    EXPECT_EQ(app()->tabbarController(), shell);
+    EXPECT_FALSE(app()->cfBanner());
+}
+
+struct ReaderDefaultsCase {
+    std::optional<std::string> fontLevel, lightValue;
+    std::string level, size, height, light;
+};
+
+class ReaderDefaultsTest : public StartUpTest, public ::testing::WithParamInterface<ReaderDefaultsCase> {};
+
+TEST_P(ReaderDefaultsTest, LaunchSetsReaderDefaults) {
+    const auto& c = GetParam();
+    defaults().setString("userid", "1");
+    if (c.fontLevel) defaults().setString("FontLevel", *c.fontLevel);
+    if (c.lightValue) defaults().setString("LightValue", *c.lightValue);
+    launch();
+    EXPECT_EQ(defaults().stringForKey("FontLevel"), c.level);
+    EXPECT_EQ(defaults().stringForKey("FontSize"), c.size);
+    EXPECT_EQ(defaults().stringForKey("LineHeight"), c.height);
+    EXPECT_EQ(defaults().stringForKey("LightValue"), c.light);
+    EXPECT_EQ(defaults().stringForKey("zuoZheId"), "");
+    EXPECT_EQ(defaults().stringForKey("isupdate"), "old");
+    EXPECT_EQ(defaults().stringForKey("db_version"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReaderDefaultsTest,
+                         ::testing::Values(ReaderDefaultsCase{"7", "", "2", "18", "28", "600"},
+                                           ReaderDefaultsCase{"3", "0", "3", "20", "33", "0"},
+                                           ReaderDefaultsCase{"1", std::nullopt, "1", "16", "24", "600"},
+                                           ReaderDefaultsCase{"4", "250", "4", "22", "36", "250"},
+                                           ReaderDefaultsCase{std::nullopt, std::nullopt, "2", "18", "28", "600"}));
+
+}  // namespace
