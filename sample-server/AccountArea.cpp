@@ -54,20 +54,22 @@ void append(std::vector<std::string>& to, std::vector<std::string> from) {
 
 void AccountArea::install(Router& router, SampleContext& context) {
     auto accounts = std::make_shared<Accounts>();
-    router.add("POST", "/appapi/login_server/app_member_login_server.php",
-               [&context, accounts](const SampleRequest& request, std::vector<std::string>& problems) {
-                   append(problems, RequestChecks::suffix(request, context.op));
-                   append(problems, RequestChecks::queryFields(request, {"token"}));
-                   append(problems, RequestChecks::signature(request, context.op, "key"));
-                   append(problems, RequestChecks::formFields(request, {"imei"}));
-                   if (!problems.empty()) {
-                       return SampleReply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><error/></root>\n");
-                   }
-                   const Account account = accounts->join(*request.formValue("imei"));
-                   return SampleReply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Lottery userid=\"" +
-                                           account.userid + "\" session=\"" + account.session + "\" nickname=\"" +
-                                           account.nickname + "\"/></root>\n");
-               });
+    router.add(
+        "POST", "/appapi/login_server/app_member_login_server.php",
+        [&context, accounts](const SampleRequest& request, std::vector<std::string>& problems) {
+            append(problems, RequestChecks::suffix(request, context.op));
+            append(problems, RequestChecks::queryFields(request, {"token"}));
+            append(problems, RequestChecks::signature(request, context.op, "key"));
+            append(problems, RequestChecks::formFields(request, {"imei"}));
+            if (!problems.empty()) {
+                return SampleReply::xml(
+                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><error/></root>\n");
+            }
+            const Account account = accounts->join(*request.formValue("imei"));
+            return SampleReply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><Lottery userid=\"" +
+                                    account.userid + "\" session=\"" + account.session + "\" nickname=\"" +
+                                    account.nickname + "\"/></root>\n");
+        });
 }
 
 }  // namespace sample

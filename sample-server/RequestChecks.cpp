@@ -8,7 +8,8 @@ namespace sample {
 namespace {
 
 bool allDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isLowerHex(const std::string& text) {
@@ -27,8 +28,8 @@ std::vector<std::string> RequestChecks::suffix(const SampleRequest& request, con
         if (!got) {
             problems.push_back(std::string("device suffix: missing ") + name);
         } else if (*got != value) {
-            problems.push_back(std::string("device suffix: ") + name + " is \"" + *got + "\", not \"" + value +
-                               "\"");
+            problems.push_back(std::string("device suffix: ") + name + " is \"" + *got + "\", not \"" +
+                               value + "\"");
         }
     }
     for (const char* name : {"sysname", "sysvers", "mod"}) {
@@ -98,7 +99,8 @@ bool RequestChecks::isNumberList(const std::string& text, size_t count) {
     size_t start = 0;
     while (true) {
         const size_t end = text.find('_', start);
-        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string piece =
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!allDigits(piece)) return false;
         ++pieces;
         if (end == std::string::npos) break;

@@ -11,7 +11,8 @@ void Router::add(const std::string& method, const std::string& path, const std::
     routes_.push_back(Route{method, path, queryName, queryValue, std::move(handler)});
 }
 
-std::optional<SampleReply> Router::route(const SampleRequest& request, std::vector<std::string>& problems) const {
+std::optional<SampleReply> Router::route(const SampleRequest& request,
+                                         std::vector<std::string>& problems) const {
     for (const auto& route : routes_) {
         if (route.path != request.path) continue;
         if (!route.queryName.empty() && request.queryValue(route.queryName) != route.queryValue) continue;

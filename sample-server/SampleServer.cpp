@@ -42,7 +42,8 @@ SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib
         }
         res.status = reply->status;
         res.set_content(reply->body, reply->contentType.c_str());
-        log_.record(LoggedRequest{request.method, request.path, request.query, request.form, std::move(problems)});
+        log_.record(
+            LoggedRequest{request.method, request.path, request.query, request.form, std::move(problems)});
     };
     server_->Get(".*", serve);
     server_->Post(".*", serve);

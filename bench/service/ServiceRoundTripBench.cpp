@@ -45,7 +45,8 @@ std::string replyOf(int books) {
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Books>";
     for (int i = 0; i < books; ++i) {
         body += "<Book bid=\"" + std::to_string(1000 + i) + "\" title=\"斗破苍穹第" + std::to_string(i) +
-                "部\" artist=\"作者\" imgurl=\"http://img/" + std::to_string(i) + ".jpg\" description=\"简介\"/>";
+                "部\" artist=\"作者\" imgurl=\"http://img/" + std::to_string(i) +
+                ".jpg\" description=\"简介\"/>";
     }
     return body + "</Books>\n";
 }
@@ -54,7 +55,8 @@ void BM_ServiceRoundTrip(benchmark::State& state) {
     folia::test::TempHome home;
     fnd::Defaults::resetStandard();
     folia::test::FixtureServer server;
-    server.setReply("/reader/bc_storylist.php", folia::test::FixtureReply{200, replyOf(static_cast<int>(state.range(0)))});
+    server.setReply("/reader/bc_storylist.php",
+                    folia::test::FixtureReply{200, replyOf(static_cast<int>(state.range(0)))});
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     OperatorConfig config;
     config.enc.multiplier = 47353;
@@ -68,7 +70,8 @@ void BM_ServiceRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         delegate->finished = delegate->failed = false;
         service->getList();
-        if (!folia::test::spinUntil([&] { return delegate->finished || delegate->failed; }, 10) || delegate->failed) {
+        if (!folia::test::spinUntil([&] { return delegate->finished || delegate->failed; }, 10) ||
+            delegate->failed) {
             state.SkipWithError("the request did not finish");
             break;
         }

@@ -14,7 +14,8 @@ void JoinService::applyJoinFromFunc(const std::string& fromFunc) {
     const std::string token = fnd::Defaults::standard().stringForKey("token").value_or("(null)");
     InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
                   "/appapi/login_server/app_member_login_server.php?token=" + token);
-    Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp", OperatorConfig::current().signingSecret);
+    Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
+                                                   OperatorConfig::current().signingSecret);
     std::string imei = deviceIdentifier();
     for (char& c : imei) {
         if (c == ' ') c = '_';
@@ -29,7 +30,8 @@ void JoinService::parseXML(const std::string& text) {
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element lottery = doc.root().child("Lottery");
     if (!lottery) return;
-    if (!lottery.hasAttribute("userid") || !lottery.hasAttribute("session") || !lottery.hasAttribute("nickname")) {
+    if (!lottery.hasAttribute("userid") || !lottery.hasAttribute("session") ||
+        !lottery.hasAttribute("nickname")) {
         return;
     }
     fnd::Defaults& defaults = fnd::Defaults::standard();

@@ -20,7 +20,8 @@ bool isDigits(const std::string& text) {
 bool isLabel(const std::string& label) {
     if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') return false;
     for (const char c : label) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -61,7 +62,8 @@ bool GetUrlService::isValidHost(const std::string& host) {
     const size_t colon = host.find(':');
     if (colon != std::string::npos) {
         const std::string port = host.substr(colon + 1);
-        if (!isDigits(port) || port.size() > 5 || std::stoi(port) < 1 || std::stoi(port) > 65535) return false;
+        if (!isDigits(port) || port.size() > 5 || std::stoi(port) < 1 || std::stoi(port) > 65535)
+            return false;
         name = host.substr(0, colon);
     }
     if (name.empty() || name.size() > 253) return false;
@@ -76,7 +78,8 @@ bool GetUrlService::isValidHost(const std::string& host) {
 }
 
 void GetUrlService::getUrl() {
-    InitOptionURL("http://" + OperatorConfig::current().platformHost + "/android/appinfo.php?req_type=serverlist");
+    InitOptionURL("http://" + OperatorConfig::current().platformHost +
+                  "/android/appinfo.php?req_type=serverlist");
     sendPost();
 }
 
@@ -106,7 +109,8 @@ void GetUrlService::parseXML(const std::string& text) {
 
     std::vector<std::string> partners;
     for (const xml::Element& block : root.children("squaredomains")) {
-        for (const xml::Element& domain : block.children("squaredomain")) partners.push_back(domain.attribute("domain"));
+        for (const xml::Element& domain : block.children("squaredomain"))
+            partners.push_back(domain.attribute("domain"));
     }
     fnd::Defaults::standard().setArray("squaredomainsGroup", partners);
 

@@ -107,7 +107,8 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
     return config;
 }
 
-std::optional<OperatorConfig> OperatorConfig::fromFile(const std::filesystem::path& file, std::string* error) {
+std::optional<OperatorConfig> OperatorConfig::fromFile(const std::filesystem::path& file,
+                                                       std::string* error) {
     std::string text;
     if (!fnd::Paths::readFile(file, text)) {
         fail(error, "cannot read " + file.string());

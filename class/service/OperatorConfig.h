@@ -27,7 +27,8 @@ public:
     // Nothing, with the reason in `error`, when the text is not such a dict or a value is missing or
     // out of range.
     static std::optional<OperatorConfig> fromPlistText(std::string_view text, std::string* error = nullptr);
-    static std::optional<OperatorConfig> fromFile(const std::filesystem::path& file, std::string* error = nullptr);
+    static std::optional<OperatorConfig> fromFile(const std::filesystem::path& file,
+                                                  std::string* error = nullptr);
 
     // The configuration in force: the one given to use(), else resources/config.plist loaded on first
     // use (an empty configuration when that cannot be read, which is reported once on stderr).

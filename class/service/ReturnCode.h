@@ -2,7 +2,6 @@
 // A status record every service carries; no reply fills it.
 #include <string>
 
-
 class ReturnCode {
 public:
     unsigned code = 0;
@@ -12,4 +11,3 @@ public:
     unsigned pagecount = 0;
     unsigned currpage = 0;
 };
-

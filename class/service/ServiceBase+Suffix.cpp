@@ -35,8 +35,8 @@ std::optional<std::string> normalisedHardwareAddress(const std::string& address)
         return std::nullopt;
     }
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2], bytes[3],
-                  bytes[4], bytes[5]);
+    std::snprintf(buffer, sizeof buffer, "%02X:%02X:%02X:%02X:%02X:%02X", bytes[0], bytes[1], bytes[2],
+                  bytes[3], bytes[4], bytes[5]);
     return std::string(buffer);
 }
 
@@ -44,22 +44,17 @@ std::optional<std::string> normalisedHardwareAddress(const std::string& address)
 
 std::string ServiceBase::modelNameOfMachine(const std::string& machine) {
     static const std::pair<const char*, const char*> kModels[] = {
-        {"iPhone1,1", "iPhone_1G"},        {"iPhone1,2", "iPhone_3G"},
-        {"iPhone2,1", "iPhone_3GS"},       {"iPhone3,1", "iPhone_4G_AT&T"},
-        {"iPhone3,2", "iPhone_4G_Other"},  {"iPhone3,3", "iPhone_4G_Verizon"},
-        {"iPhone4,1", "iPhone_4S_GSM"},    {"iPhone4,2", "iPhone_4S_CDMA"},
-        {"iPhone4,3", "iPhone_4S_Other"},  {"iPhone5,1", "iPhone_5G_GSM"},
-        {"iPhone5,2", "iPhone_5G_CDMA"},   {"iPhone5,3", "iPhone_5G_Other"},
-        {"iPod1,1", "iPod_touch_1G"},      {"iPod2,1", "iPod_touch_2G"},
-        {"iPod2,2", "iPod_touch_Other"},   {"iPod3,1", "iPod_touch_3G"},
-        {"iPod4,1", "iPod_touch_4G"},      {"iPod5,1", "iPod_touch_5G"},
-        {"iPad1,1", "iPad_1G"},            {"iPad2,1", "iPad_2G_WiFi"},
-        {"iPad2,3", "iPad_2G_GSM"},        {"iPad3,1", "iPad_3G_WiFi"},
-        {"iPad3,2", "iPad_3G_GSM"},        {"iPad3,3", "iPad_3G_CDMA"},
-        {"iPad3,4", "iPad_4G_WiFi"},       {"iPad4,2", "iPad_4G_GSM"},
-        {"iPad4,3", "iPad_4G_CDMA"},       {"iPad5,1", "iPad_5G_WiFi"},
-        {"iPad5,2", "iPad_5G_GSM"},        {"iPad5,3", "iPad_5G_CDMA"},
-        {"x86_64", "iPhone_Simulator"},    {"i386", "iPhone_Simulator"},
+        {"iPhone1,1", "iPhone_1G"},      {"iPhone1,2", "iPhone_3G"},       {"iPhone2,1", "iPhone_3GS"},
+        {"iPhone3,1", "iPhone_4G_AT&T"}, {"iPhone3,2", "iPhone_4G_Other"}, {"iPhone3,3", "iPhone_4G_Verizon"},
+        {"iPhone4,1", "iPhone_4S_GSM"},  {"iPhone4,2", "iPhone_4S_CDMA"},  {"iPhone4,3", "iPhone_4S_Other"},
+        {"iPhone5,1", "iPhone_5G_GSM"},  {"iPhone5,2", "iPhone_5G_CDMA"},  {"iPhone5,3", "iPhone_5G_Other"},
+        {"iPod1,1", "iPod_touch_1G"},    {"iPod2,1", "iPod_touch_2G"},     {"iPod2,2", "iPod_touch_Other"},
+        {"iPod3,1", "iPod_touch_3G"},    {"iPod4,1", "iPod_touch_4G"},     {"iPod5,1", "iPod_touch_5G"},
+        {"iPad1,1", "iPad_1G"},          {"iPad2,1", "iPad_2G_WiFi"},      {"iPad2,3", "iPad_2G_GSM"},
+        {"iPad3,1", "iPad_3G_WiFi"},     {"iPad3,2", "iPad_3G_GSM"},       {"iPad3,3", "iPad_3G_CDMA"},
+        {"iPad3,4", "iPad_4G_WiFi"},     {"iPad4,2", "iPad_4G_GSM"},       {"iPad4,3", "iPad_4G_CDMA"},
+        {"iPad5,1", "iPad_5G_WiFi"},     {"iPad5,2", "iPad_5G_GSM"},       {"iPad5,3", "iPad_5G_CDMA"},
+        {"x86_64", "iPhone_Simulator"},  {"i386", "iPhone_Simulator"},
     };
     for (const auto& [id, name] : kModels) {
         if (machine == id) return name;
@@ -94,7 +89,8 @@ std::string ServiceBase::aboutTheENC() const {
 void ServiceBase::aboutTheDivce() {
     const dev::Device& device = dev::Device::current();
     ThePostFix_ = "&soft_id=12&ver=130312&platform=ios&placeid=111111&sysname=" +
-                  blanksToUnderscores(device.systemName()) + "&sysvers=" + blanksToUnderscores(device.systemVersion()) +
-                  "&mod=" + modelNameOfMachine(device.machine()) + "&imei=" + blanksToUnderscores(deviceIdentifier()) +
-                  "&enc=" + aboutTheENC();
+                  blanksToUnderscores(device.systemName()) +
+                  "&sysvers=" + blanksToUnderscores(device.systemVersion()) +
+                  "&mod=" + modelNameOfMachine(device.machine()) +
+                  "&imei=" + blanksToUnderscores(deviceIdentifier()) + "&enc=" + aboutTheENC();
 }

@@ -107,7 +107,8 @@ void ServiceBase::fail(net::HttpRequest& request) {
     if (auto delegate = delegate_.lock()) delegate->serviceFailed(handle_);
     if (isalert_) return;
     const net::ErrorKind kind = request.errorKind();
-    if ((kind == net::ErrorKind::ConnectionFailure || kind == net::ErrorKind::TimedOut) && !alertstr_.empty()) {
+    if ((kind == net::ErrorKind::ConnectionFailure || kind == net::ErrorKind::TimedOut) &&
+        !alertstr_.empty()) {
         showFailureAlert();
     }
 }

@@ -11,4 +11,3 @@ public:
     // No connection, a time-out, an error status, or a reply that held no text.
     virtual void serviceFailed(int handle) { (void)handle; }
 };
-

@@ -22,11 +22,12 @@ std::shared_ptr<gfx::Image> Utils::stretchImageWithLeftCapWidthTopCapHeightCapIn
     return image->stretchableImageWithLeftCapWidthTopCapHeight(leftCapWidth, topCapHeight);
 }
 
-std::shared_ptr<ui::Label> Utils::getTagLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
+std::shared_ptr<ui::Label>
+Utils::getTagLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
     gfx::Rect frame, const gfx::Font& font, gfx::Color textColor, gfx::TextAlignment alignment,
     const std::string& text, int tag, gfx::Color backgroundColor) {
-    auto label = getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(frame, font, textColor, alignment,
-                                                                                  text, backgroundColor);
+    auto label = getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(
+        frame, font, textColor, alignment, text, backgroundColor);
     label->setTag(tag);
     return label;
 }
@@ -50,9 +51,8 @@ std::shared_ptr<ui::ImageView> Utils::getTagImageViewWithImageBackgroundColorImg
     return view;
 }
 
-std::shared_ptr<ui::ImageView> Utils::getNoTagViewWithImageBackgroundColor(gfx::Rect frame,
-                                                                           const std::shared_ptr<gfx::Image>& image,
-                                                                           gfx::Color backgroundColor) {
+std::shared_ptr<ui::ImageView> Utils::getNoTagViewWithImageBackgroundColor(
+    gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor) {
     auto view = ui::make<ui::ImageView>(frame);
     view->setBackgroundColor(backgroundColor);
     view->setImage(image);
@@ -61,10 +61,10 @@ std::shared_ptr<ui::ImageView> Utils::getNoTagViewWithImageBackgroundColor(gfx::
 
 std::shared_ptr<ui::ImageView>
 Utils::getNoTagStrechImageViewWithImageBackgroundColorImgViewtagLeftCapWidthTopCapHeight(
-    gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor, int tag, int leftCapWidth,
-    int topCapHeight) {
-    auto view = getTagStrechImageViewWithImageBackgroundColorLeftCapWidthTopCapHeight(frame, image, backgroundColor,
-                                                                                     leftCapWidth, topCapHeight);
+    gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor, int tag,
+    int leftCapWidth, int topCapHeight) {
+    auto view = getTagStrechImageViewWithImageBackgroundColorLeftCapWidthTopCapHeight(
+        frame, image, backgroundColor, leftCapWidth, topCapHeight);
     view->setTag(tag);
     return view;
 }
@@ -74,19 +74,23 @@ std::shared_ptr<ui::ImageView> Utils::getTagStrechImageViewWithImageBackgroundCo
     int topCapHeight) {
     auto view = ui::make<ui::ImageView>(frame);
     view->setBackgroundColor(backgroundColor);
-    view->setImage(image ? image->stretchableImageWithLeftCapWidthTopCapHeight(leftCapWidth, topCapHeight) : nullptr);
+    view->setImage(image ? image->stretchableImageWithLeftCapWidthTopCapHeight(leftCapWidth, topCapHeight)
+                         : nullptr);
     return view;
 }
 
-std::shared_ptr<ui::Label> Utils::superTitleViewTextColorTitleNameTextFont(gfx::Rect frame, gfx::Color textColor,
-                                                                          const std::string& title, double fontSize) {
+std::shared_ptr<ui::Label> Utils::superTitleViewTextColorTitleNameTextFont(gfx::Rect frame,
+                                                                           gfx::Color textColor,
+                                                                           const std::string& title,
+                                                                           double fontSize) {
     return getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(
-        frame, gfx::Font::systemFont(fontSize), textColor, gfx::TextAlignment::Center, title, gfx::Color::clear());
+        frame, gfx::Font::systemFont(fontSize), textColor, gfx::TextAlignment::Center, title,
+        gfx::Color::clear());
 }
 
 std::shared_ptr<ui::View> Utils::creatPopularityStarYThePopularityTheTagStarWidthStarHeightStarCountStar_star(
-    const void*, int x, int y, const std::optional<std::string>& popularity, int tag, int starWidth, int starHeight,
-    int starCount, int gap) {
+    const void*, int x, int y, const std::optional<std::string>& popularity, int tag, int starWidth,
+    int starHeight, int starCount, int gap) {
     const double width = starCount * starWidth + (starCount - 1) * gap;
     auto view = ui::make<ui::View>(gfx::Rect{double(x), double(y), width, double(starHeight)});
     view->setBackgroundColor(gfx::Color::clear());
@@ -102,15 +106,15 @@ std::shared_ptr<ui::View> Utils::creatPopularityStarYThePopularityTheTagStarWidt
         if (odd && i < full - 1) name = "new1-1.png";
         if (odd && i == full - 1) name = "new1-3.png";
         view->addSubview(getNoTagViewWithImageBackgroundColor(
-            gfx::Rect{double(i * (starWidth + gap)), 0, double(starWidth), double(starHeight)}, gfx::Image::named(name),
-            gfx::Color::clear()));
+            gfx::Rect{double(i * (starWidth + gap)), 0, double(starWidth), double(starHeight)},
+            gfx::Image::named(name), gfx::Color::clear()));
     }
 
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", rating);
     view->addSubview(getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(
-        gfx::Rect{width + 5, 0, 30, double(starHeight)}, gfx::Font::systemFont(13), gfx::Color::rgba(1.0, 0.506, 0),
-        gfx::TextAlignment::Left, text, gfx::Color::clear()));
+        gfx::Rect{width + 5, 0, 30, double(starHeight)}, gfx::Font::systemFont(13),
+        gfx::Color::rgba(1.0, 0.506, 0), gfx::TextAlignment::Left, text, gfx::Color::clear()));
     return view;
 }
 

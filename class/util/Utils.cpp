@@ -50,7 +50,8 @@ bool Utils::matchPhone(const std::optional<std::string>& text) {
 bool Utils::matchEmail(const std::optional<std::string>& text) {
     if (!text || text->empty()) return true;
     return matchesWhole(
-        "^[a-zA-Z0-9][\\w\\.-]*[a-zA-Z0-9]@[a-zA-Z0-9][\\w\\.-]*[a-zA-Z0-9]\\.[a-zA-Z][a-zA-Z\\.]*[a-zA-Z]$", *text);
+        "^[a-zA-Z0-9][\\w\\.-]*[a-zA-Z0-9]@[a-zA-Z0-9][\\w\\.-]*[a-zA-Z0-9]\\.[a-zA-Z][a-zA-Z\\.]*[a-zA-Z]$",
+        *text);
 }
 
 void Utils::addParamForServiceKeyNameTimeNameAndKey(ServiceBase& service, const std::string& keyName,

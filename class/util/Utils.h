@@ -49,9 +49,10 @@ public:
     // By the system version: 6 or more, resizable with the insets and the mode (0 tile, 1 stretch); 5 or
     // more, resizable with the insets; below 5, stretchable with the two caps.
     static std::shared_ptr<gfx::Image> stretchImageWithLeftCapWidthTopCapHeightCapInsetsResizingMode(
-        const std::shared_ptr<gfx::Image>& image, int leftCapWidth, int topCapHeight, gfx::EdgeInsets capInsets,
-        int resizingMode);
-    static std::shared_ptr<ui::Label> getTagLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
+        const std::shared_ptr<gfx::Image>& image, int leftCapWidth, int topCapHeight,
+        gfx::EdgeInsets capInsets, int resizingMode);
+    static std::shared_ptr<ui::Label>
+    getTagLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
         gfx::Rect frame, const gfx::Font& font, gfx::Color textColor, gfx::TextAlignment alignment,
         const std::string& text, int tag, gfx::Color backgroundColor);
     static std::shared_ptr<ui::Label> getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(
@@ -59,24 +60,27 @@ public:
         const std::string& text, gfx::Color backgroundColor);
     static std::shared_ptr<ui::ImageView> getTagImageViewWithImageBackgroundColorImgViewtag(
         gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor, int tag);
-    static std::shared_ptr<ui::ImageView> getNoTagViewWithImageBackgroundColor(gfx::Rect frame,
-                                                                               const std::shared_ptr<gfx::Image>& image,
-                                                                               gfx::Color backgroundColor);
-    static std::shared_ptr<ui::ImageView> getNoTagStrechImageViewWithImageBackgroundColorImgViewtagLeftCapWidthTopCapHeight(
+    static std::shared_ptr<ui::ImageView> getNoTagViewWithImageBackgroundColor(
+        gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor);
+    static std::shared_ptr<ui::ImageView>
+    getNoTagStrechImageViewWithImageBackgroundColorImgViewtagLeftCapWidthTopCapHeight(
         gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor, int tag,
         int leftCapWidth, int topCapHeight);
-    static std::shared_ptr<ui::ImageView> getTagStrechImageViewWithImageBackgroundColorLeftCapWidthTopCapHeight(
-        gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor, int leftCapWidth,
-        int topCapHeight);
+    static std::shared_ptr<ui::ImageView>
+    getTagStrechImageViewWithImageBackgroundColorLeftCapWidthTopCapHeight(
+        gfx::Rect frame, const std::shared_ptr<gfx::Image>& image, gfx::Color backgroundColor,
+        int leftCapWidth, int topCapHeight);
     // A centred title on a clear background in the system font of that size.
-    static std::shared_ptr<ui::Label> superTitleViewTextColorTitleNameTextFont(gfx::Rect frame, gfx::Color textColor,
-                                                                              const std::string& title,
-                                                                              double fontSize);
+    static std::shared_ptr<ui::Label> superTitleViewTextColorTitleNameTextFont(gfx::Rect frame,
+                                                                               gfx::Color textColor,
+                                                                               const std::string& title,
+                                                                               double fontSize);
     // A rating from 0 to 10 in half stars ("new1-1.png" full, "new1-3.png" half, "new1-2.png" empty) with
     // the rating written right of them; the first argument is ignored.
-    static std::shared_ptr<ui::View> creatPopularityStarYThePopularityTheTagStarWidthStarHeightStarCountStar_star(
-        const void* ignored, int x, int y, const std::optional<std::string>& popularity, int tag, int starWidth,
-        int starHeight, int starCount, int gap);
+    static std::shared_ptr<ui::View>
+    creatPopularityStarYThePopularityTheTagStarWidthStarHeightStarCountStar_star(
+        const void* ignored, int x, int y, const std::optional<std::string>& popularity, int tag,
+        int starWidth, int starHeight, int starCount, int gap);
     // A custom button at (10, 4.5, 26, 25) with the background "back_2.3.png" and a 14-point title font.
     static std::shared_ptr<ui::Button> BackBtn();
 };

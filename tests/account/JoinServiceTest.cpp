@@ -55,8 +55,10 @@ TEST_F(JoinServiceTest, SendsTheSignedJoinToTheAccountHost) {
     ASSERT_EQ(got.formFields.size(), 3u);
     EXPECT_EQ(got.formFields[0].first, "key");
     EXPECT_EQ(got.formFields[1], (std::pair<std::string, std::string>{"timestamp", "1766016012500"}));
-    EXPECT_EQ(got.formFields[0].second, codec::md5Hex("5f0c2a9b7d4e8163a2b9c0d1e7f64a38" "1766016012500"));
-    EXPECT_EQ(got.formFields[2], (std::pair<std::string, std::string>{"imei", codec::md5Hex("0A:1B:2C:3D:4E:5F")}));
+    EXPECT_EQ(got.formFields[0].second, codec::md5Hex("5f0c2a9b7d4e8163a2b9c0d1e7f64a38"
+                                                      "1766016012500"));
+    EXPECT_EQ(got.formFields[2],
+              (std::pair<std::string, std::string>{"imei", codec::md5Hex("0A:1B:2C:3D:4E:5F")}));
 }
 
 TEST_F(JoinServiceTest, CarriesTheStoredPushToken) {
@@ -77,7 +79,8 @@ TEST_F(JoinServiceTest, StoresTheAccountOnlyWhenTheReplyCarriesAllThree) {
     const ReplyCase cases[] = {
         {"all three", "<root><Lottery userid=\"8000123\" session=\"s3ss\" nickname=\"书友\"/></root>",
          std::array<std::string, 3>{"8000123", "s3ss", "书友"}},
-        {"an empty nickname is stored", "<root><Lottery userid=\"8000124\" session=\"t\" nickname=\"\"/></root>",
+        {"an empty nickname is stored",
+         "<root><Lottery userid=\"8000124\" session=\"t\" nickname=\"\"/></root>",
          std::array<std::string, 3>{"8000124", "t", ""}},
         {"no nickname", "<root><Lottery userid=\"8000125\" session=\"u\"/></root>", std::nullopt},
         {"element named otherwise", "<root><lottery userid=\"1\" session=\"2\" nickname=\"3\"/></root>",
@@ -108,8 +111,9 @@ TEST_F(JoinServiceTest, StoresTheAccountOnlyWhenTheReplyCarriesAllThree) {
 TEST_F(JoinServiceTest, AFailedJoinKeepsTheEarlierAccount) {
     fnd::Defaults::standard().setString("userid", "42");
     fnd::Defaults::standard().setString("session", "old");
-    const FixtureReply failures[] = {FixtureReply{500, "<root><Lottery userid=\"1\" session=\"2\" nickname=\"3\"/></root>"},
-                                     FixtureReply{200, ""}};
+    const FixtureReply failures[] = {
+        FixtureReply{500, "<root><Lottery userid=\"1\" session=\"2\" nickname=\"3\"/></root>"},
+        FixtureReply{200, ""}};
     for (const auto& reply : failures) {
         server.setReply(kPath, reply);
         join();

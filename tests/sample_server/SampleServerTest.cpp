@@ -24,9 +24,14 @@ sample::SampleRequest goodRequest(const sample::SampleOperator& op) {
     sample::SampleRequest r;
     r.method = "GET";
     r.path = "/x.php";
-    r.query = {{"soft_id", "12"},  {"ver", "130312"}, {"platform", "ios"},
-               {"placeid", "111111"}, {"sysname", "iPhone_OS"}, {"sysvers", "6.1"},
-               {"mod", ""},          {"imei", codec::md5Hex("0A:1B:2C:3D:4E:5F")},
+    r.query = {{"soft_id", "12"},
+               {"ver", "130312"},
+               {"platform", "ios"},
+               {"placeid", "111111"},
+               {"sysname", "iPhone_OS"},
+               {"sysvers", "6.1"},
+               {"mod", ""},
+               {"imei", codec::md5Hex("0A:1B:2C:3D:4E:5F")},
                {"enc", op.encPrefix(ts) + ts}};
     r.form = {{"key", codec::md5Hex(op.signingSecret + ts)}, {"timestamp", ts}};
     return r;
@@ -56,8 +61,14 @@ TEST(SampleServerChecks, FindWhatIsWrongWithARequest) {
         const char* problem;
     };
     const Case cases[] = {
-        {"wrong check value", "enc", "00000" "1766016012500", "check value enc is wrong"},
-        {"short check value", "enc", "3477" "1766016012500", "check value enc has 17 characters"},
+        {"wrong check value", "enc",
+         "00000"
+         "1766016012500",
+         "check value enc is wrong"},
+        {"short check value", "enc",
+         "3477"
+         "1766016012500",
+         "check value enc has 17 characters"},
         {"no check value", "enc", std::nullopt, "missing enc"},
         {"other client", "soft_id", "13", "soft_id is \"13\""},
         {"no system name", "sysname", std::nullopt, "missing sysname"},
@@ -144,7 +155,8 @@ TEST_F(SampleServerRoundTrip, RefreshUsageReportAndCrashLogAreAccepted) {
     ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(delegate->events.back(), "finished 0");
     EXPECT_EQ(HostList::hostOfRole(3), "127.0.0.1:" + std::to_string(port));
-    EXPECT_EQ(fnd::Defaults::standard().arrayForKey("squaredomainsGroup"), std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(fnd::Defaults::standard().arrayForKey("squaredomainsGroup"),
+              std::vector<std::string>{"127.0.0.1"});
 
     auto pv = std::make_shared<PVService>();
     for (int i = 0; i < 30; ++i) pv->setPV(i % 2 ? "param_tch_ios1_18" : "param_tch_ios2_01");

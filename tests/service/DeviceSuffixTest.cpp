@@ -27,7 +27,8 @@ std::string expectedEnc(const std::string& ts, const EncConstants& enc) {
     long long product = enc.substitute;
     if (n != 0) {
         const unsigned long long low = static_cast<unsigned long long>(n * enc.multiplier) & 0xFFFFFFFFull;
-        product = low >= 0x80000000ull ? static_cast<long long>(low) - 0x100000000ll : static_cast<long long>(low);
+        product =
+            low >= 0x80000000ull ? static_cast<long long>(low) - 0x100000000ll : static_cast<long long>(low);
     }
     const std::string text = std::to_string(product);
     return text.substr(text.size() > 5 ? text.size() - 5 : 0) + ts;
@@ -44,15 +45,21 @@ protected:
 TEST_F(DeviceSuffixTest, CarriesTheFixedIdentifiersAndTheDeviceInOrder) {
     const std::string s = suffix();
     const std::string imei = codec::md5Hex("0A:1B:2C:3D:4E:5F");
-    EXPECT_EQ(s, "&soft_id=12&ver=130312&platform=ios&placeid=111111&sysname=iPhone_OS&sysvers=6.1"
-                 "&mod=iPhone_5G_CDMA&imei=" + imei + "&enc=" + service->aboutTheENC());
+    EXPECT_EQ(s,
+              "&soft_id=12&ver=130312&platform=ios&placeid=111111&sysname=iPhone_OS&sysvers=6.1"
+              "&mod=iPhone_5G_CDMA&imei=" +
+                  imei + "&enc=" + service->aboutTheENC());
     EXPECT_EQ(ServiceBase::deviceIdentifier(), imei);
 }
 
 TEST_F(DeviceSuffixTest, ModelNamesByMachine) {
     const std::pair<const char*, const char*> cases[] = {
-        {"iPhone3,1", "iPhone_4G_AT&T"}, {"iPod5,1", "iPod_touch_5G"}, {"x86_64", "iPhone_Simulator"},
-        {"iPhone6,1", ""},               {"", ""},                     {"iphone3,1", ""},
+        {"iPhone3,1", "iPhone_4G_AT&T"},
+        {"iPod5,1", "iPod_touch_5G"},
+        {"x86_64", "iPhone_Simulator"},
+        {"iPhone6,1", ""},
+        {"", ""},
+        {"iphone3,1", ""},
     };
     for (const auto& [machine, model] : cases) {
         SCOPED_TRACE(machine);
@@ -94,11 +101,15 @@ TEST_F(DeviceSuffixTest, EncWrapsIn32BitsAndUsesTheSubstituteForZero) {
     config.enc.multiplier = 99999;
     OperatorConfig::use(config);
     // 76601 * 99999 = 7660023399, whose low 32 bits read signed are -929911193.
-    EXPECT_EQ(service->aboutTheENC(), "11193" "1766016012500");
+    EXPECT_EQ(service->aboutTheENC(),
+              "11193"
+              "1766016012500");
 
     config.enc.positions = {4, 7, 11, 12, 4};  // "00000"
     OperatorConfig::use(config);
-    EXPECT_EQ(service->aboutTheENC(), "73645" "1766016012500");  // the substitute 918273645
+    EXPECT_EQ(service->aboutTheENC(),
+              "73645"
+              "1766016012500");  // the substitute 918273645
 }
 
 TEST_F(DeviceSuffixTest, TheTimestampIsMadeThirteenDigitsLong) {
@@ -107,8 +118,8 @@ TEST_F(DeviceSuffixTest, TheTimestampIsMadeThirteenDigitsLong) {
         const char* timestamp;
     };
     const Case cases[] = {
-        {1.5, "1111111111500"},               // "1500" gets "1"s in front
-        {10000000000.5, "1000000000050"},     // "10000000000500" is cut to 13
+        {1.5, "1111111111500"},            // "1500" gets "1"s in front
+        {10000000000.5, "1000000000050"},  // "10000000000500" is cut to 13
         {1766016012.5, "1766016012500"},
     };
     for (const auto& c : cases) {
@@ -125,8 +136,10 @@ TEST(EncConstants, TheSampleOperatorsConstantsAlwaysGiveFiveCheckCharacters) {
     for (long long n = 0; n <= 99999; ++n) {
         long long product = enc.substitute;
         if (n != 0) {
-            const unsigned long long low = static_cast<unsigned long long>(n * enc.multiplier) & 0xFFFFFFFFull;
-            product = low >= 0x80000000ull ? static_cast<long long>(low) - 0x100000000ll : static_cast<long long>(low);
+            const unsigned long long low =
+                static_cast<unsigned long long>(n * enc.multiplier) & 0xFFFFFFFFull;
+            product = low >= 0x80000000ull ? static_cast<long long>(low) - 0x100000000ll
+                                           : static_cast<long long>(low);
         }
         ASSERT_GE(std::to_string(product).size(), 5u) << n;
     }

@@ -42,7 +42,8 @@ protected:
 TEST_F(HostListTest, HostOfRoleReadsTheFirstAlternativeOfTheFirstGroup) {
     EXPECT_EQ(HostList::hostOfRole(0), "");  // no file yet
     HostList::writeGroups({"h0_h1_h2_h3!x0_x1_x2_x3", "g0_g1_g2_g3"});
-    const std::pair<int, const char*> cases[] = {{0, "h0"}, {1, "h1"}, {2, "h2"}, {3, "h3"}, {4, ""}, {-1, ""}};
+    const std::pair<int, const char*> cases[] = {{0, "h0"}, {1, "h1"}, {2, "h2"},
+                                                 {3, "h3"}, {4, ""},   {-1, ""}};
     for (const auto& [role, host] : cases) EXPECT_EQ(HostList::hostOfRole(role), host) << role;
 
     HostList::writeGroups({"h0_h1"});
@@ -70,12 +71,14 @@ struct RefreshCase {
 };
 
 TEST_F(HostListTest, RefreshRepliesAndTheFileTheyLeave) {
-    const std::string three = "<server domain=\"a0_a1_a2_a3\"/><server domain=\"b0_b1_b2_b3\"/>"
-                              "<server domain=\"c0_c1_c2_c3\"/>";
+    const std::string three =
+        "<server domain=\"a0_a1_a2_a3\"/><server domain=\"b0_b1_b2_b3\"/>"
+        "<server domain=\"c0_c1_c2_c3\"/>";
     const RefreshCase cases[] = {
         {"two groups of three servers",
-         "<list><group>" + three + "</group><group><server domain=\"d0.x_d1.x_d2.x_d3.x\"/>"
-         "<server domain=\"e_e_e_e\"/><server domain=\"f_f_f_f\"/></group></list>",
+         "<list><group>" + three +
+             "</group><group><server domain=\"d0.x_d1.x_d2.x_d3.x\"/>"
+             "<server domain=\"e_e_e_e\"/><server domain=\"f_f_f_f\"/></group></list>",
          {"a0_a1_a2_a3!b0_b1_b2_b3!c0_c1_c2_c3", "d0.x_d1.x_d2.x_d3.x!e_e_e_e!f_f_f_f"},
          {}},
         {"partner blocks before, between and after the groups",
@@ -92,10 +95,22 @@ TEST_F(HostListTest, RefreshRepliesAndTheFileTheyLeave) {
         {"an HTML page", "<html><body><p>error</p></body></html>", {}, {}},
         {"not XML", "Service Unavailable", {}, {}},
         {"a group without servers first", "<r><group/><group>" + three + "</group></r>", {}, {}},
-        {"a first alternative with a path in it", "<r><group><server domain=\"a/b_c_d_e\"/></group></r>", {}, {}},
-        {"a first alternative with a query in it", "<r><group><server domain=\"a?x=1_c_d_e\"/></group></r>", {}, {}},
-        {"a first alternative with credentials", "<r><group><server domain=\"u@evil_c_d_e\"/></group></r>", {}, {}},
-        {"a first alternative with a bad port", "<r><group><server domain=\"a:99999_c_d_e\"/></group></r>", {}, {}},
+        {"a first alternative with a path in it",
+         "<r><group><server domain=\"a/b_c_d_e\"/></group></r>",
+         {},
+         {}},
+        {"a first alternative with a query in it",
+         "<r><group><server domain=\"a?x=1_c_d_e\"/></group></r>",
+         {},
+         {}},
+        {"a first alternative with credentials",
+         "<r><group><server domain=\"u@evil_c_d_e\"/></group></r>",
+         {},
+         {}},
+        {"a first alternative with a bad port",
+         "<r><group><server domain=\"a:99999_c_d_e\"/></group></r>",
+         {},
+         {}},
         {"an empty domain", "<r><group><server domain=\"\"/></group></r>", {}, {}},
         {"a later alternative is stored as received",
          "<r><group><server domain=\"a_b_c_d\"/><server domain=\"x y\"/></group></r>",
@@ -115,9 +130,10 @@ TEST_F(HostListTest, RefreshRepliesAndTheFileTheyLeave) {
 TEST_F(HostListTest, TheRefreshGoesToThePlatformHostAndTakesEffectForTheNextUrl) {
     FixtureServer server;
     env.pointAt(server.port());
-    server.setReply("/android/appinfo.php", FixtureReply{200, "<r><group><server domain=\"n0_n1_n2_n3\"/></group>"
-                                                              "<squaredomains><squaredomain domain=\"p.com\"/>"
-                                                              "</squaredomains></r>"});
+    server.setReply("/android/appinfo.php", FixtureReply{200,
+                                                         "<r><group><server domain=\"n0_n1_n2_n3\"/></group>"
+                                                         "<squaredomains><squaredomain domain=\"p.com\"/>"
+                                                         "</squaredomains></r>"});
     auto service = std::make_shared<GetUrlService>();
     service->setIsalert(true);
     service->getUrl();
@@ -143,16 +159,17 @@ TEST_F(HostListTest, AnErrorStatusLeavesTheListAsItWas) {
     ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(delegate->events.back(), "failed 0");
     EXPECT_EQ(storedGroups(), before);
-    EXPECT_EQ(fnd::Defaults::standard().arrayForKey("squaredomainsGroup"), std::vector<std::string>{"kept.com"});
+    EXPECT_EQ(fnd::Defaults::standard().arrayForKey("squaredomainsGroup"),
+              std::vector<std::string>{"kept.com"});
 }
 
 TEST(GetUrlServiceHosts, AcceptsHostNamesAndAddressesWithAnOptionalPort) {
     const std::pair<const char*, bool> cases[] = {
-        {"example.com", true},    {"a", true},           {"127.0.0.1", true},       {"127.0.0.1:8080", true},
-        {"my-host.cn:1", true},   {"", false},           {"-a.com", false},         {"a-.com", false},
-        {"a..b", false},          {"a.com:", false},     {"a.com:0", false},        {"a.com:65536", false},
-        {"256.1.1.1", false},     {"1.2.3", false},      {"a b", false},            {"a/b", false},
-        {"a@b", false},           {"a#b", false},        {"[::1]", false},          {"a.com:80:90", false},
+        {"example.com", true},  {"a", true},       {"127.0.0.1", true}, {"127.0.0.1:8080", true},
+        {"my-host.cn:1", true}, {"", false},       {"-a.com", false},   {"a-.com", false},
+        {"a..b", false},        {"a.com:", false}, {"a.com:0", false},  {"a.com:65536", false},
+        {"256.1.1.1", false},   {"1.2.3", false},  {"a b", false},      {"a/b", false},
+        {"a@b", false},         {"a#b", false},    {"[::1]", false},    {"a.com:80:90", false},
         {"例子.cn", false},
     };
     for (const auto& [host, valid] : cases) EXPECT_EQ(GetUrlService::isValidHost(host), valid) << host;

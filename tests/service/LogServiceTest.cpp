@@ -26,7 +26,8 @@ TEST(LogService, PostsTheReasonWithTheEscapedBreadcrumbToRoleZero) {
     EXPECT_EQ(got.method, "POST");
     EXPECT_EQ(got.formFields, (Fields{{"error_info", "Signal 11 was raised."}}));
     ASSERT_FALSE(got.queryFields.empty());
-    EXPECT_EQ(got.queryFields[0], (std::pair<std::string, std::string>{"error_class", "TurnPageVC_jumpToIndex&x=1 书"}));
+    EXPECT_EQ(got.queryFields[0],
+              (std::pair<std::string, std::string>{"error_class", "TurnPageVC_jumpToIndex&x=1 书"}));
     EXPECT_EQ(got.queryFields[1].first, "soft_id");
     EXPECT_EQ(got.query.rfind("error_class=TurnPageVC_jumpToIndex%26x%3D1%20%E4%B9%A6&soft_id=12", 0), 0u);
 }

@@ -9,7 +9,8 @@ namespace {
 const char* const kSecret = "5f0c2a9b7d4e8163a2b9c0d1e7f64a38";
 
 std::string plist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+           "</dict></plist>";
 }
 
 std::string entries(const std::string& secret = kSecret, const std::string& positions = "11 8 12 9 10",
@@ -24,10 +25,18 @@ std::string entries(const std::string& secret = kSecret, const std::string& posi
     }
     return "<key>hostGroups</key><array><string>a_b_c_d!e_f_g_h</string></array>"
            "<key>platformHost</key><string>p.example:8080</string>"
-           "<key>signingSecret</key><string>" + secret + "</string>"
-           "<key>encPositions</key><array>" + array + "</array>"
-           "<key>encMultiplier</key><integer>" + multiplier + "</integer>"
-           "<key>encSubstitute</key><integer>" + substitute + "</integer>"
+           "<key>signingSecret</key><string>" +
+           secret +
+           "</string>"
+           "<key>encPositions</key><array>" +
+           array +
+           "</array>"
+           "<key>encMultiplier</key><integer>" +
+           multiplier +
+           "</integer>"
+           "<key>encSubstitute</key><integer>" +
+           substitute +
+           "</integer>"
            "<key>partnerHost</key><string>partner.example</string>";
 }
 

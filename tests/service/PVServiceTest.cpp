@@ -54,7 +54,8 @@ TEST_F(PVServiceTest, TheThirtiethActionSendsOneReportAndAnAnswerClearsWhatItCar
     EXPECT_EQ(got.path, "/reader/reader_log.php");
     EXPECT_EQ(queryField(got, "param_tch1"), "3");
     EXPECT_EQ(queryField(got, "param_tch2"), "0");
-    EXPECT_EQ(queryField(got, "Param_tch_ios1"), "0_0_0_0_0_21_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0");
+    EXPECT_EQ(queryField(got, "Param_tch_ios1"),
+              "0_0_0_0_0_21_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0");
     EXPECT_EQ(queryField(got, "Param_tch_ios2"), "0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_0_5");
     EXPECT_EQ(queryField(got, "soft_id"), "12");
 

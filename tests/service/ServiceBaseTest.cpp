@@ -42,7 +42,8 @@ struct ReplyCase {
 TEST_F(ServiceBaseTest, RepliesReachTheDelegateCleanedOrAsFailures) {
     const ReplyCase cases[] = {
         {"plain", 200, "<a>书</a>", "<a>书</a>", "finished 4"},
-        {"invalid bytes in the middle are dropped", 200, "<a>x\xFFy\xC0\xAFz</a>", "<a>xyz</a>", "finished 4"},
+        {"invalid bytes in the middle are dropped", 200, "<a>x\xFFy\xC0\xAFz</a>", "<a>xyz</a>",
+         "finished 4"},
         {"only line breaks is parsed", 200, "\n\r\n\n", "\n\r\n\n", "finished 4"},
         {"leading and trailing breaks are kept", 200, "\n<a/>\n", "\n<a/>\n", "finished 4"},
         {"empty body", 200, "", std::nullopt, "failed 4"},
@@ -147,14 +148,16 @@ TEST_F(ServiceBaseTest, TheUrlCarriesTheSuffixUnescaped) {
     auto service = probe();
     service->InitOptionURL("http://h/p.php?x=1");
     EXPECT_EQ(service->request()->url(), "http://h/p.php?x=1" + service->ThePostFix());
-    EXPECT_EQ(service->ThePostFix().rfind("&soft_id=12&ver=130312&platform=ios&placeid=111111&sysname=", 0), 0u);
+    EXPECT_EQ(service->ThePostFix().rfind("&soft_id=12&ver=130312&platform=ios&placeid=111111&sysname=", 0),
+              0u);
 }
 
 TEST_F(ServiceBaseTest, HostRolesBuildTheCommonUrls) {
     const std::string host = "127.0.0.1:" + std::to_string(server.port());
     auto service = probe();
     service->InitCommonParamsWithURL("bc_storylist.php?a=1");
-    EXPECT_EQ(service->request()->url(), "http://" + host + "/reader/bc_storylist.php?a=1" + service->ThePostFix());
+    EXPECT_EQ(service->request()->url(),
+              "http://" + host + "/reader/bc_storylist.php?a=1" + service->ThePostFix());
     HostList::writeGroups({"zero.example_one.example_two.example_three.example"});
     const std::string file = service->returnUrl("bc_chapter_download.php?id=3");
     EXPECT_EQ(file, "http://one.example/reader/bc_chapter_download.php?id=3" + service->ThePostFix());

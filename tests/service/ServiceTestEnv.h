@@ -21,7 +21,8 @@ namespace folia::test {
 
 inline OperatorConfig sampleOperatorConfig(const std::string& platformHost = "127.0.0.1:9") {
     OperatorConfig config;
-    config.hostGroups = {"a.example.com_b.example.com_c.example.com_d.example.com!1.2.3.4_1.2.3.5_1.2.3.6_1.2.3.7"};
+    config.hostGroups = {
+        "a.example.com_b.example.com_c.example.com_d.example.com!1.2.3.4_1.2.3.5_1.2.3.6_1.2.3.7"};
     config.platformHost = platformHost;
     config.signingSecret = "5f0c2a9b7d4e8163a2b9c0d1e7f64a38";
     config.enc.positions = {11, 8, 12, 9, 10};

@@ -19,7 +19,7 @@ TEST(Utils, IsMemberWhenAPhoneOrAnEmailIsBound) {
         bool member;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, false}, {"", "", false},         {"", "a@b.cn", true},
+        {std::nullopt, std::nullopt, false}, {"", "", false},           {"", "a@b.cn", true},
         {"13800000000", std::nullopt, true}, {std::nullopt, "", false}, {"13800000000", "a@b.cn", true},
     };
     ServiceTestEnv env;
@@ -35,8 +35,8 @@ TEST(Utils, IsMemberWhenAPhoneOrAnEmailIsBound) {
 
 TEST(Utils, MatchPhoneAcceptsDigitsOnlyAndEmpty) {
     const std::pair<std::optional<std::string>, bool> cases[] = {
-        {std::nullopt, true}, {"", true}, {"13800000000", true}, {"0", true},
-        {"138a", false},      {" 138", false}, {"+86138", false}, {"１３８", false},
+        {std::nullopt, true}, {"", true},      {"13800000000", true}, {"0", true},
+        {"138a", false},      {" 138", false}, {"+86138", false},     {"１３８", false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(Utils::matchPhone(text), ok) << text.value_or("(absent)");
 }
@@ -48,14 +48,14 @@ TEST(Utils, MatchEmailFollowsTheAccountServersPattern) {
         {"reader01@mail.example.com", true},
         {"ab@cd.com", true},
         {"a.b-c_d@x-y.cn", true},
-        {"a@cd.com", false},          // a name of one character
-        {"ab@cd.c", false},           // a one-letter top-level domain
-        {"ab@c.com", false},          // a domain label of one character before the dot
+        {"a@cd.com", false},  // a name of one character
+        {"ab@cd.c", false},   // a one-letter top-level domain
+        {"ab@c.com", false},  // a domain label of one character before the dot
         {"ab.@cd.com", false},
         {"ab@cd", false},
         {"ab cd@ef.com", false},
         {"ab@cd.com.", false},
-        {"a书b@cd.com", true},        // \w takes Unicode letters, as the original dialect does
+        {"a书b@cd.com", true},  // \w takes Unicode letters, as the original dialect does
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(Utils::matchEmail(text), ok) << text.value_or("(absent)");
 }

@@ -29,15 +29,15 @@ TEST(UtilsViews, TheStarRatingLaysOutItsStarsAndWritesTheRating) {
 
 TEST(UtilsViews, FactoriesSetWhatTheyAreGiven) {
     auto label = Utils::getTagLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
-        gfx::Rect{1, 2, 3, 4}, gfx::Font::systemFont(15), gfx::Color::whiteColor(), gfx::TextAlignment::Right, "书名",
-        9, gfx::Color::clear());
+        gfx::Rect{1, 2, 3, 4}, gfx::Font::systemFont(15), gfx::Color::whiteColor(), gfx::TextAlignment::Right,
+        "书名", 9, gfx::Color::clear());
     EXPECT_EQ(label->frame(), (gfx::Rect{1, 2, 3, 4}));
     EXPECT_EQ(label->text(), "书名");
     EXPECT_EQ(label->tag(), 9);
     EXPECT_EQ(label->textAlignment(), gfx::TextAlignment::Right);
 
-    auto title = Utils::superTitleViewTextColorTitleNameTextFont(gfx::Rect{0, 0, 200, 44}, gfx::Color::whiteColor(),
-                                                                 "书架", 20);
+    auto title = Utils::superTitleViewTextColorTitleNameTextFont(gfx::Rect{0, 0, 200, 44},
+                                                                 gfx::Color::whiteColor(), "书架", 20);
     EXPECT_EQ(title->textAlignment(), gfx::TextAlignment::Center);
     EXPECT_EQ(title->backgroundColor(), gfx::Color::clear());
 
