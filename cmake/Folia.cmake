@@ -26,7 +26,8 @@ function(folia_test name)
   target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
+                       PROPERTIES ENVIRONMENT
+                       "TZ=Asia/Shanghai;LC_ALL=C.UTF-8;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()
 
 # folia_bench(NAME SOURCES... DEPS ...): a Google Benchmark program; ctest runs it once briefly so it

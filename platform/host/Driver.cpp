@@ -8,10 +8,8 @@
 #include "device/Push.h"
 #include "foundation/RunLoop.h"
 #include "gfx/Surface.h"
-#if __has_include("ui/AlertView.h")
+#include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
-#define FOLIA_HAS_ALERTS 1
-#endif
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -221,49 +219,48 @@ void Driver::pressReturn() {
     fnd::RunLoop::main().runOnce(0);
 }
 
-#ifdef FOLIA_HAS_ALERTS
 std::vector<AlertInfo> Driver::alerts() const {
     std::vector<AlertInfo> out;
     for (auto& a : ui::AlertView::openAlerts()) {
-        AlertInfo info;
-        info.title = a->title();
-        info.message = a->message();
+        AlertInfo info{a->title(), a->message(), {}, a->tag()};
         for (int i = 0; i < a->numberOfButtons(); ++i) info.buttons.push_back(a->buttonTitleAtIndex(i));
-        info.tag = a->tag();
+        out.push_back(std::move(info));
+    }
+    for (auto& s : ui::ActionSheet::openSheets()) {
+        AlertInfo info{s->title(), {}, {}, s->tag()};
+        for (int i = 0; i < s->numberOfButtons(); ++i) info.buttons.push_back(s->buttonTitleAtIndex(i));
         out.push_back(std::move(info));
     }
     return out;
 }
 
+// The newest alert or sheet is the one on top: it takes the press.
 bool Driver::pressAlertButton(const std::string& title) {
+    auto sheets = ui::ActionSheet::openSheets();
+    if (!sheets.empty() && sheets.back()->pressButtonWithTitle(title)) {
+        advance(kStep);
+        return true;
+    }
     auto open = ui::AlertView::openAlerts();
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        for (int i = 0; i < (*it)->numberOfButtons(); ++i) {
-            if ((*it)->buttonTitleAtIndex(i) == title) {
-                (*it)->pressButton(i);
-                advance(kStep);
-                return true;
-            }
-        }
+    if (!open.empty() && open.back()->pressButtonWithTitle(title)) {
+        advance(kStep);
+        return true;
     }
     return false;
 }
 
 bool Driver::pressAlertButtonAtIndex(int index) {
-    auto open = ui::AlertView::openAlerts();
-    if (open.empty()) return false;
-    auto& top = open.back();
-    if (index < 0 || index >= top->numberOfButtons()) return false;
-    top->pressButton(index);
-    advance(kStep);
-    return true;
+    auto sheets = ui::ActionSheet::openSheets();
+    bool ok = false;
+    if (!sheets.empty()) {
+        ok = sheets.back()->pressButton(index);
+    } else {
+        auto open = ui::AlertView::openAlerts();
+        ok = !open.empty() && open.back()->pressButton(index);
+    }
+    if (ok) advance(kStep);
+    return ok;
 }
-
-#else
-std::vector<AlertInfo> Driver::alerts() const { return {}; }
-bool Driver::pressAlertButton(const std::string&) { return false; }
-bool Driver::pressAlertButtonAtIndex(int) { return false; }
-#endif
 
 void Driver::advance(double seconds) {
     auto& clock = fnd::Clock::current();

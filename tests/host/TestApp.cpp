@@ -3,9 +3,7 @@
 #include "ui/Button.h"
 #include "ui/Screen.h"
 
-#if __has_include("ui/AlertView.h")
 #include "ui/AlertView.h"
-#endif
 
 namespace testapp {
 
@@ -37,7 +35,20 @@ bool DetailScreen::textFieldShouldReturn(ui::TextField& field) {
     return true;
 }
 
-void DetailScreen::showAlert() {}
+namespace {
+struct AlertRecorder : ui::AlertViewDelegate {
+    explicit AlertRecorder(Record& r) : record(r) {}
+    void alertViewClickedButtonAtIndex(ui::AlertView&, int index) override { record.alertButtons.push_back(index); }
+    Record& record;
+};
+}  // namespace
+
+void DetailScreen::showAlert() {
+    auto delegate = std::make_shared<AlertRecorder>(record_);
+    alertDelegate_ = delegate;
+    auto alert = ui::make<ui::AlertView>("温馨提示", "加入书架？", delegate, "取消", std::vector<std::string>{"确定"});
+    alert->show();
+}
 
 void ListScreen::loadView() {
     table_ = ui::make<ui::TableView>(gfx::Rect(0, 0, 320, 416));

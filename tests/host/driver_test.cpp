@@ -47,6 +47,15 @@ TEST_F(DriverTest, DraggingScrollsTheTableAndARowOpensItsScreen) {
     driver.pressReturn();
     EXPECT_EQ(app.record.returned, std::vector<std::string>{"书名"});
 
+    ASSERT_TRUE(driver.tapText("提示"));
+    auto open = driver.alerts();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].title, "温馨提示");
+    EXPECT_EQ(open[0].buttons, (std::vector<std::string>{"取消", "确定"}));
+    ASSERT_TRUE(driver.pressAlertButton("确定"));
+    EXPECT_EQ(app.record.alertButtons, std::vector<int>{1});
+    EXPECT_TRUE(driver.alerts().empty());
+
     app.nav->popViewControllerAnimated(true);
     driver.advance(0.5);
     EXPECT_EQ(app.nav->viewControllers().size(), 1u);

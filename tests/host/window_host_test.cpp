@@ -13,6 +13,7 @@ namespace {
 
 TEST(WindowHost, OpensDrawsFramesAndQuits) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
     auto label = ui::make<ui::Label>(gfx::Rect(20, 100, 280, 30));
     label->setText("书架");
