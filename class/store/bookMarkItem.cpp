@@ -1,10 +1,13 @@
 #include "store/bookMarkItem.h"
 
+#include "service/BreadcrumbScope.h"
+
 std::shared_ptr<bookMarkItem> bookMarkItem::
     oneOnlineBookmarkWithBookidAndBooknameAndChapteridAndChapternameAndChapterNumberAndCreatetimeAndIsupdateAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         int chapterNumber, const Text& createtime, int isupdate, const Text& author, const Text& imgurl,
-        const Text& progress, int param1, int param2, const std::string& /*fromFunc*/) {
+        const Text& progress, int param1, int param2, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("bookMarkItem_oneOnline", fromFunc);
     auto item = std::make_shared<bookMarkItem>();
     item->bookid = bookid;
     item->bookname = bookname;
@@ -26,7 +29,8 @@ std::shared_ptr<bookMarkItem> bookMarkItem::
     oneLocalBookmarkWithBookidAndBooknameAndChapteridAndChapternameAndChapterNumberAndCreatetimeAndIsupdateAndAuthorAndBagidAndParam1AndParam2FromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         int chapterNumber, const Text& createtime, int isupdate, const Text& author, const Text& bagid,
-        int param1, int param2, const std::string& /*fromFunc*/) {
+        int param1, int param2, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("bookMarkItem_oneLocal", fromFunc);
     auto item = std::make_shared<bookMarkItem>();
     item->bookid = bookid;
     item->bookname = bookname;

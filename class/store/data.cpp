@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/TextValue.h"
+#include "service/BreadcrumbScope.h"
 #include "store/SqliteStatement.h"
 #include "store/SqliteTransaction.h"
 
@@ -157,13 +158,15 @@ data::Text data::getDocumentPath() const {
 
 // ---- Schema and migrations ----
 
-void data::initDataBase_fromFunc(const std::string& /*fromFunc*/) {
+void data::initDataBase_fromFunc(const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_initDataBase", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
     for (const char* sql : kCreateTables) database_.execute(sql);
 }
 
-void data::makeCompatibleWithNil_fromFunc(const std::string& /*fromFunc*/) {
+void data::makeCompatibleWithNil_fromFunc(const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_makeCompatibleWithNil", fromFunc);
     struct OldPackage {
         std::string bookname, bookid, bagid, bagname, authorname;
         int64_t state;
@@ -243,7 +246,8 @@ void data::makeCompatibleWithNil_fromFunc(const std::string& /*fromFunc*/) {
     }
 }
 
-void data::makeCompatibleWithYes_fromFunc(const std::string& /*fromFunc*/) {
+void data::makeCompatibleWithYes_fromFunc(const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_makeCompatibleWithYes", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
     {
@@ -307,7 +311,8 @@ void data::
     saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& author, const Text& userid, const Text& imgurl, const Text& progress, int param1,
-        int param2, const std::string& /*fromFunc*/) {
+        int param2, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
     SqliteTransaction transaction(database_);
@@ -334,7 +339,8 @@ void data::
 void data::
     saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
-        const Text& author, const Text& bagid, int param1, int param2, const std::string& /*fromFunc*/) {
+        const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
     SqliteTransaction transaction(database_);
@@ -386,15 +392,18 @@ data::Bookmarks data::readBookmarks(const Text* bookid) {
     return list;
 }
 
-data::Bookmarks data::getAllFromBookmark_FromFunc(const std::string& /*fromFunc*/) {
+data::Bookmarks data::getAllFromBookmark_FromFunc(const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_getAllFromBookmark", fromFunc);
     return readBookmarks(nullptr);
 }
 
-data::Bookmarks data::getAllBookMarkOfBookidFromFunc(const Text& bookid, const std::string& /*fromFunc*/) {
+data::Bookmarks data::getAllBookMarkOfBookidFromFunc(const Text& bookid, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_getAllBookmarkOfBookid", fromFunc);
     return readBookmarks(&bookid);
 }
 
-void data::setIsupdateIsupdateFromFunc(const Text& bookid, int isupdate, const std::string& /*fromFunc*/) {
+void data::setIsupdateIsupdateFromFunc(const Text& bookid, int isupdate, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_setIsupdate", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
     SqliteStatement update(database_, "UPDATE bookmark_1 SET isupdate = ? WHERE bookid = ?");
@@ -403,8 +412,8 @@ void data::setIsupdateIsupdateFromFunc(const Text& bookid, int isupdate, const s
     update.run();
 }
 
-void data::deleteBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type,
-                                                 const std::string& /*fromFunc*/) {
+void data::deleteBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_deleteBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
     SqliteStatement remove(database_, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?");
@@ -414,7 +423,8 @@ void data::deleteBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type,
 }
 
 std::shared_ptr<bookMarkItem> data::checkBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type,
-                                                                         const std::string& /*fromFunc*/) {
+                                                                         const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_checkBookmark", fromFunc);
     if (!openDatabase()) return nullptr;
     OperationScope scope(database_);
     SqliteStatement read(

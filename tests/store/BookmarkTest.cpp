@@ -1,5 +1,10 @@
 #include "StoreTestHome.h"
 
+#include <filesystem>
+
+#include "foundation/Paths.h"
+#include "service/SingletonState.h"
+
 namespace {
 
 class History : public StoreTestHome {
@@ -214,6 +219,27 @@ TEST_F(Tags, IsTagAnswersForTheClosedRangeOfOneKind) {
             << c.type << " " << c.from << ".." << c.to;
     }
     EXPECT_FALSE(store_.isTagOfBookidAndChapteridAndTypeFromTo("1", "c2", 1, 0, 1000));
+}
+
+}  // namespace
+
+namespace {
+
+// A crash report during a store operation names the operation; afterwards the caller's name is back,
+// also when the database cannot be opened.
+TEST_F(History, OperationsMarkTheBreadcrumbAndHandBackTheCallersName) {
+    auto& state = SingletonState::sharedStateInstance();
+    state.setError_class("SomethingElse");
+    saveOnline("1", "10", 0, 0);
+    EXPECT_EQ(state.error_class(), "TurnPageViewController");
+
+    historyIds();
+    EXPECT_EQ(state.error_class(), "MarkViewController");
+
+    std::filesystem::remove_all(fnd::Paths::documents());
+    std::filesystem::create_directories(fnd::Paths::documents() / "bookmark.sqlite3" / "blocked");
+    store_.deleteBookmarkOfBookidAndTypeFromFunc(std::string("1"), 1, "MarkViewController2");
+    EXPECT_EQ(state.error_class(), "MarkViewController2");
 }
 
 }  // namespace
