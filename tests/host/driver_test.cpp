@@ -101,3 +101,30 @@ TEST_F(DriverTest, ScriptRunsCommandsWritesShotsAndStopsAtAFailedExpectation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DriverDump, GivesTheTreeAsIndentedText) {
+    folia::test::TempHome home;
+    host::Headless headless;
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    auto panel = ui::make<ui::View>(gfx::Rect(10, 20, 300, 100.5));
+    panel->setTag(159785);
+    auto label = ui::make<ui::Label>(gfx::Rect(0, 0, 120, 20));
+    label->setText("加载中...");
+    auto hidden = ui::make<ui::View>(gfx::Rect(-5, 0, 10, 10));
+    hidden->setHidden(true);
+    panel->addSubview(label);
+    panel->addSubview(hidden);
+    window->addSubview(panel);
+    window->makeKeyAndVisible();
+
+    EXPECT_EQ(headless.driver().dump(),
+              "Window (0 0; 320 480)\n"
+              "  View (10 20; 300 100.5) tag=159785\n"
+              "    Label (0 0; 120 20) \"加载中...\"\n"
+              "    View (-5 0; 10 10) hidden\n");
+    window->removeFromSuperview();
+}
+
+}  // namespace
