@@ -12,7 +12,8 @@
 BCTabBarController::BCTabBarController() = default;
 BCTabBarController::~BCTabBarController() = default;
 
-void BCTabBarController::setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> viewControllers) {
+void BCTabBarController::setViewControllers(
+    std::vector<std::shared_ptr<ui::ViewController>> viewControllers) {
     if (viewControllers != viewControllers_) {
         viewControllers_ = std::move(viewControllers);
         for (auto& vc : viewControllers_) vc->setParentViewController(sharedAs<ui::ViewController>());
@@ -32,7 +33,8 @@ void BCTabBarController::loadTabs() {
 
 unsigned BCTabBarController::selectedIndex() const {
     auto it = std::find(viewControllers_.begin(), viewControllers_.end(), selectedViewController_);
-    return it == viewControllers_.end() ? unsigned(viewControllers_.size()) : unsigned(it - viewControllers_.begin());
+    return it == viewControllers_.end() ? unsigned(viewControllers_.size())
+                                        : unsigned(it - viewControllers_.begin());
 }
 
 void BCTabBarController::setSelectedIndex(unsigned index) {
@@ -93,11 +95,13 @@ void BCTabBarController::tabBarDidSelectTabAtIndex(BCTabBar&, unsigned index) {
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tapped);
     if (tapped == selectedViewController_) {
         if (nav) {
+            // The breadcrumb as the pushed screen left it: the root marks itself again as the pop
+            // shows it.
+            bool onHomeScreen = SingletonState::sharedStateInstance().error_class() == "HomeViewController";
             nav->popToRootViewControllerAnimated(true);
             auto root = tabRootOf(*nav);
             if (root && index == 1) root->reflash_View();
-            if (root && index == 0 && SingletonState::sharedStateInstance().error_class() == "HomeViewController")
-                root->reflash_View();
+            if (root && index == 0 && onHomeScreen) root->reflash_View();
         }
     } else {
         setSelectedViewController(tapped);
@@ -149,6 +153,7 @@ void BCTabBarController::viewDidDisappear(bool animated) {
 }
 
 bool BCTabBarController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const {
-    return selectedViewController_ ? selectedViewController_->shouldAutorotateToInterfaceOrientation(orientation)
-                                   : false;
+    return selectedViewController_
+               ? selectedViewController_->shouldAutorotateToInterfaceOrientation(orientation)
+               : false;
 }

@@ -14,7 +14,8 @@ void YKCoverFlow::didMake() {
     carousel_ = ui::make<CarouselView>(gfx::Rect(0, 0, frame().width(), frame().height()));
     carousel_->setDataSource(weakAs<CarouselDataSource>());
     carousel_->setDelegate(weakAs<CarouselDelegate>());
-    carousel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
+    carousel_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth |
+                                   ui::AutoresizingMask::FlexibleHeight);
     if (type_ == YKCoverFlowType::Banner || type_ == YKCoverFlowType::FullPages) {
         carousel_->setType(CarouselType::Linear);
         carousel_->setScrollsWithMomentum(false);
@@ -52,14 +53,22 @@ fnd::Timer* YKCoverFlow::timer() const {
     return t && t->isValid() ? t : nullptr;
 }
 
-void YKCoverFlow::timerAction() { carousel_->scrollToItemAtIndex(carousel_->currentItemIndex() + 1, true); }
+void YKCoverFlow::timerAction() {
+    carousel_->scrollToItemAtIndex(carousel_->currentItemIndex() + 1, true);
+}
 
 void YKCoverFlow::killTimer() {
     if (type_ == YKCoverFlowType::Banner) timer_.reset();
 }
 
 void YKCoverFlow::willMoveToWindow(ui::Window* newWindow) {
-    if (!newWindow && window()) timer_.reset();
+    if (!newWindow) {
+        timer_.reset();
+        return;
+    }
+    if (type_ != YKCoverFlowType::Banner || timer_) return;
+    if (auto ds = dataSource_cf_.lock())
+        if (auto interval = ds->timeIntervalOfBanner(*this)) startTimer(*interval);
 }
 
 int YKCoverFlow::numberOfItemsInCarousel(CarouselView&) {
@@ -109,4 +118,6 @@ gfx::Point YKCoverFlow::originOfPageControl() {
     return ds ? ds->originOfPageControlInBanner(*this).value_or(gfx::Point{}) : gfx::Point{};
 }
 
-int YKCoverFlow::currentPageIndex() { return carousel_ ? carousel_->currentItemIndex() : 0; }
+int YKCoverFlow::currentPageIndex() {
+    return carousel_ ? carousel_->currentItemIndex() : 0;
+}

@@ -4,8 +4,9 @@
 // the two protocols is optional and a missing answer counts as 0 pages, no view, no timer or no dots.
 //
 // The banner's timer holds the banner weakly and stops when the banner leaves its window, so a
-// released or replaced banner neither stays alive nor keeps moving; an interval of 0 or less starts no
-// timer.
+// released or replaced banner neither stays alive nor keeps moving; back in a window (the home page
+// shown again after a pushed screen) it starts again with the owner's interval. An interval of 0 or
+// less starts no timer.
 #include <memory>
 #include <optional>
 

@@ -1,12 +1,37 @@
 #include "AppTestBase.h"
+#include "account/UserCenterViewController.h"
 #include "app/AppDelegate.h"
 #include "app/BCTabBarController.h"
+#include "bookstore/HomeViewController.h"
+#include "bookstore/SortViewController.h"
 #include "service/SingletonState.h"
+#include "shelf/MarkViewController.h"
 #include "ui/NavigationController.h"
 #include "util/BadgeView.h"
 #include "util/UIView+addbadge.h"
 
 namespace {
+
+// A tab root that keeps its real behaviour (title, breadcrumb, strip) and records the refreshes the
+// shell asks of it.
+template <class Root>
+class RecordingRoot : public Root {
+public:
+    void reflash_View() override {
+        ++refreshes;
+        Root::reflash_View();
+    }
+    int refreshes = 0;
+};
+
+// A pushed screen that marks the breadcrumb when shown, as the book pages do.
+class MarkingScreen : public ui::ViewController {
+public:
+    void viewWillAppear(bool animated) override {
+        ui::ViewController::viewWillAppear(animated);
+        SingletonState::sharedStateInstance().setError_class("DetailViewController");
+    }
+};
 
 class ShellTest : public AppTestBase {
 protected:
@@ -21,7 +46,25 @@ protected:
     std::shared_ptr<ui::NavigationController> stack(unsigned i) {
         return std::dynamic_pointer_cast<ui::NavigationController>(shell_->viewControllers()[i]);
     }
+    void tapTab(unsigned i) {
+        driver().tap({80.0 * i + 40, 455});
+        advance(0.5);
+    }
+    // Puts recording roots in place of the four real ones and returns their refresh counters.
+    std::vector<int*> recordRoots() {
+        auto home = ui::make<RecordingRoot<HomeViewController>>();
+        auto sort = ui::make<RecordingRoot<SortViewController>>();
+        auto mark = ui::make<RecordingRoot<MarkViewController>>();
+        auto user = ui::make<RecordingRoot<UserCenterViewController>>();
+        stack(0)->setViewControllers({home});
+        stack(1)->setViewControllers({sort});
+        stack(2)->setViewControllers({mark});
+        stack(3)->setViewControllers({user});
+        roots_ = {home, sort, mark, user};
+        return {&home->refreshes, &sort->refreshes, &mark->refreshes, &user->refreshes};
+    }
     std::shared_ptr<BCTabBarController> shell_;
+    std::vector<std::shared_ptr<ui::ViewController>> roots_;
 };
 
 TEST_F(ShellTest, SelectingAnIndexPastTheStacksChangesNothing) {
@@ -43,6 +86,62 @@ TEST_F(ShellTest, RetapPopsToTheRoot) {
         EXPECT_EQ(stack(i)->viewControllers().size(), 1u) << i;
         EXPECT_EQ(shell_->selectedIndex(), i);
     }
+}
+
+struct RetapCase {
+    unsigned tab;
+    bool pushedScreenMarksBreadcrumb;
+    int refreshes;
+};
+
+class RetapTest : public ShellTest, public ::testing::WithParamInterface<RetapCase> {};
+
+TEST_P(RetapTest, RetapWithPushedScreenPopsAndRefreshesByTheTabsRule) {
+    const auto& c = GetParam();
+    auto refreshes = recordRoots();
+    if (c.tab != 0) tapTab(c.tab);
+    ASSERT_EQ(shell_->selectedIndex(), c.tab);
+    std::shared_ptr<ui::ViewController> pushed;
+    if (c.pushedScreenMarksBreadcrumb)
+        pushed = ui::make<MarkingScreen>();
+    else
+        pushed = ui::make<ui::ViewController>();
+    if (c.tab == 0 && !c.pushedScreenMarksBreadcrumb) {
+        EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
+    }
+    stack(c.tab)->pushViewController(pushed, true);
+    advance(0.5);
+    ASSERT_EQ(stack(c.tab)->topViewController(), pushed);
+    for (int* r : refreshes) *r = 0;
+
+    tapTab(c.tab);
+    EXPECT_EQ(shell_->selectedIndex(), c.tab);
+    EXPECT_EQ(stack(c.tab)->viewControllers().size(), 1u);
+    EXPECT_TRUE(driver().isOnScreen(*roots_[c.tab]->view()));
+    for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(*refreshes[i], i == c.tab ? c.refreshes : 0) << "root " << i;
+}
+
+// Tab 0 refreshes only while the breadcrumb names the home screen; tab 1 always; tabs 2 and 3 never.
+INSTANTIATE_TEST_SUITE_P(Table, RetapTest,
+                         ::testing::Values(RetapCase{0, false, 1}, RetapCase{0, true, 0},
+                                           RetapCase{1, false, 1}, RetapCase{1, true, 1},
+                                           RetapCase{2, false, 0}, RetapCase{2, true, 0},
+                                           RetapCase{3, false, 0}, RetapCase{3, true, 0}));
+
+TEST_F(ShellTest, RetapAtTheRootRefreshesTheHomePage) {
+    auto refreshes = recordRoots();
+    ASSERT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
+    tapTab(0);
+    EXPECT_EQ(*refreshes[0], 1);
+}
+
+TEST_F(ShellTest, TappingAnotherTabShowsItsStackAtTheRoot) {
+    stack(2)->pushViewController(ui::make<ui::ViewController>(), false);
+    tapTab(2);
+    EXPECT_EQ(shell_->selectedIndex(), 2u);
+    EXPECT_EQ(stack(2)->viewControllers().size(), 1u);
+    EXPECT_TRUE(driver().isOnScreen(*stack(2)->topViewController()->view()));
+    EXPECT_FALSE(driver().isOnScreen(*stack(0)->view()));
 }
 
 TEST_F(ShellTest, BadgeZeroHidesAndNumbersDrawAsTheTableSays) {
