@@ -19,22 +19,21 @@ endfunction()
 # folia_test(NAME SOURCES... DEPS ...): one GoogleTest executable, its cases registered with ctest.
 function(folia_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class
                                              ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT
-                       "TZ=Asia/Shanghai;LC_ALL=C.UTF-8;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  # Time zone, locale and leak suppressions are pinned by tests/TestEnvironment.cpp inside the program.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=Asia/Shanghai")
 endfunction()
 
 # folia_bench(NAME SOURCES... DEPS ...): a Google Benchmark program; ctest runs it once briefly so it
 # keeps building and working. Real figures come from a release build run by hand.
 function(folia_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class
                                              ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
@@ -42,7 +41,7 @@ function(folia_bench name)
                                              FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(FOLIA_TESTS)
     add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
-    set_tests_properties(bench.${name} PROPERTIES LABELS bench ENVIRONMENT "TZ=Asia/Shanghai;LC_ALL=C.UTF-8")
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench)
   endif()
 endfunction()
 
