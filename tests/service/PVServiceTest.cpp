@@ -97,8 +97,7 @@ TEST_F(PVServiceTest, WithoutAnAnswerEveryFurtherActionReportsTheGrownCounts) {
 }
 
 TEST_F(PVServiceTest, AnUnreachableServerDropsTheReportSilently) {
-    const int closedPort = closedLoopbackPort();
-    env.pointAt(closedPort);
+    server.stop();
     count29();
     pv->setPV("param_tch2");
     ASSERT_TRUE(spinUntil([&] { return !pv->reportInFlight(); }));

@@ -254,9 +254,9 @@ TEST_F(ServiceBaseTest, OnlyAForegroundCallThatCannotConnectOrTimesOutRaisesItsA
 }
 
 TEST_F(ServiceBaseTest, ARefusedConnectionIsAFailure) {
-    const int closedPort = closedLoopbackPort();
+    server.stop();
     auto service = probe();
-    service->send("http://127.0.0.1:" + std::to_string(closedPort) + "/x.php?");
+    service->send(server.url("/x.php?"));
     ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(delegate->events.back(), "failed 4");
     EXPECT_EQ(service->request()->errorKind(), net::ErrorKind::ConnectionFailure);

@@ -2,9 +2,6 @@
 // What every service test stands on: a fresh home and settings, the manual clock, the sample
 // operator's configuration, fixed device facts, and a host list pointing every role at a loopback port.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -37,22 +34,6 @@ inline std::map<std::string, std::string> sampleDeviceFacts() {
             {"systemVersion", "6.1"},
             {"machine", "iPhone5,2"},
             {"wifiAddress", "0a:1b:2c:3d:4e:5f"}};
-}
-
-// A loopback port that nothing listens on: bound once to learn a free number, then closed.
-inline int closedLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0) {
-        port = ntohs(addr.sin_port);
-    }
-    ::close(fd);
-    return port;
 }
 
 class ServiceTestEnv {

@@ -109,10 +109,10 @@ FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
     server_->Options(all, handler);
     server_->Patch(all, handler);
     port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // stop() only reaches a server that is already listening.
-    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenerEnded_ = true;
+    });
 }
 
 FixtureServer::~FixtureServer() {
@@ -125,8 +125,17 @@ void FixtureServer::stop() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    // The server's own stop() does nothing until its thread has entered the accept loop, and that loop
+    // would then run for ever: wait for the thread to get there (or to have ended) before stopping it.
+    while (!listenerEnded_) {
+        if (server_->is_running()) {
+            server_->stop();
+            break;
+        }
+        std::this_thread::yield();
+    }
+    thread_.join();
 }
 
 std::string FixtureServer::url(const std::string& pathAndQuery) const {

@@ -2,6 +2,7 @@
 // An HTTP server on 127.0.0.1 (ephemeral port, TCP_NODELAY, one request per connection) for tests:
 // canned replies by path or by path and query, status codes, delays, streamed and stalled bodies,
 // dropped connections, and a record of every request it received.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -73,7 +74,8 @@ public:
     FixtureRequest lastRequest() const;
     void clearRequests();
 
-    // Stops listening and ends delays and stalls at once; the destructor calls it.
+    // Stops listening and ends delays and stalls at once, however soon after construction; the port is
+    // closed afterwards. The destructor calls it.
     void stop();
 
     // Percent-decoding of a query or form text ("+" is a space) into its fields, in order.
@@ -86,6 +88,7 @@ private:
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> listenerEnded_{false};
     int port_ = 0;
 
     mutable std::mutex mutex_;

@@ -1,0 +1,65 @@
+#include "support/FixtureServer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+namespace folia::test {
+namespace {
+
+// Runs fn on a thread of its own; a run that has not ended after the limit is a hang, which ends the
+// whole program, since the stuck thread cannot be joined.
+void finishesWithin(double seconds, std::function<void()> fn) {
+    auto done = std::async(std::launch::async, std::move(fn));
+    if (done.wait_for(std::chrono::duration<double>(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "hung for %.0f s\n", seconds);
+        std::_Exit(1);
+    }
+    done.get();
+}
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    const int error = result == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+TEST(FixtureServerLifetime, AServerDestroyedRightAfterItsCreationStops) {
+    finishesWithin(20, [] {
+        for (int i = 0; i < 100; ++i) FixtureServer server;
+    });
+}
+
+TEST(FixtureServerLifetime, StoppingTwiceAndThenDestroyingIsHarmless) {
+    finishesWithin(20, [] {
+        FixtureServer server;
+        server.stop();
+        server.stop();
+    });
+}
+
+TEST(FixtureServerLifetime, AStoppedServerRefusesConnectionsOnItsPort) {
+    FixtureServer server;
+    const int port = server.port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(connectTo(port), 0);
+    finishesWithin(20, [&] { server.stop(); });
+    EXPECT_EQ(connectTo(port), ECONNREFUSED);
+}
+
+}  // namespace
+}  // namespace folia::test
