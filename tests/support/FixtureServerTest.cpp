@@ -1,5 +1,3 @@
-#include "support/FixtureServer.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+
+#include "support/FixtureServer.h"
 
 namespace folia::test {
 namespace {
