@@ -3,6 +3,7 @@
 #include "account/JoinService.h"
 #include "account/UserCenterViewController.h"
 #include "app/BCTabBarController.h"
+#include "app/UncaughtExceptionHandler.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SortViewController.h"
 #include "foundation/Defaults.h"
@@ -17,11 +18,17 @@
 
 namespace {
 
-fnd::Defaults& defaults() { return fnd::Defaults::standard(); }
+fnd::Defaults& defaults() {
+    return fnd::Defaults::standard();
+}
 
-bool tallScreen() { return ui::Screen::main().currentModeSize().height == 1136; }
+bool tallScreen() {
+    return ui::Screen::main().currentModeSize().height == 1136;
+}
 
-double screenHeight() { return tallScreen() ? 568 : 480; }
+double screenHeight() {
+    return tallScreen() ? 568 : 480;
+}
 
 }  // namespace
 
@@ -32,7 +39,9 @@ std::shared_ptr<AppDelegate> AppDelegate::currentAppdelegate() {
     return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate());
 }
 
-bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app, const fnd::PlistValue& options) {
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
+                                                           const fnd::PlistValue& options) {
+    installCrashHandlers();
     if (const auto* note = options.find("UIApplicationLaunchOptionsRemoteNotificationKey")) {
         const fnd::PlistValue* badge = nullptr;
         if (const auto* aps = note->find("aps")) badge = aps->find("badge");
@@ -56,6 +65,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     }
     getUrl_->setIsalert(true);
     getUrl_->getUrl();
+    // Needs the host list saved just above.
+    reportPendingSignalRecord();
 
     queue_.clear();
 
@@ -192,7 +203,8 @@ void AppDelegate::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) {
 void AppDelegate::creatMain() {
     if (tabbarController_) return;
     auto& app = ui::Application::shared();
-    app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge | ui::RemoteNotificationType::Sound |
+    app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge |
+                                           ui::RemoteNotificationType::Sound |
                                            ui::RemoteNotificationType::Alert);
     std::vector<std::shared_ptr<ui::ViewController>> roots = {
         ui::make<HomeViewController>(), ui::make<SortViewController>(), ui::make<MarkViewController>(),
@@ -215,6 +227,7 @@ void AppDelegate::creatMain() {
 }
 
 void AppDelegate::confirmationWasHidden() {
-    ui::Application::shared().registerForRemoteNotificationTypes(
-        ui::RemoteNotificationType::Badge | ui::RemoteNotificationType::Sound | ui::RemoteNotificationType::Alert);
+    ui::Application::shared().registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge |
+                                                                 ui::RemoteNotificationType::Sound |
+                                                                 ui::RemoteNotificationType::Alert);
 }

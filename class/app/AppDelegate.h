@@ -1,8 +1,9 @@
 #pragma once
-// The application's delegate: the launch sequence (host-list refresh, download queue, window and
-// splash, guest join, store set-up and migration, reader defaults), the splash fade, the one-time
-// five-page guide and the main screen with its four tab stacks. It also keeps what every screen
-// reaches through it: the window, the running package downloads, the shelf hint and a counter.
+// The application's delegate: the launch sequence (crash handlers, host-list refresh and the crash
+// record a fatal signal left at the last run, download queue, window and splash, guest join, store
+// set-up and migration, reader defaults), the splash fade, the one-time five-page guide and the main
+// screen with its four tab stacks. It also keeps what every screen reaches through it: the window, the
+// running package downloads, the shelf hint and a counter.
 //
 // The start-up continuation (fade, guide, main screen) runs once per run, whatever join answers
 // arrive later.
@@ -50,7 +51,8 @@ public:
     const std::shared_ptr<YKCoverFlow>& cfBanner() const { return cfBanner_; }
 
     // ui::ApplicationDelegate
-    bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const fnd::PlistValue& options) override;
+    bool applicationDidFinishLaunchingWithOptions(ui::Application& app,
+                                                  const fnd::PlistValue& options) override;
     void applicationWillEnterForeground(ui::Application& app) override;
 
     // ServiceDelegate (the guest join)
@@ -61,7 +63,9 @@ public:
     // The guide's pages.
     std::optional<int> numberOfItemsInCoverFlow(YKCoverFlow&) override { return 5; }
     std::optional<int> timeIntervalOfBanner(YKCoverFlow&) override { return 10; }
-    std::optional<gfx::Point> originOfPageControlInBanner(YKCoverFlow&) override { return gfx::Point{132, 700}; }
+    std::optional<gfx::Point> originOfPageControlInBanner(YKCoverFlow&) override {
+        return gfx::Point{132, 700};
+    }
     std::shared_ptr<ui::View> coverFlowViewForItemAtIndex(YKCoverFlow&, int index) override;
     void coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) override;
 

@@ -70,7 +70,8 @@ TEST_F(StartUpTest, StoredAccountWithoutGuideGoesStraightToMainScreen) {
     EXPECT_FALSE(app()->cfBanner());
     ASSERT_TRUE(app()->tabbarController());
     EXPECT_EQ(app()->tabbarController()->viewControllers().size(), 4u);
-    for (const auto& r : server_.requests()) EXPECT_EQ(r.path.find("app_member_login_server.php"), std::string::npos);
+    for (const auto& r : server_.requests())
+        EXPECT_EQ(r.path.find("app_member_login_server.php"), std::string::npos);
 }
 
 TEST_F(StartUpTest, ForegroundJoinDoesNotRepeatTheStartUp) {
@@ -118,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReaderDefaultsTest,
                                            ReaderDefaultsCase{"3", "0", "3", "20", "33", "0"},
                                            ReaderDefaultsCase{"1", std::nullopt, "1", "16", "24", "600"},
                                            ReaderDefaultsCase{"4", "250", "4", "22", "36", "250"},
-                                           ReaderDefaultsCase{std::nullopt, std::nullopt, "2", "18", "28", "600"}));
+                                           ReaderDefaultsCase{std::nullopt, std::nullopt, "2", "18", "28",
+                                                              "600"}));
 
 }  // namespace

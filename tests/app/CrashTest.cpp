@@ -1,0 +1,197 @@
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+
+#include "AppTestBase.h"
+#include "app/AppDelegate.h"
+#include "app/BCTabBarController.h"
+#include "app/UncaughtExceptionHandler.h"
+#include "device/Crash.h"
+#include "foundation/RunLoop.h"
+#include "service/SingletonState.h"
+#include "support/Spin.h"
+#include "ui/AlertView.h"
+
+namespace {
+
+// The main screen up; the exit hook records instead of ending the test program.
+class CrashTest : public AppTestBase {
+protected:
+    void SetUp() override {
+        UncaughtExceptionHandler::setExitHook(
+            [this](const std::string& reason) { exits_.push_back(reason); });
+        defaults().setString("userid", "1");
+        defaults().setString("six_lead", "NO");
+        launch();
+        advance(3.2);
+        ASSERT_TRUE(AppDelegate::currentAppdelegate()->tabbarController());
+        server_.clearRequests();
+    }
+    void TearDown() override { UncaughtExceptionHandler::setExitHook(nullptr); }
+
+    std::vector<folia::test::FixtureRequest> crashLogs() const {
+        std::vector<folia::test::FixtureRequest> logs;
+        for (const auto& r : server_.requests())
+            if (r.path == "/reader/crash_info_log.php") logs.push_back(r);
+        return logs;
+    }
+
+    // What the user does while a crash dialog turns the loop: once ready() holds (or after five real
+    // seconds, failing the test), note the open dialogs and press the button on the newest.
+    void whenDialogShown(std::function<bool()> ready, std::string button) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto step = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> weak = step;
+        *step = [this, weak, ready = std::move(ready), button = std::move(button), deadline] {
+            bool timedOut = std::chrono::steady_clock::now() > deadline;
+            if (!ready() && !timedOut) {
+                fnd::RunLoop::main().post([step = weak.lock()] { (*step)(); });
+                return;
+            }
+            EXPECT_FALSE(timedOut) << "the dialog's condition never held";
+            seen_ = driver().alerts();
+            EXPECT_TRUE(driver().pressAlertButton(button));
+        };
+        fnd::RunLoop::main().post([step] { (*step)(); });
+    }
+    // A delayed call that marks the breadcrumb, arranges the user's answer and throws.
+    void crashIn(
+        double seconds, const std::string& breadcrumb, const std::string& button,
+        std::function<bool()> ready = [] { return true; }) {
+        fnd::RunLoop::main().after(seconds, [=, this] {
+            SingletonState::sharedStateInstance().setError_class(breadcrumb);
+            whenDialogShown(ready, button);
+            throw std::runtime_error("boom at " + breadcrumb);
+        });
+    }
+
+    std::vector<std::string> exits_;
+    std::vector<host::AlertInfo> seen_;
+};
+
+TEST_F(CrashTest, ThrowingCallbackShowsTheDialogAndSendsTheLogWithTheBreadcrumb) {
+    crashIn(0.5, "TurnPageViewController", "继续", [this] { return !crashLogs().empty(); });
+    bool after = false;
+    fnd::RunLoop::main().after(1.0, [&] { after = true; });
+    advance(0.6);
+
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].title, "抱歉，程序遇阻");
+    EXPECT_EQ(seen_[0].message,
+              "你可以尝试继续，但是程序可能会意外退出；\n\n错误信息如下:\nboom at TurnPageViewController");
+    EXPECT_EQ(seen_[0].buttons, (std::vector<std::string>{"退出", "继续"}));
+    auto logs = crashLogs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].method, "POST");
+    bool breadcrumb = false;
+    for (const auto& [k, v] : logs[0].queryFields)
+        if (k == "error_class") breadcrumb = v == "TurnPageViewController";
+    EXPECT_TRUE(breadcrumb) << logs[0].query;
+    EXPECT_EQ(logs[0].formFields, (folia::test::Fields{{"error_info", "boom at TurnPageViewController"}}));
+
+    // "继续": the dialog closes and the program goes on with its timers and touches.
+    EXPECT_TRUE(driver().alerts().empty());
+    EXPECT_TRUE(exits_.empty());
+    advance(0.5);
+    EXPECT_TRUE(after);
+    auto shell = AppDelegate::currentAppdelegate()->tabbarController();
+    driver().tap({200, 455});
+    EXPECT_EQ(shell->selectedIndex(), 2u);
+}
+
+TEST_F(CrashTest, QuitEndsThroughTheExitHookWithTheReason) {
+    crashIn(0.1, "MarkViewController", "退出");
+    advance(0.2);
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(exits_, std::vector<std::string>{"boom at MarkViewController"});
+    EXPECT_TRUE(driver().alerts().empty());
+}
+
+TEST_F(CrashTest, CrashWhileTheDialogIsOpenGetsADialogOfItsOwn) {
+    // The first dialog's loop runs work that crashes again; the second dialog opens on top, and each
+    // answers for itself.
+    std::vector<size_t> openWhenAnswered;
+    fnd::RunLoop::main().after(0.1, [&, this] {
+        SingletonState::sharedStateInstance().setError_class("First");
+        fnd::RunLoop::main().post([&, this] {
+            fnd::RunLoop::main().after(0, [&, this] {
+                whenDialogShown(
+                    [&] {
+                        openWhenAnswered.push_back(driver().alerts().size());
+                        return true;
+                    },
+                    "继续");
+                throw std::runtime_error("second");
+            });
+            whenDialogShown(
+                [&] {
+                    size_t open = driver().alerts().size();
+                    openWhenAnswered.push_back(open);
+                    bool secondSeen = std::count(openWhenAnswered.begin(), openWhenAnswered.end(), 2u) > 0;
+                    return secondSeen && open == 1;
+                },
+                "退出");
+        });
+        throw std::runtime_error("first");
+    });
+    advance(0.2);
+    EXPECT_EQ(exits_, std::vector<std::string>{"first"});
+    EXPECT_TRUE(driver().alerts().empty());
+    ASSERT_GE(openWhenAnswered.size(), 2u);
+    EXPECT_EQ(openWhenAnswered.front(), 1u);
+    EXPECT_EQ(openWhenAnswered.back(), 1u);
+    EXPECT_NE(std::find(openWhenAnswered.begin(), openWhenAnswered.end(), 2u), openWhenAnswered.end());
+    folia::test::spinUntil([&] { return crashLogs().size() >= 2; }, 2);
+    EXPECT_EQ(crashLogs().size(), 2u);
+}
+
+TEST_F(CrashTest, PastTheTenthCrashNoDialogAndTheProgramEnds) {
+    for (int i = 0; i < UncaughtExceptionHandler::kMaxCrashEvents; ++i) {
+        seen_.clear();
+        crashIn(0.1, "Screen", "继续");
+        advance(0.2);
+        ASSERT_EQ(seen_.size(), 1u) << i;
+    }
+    EXPECT_TRUE(exits_.empty());
+    fnd::RunLoop::main().after(0.1, [] { throw std::runtime_error("eleventh"); });
+    advance(0.2);
+    EXPECT_TRUE(driver().alerts().empty());
+    EXPECT_EQ(exits_, std::vector<std::string>{"eleventh"});
+}
+
+class SignalRecordTest : public AppTestBase {};
+
+TEST_F(SignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
+    {
+        std::ofstream record(dev::Crash::signalRecordPath());
+        record << "Signal 11 was raised.";
+    }
+    defaults().setString("userid", "1");
+    defaults().setString("six_lead", "NO");
+    launch();
+    auto logs = [&] {
+        std::vector<folia::test::FixtureRequest> found;
+        for (const auto& r : server_.requests())
+            if (r.path == "/reader/crash_info_log.php") found.push_back(r);
+        return found;
+    };
+    ASSERT_TRUE(folia::test::spinUntil([&] { return !logs().empty(); }));
+    EXPECT_EQ(logs()[0].formFields, (folia::test::Fields{{"error_info", "Signal 11 was raised."}}));
+    EXPECT_FALSE(std::filesystem::exists(dev::Crash::signalRecordPath()));
+    EXPECT_TRUE(driver().alerts().empty());
+    advance(3.2);
+    EXPECT_TRUE(AppDelegate::currentAppdelegate()->tabbarController());
+    folia::test::spinFor(0.2);
+    EXPECT_EQ(logs().size(), 1u);
+}
+
+TEST_F(SignalRecordTest, LaunchWithoutARecordSendsNoCrashLog) {
+    defaults().setString("userid", "1");
+    launch();
+    advance(3.2);
+    folia::test::spinFor(0.3);
+    for (const auto& r : server_.requests()) EXPECT_NE(r.path, "/reader/crash_info_log.php");
+}
+
+}  // namespace
