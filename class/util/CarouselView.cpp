@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-CarouselView::CarouselView(const gfx::Rect& frame) : ui::View(frame) { setClipsToBounds(true); }
+CarouselView::CarouselView(const gfx::Rect& frame) : ui::View(frame) {
+    setClipsToBounds(true);
+}
 
 void CarouselView::didMake() {
     scroll_ = ui::make<ui::ScrollView>(gfx::Rect(0, 0, frame().width(), frame().height()));
@@ -12,15 +14,14 @@ void CarouselView::didMake() {
     scroll_->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     scroll_->setDelegate(weakAs<ui::ScrollViewDelegate>());
     addSubview(scroll_);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget(weak_from_this().lock(), [this](ui::GestureRecognizer& r) { tapped(r); });
+    scroll_->addGestureRecognizer(tap);
 }
 
 void CarouselView::reloadData() {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        items_[i]->removeGestureRecognizer(taps_[i].get());
-        items_[i]->removeFromSuperview();
-    }
+    for (auto& item : items_) item->removeFromSuperview();
     items_.clear();
-    taps_.clear();
     auto ds = dataSource_.lock();
     auto dl = delegate_.lock();
     int n = ds ? std::max(0, ds->numberOfItemsInCarousel(*this)) : 0;
@@ -28,10 +29,6 @@ void CarouselView::reloadData() {
     for (int i = 0; i < n; ++i) {
         auto view = ds->carouselViewForItemAtIndex(*this, i);
         if (!view) view = ui::make<ui::View>(gfx::Rect(0, 0, itemWidth_, frame().height()));
-        auto tap = std::make_shared<ui::TapGestureRecognizer>();
-        tap->addTarget(weak_from_this().lock(), [this, i](ui::GestureRecognizer&) { tapped(i); });
-        view->addGestureRecognizer(tap);
-        taps_.push_back(tap);
         items_.push_back(view);
         scroll_->addSubview(view);
     }
@@ -77,7 +74,10 @@ void CarouselView::scrollToItemAtIndex(int index, bool animated) {
     scroll_->setContentOffsetAnimated({x, scroll_->contentOffset().y}, animated);
 }
 
-void CarouselView::tapped(int index) {
+void CarouselView::tapped(ui::GestureRecognizer& recognizer) {
+    if (itemWidth_ <= 0) return;
+    auto p = recognizer.locationInView(scroll_.get());
+    int index = static_cast<int>(std::floor(p.x / itemWidth_));
     if (index < 0 || index >= numberOfItems()) return;
     if (auto dl = delegate_.lock()) dl->carouselDidSelectItemAtIndex(*this, index);
 }

@@ -2,8 +2,8 @@
 // A row of equally wide item views over a horizontal scroll view, in the linear arrangement: item i
 // sits at x = i * itemWidth. A released drag settles on the nearest item without carrying on by
 // itself. With wrap, scrolling past the last item goes to the first and before the first to the last.
-// Every item view is made when the data is loaded and answers taps itself; numberOfVisibleItems is kept for the owner's
-// information only.
+// Every item view is made when the data is loaded; a tap on the strip selects the item under the finger;
+// numberOfVisibleItems is kept for the owner's information only.
 #include <memory>
 #include <vector>
 
@@ -69,7 +69,7 @@ public:
     std::string className() const override { return "CarouselView"; }
 
 private:
-    void tapped(int index);
+    void tapped(ui::GestureRecognizer& recognizer);
     void placeItems();
 
     std::weak_ptr<CarouselDataSource> dataSource_;
@@ -78,7 +78,6 @@ private:
     bool momentum_ = true;
     std::shared_ptr<ui::ScrollView> scroll_;
     std::vector<std::shared_ptr<ui::View>> items_;
-    std::vector<std::shared_ptr<ui::TapGestureRecognizer>> taps_;
     double itemWidth_ = 0;
     bool loaded_ = false;
 };

@@ -43,7 +43,7 @@ void GestureRecognizer::setEnabled(bool enabled) {
 }
 
 gfx::Point GestureRecognizer::locationInView(const View* view) const {
-    gfx::Point c = centroid(touches_);
+    gfx::Point c = touches_.empty() ? liftLocation_ : centroid(touches_);
     return view ? view->convertPointFromView(c, nullptr) : c;
 }
 
@@ -90,6 +90,7 @@ void GestureRecognizer::trackTouches(const TouchSet& touches) {
 }
 
 void GestureRecognizer::forgetTouches(const TouchSet& touches) {
+    if (!touches_.empty()) liftLocation_ = centroid(touches_);
     for (auto& t : touches) touches_.erase(std::remove(touches_.begin(), touches_.end(), t), touches_.end());
 }
 

@@ -34,7 +34,8 @@ public:
     void setEnabled(bool enabled);
     bool cancelsTouchesInView() const { return cancelsTouchesInView_; }
     void setCancelsTouchesInView(bool on) { cancelsTouchesInView_ = on; }
-    // The centroid of the recogniser's touches in view's coordinates (nullptr: the window's).
+    // The centroid of the recogniser's touches in view's coordinates (nullptr: the window's). Once the
+    // touches have lifted (a tap's action), where they were when they lifted.
     gfx::Point locationInView(const View* view) const;
     size_t numberOfTouches() const { return touches_.size(); }
 
@@ -73,6 +74,7 @@ private:
     bool enabled_ = true;
     bool cancelsTouchesInView_ = true;
     TouchSet touches_;
+    gfx::Point liftLocation_;  // window coordinates
 };
 
 // Recognises numberOfTapsRequired taps of numberOfTouchesRequired fingers that stay within 10 points.

@@ -94,6 +94,11 @@ public:
         PanGestureRecognizer::touchesCancelled(touches, event);
         if (auto s = owner_.lock()) s->panTouchUp();
     }
+    // A pan that lost to another recogniser hears no lift-off; its reset ends the tracking.
+    void reset() override {
+        PanGestureRecognizer::reset();
+        if (auto s = owner_.lock()) s->panTouchUp();
+    }
 
 private:
     std::weak_ptr<ScrollView> owner_;

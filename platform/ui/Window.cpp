@@ -249,12 +249,13 @@ void Window::sendEvent(const Event& event) {
                     auto hit = hitTest(t->locationInView(nullptr), &event);
                     t->setView(hit);
                     t->setWindow(self);
-                    Tracked tr{t, {}, false};
+                    Tracked tr{t, {}, {}, false};
                     for (auto v = hit; v; v = v->superview()) {
                         for (auto& r : v->gestureRecognizers()) {
                             if (r->isEnabled()) tr.recognizers.push_back(r);
                         }
                     }
+                    tr.began = tr.recognizers;
                     tracked_.push_back(std::move(tr));
                 }
                 began.push_back(t);
@@ -281,7 +282,7 @@ void Window::sendEvent(const Event& event) {
     std::vector<std::shared_ptr<GestureRecognizer>> released;
     for (auto& t : tracked_) {
         if (t.touch->phase() == TouchPhase::Ended || t.touch->phase() == TouchPhase::Cancelled) {
-            for (auto& r : t.recognizers) released.push_back(r);
+            for (auto& r : t.began) released.push_back(r);
         }
     }
     tracked_.erase(std::remove_if(tracked_.begin(), tracked_.end(),
@@ -292,7 +293,7 @@ void Window::sendEvent(const Event& event) {
                    tracked_.end());
     for (auto& r : released) {
         bool stillUsed = std::any_of(tracked_.begin(), tracked_.end(), [&](auto& t) {
-            return std::find(t.recognizers.begin(), t.recognizers.end(), r) != t.recognizers.end();
+            return std::find(t.began.begin(), t.began.end(), r) != t.began.end();
         });
         if (!stillUsed) r->reset();
     }

@@ -77,7 +77,10 @@ public:
 private:
     struct Tracked {
         std::shared_ptr<Touch> touch;
+        // The recognisers still given the touch; every one it began with, failed or not, is reset
+        // once none of its touches is left.
         std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+        std::vector<std::shared_ptr<GestureRecognizer>> began;
         bool cancelledInView = false;
     };
     Tracked* trackedFor(const Touch* touch);

@@ -363,6 +363,35 @@ TEST_F(ViewTest, TapRecognizerCancelsTheViewsTouches) {
     EXPECT_EQ(log, (std::vector<std::string>{"view:began", "tap", "view:ended"}));
 }
 
+TEST_F(ViewTest, TapRecognizerLocationInItsActionIsWhereTheTapWas) {
+    auto w = uitest::makeWindow();
+    auto outer = make<View>(gfx::Rect(0, 100, 320, 200));
+    auto inner = make<View>(gfx::Rect(40, 20, 100, 100));
+    outer->addSubview(inner);
+    w->addSubview(outer);
+    std::vector<gfx::Point> inWindow, inOuter;
+    auto tapRecognizer = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer& r) {
+        inWindow.push_back(r.locationInView(nullptr));
+        inOuter.push_back(r.locationInView(outer.get()));
+    });
+    inner->addGestureRecognizer(tapRecognizer);
+    uitest::touch(*w, TouchPhase::Began, {60, 150});
+    uitest::touch(*w, TouchPhase::Moved, {63, 152});
+    uitest::touch(*w, TouchPhase::Ended, {64, 153});
+    ASSERT_EQ(inWindow.size(), 1u);
+    EXPECT_EQ(inWindow[0], (gfx::Point{64, 153}));
+    EXPECT_EQ(inOuter[0], (gfx::Point{64, 53}));
+
+    // Two fingers lifting together give their centre.
+    tapRecognizer->setNumberOfTouchesRequired(2);
+    inner->setMultipleTouchEnabled(true);
+    clock.advance(1);
+    w->sendTouches({{0, TouchPhase::Began, {50, 130}}, {1, TouchPhase::Began, {90, 170}}});
+    w->sendTouches({{0, TouchPhase::Ended, {50, 130}}, {1, TouchPhase::Ended, {90, 170}}});
+    ASSERT_EQ(inWindow.size(), 2u);
+    EXPECT_EQ(inWindow[1], (gfx::Point{70, 150}));
+}
+
 TEST_F(ViewTest, TapRecognizerNeedsTheTapsAndTouchesRequired) {
     auto w = uitest::makeWindow();
     auto v = make<View>(gfx::Rect(0, 0, 100, 100));

@@ -168,4 +168,48 @@ TEST_F(ScrollViewTest, AnimatedOffsetAndPaging) {
     EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating");
 }
 
+// Full-width pages that each answer a tap, over a paged scroll view (the shape of a first-launch guide).
+class PagedTapTest : public ScrollViewTest {
+protected:
+    void SetUp() override {
+        ScrollViewTest::SetUp();
+        scroll_->setContentSize({320 * 3, 480});
+        scroll_->setPagingEnabled(true);
+        for (int i = 0; i < 3; ++i) {
+            auto page = ui::make<TouchLog>(gfx::Rect(320 * i, 0, 320, 480));
+            auto tap = std::make_shared<ui::TapGestureRecognizer>(
+                [this, i](ui::GestureRecognizer&) { taps_.push_back(i); });
+            page->addGestureRecognizer(tap);
+            scroll_->addSubview(page);
+        }
+    }
+    void pageLeft() {
+        drag({300, 240}, {20, 240}, 0.5);
+        clock_.advance(1);
+    }
+
+    std::vector<int> taps_;
+};
+
+TEST_F(PagedTapTest, ADragAfterATapTurnsThePage) {
+    touch(TouchPhase::Began, {160, 240});
+    touch(TouchPhase::Ended, {160, 240});
+    EXPECT_EQ(taps_, std::vector<int>{0});
+    EXPECT_FALSE(scroll_->isTracking());
+
+    clock_.advance(0.5);
+    pageLeft();
+    EXPECT_EQ(scroll_->contentOffset().x, 320);
+    EXPECT_FALSE(scroll_->isTracking());
+}
+
+TEST_F(PagedTapTest, ATapAfterADragOnTheSamePageIsSeen) {
+    pageLeft();
+    EXPECT_EQ(scroll_->contentOffset().x, 320);
+    scroll_->setContentOffset({0, 0});
+    touch(TouchPhase::Began, {160, 240});
+    touch(TouchPhase::Ended, {160, 240});
+    EXPECT_EQ(taps_, std::vector<int>{0});
+}
+
 }  // namespace
