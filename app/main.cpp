@@ -2,6 +2,7 @@
 //
 //   folia-reader [--home DIR] [--config FILE] [--tall]
 //   folia-reader [--home DIR] [--config FILE] [--tall] --headless --script FILE --shots DIR
+//   folia-reader [--home DIR] --push JSON   hands a remote notification to the window running on DIR
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,9 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "device/Push.h"
 #include "foundation/Defaults.h"
+#include "foundation/Json.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "host/Driver.h"
@@ -32,12 +35,15 @@ struct Options {
     bool headless = false;
     std::string script;
     std::string shots;
+    std::string push;
+    bool pushGiven = false;
 };
 
 int usage() {
     std::fprintf(stderr,
                  "usage: folia-reader [--home DIR] [--config FILE] [--tall] "
-                 "[--headless --script FILE --shots DIR]\n");
+                 "[--headless --script FILE --shots DIR]\n"
+                 "       folia-reader [--home DIR] --push JSON\n");
     return 2;
 }
 
@@ -57,6 +63,9 @@ bool parse(int argc, char** argv, Options& o) {
             if (!value(o.script)) return false;
         } else if (a == "--shots") {
             if (!value(o.shots)) return false;
+        } else if (a == "--push") {
+            if (!value(o.push)) return false;
+            o.pushGiven = true;
         } else if (a == "--tall") {
             o.tall = true;
         } else if (a == "--headless") {
@@ -66,6 +75,7 @@ bool parse(int argc, char** argv, Options& o) {
         }
     }
     if (o.headless && o.script.empty()) return false;
+    if (o.pushGiven && (o.headless || o.tall || !o.config.empty())) return false;
     return true;
 }
 
@@ -87,15 +97,32 @@ int runHeadless(const Options& o) {
     host::Headless headless(host::HeadlessOptions{.tall = o.tall});
     host::connectDeviceServices();
     launchApp();
-    std::filesystem::path shots = o.shots.empty() ? std::filesystem::current_path() : std::filesystem::path(o.shots);
+    std::filesystem::path shots =
+        o.shots.empty() ? std::filesystem::current_path() : std::filesystem::path(o.shots);
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
     host::ScriptRunner runner(headless.driver(), shots, std::cout);
     auto result = runner.runFile(o.script);
-    if (!result.ok) std::fprintf(stderr, "script failed at line %d: %s\n", result.failedLine, result.message.c_str());
+    if (!result.ok)
+        std::fprintf(stderr, "script failed at line %d: %s\n", result.failedLine, result.message.c_str());
     ui::Application::shared().terminate();
     ui::Application::shared().reset();
     return result.ok ? 0 : 1;
+}
+
+// The payload goes to the window host listening on the same home; a headless run does not listen.
+int sendPush(const Options& o) {
+    auto payload = fnd::parseJson(o.push);
+    if (!payload || !payload->isDict()) {
+        std::fprintf(stderr, "folia-reader: the push payload is not a JSON object\n");
+        return 2;
+    }
+    if (!dev::Push::sendToRunningInstance(o.push)) {
+        std::fprintf(stderr, "folia-reader: no running instance listens on %s\n",
+                     dev::Push::socketPath().c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int runWindow(const Options& o) {
@@ -110,8 +137,12 @@ int runWindow(const Options& o) {
     window.setIdleTimerDisabledQuery([] { return ui::Application::shared().isIdleTimerDisabled(); });
     host::connectDeviceServices();
     ui::Application::shared().setDesktopOpenerEnabled(true);
+    if (!dev::Push::shared().startListening())
+        std::fprintf(stderr, "folia-reader: cannot listen for pushes on %s\n",
+                     dev::Push::socketPath().c_str());
     launchApp();
     int status = window.run();
+    dev::Push::shared().stopListening();
     ui::Application::shared().terminate();
     ui::Application::shared().reset();
     return status;
@@ -129,8 +160,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "folia-reader: cannot use the home folder %s\n", home.c_str());
         return 1;
     }
-    std::filesystem::permissions(home, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
     fnd::Paths::setHome(home);
+    if (o.pushGiven) return sendPush(o);
     fnd::Defaults::resetStandard();
     if (!o.config.empty()) {
         std::string error;
