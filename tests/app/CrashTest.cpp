@@ -108,6 +108,17 @@ TEST_F(CrashTest, QuitEndsThroughTheExitHookWithTheReason) {
     EXPECT_TRUE(driver().alerts().empty());
 }
 
+TEST_F(CrashTest, QuitWithoutAnExitHookEndsTheProcessAsTheExceptionWould) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            UncaughtExceptionHandler::setExitHook(nullptr);
+            crashIn(0.1, "MarkViewController", "退出");
+            advance(0.2);
+        },
+        "boom at MarkViewController");
+}
+
 TEST_F(CrashTest, CrashWhileTheDialogIsOpenGetsADialogOfItsOwn) {
     // The first dialog's loop runs work that crashes again; the second dialog opens on top, and each
     // answers for itself.

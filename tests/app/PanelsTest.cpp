@@ -135,7 +135,7 @@ TEST_F(PanelsTest, ToastIsReplacedAtOnceAndGoesOneSecondAfterTheFirstCall) {
     second = weak.lock()->alertView();
     EXPECT_FALSE(first->superview());
     EXPECT_EQ(second->superview().get(), window.get());
-    EXPECT_EQ(second->frame().size, gfx::Size(20, 30));
+    EXPECT_EQ(second->frame().size, (gfx::Size{20, 30}));
     advance(0.55);
     EXPECT_FALSE(second->superview());
     advance(0.5);

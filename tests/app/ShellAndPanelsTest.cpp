@@ -7,6 +7,7 @@
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
 #include "ui/NavigationController.h"
+#include "ui/Window.h"
 #include "util/BadgeView.h"
 #include "util/UIView+addbadge.h"
 
@@ -178,6 +179,72 @@ TEST_F(ShellTest, HidingAnimatedPutsTheStripBelowTheBottom) {
     EXPECT_EQ(shell_->tabBar()->presentationFrame().y(), H + 10);
     shell_->setTabBarHiddenAnimated(false, false);
     EXPECT_EQ(shell_->tabBar()->frame().y(), H - 50);
+}
+
+}  // namespace
+
+namespace {
+
+// A stack that writes its appearance calls into a shared log.
+class RecordingStack : public ui::ViewController {
+public:
+    RecordingStack(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void viewWillAppear(bool animated) override { note("willAppear", animated); }
+    void viewDidAppear(bool animated) override { note("didAppear", animated); }
+    void viewWillDisappear(bool animated) override { note("willDisappear", animated); }
+    void viewDidDisappear(bool animated) override { note("didDisappear", animated); }
+
+private:
+    void note(const std::string& call, bool animated) {
+        log_.push_back(name_ + " " + call + (animated ? " animated" : ""));
+    }
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+class ShellAppearanceTest : public AppTestBase {
+protected:
+    void SetUp() override {
+        window_ = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+        window_->makeKeyAndVisible();
+        shell_ = ui::make<BCTabBarController>();
+        shell_->setViewControllers({ui::make<RecordingStack>("A", log_), ui::make<RecordingStack>("B", log_),
+                                    ui::make<RecordingStack>("C", log_)});
+    }
+    std::vector<std::string> log_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<BCTabBarController> shell_;
+};
+
+TEST_F(ShellAppearanceTest, OnlyTheSelectedStackGetsTheShellsAppearanceCalls) {
+    window_->addSubview(shell_->view());
+    EXPECT_EQ(log_, (std::vector<std::string>{"A willAppear", "A didAppear"}));
+    EXPECT_TRUE(shell_->visible());
+    log_.clear();
+    shell_->viewWillAppear(true);
+    EXPECT_EQ(log_, (std::vector<std::string>{"A willAppear animated"}));
+    log_.clear();
+    shell_->view()->removeFromSuperview();
+    EXPECT_EQ(log_, (std::vector<std::string>{"A willDisappear", "A didDisappear"}));
+    EXPECT_FALSE(shell_->visible());
+}
+
+TEST_F(ShellAppearanceTest, SwitchTellsTheOldStackItLeavesAndTheNewOneOnlyThatItAppeared) {
+    window_->addSubview(shell_->view());
+    log_.clear();
+    shell_->setSelectedIndex(1);
+    EXPECT_EQ(log_, (std::vector<std::string>{"A willDisappear", "A didDisappear", "B didAppear"}));
+    EXPECT_EQ(shell_->tabBarView()->contentView(), shell_->viewControllers()[1]->view());
+    log_.clear();
+    shell_->setSelectedIndex(1);
+    shell_->setSelectedIndex(3);
+    EXPECT_TRUE(log_.empty());
+    // Not on screen: the switch sends nothing.
+    shell_->view()->removeFromSuperview();
+    log_.clear();
+    shell_->setSelectedIndex(2);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(shell_->tabBarView()->contentView(), shell_->viewControllers()[2]->view());
 }
 
 }  // namespace
