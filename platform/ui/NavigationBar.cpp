@@ -12,6 +12,7 @@ namespace {
 constexpr double kEdge = 5;
 constexpr double kGap = 6;
 const char* const kDefaultBackTitle = "返回";
+bool drawsDefaultBackgroundForAllBars = true;
 }  // namespace
 
 NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
@@ -37,6 +38,19 @@ void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items)
 
 void NavigationBar::setBackgroundImageForBarMetrics(std::shared_ptr<gfx::Image> image, BarMetrics) {
     background_ = std::move(image);
+    setNeedsDisplay();
+}
+
+void NavigationBar::setDrawsDefaultBackgroundForAllBars(bool on) {
+    drawsDefaultBackgroundForAllBars = on;
+}
+
+bool NavigationBar::drawsDefaultBackground() const {
+    return drawsDefaultBackground_.value_or(drawsDefaultBackgroundForAllBars);
+}
+
+void NavigationBar::setDrawsDefaultBackground(bool on) {
+    drawsDefaultBackground_ = on;
     setNeedsDisplay();
 }
 
@@ -161,6 +175,7 @@ void NavigationBar::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
         canvas.drawImage(background_, rect);
         return;
     }
+    if (!drawsDefaultBackground()) return;
     if (style_ != BarStyle::Default) {
         canvas.fillLinearGradient(rect, gfx::Color::white(0.25), gfx::Color::white(0.05));
         return;

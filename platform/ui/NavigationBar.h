@@ -2,9 +2,10 @@
 // The bar of a navigation stack: it shows the top item's title (or title view) in the middle, its
 // left item (or a back button titled after the item below, unless hidden) at 5 points from the left
 // edge and its right item at 5 points from the right edge, each centred vertically. A background image
-// replaces the default gradient.
+// is drawn stretched over the whole bar in place of the default gradient.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gfx/Image.h"
@@ -37,6 +38,12 @@ public:
         (void)metrics;
         return background_;
     }
+    // Whether the bar paints its default background (the tint's gradient, or the dark one of the black
+    // styles) when it has no background image. Off, the bar is clear and the views under or inside it
+    // draw the head. A bar not told otherwise follows the value for all bars.
+    static void setDrawsDefaultBackgroundForAllBars(bool on);
+    bool drawsDefaultBackground() const;
+    void setDrawsDefaultBackground(bool on);
     BarStyle barStyle() const { return style_; }
     void setBarStyle(BarStyle style);
     gfx::Color tintColor() const { return tint_; }
@@ -57,6 +64,7 @@ private:
 
     std::vector<std::shared_ptr<NavigationItem>> items_;
     std::shared_ptr<gfx::Image> background_;
+    std::optional<bool> drawsDefaultBackground_;
     BarStyle style_ = BarStyle::Default;
     gfx::Color tint_ = gfx::Color::rgba(0.43, 0.52, 0.64);
     std::function<void()> onBack_;

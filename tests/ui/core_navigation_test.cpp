@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core_support.h"
+#include "gfx/Surface.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 
@@ -155,6 +157,72 @@ TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     window->layoutWindowIfNeeded();
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(a->view()->frame(), gfx::Rect(0, 0, 320, 480));
+}
+
+// Draws a lone bar over a blue ground and reads back its pixels.
+class NavigationBarDrawingTest : public ::testing::Test {
+protected:
+    ~NavigationBarDrawingTest() override { NavigationBar::setDrawsDefaultBackgroundForAllBars(true); }
+
+    std::shared_ptr<NavigationBar> bar = make<NavigationBar>(gfx::Rect(0, 0, 320, 44));
+    gfx::Surface surface{320, 44};
+
+    static std::shared_ptr<gfx::Image> solid(gfx::Color c) {
+        gfx::Surface s(4, 4, 1);
+        s.clear(c);
+        return s.snapshot();
+    }
+    // The colours at the corners and in the middle.
+    std::vector<gfx::Color> drawn(NavigationBar& b) {
+        surface.clear(gfx::Color::blueColor());
+        b.render(surface.canvas());
+        return {surface.colorAtPoint(0, 0), surface.colorAtPoint(319.5, 43.5), surface.colorAtPoint(160, 22)};
+    }
+    static std::vector<gfx::Color> all(gfx::Color c) { return {c, c, c}; }
+};
+
+TEST_F(NavigationBarDrawingTest, ABackgroundImageIsStretchedOverTheWholeBarInPlaceOfTheGradient) {
+    auto gradient = drawn(*bar);
+    EXPECT_NE(gradient[1], gfx::Color::blueColor());
+    EXPECT_NE(gradient[0], gradient[1]) << "the default background is a gradient";
+
+    bar->setBackgroundImageForBarMetrics(solid(gfx::Color::redColor()), BarMetrics::Default);
+    EXPECT_EQ(drawn(*bar), all(gfx::Color::redColor()));
+
+    bar->setDrawsDefaultBackground(false);
+    EXPECT_EQ(drawn(*bar), all(gfx::Color::redColor())) << "the image is the bar's own choice and stays";
+
+    bar->setBackgroundImageForBarMetrics(nullptr, BarMetrics::Default);
+    EXPECT_EQ(drawn(*bar), all(gfx::Color::blueColor()));
+    bar->setDrawsDefaultBackground(true);
+    EXPECT_EQ(drawn(*bar), gradient);
+}
+
+TEST_F(NavigationBarDrawingTest, ABarCanBeClearSoThatItsViewsDrawTheHead) {
+    bar->setDrawsDefaultBackground(false);
+    EXPECT_EQ(drawn(*bar), all(gfx::Color::blueColor()));
+    for (auto style : {BarStyle::Black, BarStyle::BlackTranslucent}) {
+        bar->setBarStyle(style);
+        EXPECT_EQ(drawn(*bar), all(gfx::Color::blueColor()));
+    }
+    auto head = make<ImageView>(gfx::Rect(0, 0, 320, 44));
+    head->setImage(solid(gfx::Color::redColor()));
+    bar->addSubview(head);
+    EXPECT_EQ(drawn(*bar), all(gfx::Color::redColor()));
+}
+
+TEST_F(NavigationBarDrawingTest, TheValueForAllBarsHoldsUntilABarIsToldOtherwise) {
+    auto gradient = drawn(*bar);
+    NavigationBar::setDrawsDefaultBackgroundForAllBars(false);
+    auto other = make<NavigationBar>(gfx::Rect(0, 0, 320, 44));
+    EXPECT_FALSE(bar->drawsDefaultBackground());
+    EXPECT_EQ(drawn(*bar), all(gfx::Color::blueColor()));
+    EXPECT_EQ(drawn(*other), all(gfx::Color::blueColor()));
+
+    other->setDrawsDefaultBackground(true);
+    EXPECT_EQ(drawn(*other), gradient);
+    other->setBackgroundImageForBarMetrics(solid(gfx::Color::redColor()), BarMetrics::Default);
+    EXPECT_EQ(drawn(*other), all(gfx::Color::redColor()));
 }
 
 TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
