@@ -154,8 +154,12 @@ void Driver::touches(TouchPhase phase, const std::vector<FingerSample>& fingers)
         }
         inputs.push_back(in);
     }
-    win->layoutWindowIfNeeded();
-    win->sendTouches(inputs);
+    // Input goes through the run loop's dispatch, like every other callback, so an exception thrown by
+    // a touch handler reaches the crash hooks.
+    fnd::RunLoop::main().dispatch([&] {
+        win->layoutWindowIfNeeded();
+        win->sendTouches(inputs);
+    });
 }
 
 void Driver::sendFinger(TouchPhase phase, gfx::Point p) { touches(phase, {{0, p}}); }
@@ -205,17 +209,23 @@ void Driver::lift() {
 }
 
 void Driver::insertText(const std::string& utf8) {
-    if (auto input = ui::KeyboardInput::current()) input->insertText(utf8);
+    fnd::RunLoop::main().dispatch([&] {
+        if (auto input = ui::KeyboardInput::current()) input->insertText(utf8);
+    });
     fnd::RunLoop::main().runOnce(0);
 }
 
 void Driver::deleteBackward() {
-    if (auto input = ui::KeyboardInput::current()) input->deleteBackward();
+    fnd::RunLoop::main().dispatch([&] {
+        if (auto input = ui::KeyboardInput::current()) input->deleteBackward();
+    });
     fnd::RunLoop::main().runOnce(0);
 }
 
 void Driver::pressReturn() {
-    if (auto input = ui::KeyboardInput::current()) input->pressReturn();
+    fnd::RunLoop::main().dispatch([&] {
+        if (auto input = ui::KeyboardInput::current()) input->pressReturn();
+    });
     fnd::RunLoop::main().runOnce(0);
 }
 

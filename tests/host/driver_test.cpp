@@ -9,6 +9,7 @@
 #include "host/Headless.h"
 #include "host/ScriptRunner.h"
 #include "support/TempHome.h"
+#include "foundation/RunLoop.h"
 #include "ui/Label.h"
 
 namespace {
@@ -125,6 +126,36 @@ TEST(DriverDump, GivesTheTreeAsIndentedText) {
               "    Label (0 0; 120 20) \"加载中...\"\n"
               "    View (-5 0; 10 10) hidden\n");
     window->removeFromSuperview();
+}
+
+}  // namespace
+
+namespace {
+
+// A touch handler that throws is a crash of the app like any other callback: it reaches the run loop's
+// exception handler instead of unwinding through the host.
+TEST(DriverInput, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
+    folia::test::TempHome home;
+    host::Headless headless;
+    struct Throwing : ui::View {
+        using ui::View::View;
+        void touchesBegan(const ui::TouchSet&, const ui::Event&) override { throw std::runtime_error("tap"); }
+    };
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    window->addSubview(ui::make<Throwing>(gfx::Rect(0, 100, 320, 100)));
+    window->makeKeyAndVisible();
+    std::vector<std::string> caught;
+    fnd::RunLoop::main().setExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            caught.push_back(ex.what());
+        }
+    });
+    headless.driver().tap(gfx::Point{160, 150});
+    fnd::RunLoop::main().setExceptionHandler({});
+    window->removeFromSuperview();
+    EXPECT_EQ(caught, std::vector<std::string>{"tap"});
 }
 
 }  // namespace
