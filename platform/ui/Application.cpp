@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/NotificationCenter.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 extern char** environ;
@@ -85,6 +86,7 @@ void Application::terminate() {
 void Application::receiveMemoryWarning() {
     auto delegate = delegate_;
     if (delegate) delegate->applicationDidReceiveMemoryWarning(*this);
+    for (auto& vc : ViewController::liveViewControllers()) vc->didReceiveMemoryWarning();
     post("UIApplicationDidReceiveMemoryWarningNotification");
 }
 

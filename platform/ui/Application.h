@@ -2,7 +2,8 @@
 // The running application: its delegate, life-cycle state, icon badge, status bar, idle timer, the
 // network-activity flag and opening URLs. The host drives the life cycle through launch,
 // enterBackground, enterForeground, terminate and the notification entries; each calls the delegate,
-// then posts the matching notification in the default notification centre.
+// then posts the matching notification in the default notification centre. A memory warning also
+// reaches every screen (didReceiveMemoryWarning) between the delegate and the notification.
 //
 // The application owns its delegate, as the phone's application main does for the whole run.
 // openURL accepts http and https only; every accepted URL is recorded, and it is handed to the

@@ -1,5 +1,7 @@
 #include "ui/ViewController.h"
 
+#include <algorithm>
+
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
@@ -8,10 +10,29 @@ namespace ui {
 
 namespace {
 constexpr double kModalDuration = 0.35;
+
+std::vector<ViewController*>& liveControllers() {
+    static auto* list = new std::vector<ViewController*>();
+    return *list;
+}
+}  // namespace
+
+ViewController::ViewController() {
+    liveControllers().push_back(this);
 }
 
-ViewController::ViewController() = default;
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+    auto& list = liveControllers();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::liveViewControllers() {
+    std::vector<std::shared_ptr<ViewController>> live;
+    for (auto* vc : liveControllers()) {
+        if (auto p = vc->sharedAs<ViewController>()) live.push_back(std::move(p));
+    }
+    return live;
+}
 
 std::shared_ptr<View> ViewController::view() {
     if (!view_) {

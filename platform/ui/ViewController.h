@@ -44,6 +44,9 @@ public:
     virtual void viewWillDisappear(bool animated) { (void)animated; }
     virtual void viewDidDisappear(bool animated) { (void)animated; }
     virtual void didReceiveMemoryWarning() {}
+    // Every screen alive now and owned by a shared_ptr, oldest first. The application's memory warning
+    // reaches each of them, on screen or not, as on the phone where every screen hears it.
+    static std::vector<std::shared_ptr<ViewController>> liveViewControllers();
     // Portrait only unless a screen says otherwise.
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
         return orientation == InterfaceOrientation::Portrait;

@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 #include "gfx/Surface.h"
 #include "ui/Application.h"
+#include "ui/NavigationController.h"
 #include "ui/StatusBar.h"
 
 using namespace ui;
@@ -29,6 +30,21 @@ public:
     void applicationDidReceiveRemoteNotification(Application&, const fnd::PlistValue&) override {
         calls.push_back("remote");
     }
+    void applicationDidReceiveMemoryWarning(Application&) override { calls.push_back("memoryWarning"); }
+};
+
+class WarnedScreen : public ViewController {
+public:
+    WarnedScreen(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    std::function<void()> onWarning;
+    void didReceiveMemoryWarning() override {
+        log_->push_back(name_);
+        if (onWarning) onWarning();
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -73,6 +89,41 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsTheNotifications) {
                   "didEnterBackground", "posted UIApplicationDidEnterBackgroundNotification",
                   "willEnterForeground", "posted UIApplicationWillEnterForegroundNotification",
                   "didBecomeActive", "posted UIApplicationDidBecomeActiveNotification", "remote"}));
+    fnd::NotificationCenter::defaultCenter().removeObserver(observer.get());
+}
+
+TEST_F(ApplicationTest, AMemoryWarningReachesEveryScreenBetweenTheDelegateAndTheNotification) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto& app = Application::shared();
+    app.setDelegate(delegate);
+    auto& log = delegate->calls;
+    auto observer = std::make_shared<int>(0);
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        observer, "UIApplicationDidReceiveMemoryWarningNotification",
+        [&](const fnd::Notification&) { log.push_back("posted"); });
+
+    auto window = uitest::makeWindow();
+    auto root = make<WarnedScreen>("root", &log);
+    auto pushed = make<WarnedScreen>("pushed", &log);
+    auto modal = make<WarnedScreen>("modal", &log);
+    auto offScreen = make<WarnedScreen>("offScreen", &log);
+    make<WarnedScreen>("gone", &log);  // released at once
+    auto nav = make<NavigationController>(root);
+    window->addSubview(nav->view());
+    nav->pushViewController(pushed, false);
+    pushed->presentModalViewController(modal, false);
+    // A screen that lets go of another while the warning goes round.
+    root->onWarning = [&] { offScreen.reset(); };
+
+    app.receiveMemoryWarning();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"memoryWarning", "root", "pushed", "modal", "offScreen", "posted"}));
+    EXPECT_FALSE(offScreen);
+
+    log.clear();
+    root->onWarning = nullptr;
+    app.receiveMemoryWarning();
+    EXPECT_EQ(log, (std::vector<std::string>{"memoryWarning", "root", "pushed", "modal", "posted"}));
     fnd::NotificationCenter::defaultCenter().removeObserver(observer.get());
 }
 
