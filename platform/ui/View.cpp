@@ -432,26 +432,7 @@ gfx::Point View::fromSuperview(gfx::Point p) const {
     return {q.x + bounds_.x() + bounds_.width() / 2, q.y + bounds_.y() + bounds_.height() / 2};
 }
 
-gfx::Point View::convertPointToView(gfx::Point p, const View* view) const {
-    const View* v = this;
-    while (auto s = v->superview_.lock()) {
-        p = v->toSuperview(p);
-        v = s.get();
-    }
-    if (!view) return p;
-    std::vector<const View*> chain;
-    for (const View* u = view; u;) {
-        chain.push_back(u);
-        auto s = u->superview_.lock();
-        u = s.get();
-    }
-    chain.pop_back();
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) p = (*it)->fromSuperview(p);
-    return p;
-}
-
-gfx::Point View::convertPointFromView(gfx::Point p, const View* view) const {
-    if (view) return view->convertPointToView(p, this);
+gfx::Point View::fromWindow(gfx::Point p) const {
     std::vector<const View*> chain;
     for (const View* u = this; u;) {
         chain.push_back(u);
@@ -463,24 +444,41 @@ gfx::Point View::convertPointFromView(gfx::Point p, const View* view) const {
     return p;
 }
 
-gfx::Rect View::convertRectToView(const gfx::Rect& r, const View* view) const {
-    gfx::Point a = convertPointToView({r.minX(), r.minY()}, view);
-    gfx::Point b = convertPointToView({r.maxX(), r.minY()}, view);
-    gfx::Point c = convertPointToView({r.minX(), r.maxY()}, view);
-    gfx::Point d = convertPointToView({r.maxX(), r.maxY()}, view);
+gfx::Point View::convertPointToView(gfx::Point p, const View* view) const {
+    const View* v = this;
+    while (auto s = v->superview_.lock()) {
+        p = v->toSuperview(p);
+        v = s.get();
+    }
+    return view ? view->fromWindow(p) : p;
+}
+
+gfx::Point View::convertPointFromView(gfx::Point p, const View* view) const {
+    return view ? view->convertPointToView(p, this) : fromWindow(p);
+}
+
+namespace {
+
+// The upright box around a rectangle's four corners after a conversion.
+template <class Convert>
+gfx::Rect boundingBox(const gfx::Rect& r, Convert convert) {
+    gfx::Point a = convert({r.minX(), r.minY()});
+    gfx::Point b = convert({r.maxX(), r.minY()});
+    gfx::Point c = convert({r.minX(), r.maxY()});
+    gfx::Point d = convert({r.maxX(), r.maxY()});
     double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
     double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+}  // namespace
+
+gfx::Rect View::convertRectToView(const gfx::Rect& r, const View* view) const {
+    return boundingBox(r, [&](gfx::Point p) { return convertPointToView(p, view); });
+}
+
 gfx::Rect View::convertRectFromView(const gfx::Rect& r, const View* view) const {
-    gfx::Point a = convertPointFromView({r.minX(), r.minY()}, view);
-    gfx::Point b = convertPointFromView({r.maxX(), r.minY()}, view);
-    gfx::Point c = convertPointFromView({r.minX(), r.maxY()}, view);
-    gfx::Point d = convertPointFromView({r.maxX(), r.maxY()}, view);
-    double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
-    double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
-    return {x0, y0, x1 - x0, y1 - y0};
+    return boundingBox(r, [&](gfx::Point p) { return convertPointFromView(p, view); });
 }
 
 // Touches

@@ -230,6 +230,8 @@ private:
     // Maps a point from this view's bounds to its superview's coordinates and back (model values).
     gfx::Point toSuperview(gfx::Point p) const;
     gfx::Point fromSuperview(gfx::Point p) const;
+    // From the coordinates of the top of this view's tree to this view's.
+    gfx::Point fromWindow(gfx::Point p) const;
     void notifyWindowChange(Window* oldWindow, Window* newWindow, bool after);
 
     gfx::Rect bounds_;

@@ -175,47 +175,28 @@ void WebView::fail(const WebError& error) {
 }
 
 void WebView::reload() {
-    if (index_ < 0) return;
-    Entry entry = history_[index_];
-    if (!ask(entry.url, WebViewNavigationType::Reload)) return;
-    if (entry.isHtmlString) {
-        stopLoading();
-        requestURL_ = entry.url;
-        if (auto d = delegate()) d->webViewDidStartLoad(*this);
-        commit(entry.html, entry, index_, false);
-        return;
-    }
-    startFetch(entry.url, index_, true);
+    if (index_ >= 0) revisit(index_, WebViewNavigationType::Reload, true);
 }
 
 void WebView::goBack() {
-    if (!canGoBack()) return;
-    int target = index_ - 1;
-    Entry entry = history_[target];
-    if (!ask(entry.url, WebViewNavigationType::BackForward)) return;
-    if (entry.isHtmlString) {
-        stopLoading();
-        requestURL_ = entry.url;
-        if (auto d = delegate()) d->webViewDidStartLoad(*this);
-        commit(entry.html, entry, target, false);
-        return;
-    }
-    startFetch(entry.url, target, false);
+    if (canGoBack()) revisit(index_ - 1, WebViewNavigationType::BackForward, false);
 }
 
 void WebView::goForward() {
-    if (!canGoForward()) return;
-    int target = index_ + 1;
-    Entry entry = history_[target];
-    if (!ask(entry.url, WebViewNavigationType::BackForward)) return;
+    if (canGoForward()) revisit(index_ + 1, WebViewNavigationType::BackForward, false);
+}
+
+void WebView::revisit(int index, WebViewNavigationType type, bool replaceEntry) {
+    Entry entry = history_[index];
+    if (!ask(entry.url, type)) return;
     if (entry.isHtmlString) {
         stopLoading();
         requestURL_ = entry.url;
         if (auto d = delegate()) d->webViewDidStartLoad(*this);
-        commit(entry.html, entry, target, false);
+        commit(entry.html, entry, index, false);
         return;
     }
-    startFetch(entry.url, target, false);
+    startFetch(entry.url, index, replaceEntry);
 }
 
 void WebView::linkClicked(const std::string& url) {

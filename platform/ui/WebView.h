@@ -101,6 +101,8 @@ private:
     bool ask(const std::string& url, WebViewNavigationType type);
     void navigate(const std::string& url, WebViewNavigationType type, std::optional<int> historyIndex);
     void startFetch(const std::string& url, std::optional<int> historyIndex, bool replaceEntry);
+    // Goes to a history entry again (reload, back, forward).
+    void revisit(int index, WebViewNavigationType type, bool replaceEntry);
     void commit(const std::string& html, const Entry& entry, std::optional<int> historyIndex,
                 bool replaceEntry);
     void fail(const WebError& error);
