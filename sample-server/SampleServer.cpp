@@ -22,6 +22,13 @@ SampleRequest toSampleRequest(const httplib::Request& req) {
     return out;
 }
 
+// Replies go out as written. The library would otherwise compress every text reply for a client that
+// accepts it, with brotli at its slowest setting: milliseconds per small reply, for nothing on loopback.
+// The request object is the library's own mutable one; only the const view reaches the handler.
+void sendUncompressed(const httplib::Request& req) {
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+}
+
 }  // namespace
 
 SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib::Server>()) {
@@ -34,6 +41,7 @@ SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib
     // Catch-all handlers rather than pre-routing, so that the body has been read when the router runs.
     auto serve = [this](const httplib::Request& req, httplib::Response& res) {
         SampleRequest request = toSampleRequest(req);
+        sendUncompressed(req);
         std::vector<std::string> problems;
         std::optional<SampleReply> reply = router_.route(request, problems);
         if (!reply) {

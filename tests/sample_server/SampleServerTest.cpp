@@ -14,6 +14,7 @@
 #include "service/PVService.h"
 #include "service/ServiceProbe.h"
 #include "service/ServiceTestEnv.h"
+#include "support/RawHttp.h"
 #include "support/Spin.h"
 
 namespace folia::test {
@@ -118,6 +119,16 @@ protected:
     int port = 0;
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
+
+TEST_F(SampleServerRoundTrip, RepliesGoOutUncompressedEvenToAClientThatAcceptsCompression) {
+    const std::string reply = rawExchange(port,
+                                          "GET /nothing.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                          "Accept-Encoding: gzip, br\r\nConnection: close\r\n\r\n");
+    const size_t headEnd = reply.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << reply;
+    EXPECT_EQ(reply.substr(0, headEnd).find("Content-Encoding"), std::string::npos) << reply;
+    EXPECT_EQ(reply.substr(headEnd + 4), "<html><body>404 Not Found</body></html>");
+}
 
 TEST_F(SampleServerRoundTrip, TheGuestJoinIsAcceptedAndStoresTheAccount) {
     ASSERT_GT(port, 0);

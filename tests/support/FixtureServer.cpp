@@ -49,6 +49,13 @@ int portOf(const sockaddr_storage& addr) {
     return -1;
 }
 
+// Replies go out exactly as the test set them. The library would otherwise compress every text reply
+// for a client that accepts it, with brotli at its slowest setting: milliseconds per small reply. The
+// request object is the library's own mutable one; only the const view reaches the handler.
+void sendUncompressed(const httplib::Request& req) {
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+}
+
 // The server's side of the connection a request came on, found among the process's descriptors.
 void shutDownConnection(int localPort, int remotePort) {
     DIR* dir = opendir("/proc/self/fd");
@@ -197,6 +204,7 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
     for (auto& [k, v] : req.headers) record.headers.emplace_back(k, v);
     if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded"))
         record.formFields = parseFields(req.body);
+    sendUncompressed(req);
 
     FixtureReply reply;
     bool found = false;

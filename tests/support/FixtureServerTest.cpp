@@ -11,6 +11,7 @@
 #include <future>
 
 #include "support/FixtureServer.h"
+#include "support/RawHttp.h"
 
 namespace folia::test {
 namespace {
@@ -59,6 +60,27 @@ TEST(FixtureServerLifetime, AStoppedServerRefusesConnectionsOnItsPort) {
     EXPECT_EQ(connectTo(port), 0);
     finishesWithin(20, [&] { server.stop(); });
     EXPECT_EQ(connectTo(port), ECONNREFUSED);
+}
+
+TEST(FixtureServerReplies, GoOutAsSetEvenToAClientThatAcceptsCompression) {
+    FixtureServer server;
+    std::string body = "<?xml version=\"1.0\"?><Books>";
+    for (int i = 0; i < 50; ++i) body += "<Book bid=\"" + std::to_string(i) + "\" title=\"书名\"/>";
+    body += "</Books>";
+    server.setReply("/list.php", FixtureReply{200, body});
+
+    const std::string reply =
+        rawExchange(server.port(),
+                    "GET /list.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Accept-Encoding: deflate, gzip, br, zstd\r\nConnection: close\r\n\r\n");
+    const size_t headEnd = reply.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << reply;
+    const std::string head = reply.substr(0, headEnd);
+    EXPECT_EQ(head.find("Content-Encoding"), std::string::npos) << head;
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(body.size())), std::string::npos) << head;
+    EXPECT_EQ(reply.substr(headEnd + 4), body);
+    // The request is recorded as the client sent it.
+    EXPECT_EQ(server.lastRequest().header("accept-encoding"), "deflate, gzip, br, zstd");
 }
 
 }  // namespace
