@@ -1,0 +1,61 @@
+#include "util/UrlImageView.h"
+
+#include "net/ImageLoader.h"
+#include "util/FlipTransition.h"
+#include "util/UIImage+scaleToSize.h"
+
+UrlImageView::UrlImageView(const gfx::Rect& frame) : ui::ImageView(frame) {}
+
+UrlImageView::~UrlImageView() {
+    loader().cancelForReceiver(this);
+}
+
+net::ImageLoader& UrlImageView::loader() const {
+    return loader_ ? *loader_ : net::ImageLoader::shared();
+}
+
+void UrlImageView::setImageFromUrlWithUrl(bool animated, const std::optional<std::string>& url) {
+    _animated = animated;
+    setImageWithURLPlaceholderImage(url, getDefaultImage());
+}
+
+std::shared_ptr<gfx::Image> UrlImageView::getDefaultImage() const {
+    gfx::Size size = frame().size;
+    if (size.width == 320 && size.height == 100) return gfx::Image::named("withdefault.jpg");
+    return gfx::Image::named("defaultbookback.png");
+}
+
+void UrlImageView::setImageWithURL(const std::optional<std::string>& url) {
+    setImageWithURLPlaceholderImage(url, nullptr);
+}
+
+void UrlImageView::setImageWithURLPlaceholderImage(const std::optional<std::string>& url,
+                                                   std::shared_ptr<gfx::Image> placeholder) {
+    cancelCurrentImageLoad();
+    setImage(std::move(placeholder));
+    if (!url) return;
+    std::weak_ptr<UrlImageView> weak = weakAs<UrlImageView>();
+    auto self = weak.lock();
+    if (!self) return;
+    loader().loadImage(*url, self, [weak](const std::string&, const std::string& bytes) {
+        auto view = weak.lock();
+        if (!view) return;
+        // Bytes that are no picture count as a failed load: the placeholder stays.
+        if (auto image = gfx::Image::imageWithData(bytes)) view->webImageManagerDidFinishWithImage(image);
+    });
+}
+
+void UrlImageView::cancelCurrentImageLoad() {
+    loader().cancelForReceiver(this);
+}
+
+void UrlImageView::scaleToSize(gfx::Size size) {
+    isScale_ = true;
+    scaleSize_ = size;
+    setImage(::scaleToSize(image(), size));
+}
+
+void UrlImageView::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Image> image) {
+    setImage(std::move(image));
+    if (_animated) FlipTransition::flipFromRight(*this, kFlipDuration);
+}
