@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "foundation/NotificationCenter.h"
 #include "gfx/TextMeasurer.h"
 #include "gfx/Unicode.h"
-#include "ui/KeyboardPanel.h"
 
 namespace ui {
 
@@ -14,35 +12,19 @@ constexpr double kClearButtonSize = 19;
 constexpr double kSidePadding = 6;
 }  // namespace
 
-TextField::TextField(const gfx::Rect& frame) : Control(frame) {
+TextField::TextField(const gfx::Rect& frame)
+    : Control(frame),
+      EditableText({"UITextFieldTextDidBeginEditingNotification", "UITextFieldTextDidEndEditingNotification",
+                    "UITextFieldTextDidChangeNotification"},
+                   gfx::Font::systemFont(17)) {
     setBackgroundColor(gfx::Color::clear());
     setContentVerticalAlignment(ContentVerticalAlignment::Top);
 }
 
 TextField::~TextField() = default;
 
-void TextField::setText(std::string text) {
-    text_ = std::move(text);
-    setNeedsDisplay();
-}
-
 void TextField::setPlaceholder(std::string placeholder) {
     placeholder_ = std::move(placeholder);
-    setNeedsDisplay();
-}
-
-void TextField::setFont(const gfx::Font& font) {
-    font_ = font;
-    setNeedsDisplay();
-}
-
-void TextField::setTextColor(gfx::Color color) {
-    textColor_ = color;
-    setNeedsDisplay();
-}
-
-void TextField::setTextAlignment(gfx::TextAlignment alignment) {
-    alignment_ = alignment;
     setNeedsDisplay();
 }
 
@@ -109,73 +91,53 @@ bool TextField::clearButtonShown() const {
 }
 
 bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder()) return false;
-    auto d = delegate();
-    if (d && !d->textFieldShouldBeginEditing(*this)) return false;
-    {
-        KeyboardPanel::Transfer transfer;
-        if (!Responder::becomeFirstResponder()) return false;
-    }
-    editing_ = true;
-    if (clearsOnBeginEditing_) text_.clear();
-    if (d) d->textFieldDidBeginEditing(*this);
-    sendActionsForControlEvents(ControlEvents::EditingDidBegin);
-    fnd::NotificationCenter::defaultCenter().post("UITextFieldTextDidBeginEditingNotification",
-                                                  sharedAs<TextField>());
-    KeyboardPanel::show();
-    setNeedsLayout();
-    setNeedsDisplay();
-    return true;
+    return beginEditingText();
 }
 
 bool TextField::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    auto d = delegate();
-    if (d && !d->textFieldShouldEndEditing(*this)) return false;
-    if (!Responder::resignFirstResponder()) return false;
-    editing_ = false;
-    if (d) d->textFieldDidEndEditing(*this);
-    sendActionsForControlEvents(ControlEvents::EditingDidEnd);
-    fnd::NotificationCenter::defaultCenter().post("UITextFieldTextDidEndEditingNotification",
-                                                  sharedAs<TextField>());
-    if (!KeyboardPanel::transferring()) KeyboardPanel::hide();
-    setNeedsLayout();
-    setNeedsDisplay();
-    return true;
+    return endEditingText();
 }
 
-bool TextField::replace(Range range, const std::string& replacement) {
-    std::u16string units = gfx::unicode::utf16(text_);
-    if (range.location > units.size()) return false;
-    range.length = std::min(range.length, units.size() - range.location);
+bool TextField::shouldBeginEditing() {
     auto d = delegate();
-    if (d && !d->textFieldShouldChangeCharactersInRange(*this, range, replacement)) return false;
-    units.replace(range.location, range.length, gfx::unicode::utf16(replacement));
-    text_ = gfx::unicode::utf8(units);
+    return !d || d->textFieldShouldBeginEditing(*this);
+}
+
+void TextField::didBeginEditing() {
+    if (clearsOnBeginEditing_) text_.clear();
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActionsForControlEvents(ControlEvents::EditingDidBegin);
+}
+
+bool TextField::shouldEndEditing() {
+    auto d = delegate();
+    return !d || d->textFieldShouldEndEditing(*this);
+}
+
+void TextField::didEndEditing() {
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    sendActionsForControlEvents(ControlEvents::EditingDidEnd);
+}
+
+void TextField::editingStateDidChange() {
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+bool TextField::shouldChangeText(Range range, const std::string& replacement) {
+    auto d = delegate();
+    return !d || d->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+}
+
+void TextField::didChangeText() {
     setNeedsDisplay();
     sendActionsForControlEvents(ControlEvents::EditingChanged);
-    fnd::NotificationCenter::defaultCenter().post("UITextFieldTextDidChangeNotification",
-                                                  sharedAs<TextField>());
-    return true;
 }
 
 void TextField::insertText(const std::string& utf8) {
-    if (!editing_ || utf8.empty()) return;
     std::string oneLine = utf8;
     std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
-    replace({gfx::unicode::utf16(text_).size(), 0}, oneLine);
-}
-
-void TextField::deleteBackward() {
-    if (!editing_ || text_.empty()) return;
-    std::u16string units = gfx::unicode::utf16(text_);
-    size_t n = 1;
-    if (units.size() >= 2 && gfx::unicode::isLowSurrogate(units.back()) &&
-        gfx::unicode::isHighSurrogate(units[units.size() - 2])) {
-        n = 2;
-    }
-    replace({units.size() - n, n}, "");
+    EditableText::insertText(oneLine);
 }
 
 void TextField::pressReturn() {
@@ -260,23 +222,23 @@ void TextField::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
         }
     }
     gfx::Rect tr = textRectForBounds(b);
-    double lineH = font_.lineHeight();
+    double lineH = font().lineHeight();
     double y = tr.midY() - lineH / 2;
     std::u16string shown = displayedText();
     bool placeholder = shown.empty();
     std::u16string drawn = placeholder ? gfx::unicode::utf16(placeholder_) : shown;
     auto& m = gfx::TextMeasurer::shared();
-    double w = std::min(m.widthOfText(drawn, font_), tr.width());
+    double w = std::min(m.widthOfText(drawn, font()), tr.width());
     double x = tr.minX();
-    if (alignment_ == gfx::TextAlignment::Center) x = tr.midX() - w / 2;
-    if (alignment_ == gfx::TextAlignment::Right) x = tr.maxX() - w;
+    if (textAlignment() == gfx::TextAlignment::Center) x = tr.midX() - w / 2;
+    if (textAlignment() == gfx::TextAlignment::Right) x = tr.maxX() - w;
     canvas.save();
     canvas.clipToRect(tr);
-    canvas.drawStringInWidth(drawn, {x, y}, tr.width(), font_,
-                             placeholder ? gfx::Color::white(0.7) : textColor_);
+    canvas.drawStringInWidth(drawn, {x, y}, tr.width(), font(),
+                             placeholder ? gfx::Color::white(0.7) : textColor());
     if (editing_) {
         double caretX = placeholder ? x : x + w;
-        if (placeholder && alignment_ == gfx::TextAlignment::Center) caretX = tr.midX();
+        if (placeholder && textAlignment() == gfx::TextAlignment::Center) caretX = tr.midX();
         canvas.fillRect(gfx::Rect(std::min(caretX, tr.maxX() - 2), y, 2, lineH),
                         gfx::Color::rgb255(66, 107, 242));
     }

@@ -16,18 +16,11 @@
 #include "gfx/Image.h"
 #include "gfx/Text.h"
 #include "ui/Control.h"
-#include "ui/KeyboardInput.h"
+#include "ui/EditableText.h"
 
 namespace ui {
 
 class TextField;
-
-// A range of text in UTF-16 code units.
-struct Range {
-    size_t location = 0;
-    size_t length = 0;
-    bool operator==(const Range&) const = default;
-};
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
@@ -58,21 +51,13 @@ public:
     virtual bool textFieldShouldReturn(TextField& textField) { return (void)textField, true; }
 };
 
-class TextField : public Control, public KeyboardInput {
+class TextField : public Control, public EditableText {
 public:
     explicit TextField(const gfx::Rect& frame = {});
     ~TextField() override;
 
-    const std::string& text() const { return text_; }
-    void setText(std::string text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(std::string placeholder);
-    const gfx::Font& font() const { return font_; }
-    void setFont(const gfx::Font& font);
-    gfx::Color textColor() const { return textColor_; }
-    void setTextColor(gfx::Color color);
-    gfx::TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(gfx::TextAlignment alignment);
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
     std::shared_ptr<gfx::Image> background() const { return background_; }
@@ -98,16 +83,14 @@ public:
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
-    bool isEditing() const { return editing_; }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
+    // Line breaks are typed as spaces.
     void insertText(const std::string& utf8) override;
-    void deleteBackward() override;
     void pressReturn() override;
-    bool hasText() const override { return !text_.empty(); }
     // What the clear button does.
     void clearText();
 
@@ -123,14 +106,20 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
 private:
-    bool replace(Range range, const std::string& replacement);
+    Responder& editingResponder() override { return *this; }
+    std::shared_ptr<const void> notificationObject() override { return sharedAs<TextField>(); }
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+    bool shouldChangeText(Range range, const std::string& replacement) override;
+    void didChangeText() override;
+    void editingStateDidChange() override;
+    void textLayoutDidChange() override { setNeedsDisplay(); }
+    void textAppearanceDidChange() override { setNeedsDisplay(); }
     bool modeShows(TextFieldViewMode mode) const;
 
-    std::string text_;
     std::string placeholder_;
-    gfx::Font font_ = gfx::Font::systemFont(17);
-    gfx::Color textColor_ = gfx::Color::blackColor();
-    gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     std::shared_ptr<gfx::Image> background_;
     bool secure_ = false;
@@ -142,7 +131,6 @@ private:
     TextFieldViewMode leftViewMode_ = TextFieldViewMode::Never;
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
     std::weak_ptr<TextFieldDelegate> delegate_;
-    bool editing_ = false;
 };
 
 }  // namespace ui

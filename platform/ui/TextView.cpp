@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-#include "foundation/NotificationCenter.h"
 #include "gfx/TextMeasurer.h"
 #include "gfx/Unicode.h"
-#include "ui/KeyboardPanel.h"
 
 namespace ui {
 
-TextView::TextView(const gfx::Rect& frame) : ScrollView(frame) {
+TextView::TextView(const gfx::Rect& frame)
+    : ScrollView(frame),
+      EditableText({"UITextViewTextDidBeginEditingNotification", "UITextViewTextDidEndEditingNotification",
+                    "UITextViewTextDidChangeNotification"},
+                   gfx::Font::systemFont(12)) {
     setBackgroundColor(gfx::Color::whiteColor());
     setAlwaysBounceVertical(true);
 }
@@ -19,26 +21,6 @@ TextView::~TextView() = default;
 void TextView::setDelegate(const std::weak_ptr<TextViewDelegate>& delegate) {
     textDelegate_ = delegate;
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
-}
-
-void TextView::setText(std::string text) {
-    text_ = std::move(text);
-    updateContentSize();
-}
-
-void TextView::setFont(const gfx::Font& font) {
-    font_ = font;
-    updateContentSize();
-}
-
-void TextView::setTextColor(gfx::Color color) {
-    textColor_ = color;
-    setNeedsDisplay();
-}
-
-void TextView::setTextAlignment(gfx::TextAlignment alignment) {
-    alignment_ = alignment;
-    setNeedsDisplay();
 }
 
 void TextView::setEditable(bool editable) {
@@ -54,89 +36,62 @@ void TextView::setFrame(const gfx::Rect& frame) {
 void TextView::updateContentSize() {
     double width = std::max(0.0, bounds().width() - 2 * kInset);
     gfx::Size s =
-        gfx::TextMeasurer::shared().sizeOfText(text_, font_, {width, 1e7}, gfx::LineBreakMode::WordWrap);
-    double lines = s.height + (editing_ ? font_.lineHeight() : 0);
+        gfx::TextMeasurer::shared().sizeOfText(text_, font(), {width, 1e7}, gfx::LineBreakMode::WordWrap);
+    double lines = s.height + (editing_ ? font().lineHeight() : 0);
     setContentSize({bounds().width(), lines + 2 * kInset});
     setNeedsDisplay();
 }
 
 bool TextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder()) return false;
-    auto d = delegate();
-    if (d && !d->textViewShouldBeginEditing(*this)) return false;
-    {
-        KeyboardPanel::Transfer transfer;
-        if (!Responder::becomeFirstResponder()) return false;
-    }
-    editing_ = true;
-    if (d) d->textViewDidBeginEditing(*this);
-    fnd::NotificationCenter::defaultCenter().post("UITextViewTextDidBeginEditingNotification",
-                                                  sharedAs<TextView>());
-    KeyboardPanel::show();
-    updateContentSize();
-    return true;
+    return beginEditingText();
 }
 
 bool TextView::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
+    return endEditingText();
+}
+
+bool TextView::shouldBeginEditing() {
     auto d = delegate();
-    if (d && !d->textViewShouldEndEditing(*this)) return false;
-    if (!Responder::resignFirstResponder()) return false;
-    editing_ = false;
-    if (d) d->textViewDidEndEditing(*this);
-    fnd::NotificationCenter::defaultCenter().post("UITextViewTextDidEndEditingNotification",
-                                                  sharedAs<TextView>());
-    if (!KeyboardPanel::transferring()) KeyboardPanel::hide();
-    updateContentSize();
-    return true;
+    return !d || d->textViewShouldBeginEditing(*this);
 }
 
-bool TextView::replace(Range range, const std::string& replacement) {
-    std::u16string units = gfx::unicode::utf16(text_);
-    if (range.location > units.size()) return false;
-    range.length = std::min(range.length, units.size() - range.location);
+void TextView::didBeginEditing() {
+    if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+}
+
+bool TextView::shouldEndEditing() {
     auto d = delegate();
-    if (d && !d->textViewShouldChangeTextInRange(*this, range, replacement)) return false;
-    units.replace(range.location, range.length, gfx::unicode::utf16(replacement));
-    text_ = gfx::unicode::utf8(units);
+    return !d || d->textViewShouldEndEditing(*this);
+}
+
+void TextView::didEndEditing() {
+    if (auto d = delegate()) d->textViewDidEndEditing(*this);
+}
+
+bool TextView::shouldChangeText(Range range, const std::string& replacement) {
+    auto d = delegate();
+    return !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+}
+
+void TextView::didChangeText() {
     updateContentSize();
-    if (d) d->textViewDidChange(*this);
-    fnd::NotificationCenter::defaultCenter().post("UITextViewTextDidChangeNotification",
-                                                  sharedAs<TextView>());
-    return true;
-}
-
-void TextView::insertText(const std::string& utf8) {
-    if (!editing_ || utf8.empty()) return;
-    replace({gfx::unicode::utf16(text_).size(), 0}, utf8);
-}
-
-void TextView::deleteBackward() {
-    if (!editing_ || text_.empty()) return;
-    std::u16string units = gfx::unicode::utf16(text_);
-    size_t n = 1;
-    if (units.size() >= 2 && gfx::unicode::isLowSurrogate(units.back()) &&
-        gfx::unicode::isHighSurrogate(units[units.size() - 2])) {
-        n = 2;
-    }
-    replace({units.size() - n, n}, "");
+    if (auto d = delegate()) d->textViewDidChange(*this);
 }
 
 void TextView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     gfx::Rect area(kInset, kInset, std::max(0.0, bounds().width() - 2 * kInset), contentSize().height);
-    gfx::Size used =
-        canvas.drawTextInRect(text_, area, font_, textColor_, alignment_, gfx::LineBreakMode::WordWrap, 0);
+    gfx::Size used = canvas.drawTextInRect(text_, area, font(), textColor(), textAlignment(),
+                                           gfx::LineBreakMode::WordWrap, 0);
     if (editing_) {
-        auto lines = gfx::TextMeasurer::shared().layoutLines(gfx::unicode::utf16(text_), font_, area.width(),
+        auto lines = gfx::TextMeasurer::shared().layoutLines(gfx::unicode::utf16(text_), font(), area.width(),
                                                              gfx::LineBreakMode::WordWrap);
         double lastWidth = lines.empty() ? 0 : lines.back().width;
-        double y = kInset + std::max(0.0, used.height - font_.lineHeight());
+        double y = kInset + std::max(0.0, used.height - font().lineHeight());
         if (!text_.empty() && text_.back() == '\n') {
             lastWidth = 0;
             y = kInset + used.height;
         }
-        canvas.fillRect(gfx::Rect(kInset + lastWidth, y, 2, font_.lineHeight()),
+        canvas.fillRect(gfx::Rect(kInset + lastWidth, y, 2, font().lineHeight()),
                         gfx::Color::rgb255(66, 107, 242));
     }
 }

@@ -9,7 +9,7 @@
 
 #include "gfx/Font.h"
 #include "gfx/Text.h"
-#include "ui/KeyboardInput.h"
+#include "ui/EditableText.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -29,51 +29,44 @@ public:
     virtual void textViewDidChange(TextView& textView) { (void)textView; }
 };
 
-class TextView : public ScrollView, public KeyboardInput {
+class TextView : public ScrollView, public EditableText {
 public:
     static constexpr double kInset = 8;
 
     explicit TextView(const gfx::Rect& frame = {});
     ~TextView() override;
 
-    const std::string& text() const { return text_; }
-    void setText(std::string text);
-    const gfx::Font& font() const { return font_; }
-    void setFont(const gfx::Font& font);
-    gfx::Color textColor() const { return textColor_; }
-    void setTextColor(gfx::Color color);
-    gfx::TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(gfx::TextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable);
 
     std::shared_ptr<TextViewDelegate> delegate() const { return textDelegate_.lock(); }
     // Also the scroll view's delegate.
     void setDelegate(const std::weak_ptr<TextViewDelegate>& delegate);
-    bool isEditing() const { return editing_; }
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
-    void insertText(const std::string& utf8) override;
-    void deleteBackward() override;
     void pressReturn() override { insertText("\n"); }
-    bool hasText() const override { return !text_.empty(); }
 
     void setFrame(const gfx::Rect& frame) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
 private:
-    bool replace(Range range, const std::string& replacement);
+    Responder& editingResponder() override { return *this; }
+    std::shared_ptr<const void> notificationObject() override { return sharedAs<TextView>(); }
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+    bool shouldChangeText(Range range, const std::string& replacement) override;
+    void didChangeText() override;
+    void editingStateDidChange() override { updateContentSize(); }
+    void textLayoutDidChange() override { updateContentSize(); }
+    void textAppearanceDidChange() override { setNeedsDisplay(); }
     void updateContentSize();
 
-    std::string text_;
-    gfx::Font font_ = gfx::Font::systemFont(12);
-    gfx::Color textColor_ = gfx::Color::blackColor();
-    gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
     bool editable_ = true;
-    bool editing_ = false;
     std::weak_ptr<TextViewDelegate> textDelegate_;
 };
 
