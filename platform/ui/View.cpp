@@ -83,9 +83,7 @@ void View::setFrame(const gfx::Rect& frame) {
 }
 
 void View::setBounds(const gfx::Rect& bounds) {
-    gfx::Rect old = bounds_;
-    bounds_ = bounds;
-    setAnimated(AnimatedProperty::Bounds, old, bounds);
+    gfx::Rect old = assignAnimated(AnimatedProperty::Bounds, bounds_, bounds);
     if (old.size != bounds.size) {
         resizeSubviews(old.size);
         setNeedsLayout();
@@ -95,9 +93,7 @@ void View::setBounds(const gfx::Rect& bounds) {
 }
 
 void View::setCenter(gfx::Point center) {
-    gfx::Point old = center_;
-    center_ = center;
-    setAnimated(AnimatedProperty::Center, old, center);
+    assignAnimated(AnimatedProperty::Center, center_, center);
     setNeedsDisplay();
 }
 
@@ -106,16 +102,12 @@ void View::setTransform(const gfx::AffineTransform& t) {
 }
 
 void View::setTransform3D(const gfx::Transform3D& t) {
-    gfx::Transform3D old = transform_;
-    transform_ = t;
-    setAnimated(AnimatedProperty::Transform, old, t);
+    assignAnimated(AnimatedProperty::Transform, transform_, t);
     setNeedsDisplay();
 }
 
 void View::setAlpha(double alpha) {
-    double old = alpha_;
-    alpha_ = alpha;
-    setAnimated(AnimatedProperty::Alpha, old, alpha);
+    assignAnimated(AnimatedProperty::Alpha, alpha_, alpha);
     setNeedsDisplay();
 }
 
@@ -126,9 +118,7 @@ void View::setHidden(bool hidden) {
 }
 
 void View::setBackgroundColor(gfx::Color color) {
-    gfx::Color old = backgroundColor_;
-    backgroundColor_ = color;
-    setAnimated(AnimatedProperty::BackgroundColor, old, color);
+    assignAnimated(AnimatedProperty::BackgroundColor, backgroundColor_, color);
     setNeedsDisplay();
 }
 
@@ -578,6 +568,14 @@ void View::setAnimated(AnimatedProperty property, const AnimatedValue& oldValue,
     group->addEntry(self, property);
 }
 
+template <class T>
+T View::assignAnimated(AnimatedProperty property, T& member, const T& value) {
+    T old = member;
+    member = value;
+    setAnimated(property, old, value);
+    return old;
+}
+
 void View::stopAnimation(AnimatedProperty property) {
     auto it = animations_.find(property);
     if (it == animations_.end()) return;
@@ -602,29 +600,30 @@ void View::finishAnimation(AnimatedProperty property, const AnimationGroup* grou
     setNeedsDisplay();
 }
 
+template <class T>
+T View::presentationValue(AnimatedProperty property, const T& model) const {
+    auto it = animations_.find(property);
+    return it == animations_.end() ? model : std::get<T>(it->second.valueAt(now()));
+}
+
 gfx::Point View::presentationCenter() const {
-    auto it = animations_.find(AnimatedProperty::Center);
-    return it == animations_.end() ? center_ : std::get<gfx::Point>(it->second.valueAt(now()));
+    return presentationValue(AnimatedProperty::Center, center_);
 }
 
 gfx::Rect View::presentationBounds() const {
-    auto it = animations_.find(AnimatedProperty::Bounds);
-    return it == animations_.end() ? bounds_ : std::get<gfx::Rect>(it->second.valueAt(now()));
+    return presentationValue(AnimatedProperty::Bounds, bounds_);
 }
 
 double View::presentationAlpha() const {
-    auto it = animations_.find(AnimatedProperty::Alpha);
-    return it == animations_.end() ? alpha_ : std::get<double>(it->second.valueAt(now()));
+    return presentationValue(AnimatedProperty::Alpha, alpha_);
 }
 
 gfx::Transform3D View::presentationTransform() const {
-    auto it = animations_.find(AnimatedProperty::Transform);
-    return it == animations_.end() ? transform_ : std::get<gfx::Transform3D>(it->second.valueAt(now()));
+    return presentationValue(AnimatedProperty::Transform, transform_);
 }
 
 gfx::Color View::presentationBackgroundColor() const {
-    auto it = animations_.find(AnimatedProperty::BackgroundColor);
-    return it == animations_.end() ? backgroundColor_ : std::get<gfx::Color>(it->second.valueAt(now()));
+    return presentationValue(AnimatedProperty::BackgroundColor, backgroundColor_);
 }
 
 gfx::Rect View::presentationFrame() const {

@@ -225,6 +225,12 @@ private:
     void layoutTreeIfNeeded();
     bool takesTouches() const;
     void setAnimated(AnimatedProperty property, const AnimatedValue& oldValue, const AnimatedValue& newValue);
+    // Sets a model value and hands the change to setAnimated; gives the old value.
+    template <class T>
+    T assignAnimated(AnimatedProperty property, T& member, const T& value);
+    // The running animation's value of a property, or the model value.
+    template <class T>
+    T presentationValue(AnimatedProperty property, const T& model) const;
     void stopAnimation(AnimatedProperty property);
     AnimatedValue modelValue(AnimatedProperty property) const;
     // Maps a point from this view's bounds to its superview's coordinates and back (model values).
