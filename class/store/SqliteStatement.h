@@ -22,6 +22,12 @@ public:
     // SQL NULL.
     void bindText(int index, const std::optional<std::string>& value);
     void bindInt(int index, int64_t value);
+    // Binds parameters 1, 2, ... to the values in order: texts as texts, integers as integers.
+    template <typename... Values>
+    void bindAll(const Values&... values) {
+        int index = 0;
+        (bindOne(++index, values), ...);
+    }
 
     // One step: true while a row is available.
     bool stepRow();
@@ -37,5 +43,8 @@ public:
     bool columnIsNull(int index) const;
 
 private:
+    void bindOne(int index, const std::optional<std::string>& value) { bindText(index, value); }
+    void bindOne(int index, int64_t value) { bindInt(index, value); }
+
     sqlite3_stmt* stmt_ = nullptr;
 };

@@ -128,6 +128,43 @@ private:
     SqliteConnection& connection_;
 };
 
+// One statement run with its parameters bound in order; true when it succeeded.
+template <typename... Values>
+bool runStatement(const SqliteConnection& db, const char* sql, const Values&... values) {
+    SqliteStatement statement(db, sql);
+    statement.bindAll(values...);
+    return statement.run();
+}
+
+// Copies the rows of an old table that match one filter value into the history: bindRow binds the
+// insert's parameters from a row, or answers false for a row that cannot be kept.
+template <typename BindRow>
+void copyRows(const SqliteConnection& db, const char* readSql, const char* filter, const char* insertSql,
+              BindRow bindRow) {
+    SqliteStatement read(db, readSql);
+    read.bindText(1, filter);
+    SqliteStatement insert(db, insertSql);
+    while (read.stepRow()) {
+        insert.reset();
+        if (bindRow(read, insert)) insert.run();
+    }
+}
+
+// The book's history row of one type replaced by a new one, both in one transaction.
+template <typename... Values>
+void replaceBookmark(SqliteConnection& db, int type, const char* insertSql,
+                     const std::optional<std::string>& bookid, const Values&... rest) {
+    SqliteTransaction transaction(db);
+    runStatement(db, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?", bookid, type);
+    if (runStatement(db, insertSql, bookid, rest...)) transaction.commit();
+}
+
+// The package's reading-history row goes with the package.
+void removePackageBookmark(const SqliteConnection& db, const std::optional<std::string>& bookid,
+                           const std::optional<std::string>& bagid) {
+    runStatement(db, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = 2 AND bagid = ?", bookid, bagid);
+}
+
 std::shared_ptr<Item> packageItem(const SqliteStatement& row) {
     auto item = std::make_shared<Item>();
     item->setItemTitle(row.columnText(0));
@@ -190,119 +227,68 @@ void data::makeCompatibleWithNil_fromFunc(const std::string& fromFunc) {
 
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    {
-        SqliteStatement read(database_,
-                             "SELECT bookid, bookname, chapterid, chaptername, percent FROM tb_book "
-                             "WHERE isLocalOrNot = ?");
-        read.bindText(1, "0");
-        SqliteStatement insert(database_, kInsertOnlineBookmark);
-        while (read.stepRow()) {
-            auto bookid = read.columnText(0);
-            auto chapterid = read.columnText(2);
-            if (!bookid || !chapterid) continue;
-            insert.reset();
-            insert.bindText(1, bookid);
-            insert.bindText(2, orEmpty(read.columnText(1)));
-            insert.bindText(3, chapterid);
-            insert.bindText(4, orEmpty(read.columnText(3)));
-            insert.bindText(5, std::string());
-            insert.bindText(6, nowText());
-            insert.bindText(7, std::string());
-            insert.bindText(8, std::string());
-            insert.bindText(9, "0");
-            insert.bindInt(10, percentTimes100(read.columnText(4)));
-            insert.bindInt(11, 100);
-            insert.run();
-        }
-    }
-    {
-        SqliteStatement read(
-            database_,
-            "SELECT bookid, bookname, ChapterFileName, chaptername, FileName, percent FROM tb_book "
-            "WHERE isLocalOrNot != ?");
-        read.bindText(1, "0");
-        SqliteStatement insert(database_, kInsertLocalBookmark);
-        while (read.stepRow()) {
-            auto bookid = read.columnText(0);
-            auto chapterFile = read.columnText(2);
-            auto fileName = read.columnText(4);
-            if (!bookid || !chapterFile || !fileName) continue;
-            auto parts = split(*fileName, '_');
-            if (parts.size() < 3) continue;
-            std::string bagid = std::to_string(fnd::intValue32(parts[2]) / 30);
-            if (bagid == "0") bagid = "1";
-            insert.reset();
-            insert.bindText(1, bookid);
-            insert.bindText(2, orEmpty(read.columnText(1)));
-            insert.bindText(3, chapterFile);
-            insert.bindText(4, orEmpty(read.columnText(3)));
-            insert.bindText(5, std::string());
-            insert.bindText(6, nowText());
-            insert.bindText(7, bagid);
-            insert.bindInt(8, percentTimes100(read.columnText(5)));
-            insert.bindInt(9, 100);
-            insert.run();
-        }
-    }
+    copyRows(database_,
+             "SELECT bookid, bookname, chapterid, chaptername, percent FROM tb_book WHERE isLocalOrNot = ?",
+             "0", kInsertOnlineBookmark, [](const SqliteStatement& read, SqliteStatement& insert) {
+                 auto bookid = read.columnText(0);
+                 auto chapterid = read.columnText(2);
+                 if (!bookid || !chapterid) return false;
+                 insert.bindAll(bookid, orEmpty(read.columnText(1)), chapterid, orEmpty(read.columnText(3)),
+                                std::string(), nowText(), std::string(), std::string(), "0",
+                                percentTimes100(read.columnText(4)), 100);
+                 return true;
+             });
+    copyRows(database_,
+             "SELECT bookid, bookname, ChapterFileName, chaptername, FileName, percent FROM tb_book "
+             "WHERE isLocalOrNot != ?",
+             "0", kInsertLocalBookmark, [](const SqliteStatement& read, SqliteStatement& insert) {
+                 auto bookid = read.columnText(0);
+                 auto chapterFile = read.columnText(2);
+                 auto fileName = read.columnText(4);
+                 if (!bookid || !chapterFile || !fileName) return false;
+                 auto parts = split(*fileName, '_');
+                 if (parts.size() < 3) return false;
+                 std::string bagid = std::to_string(fnd::intValue32(parts[2]) / 30);
+                 if (bagid == "0") bagid = "1";
+                 insert.bindAll(bookid, orEmpty(read.columnText(1)), chapterFile, orEmpty(read.columnText(3)),
+                                std::string(), nowText(), bagid, percentTimes100(read.columnText(5)), 100);
+                 return true;
+             });
 }
 
 void data::makeCompatibleWithYes_fromFunc(const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_makeCompatibleWithYes", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    {
-        SqliteStatement read(
-            database_,
-            "SELECT bookid, bookname, chapterid, chaptername, pageindex, other2, FileName, percent "
-            "FROM bookmark WHERE isLocalOrNot = ?");
-        read.bindText(1, "no");
-        SqliteStatement insert(database_, kInsertOnlineBookmark);
-        while (read.stepRow()) {
-            auto bookid = read.columnText(0);
-            auto chapterid = read.columnText(2);
-            if (!bookid || !chapterid) continue;
-            auto author = read.columnText(4);
-            if (author == "(null)") author.reset();
-            auto progress = read.columnText(6);
-            insert.reset();
-            insert.bindText(1, bookid);
-            insert.bindText(2, orEmpty(read.columnText(1)));
-            insert.bindText(3, chapterid);
-            insert.bindText(4, orEmpty(read.columnText(3)));
-            insert.bindText(5, orEmpty(author));
-            insert.bindText(6, nowText());
-            insert.bindText(7, std::string());
-            insert.bindText(8, orEmpty(read.columnText(5)));
-            insert.bindText(9, progress ? *progress : std::string("0"));
-            insert.bindInt(10, percentTimes100(read.columnText(7)));
-            insert.bindInt(11, 100);
-            insert.run();
-        }
-    }
-    {
-        SqliteStatement read(database_,
-                             "SELECT bookid, bookname, ChapterFileName, chaptername, chapterid, percent "
-                             "FROM bookmark WHERE isLocalOrNot = ?");
-        read.bindText(1, "yes");
-        SqliteStatement insert(database_, kInsertLocalBookmark);
-        while (read.stepRow()) {
-            auto bookid = read.columnText(0);
-            auto chapterFile = read.columnText(2);
-            auto chapterid = read.columnText(4);
-            if (!bookid || !chapterFile || !chapterid) continue;
-            insert.reset();
-            insert.bindText(1, bookid);
-            insert.bindText(2, orEmpty(read.columnText(1)));
-            insert.bindText(3, chapterFile);
-            insert.bindText(4, orEmpty(read.columnText(3)));
-            insert.bindText(5, std::string());
-            insert.bindText(6, nowText());
-            insert.bindText(7, chapterid);
-            insert.bindInt(8, percentTimes100(read.columnText(5)));
-            insert.bindInt(9, 100);
-            insert.run();
-        }
-    }
+    copyRows(database_,
+             "SELECT bookid, bookname, chapterid, chaptername, pageindex, other2, FileName, percent "
+             "FROM bookmark WHERE isLocalOrNot = ?",
+             "no", kInsertOnlineBookmark, [](const SqliteStatement& read, SqliteStatement& insert) {
+                 auto bookid = read.columnText(0);
+                 auto chapterid = read.columnText(2);
+                 if (!bookid || !chapterid) return false;
+                 auto author = read.columnText(4);
+                 if (author == "(null)") author.reset();
+                 auto progress = read.columnText(6);
+                 insert.bindAll(bookid, orEmpty(read.columnText(1)), chapterid, orEmpty(read.columnText(3)),
+                                orEmpty(author), nowText(), std::string(), orEmpty(read.columnText(5)),
+                                progress ? *progress : std::string("0"), percentTimes100(read.columnText(7)),
+                                100);
+                 return true;
+             });
+    copyRows(database_,
+             "SELECT bookid, bookname, ChapterFileName, chaptername, chapterid, percent "
+             "FROM bookmark WHERE isLocalOrNot = ?",
+             "yes", kInsertLocalBookmark, [](const SqliteStatement& read, SqliteStatement& insert) {
+                 auto bookid = read.columnText(0);
+                 auto chapterFile = read.columnText(2);
+                 auto chapterid = read.columnText(4);
+                 if (!bookid || !chapterFile || !chapterid) return false;
+                 insert.bindAll(bookid, orEmpty(read.columnText(1)), chapterFile, orEmpty(read.columnText(3)),
+                                std::string(), nowText(), chapterid, percentTimes100(read.columnText(5)),
+                                100);
+                 return true;
+             });
 }
 
 // ---- Reading history ----
@@ -315,25 +301,8 @@ void data::
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteTransaction transaction(database_);
-    {
-        SqliteStatement remove(database_, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = 1");
-        remove.bindText(1, bookid);
-        remove.run();
-    }
-    SqliteStatement insert(database_, kInsertOnlineBookmark);
-    insert.bindText(1, bookid);
-    insert.bindText(2, bookname);
-    insert.bindText(3, chapterid);
-    insert.bindText(4, chaptername);
-    insert.bindText(5, author);
-    insert.bindText(6, nowText());
-    insert.bindText(7, userid);
-    insert.bindText(8, imgurl);
-    insert.bindText(9, progress);
-    insert.bindInt(10, param1);
-    insert.bindInt(11, param2);
-    if (insert.run()) transaction.commit();
+    replaceBookmark(database_, 1, kInsertOnlineBookmark, bookid, bookname, chapterid, chaptername, author,
+                    nowText(), userid, imgurl, progress, param1, param2);
 }
 
 void data::
@@ -343,23 +312,8 @@ void data::
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteTransaction transaction(database_);
-    {
-        SqliteStatement remove(database_, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = 2");
-        remove.bindText(1, bookid);
-        remove.run();
-    }
-    SqliteStatement insert(database_, kInsertLocalBookmark);
-    insert.bindText(1, bookid);
-    insert.bindText(2, bookname);
-    insert.bindText(3, chapterid);
-    insert.bindText(4, chaptername);
-    insert.bindText(5, author);
-    insert.bindText(6, nowText());
-    insert.bindText(7, bagid);
-    insert.bindInt(8, param1);
-    insert.bindInt(9, param2);
-    if (insert.run()) transaction.commit();
+    replaceBookmark(database_, 2, kInsertLocalBookmark, bookid, bookname, chapterid, chaptername, author,
+                    nowText(), bagid, param1, param2);
 }
 
 data::Bookmarks data::readBookmarks(const Text* bookid) {
@@ -406,20 +360,14 @@ void data::setIsupdateIsupdateFromFunc(const Text& bookid, int isupdate, const s
     BreadcrumbScope breadcrumb("data_setIsupdate", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteStatement update(database_, "UPDATE bookmark_1 SET isupdate = ? WHERE bookid = ?");
-    update.bindInt(1, isupdate);
-    update.bindText(2, bookid);
-    update.run();
+    runStatement(database_, "UPDATE bookmark_1 SET isupdate = ? WHERE bookid = ?", isupdate, bookid);
 }
 
 void data::deleteBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type, const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_deleteBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteStatement remove(database_, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?");
-    remove.bindText(1, bookid);
-    remove.bindInt(2, type);
-    remove.run();
+    runStatement(database_, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?", bookid, type);
 }
 
 std::shared_ptr<bookMarkItem> data::checkBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type,
@@ -431,8 +379,7 @@ std::shared_ptr<bookMarkItem> data::checkBookmarkOfBookidAndTypeFromFunc(const T
         database_,
         "SELECT chapterid, bagid, param1, param2 FROM bookmark_1 WHERE bookid = ? AND type = ? "
         "ORDER BY id DESC LIMIT 1");
-    read.bindText(1, bookid);
-    read.bindInt(2, type);
+    read.bindAll(bookid, type);
     if (!read.stepRow()) return nullptr;
     auto item = std::make_shared<bookMarkItem>();
     item->chapterid = read.columnText(0);
@@ -449,17 +396,10 @@ void data::saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescr
     const Text& description, int wordindex) {
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteStatement insert(database_,
-                           "INSERT INTO booktag (bookid, bookname, chapterid, chaptername, createtime, type, "
-                           "description, wordindex) VALUES (?, ?, ?, ?, ?, 1, ?, ?)");
-    insert.bindText(1, bookid);
-    insert.bindText(2, bookname);
-    insert.bindText(3, chapterid);
-    insert.bindText(4, chaptername);
-    insert.bindText(5, nowText());
-    insert.bindText(6, description);
-    insert.bindInt(7, wordindex);
-    insert.run();
+    runStatement(database_,
+                 "INSERT INTO booktag (bookid, bookname, chapterid, chaptername, createtime, type, "
+                 "description, wordindex) VALUES (?, ?, ?, ?, ?, 1, ?, ?)",
+                 bookid, bookname, chapterid, chaptername, nowText(), description, wordindex);
 }
 
 void data::
@@ -468,50 +408,36 @@ void data::
         const Text& bagid, const Text& chapterfile, const Text& description, int wordindex) {
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteStatement insert(
-        database_,
-        "INSERT INTO booktag (bookid, bookname, chapterid, chaptername, createtime, type, bagid, "
-        "chapterfile, description, wordindex) VALUES (?, ?, ?, ?, ?, 2, ?, ?, ?, ?)");
-    insert.bindText(1, bookid);
-    insert.bindText(2, bookname);
-    insert.bindText(3, chapterid);
-    insert.bindText(4, chaptername);
-    insert.bindText(5, nowText());
-    insert.bindText(6, bagid);
-    insert.bindText(7, chapterfile);
-    insert.bindText(8, description);
-    insert.bindInt(9, wordindex);
-    insert.run();
+    runStatement(database_,
+                 "INSERT INTO booktag (bookid, bookname, chapterid, chaptername, createtime, type, bagid, "
+                 "chapterfile, description, wordindex) VALUES (?, ?, ?, ?, ?, 2, ?, ?, ?, ?)",
+                 bookid, bookname, chapterid, chaptername, nowText(), bagid, chapterfile, description,
+                 wordindex);
 }
 
 void data::deleteBookTag_BookidAndChapteridAndTypeFromTo(const Text& bookid, const Text& chapterid, int type,
                                                          int from, int to) {
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    const char* sql = to == -1 ? "DELETE FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ? "
-                                 "AND wordindex >= ?"
-                               : "DELETE FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ? "
-                                 "AND wordindex >= ? AND wordindex <= ?";
-    SqliteStatement remove(database_, sql);
-    remove.bindText(1, bookid);
-    remove.bindText(2, chapterid);
-    remove.bindInt(3, type);
-    remove.bindInt(4, from);
-    if (to != -1) remove.bindInt(5, to);
-    remove.run();
+    if (to == -1) {
+        runStatement(database_,
+                     "DELETE FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ? AND wordindex >= ?",
+                     bookid, chapterid, type, from);
+    } else {
+        runStatement(database_,
+                     "DELETE FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ? "
+                     "AND wordindex >= ? AND wordindex <= ?",
+                     bookid, chapterid, type, from, to);
+    }
 }
 
 void data::deleteBookTag_BookidAndChapteridAndTypeAndWordIndex(const Text& bookid, const Text& chapterid,
                                                                int type, int wordIndex) {
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteStatement remove(
-        database_, "DELETE FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ? AND wordindex = ?");
-    remove.bindText(1, bookid);
-    remove.bindText(2, chapterid);
-    remove.bindInt(3, type);
-    remove.bindInt(4, wordIndex);
-    remove.run();
+    runStatement(database_,
+                 "DELETE FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ? AND wordindex = ?",
+                 bookid, chapterid, type, wordIndex);
 }
 
 bool data::isTagOfBookidAndChapteridAndTypeFromTo(const Text& bookid, const Text& chapterid, int type,
@@ -521,11 +447,7 @@ bool data::isTagOfBookidAndChapteridAndTypeFromTo(const Text& bookid, const Text
     SqliteStatement read(database_,
                          "SELECT id FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ? "
                          "AND wordindex >= ? AND wordindex <= ?");
-    read.bindText(1, bookid);
-    read.bindText(2, chapterid);
-    read.bindInt(3, type);
-    read.bindInt(4, from);
-    read.bindInt(5, to);
+    read.bindAll(bookid, chapterid, type, from, to);
     return read.stepRow();
 }
 
@@ -569,26 +491,16 @@ void data::insertIntoBookBagBookidBagidBagnameAuthornameUrlState(const Text& boo
     if (!openDatabase()) return;
     OperationScope scope(database_);
     storeLog(std::string("sql====") + kInsertPackage);
-    SqliteStatement insert(database_, kInsertPackage);
-    insert.bindText(1, bookname);
-    insert.bindText(2, bookid);
-    insert.bindText(3, bagid);
-    insert.bindText(4, bagname);
-    insert.bindText(5, authorname);
-    insert.bindText(6, url);
-    insert.bindText(7, state);
-    insert.bindText(8, nowText());
-    if (insert.run()) storeLog("status2 == SQLITE_OK存书包 添加成功");
+    if (runStatement(database_, kInsertPackage, bookname, bookid, bagid, bagname, authorname, url, state,
+                     nowText()))
+        storeLog("status2 == SQLITE_OK存书包 添加成功");
 }
 
 void data::changeBagStateBagidState(const Text& bookid, const Text& bagid, const Text& state) {
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    SqliteStatement update(database_, "UPDATE bookbag SET state = ? WHERE bookid = ? AND bagid = ?");
-    update.bindText(1, state);
-    update.bindText(2, bookid);
-    update.bindText(3, bagid);
-    update.run();
+    runStatement(database_, "UPDATE bookbag SET state = ? WHERE bookid = ? AND bagid = ?", state, bookid,
+                 bagid);
 }
 
 data::Items data::getAllFromBookBag() {
@@ -608,8 +520,7 @@ std::shared_ptr<Item> data::getDataFromBookBagOfBookidBagid(const Text& bookid, 
     SqliteStatement read(database_,
                          "SELECT bookname, bookid, bagid, bagname, authorname, state FROM bookbag "
                          "WHERE bookid = ? AND bagid = ? ORDER BY id DESC LIMIT 1");
-    read.bindText(1, bookid);
-    read.bindText(2, bagid);
+    read.bindAll(bookid, bagid);
     if (!read.stepRow()) return std::make_shared<Item>();
     return packageItem(read);
 }
@@ -621,8 +532,7 @@ int data::packageState(const Text& bookid, const Text& bagid) {
     SqliteStatement read(
         database_,
         "SELECT bookid, state FROM bookbag WHERE bookid = ? AND bagid = ? ORDER BY id DESC LIMIT 1");
-    read.bindText(1, bookid);
-    read.bindText(2, bagid);
+    read.bindAll(bookid, bagid);
     if (!read.stepRow()) return -1;
     auto state = read.columnText(1);
     if (state == "0" || state == "1") return 0;
@@ -663,15 +573,9 @@ bool data::deleteFromBookBagOfBookidBagid(const Text& bookid, const Text& bagid)
     deletefileBagid(bookid, bagid);
     if (!openDatabase()) return false;
     OperationScope scope(database_);
-    SqliteStatement remove(database_, "DELETE FROM bookbag WHERE bookid = ? AND bagid = ?");
-    remove.bindText(1, bookid);
-    remove.bindText(2, bagid);
-    if (!remove.run()) return false;
-    SqliteStatement removeBookmark(database_,
-                                   "DELETE FROM bookmark_1 WHERE bookid = ? AND type = 2 AND bagid = ?");
-    removeBookmark.bindText(1, bookid);
-    removeBookmark.bindText(2, bagid);
-    removeBookmark.run();
+    if (!runStatement(database_, "DELETE FROM bookbag WHERE bookid = ? AND bagid = ?", bookid, bagid))
+        return false;
+    removePackageBookmark(database_, bookid, bagid);
     return true;
 }
 
@@ -695,14 +599,8 @@ bool data::deleteOldBag() {
     }
     if (!chosen) return false;
     deletefileBagid(bookid, bagid);
-    SqliteStatement remove(database_, "DELETE FROM bookbag WHERE id = ?");
-    remove.bindInt(1, bestId);
-    if (!remove.run()) return false;
-    SqliteStatement removeBookmark(database_,
-                                   "DELETE FROM bookmark_1 WHERE bookid = ? AND type = 2 AND bagid = ?");
-    removeBookmark.bindText(1, bookid);
-    removeBookmark.bindText(2, bagid);
-    removeBookmark.run();
+    if (!runStatement(database_, "DELETE FROM bookbag WHERE id = ?", bestId)) return false;
+    removePackageBookmark(database_, bookid, bagid);
     return true;
 }
 
@@ -712,14 +610,8 @@ void data::addItemToSearchlist(const Text& term) {
     if (!openDatabase()) return;
     OperationScope scope(database_);
     SqliteTransaction transaction(database_);
-    {
-        SqliteStatement remove(database_, "DELETE FROM searchList WHERE title = ?");
-        remove.bindText(1, term);
-        remove.run();
-    }
-    SqliteStatement insert(database_, "INSERT INTO searchList (title) VALUES (?)");
-    insert.bindText(1, term);
-    if (insert.run()) {
+    runStatement(database_, "DELETE FROM searchList WHERE title = ?", term);
+    if (runStatement(database_, "INSERT INTO searchList (title) VALUES (?)", term)) {
         transaction.commit();
         storeLog("status2 == SQLITE_OK存历史记录 添加成功");
     }
@@ -750,25 +642,15 @@ void data::setId(const Text& bookid, const Text& userid, const Text& id, const c
     if (!openDatabase()) return;
     OperationScope scope(database_);
     SqliteTransaction transaction(database_);
-    {
-        SqliteStatement remove(database_,
-                               "DELETE FROM subscriptiontable WHERE bookid = ? AND userid = ? AND type = ?");
-        remove.bindText(1, bookid);
-        remove.bindText(2, userid);
-        remove.bindText(3, std::string(type));
-        remove.run();
-    }
+    runStatement(database_, "DELETE FROM subscriptiontable WHERE bookid = ? AND userid = ? AND type = ?",
+                 bookid, userid, type);
     int64_t seconds = wholeSeconds(nowText());
     if (logTime) storeLog(fnd::format("===22===%lld", static_cast<long long>(seconds)));
-    SqliteStatement insert(database_,
-                           "INSERT INTO subscriptiontable (userid, bookid, createtime, subscriptionId, type) "
-                           "VALUES (?, ?, ?, ?, ?)");
-    insert.bindText(1, userid);
-    insert.bindText(2, bookid);
-    insert.bindInt(3, seconds);
-    insert.bindText(4, id);
-    insert.bindText(5, std::string(type));
-    if (insert.run()) transaction.commit();
+    if (runStatement(database_,
+                     "INSERT INTO subscriptiontable (userid, bookid, createtime, subscriptionId, type) "
+                     "VALUES (?, ?, ?, ?, ?)",
+                     userid, bookid, seconds, id, type))
+        transaction.commit();
 }
 
 std::string data::getId(const Text& bookid, const Text& userid, const char* type) {
@@ -778,9 +660,7 @@ std::string data::getId(const Text& bookid, const Text& userid, const char* type
         database_,
         "SELECT subscriptionId FROM subscriptiontable WHERE bookid = ? AND userid = ? AND type = ? "
         "ORDER BY id");
-    read.bindText(1, bookid);
-    read.bindText(2, userid);
-    read.bindText(3, std::string(type));
+    read.bindAll(bookid, userid, type);
     std::string id;
     while (read.stepRow()) id = orEmpty(read.columnText(0));
     return id;
