@@ -2,30 +2,10 @@
 
 #include <cstdlib>
 
+#include "foundation/Plist.h"
+#include "foundation/PlistValue.h"
+
 namespace sample {
-namespace {
-
-std::string escapeXml(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 std::string SampleOperator::encPrefix(const std::string& timestamp13) const {
     if (timestamp13.size() != 13) return {};
@@ -49,24 +29,19 @@ std::string SampleOperator::configPlist(int port) const {
     // The first alternative is the one the app uses; numeric, so that no name lookup is needed.
     const std::string group = byNumber + "!" + byName + "!" + mixed;
 
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n<dict>\n";
-    out += "\t<key>hostGroups</key>\n\t<array>\n";
-    for (int i = 0; i < 3; ++i) out += "\t\t<string>" + escapeXml(group) + "</string>\n";
-    out += "\t</array>\n";
-    out += "\t<key>platformHost</key>\n\t<string>" + escapeXml(host) + "</string>\n";
-    out += "\t<key>signingSecret</key>\n\t<string>" + escapeXml(signingSecret) + "</string>\n";
-    out += "\t<key>encPositions</key>\n\t<array>\n";
-    for (const int pos : encPositions) out += "\t\t<integer>" + std::to_string(pos) + "</integer>\n";
-    out += "\t</array>\n";
-    out += "\t<key>encMultiplier</key>\n\t<integer>" + std::to_string(encMultiplier) + "</integer>\n";
-    out += "\t<key>encSubstitute</key>\n\t<integer>" + std::to_string(encSubstitute) + "</integer>\n";
-    out += "\t<key>partnerHost</key>\n\t<string>" + escapeXml(host) + "</string>\n";
-    out += "</dict>\n</plist>\n";
-    return out;
+    fnd::PlistValue groups = fnd::PlistValue::array();
+    for (int i = 0; i < 3; ++i) groups.append(group);
+    fnd::PlistValue positions = fnd::PlistValue::array();
+    for (const int pos : encPositions) positions.append(pos);
+    fnd::PlistValue config = fnd::PlistValue::dict();
+    config.set("hostGroups", std::move(groups));
+    config.set("platformHost", host);
+    config.set("signingSecret", signingSecret);
+    config.set("encPositions", std::move(positions));
+    config.set("encMultiplier", static_cast<long long>(encMultiplier));
+    config.set("encSubstitute", static_cast<long long>(encSubstitute));
+    config.set("partnerHost", host);
+    return fnd::Plist::write(config);
 }
 
 }  // namespace sample
