@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/Paths.h"
+#include "service/ServiceBase.h"
+#include "shelf/FileDownload2.h"
+#include "shelf/ShelfTestEnv.h"
+#include "support/Spin.h"
+#include "ui/Label.h"
+#include "ui/ProgressView.h"
+
+namespace folia::test {
+namespace {
+
+// What a delegate saw at each callback: the row's state and whether the package file was there.
+class DownloadRecorder : public fnd::Object, public FileDownloadDelegate {
+public:
+    void downloadComplete(FileDownload2& download) override { record("complete", download); }
+    void downloadCompleteFail(FileDownload2& download) override { record("fail", download); }
+
+    std::vector<std::string> events;
+
+private:
+    void record(const std::string& what, FileDownload2& download) {
+        data store;
+        const auto row = store.getDataFromBookBagOfBookidBagid(download.BookId(), download.BagId());
+        const bool file = fnd::Paths::exists(download.packagePath());
+        events.push_back(what + " " + row->state().value_or("-") + (file ? " file" : " no file"));
+    }
+};
+
+std::string packageBody(size_t payloadBytes) {
+    std::string body = "foliareaderbag1.0";
+    for (size_t i = 0; i < payloadBytes; ++i) body.push_back(static_cast<char>('a' + i % 26));
+    return body;
+}
+
+std::filesystem::path downloads() {
+    return fnd::Paths::documents() / "Foliadownloads";
+}
+
+// Every name in the downloads folder, sorted.
+std::vector<std::string> downloadedNames() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(downloads(), error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string rowState(const std::string& bookId, const std::string& bagId) {
+    data store;
+    return store.getDataFromBookBagOfBookidBagid(bookId, bagId)->state().value_or("-");
+}
+
+class FileDownload2Test : public ShelfTest {
+protected:
+    void record(const std::string& bookId, const std::string& bagId) {
+        data store;
+        store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
+            std::string("书"), bookId, bagId, std::string("第1-30章"), std::string("作者"), std::string(""),
+            std::string("0"));
+    }
+
+    std::shared_ptr<FileDownload2> start(const std::string& path, const std::string& bookId = "77",
+                                         const std::string& bagId = "3") {
+        record(bookId, bagId);
+        return FileDownload2::startWithUrlBookIdBagIdDelegate(url(path), bookId, bagId,
+                                                              recorder->weakAs<FileDownloadDelegate>());
+    }
+
+    bool ended() const { return !recorder->events.empty(); }
+
+    std::shared_ptr<DownloadRecorder> recorder = std::make_shared<DownloadRecorder>();
+};
+
+TEST_F(FileDownload2Test, ACompleteTransferBecomesThePackageFileAndLeavesTheQueue) {
+    const std::string body = packageBody(300);
+    FixtureReply reply;
+    reply.chunks = {body.substr(0, 100), body.substr(100, 100), body.substr(200)};
+    server.setReply("/pkg.flb", reply);
+
+    auto progress = std::make_shared<ui::ProgressView>();
+    auto label = std::make_shared<ui::Label>();
+    record("77", "3");
+    auto download = FileDownload2::initWithBagLoadInfoUrlBookIdBagIdProgressLabel(nullptr, url("/pkg.flb"),
+                                                                                  "77", "3", progress, label);
+    download->setDelegate1(recorder->weakAs<FileDownloadDelegate>());
+    download->setPrimaryKey(FileDownload2::primaryKeyOfBookIdBagId("77", "3"));
+    app->queue().push_back(download);
+    EXPECT_EQ(download->savedPath(), fnd::Paths::documents().string() + "/Foliadownloads/");
+    EXPECT_EQ(download->primaryKey(), 773);
+    EXPECT_TRUE(recorder->events.empty()) << "no callback before the run loop turns";
+
+    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
+    std::string written;
+    ASSERT_TRUE(fnd::Paths::readFile(downloads() / "773.flb", written));
+    EXPECT_EQ(written, body);
+    EXPECT_EQ(downloadedNames(), std::vector<std::string>{"773.flb"});
+    EXPECT_TRUE(app->queue().empty());
+    EXPECT_EQ(download->bytesReceived(), body.size());
+    EXPECT_DOUBLE_EQ(download->sinderint(), 1.0);
+    EXPECT_DOUBLE_EQ(progress->progress(), 1.0);
+    EXPECT_EQ(label->text(), "100%");
+    ASSERT_TRUE(download->downloadResponse());
+    EXPECT_EQ(download->downloadResponse()->statusCode, 200);
+    EXPECT_EQ(download->downloadResponse()->expectedContentLength, static_cast<long long>(body.size()));
+    EXPECT_EQ(server.lastRequest().method, "GET");
+}
+
+TEST_F(FileDownload2Test, AReplyWithoutALengthStillFillsTheFileButShowsNoProgress) {
+    const std::string body = packageBody(500);
+    FixtureReply reply;
+    reply.chunks = {body.substr(0, 250), body.substr(250)};
+    reply.withLength = false;
+    server.setReply("/pkg.flb", reply);
+    auto download = start("/pkg.flb");
+    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
+    std::string written;
+    ASSERT_TRUE(fnd::Paths::readFile(downloads() / "773.flb", written));
+    EXPECT_EQ(written, body);
+    EXPECT_EQ(download->sinderint(), 0);
+    EXPECT_EQ(download->downloadResponse()->expectedContentLength, -1);
+}
+
+TEST_F(FileDownload2Test, WhileDataArrivesTheRowIsDownloadingAndAStopLeavesNothing) {
+    FixtureReply reply;
+    reply.chunks = {packageBody(100)};
+    reply.stallAfterChunks = 5;
+    server.setReply("/pkg.flb", reply);
+    auto download = start("/pkg.flb");
+    EXPECT_EQ(rowState("77", "3"), "0");
+    ASSERT_TRUE(spinUntil([&] { return download->bytesReceived() == 117; }));
+    EXPECT_EQ(rowState("77", "3"), "1");
+    EXPECT_EQ(downloadedNames().size(), 1u);
+    EXPECT_NE(downloadedNames()[0], "773.flb") << "data goes to a file of the download's own";
+    EXPECT_GT(download->sinderint(), 0.99);
+    EXPECT_LT(download->sinderint(), 1.0);
+
+    FileDownload2::stopDownloadsOfBookIdBagId("77", "3");
+    EXPECT_FALSE(download->isRunning());
+    EXPECT_TRUE(app->queue().empty());
+    EXPECT_TRUE(downloadedNames().empty());
+    spinFor(0.2);
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_EQ(rowState("77", "3"), "1") << "a stop writes no state";
+    download->stopDownload();
+    EXPECT_TRUE(downloadedNames().empty());
+}
+
+TEST_F(FileDownload2Test, FailuresMarkTheRowFailedAndLeaveNoFileUnderThePackageName) {
+    struct Case {
+        const char* name;
+        FixtureReply reply;
+    };
+    FixtureReply dropped;
+    dropped.chunks = {packageBody(100)};
+    dropped.stallAfterChunks = 0.1;
+    FixtureReply refused;
+    refused.drop = true;
+    const Case cases[] = {
+        {"error status with a package body", FixtureReply{404, packageBody(40)}},
+        {"server error", FixtureReply{500, "<html>error</html>", "text/html"}},
+        {"an error page sent as success", FixtureReply{200, "<html><body>维护中</body></html>", "text/html"}},
+        {"an empty body", FixtureReply{200, ""}},
+        {"cut off in the middle", dropped},
+        {"no reply at all", refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->events.clear();
+        app->queue().clear();
+        server.setReply("/pkg.flb", c.reply);
+        auto download = start("/pkg.flb");
+        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
+        EXPECT_TRUE(downloadedNames().empty());
+        ASSERT_EQ(app->queue().size(), 1u) << "a failed download stays queued";
+        EXPECT_EQ(app->queue()[0], download);
+        EXPECT_FALSE(download->isRunning());
+    }
+}
+
+TEST_F(FileDownload2Test, IdsThatWouldLeaveTheDownloadsFolderFailWithoutTouchingTheDisk) {
+    const char* const ids[][2] = {{"../77", "3"}, {"77", "../../x"}, {"77", "3/4"}, {"", "3"}, {"77", ""}};
+    server.setReply("/pkg.flb", FixtureReply{200, packageBody(10)});
+    for (const auto& id : ids) {
+        SCOPED_TRACE(std::string(id[0]) + " " + id[1]);
+        recorder->events.clear();
+        auto download = start("/pkg.flb", id[0], id[1]);
+        EXPECT_TRUE(recorder->events.empty());
+        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        EXPECT_EQ(recorder->events.front().substr(0, 6), "fail 3");
+        EXPECT_EQ(rowState(id[0], id[1]), "3");
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_FALSE(fnd::Paths::exists(fnd::Paths::documents() / "x"));
+    EXPECT_TRUE(downloadedNames().empty());
+}
+
+TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesEveryEntryOfThePackage) {
+    ASSERT_TRUE(fnd::Paths::makeFolders(downloads()));
+    ASSERT_TRUE(fnd::Paths::atomicWrite(downloads() / "773.flb", "half of an old attempt"));
+
+    FixtureReply failing;
+    failing.drop = true;
+    server.setReply("/fail.flb", failing);
+    auto failed = start("/fail.flb");
+    EXPECT_FALSE(fnd::Paths::exists(downloads() / "773.flb")) << "replaced before any data arrives";
+    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+
+    // Book 7 package 73 has the same key, but it is another package and keeps running.
+    FixtureReply stalled;
+    stalled.chunks = {packageBody(10)};
+    stalled.stallAfterChunks = 5;
+    server.setReply("/other.flb", stalled);
+    auto other = start("/other.flb", "7", "73");
+    ASSERT_EQ(other->primaryKey(), failed->primaryKey());
+
+    server.setReply("/pkg.flb", FixtureReply{200, packageBody(20)});
+    recorder->events.clear();
+    auto restart = start("/pkg.flb");
+    ASSERT_EQ(app->queue().size(), 3u);
+    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
+    ASSERT_EQ(app->queue().size(), 1u);
+    EXPECT_EQ(app->queue()[0], other);
+    EXPECT_TRUE(other->isRunning());
+    other->stopDownload();
+}
+
+TEST_F(FileDownload2Test, KeysJoinTheIdsAndSaturate) {
+    struct Case {
+        const char* book;
+        const char* bag;
+        int key;
+    };
+    const Case cases[] = {
+        {"12", "34", 1234},
+        {"123", "4", 1234},
+        {"1234567890", "1", 2147483647},
+        {"9999999999", "7", 2147483647},
+        {"abc", "1", 0},
+        {"21474836", "47", 2147483647},
+        {"21474836", "48", 2147483647},
+        {"2147483", "646", 2147483646},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.book) + "+" + c.bag);
+        EXPECT_EQ(FileDownload2::primaryKeyOfBookIdBagId(c.book, c.bag), c.key);
+    }
+}
+
+TEST_F(FileDownload2Test, TheUrlIsTheListsOrTheChapterDownloadOfThePackagesFirstChapter) {
+    EXPECT_EQ(FileDownload2::urlOfBookIdBagIdListUrl("77", "3", std::string("http://cdn.example/77_3.flb")),
+              "http://cdn.example/77_3.flb");
+    const struct {
+        const char* bag;
+        const char* zid;
+    } cases[] = {{"1", "1"}, {"2", "31"}, {"10", "271"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bag);
+        const std::string built = FileDownload2::urlOfBookIdBagIdListUrl("77", c.bag, std::string(""));
+        const std::string prefix = "http://127.0.0.1:" + std::to_string(server.port()) +
+                                   "/reader/bc_chapter_download.php?bid=77&zid=" + c.zid +
+                                   "&znum=30&vs=1.0&soft_id=12&";
+        EXPECT_EQ(built.substr(0, prefix.size()), prefix);
+        EXPECT_EQ(FileDownload2::urlOfBookIdBagIdListUrl("77", c.bag, std::nullopt).substr(0, prefix.size()),
+                  prefix);
+    }
+
+    server.setReply("/reader/bc_chapter_download.php", FixtureReply{200, packageBody(5)});
+    auto download =
+        start(FileDownload2::urlOfBookIdBagIdListUrl("77", "2", std::nullopt)
+                  .substr(std::string("http://127.0.0.1:" + std::to_string(server.port())).size()),
+              "77", "2");
+    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    const FixtureRequest got = server.lastRequest();
+    EXPECT_EQ(got.path, "/reader/bc_chapter_download.php");
+    ASSERT_GE(got.queryFields.size(), 5u);
+    EXPECT_EQ(Fields(got.queryFields.begin(), got.queryFields.begin() + 5),
+              (Fields{{"bid", "77"}, {"zid", "31"}, {"znum", "30"}, {"vs", "1.0"}, {"soft_id", "12"}}));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
+}
+
+TEST_F(FileDownload2Test, AGoneDelegateOrNoApplicationDelegateStillEndsTheDownload) {
+    server.setReply("/pkg.flb", FixtureReply{200, packageBody(5)});
+    ui::Application::shared().reset();
+    auto download = start("/pkg.flb");
+    recorder.reset();
+    std::weak_ptr<FileDownload2> weak = download;
+    download.reset();
+    ASSERT_TRUE(spinUntil([&] { return rowState("77", "3") == "2"; }));
+    spinUntil([&] { return weak.expired(); }, 1.0);
+    EXPECT_TRUE(weak.expired()) << "nothing holds a finished download";
+    EXPECT_EQ(downloadedNames(), std::vector<std::string>{"773.flb"});
+}
+
+}  // namespace
+}  // namespace folia::test
