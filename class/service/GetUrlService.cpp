@@ -5,6 +5,7 @@
 #include "foundation/Defaults.h"
 #include "service/HostList.h"
 #include "service/OperatorConfig.h"
+#include "service/TextSplit.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -27,17 +28,6 @@ bool isLabel(const std::string& label) {
     return true;
 }
 
-std::vector<std::string> splitAt(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return pieces;
-        start = end + 1;
-    }
-}
-
 bool isIPv4(const std::vector<std::string>& labels) {
     if (labels.size() != 4) return false;
     for (const auto& label : labels) {
@@ -48,8 +38,8 @@ bool isIPv4(const std::vector<std::string>& labels) {
 
 // The host list the app will read: the first alternative of the first group.
 bool firstAlternativeIsValid(const std::string& group) {
-    const std::string first = splitAt(group, '!').front();
-    for (const auto& host : splitAt(first, '_')) {
+    const std::string first = TextSplit::at(group, '!').front();
+    for (const auto& host : TextSplit::at(first, '_')) {
         if (!GetUrlService::isValidHost(host)) return false;
     }
     return true;
@@ -67,7 +57,7 @@ bool GetUrlService::isValidHost(const std::string& host) {
         name = host.substr(0, colon);
     }
     if (name.empty() || name.size() > 253) return false;
-    const std::vector<std::string> labels = splitAt(name, '.');
+    const std::vector<std::string> labels = TextSplit::at(name, '.');
     if (isIPv4(labels)) return true;
     // A name whose last label is all digits would be a malformed address.
     if (isDigits(labels.back())) return false;

@@ -3,21 +3,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Plist.h"
 #include "service/OperatorConfig.h"
-
-namespace {
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) return pieces;
-        start = end + 1;
-    }
-}
-
-}  // namespace
+#include "service/TextSplit.h"
 
 std::string HostList::filePath() {
     return (fnd::Paths::documents() / "url.plist").string();
@@ -33,8 +19,8 @@ std::string HostList::hostOfRole(int role) {
     const fnd::PlistValue* domain = groups->front().find("domain");
     const std::string* text = domain ? domain->string() : nullptr;
     if (!text) return {};
-    const std::string first = split(*text, '!').front();
-    const std::vector<std::string> hosts = split(first, '_');
+    const std::string first = TextSplit::at(*text, '!').front();
+    const std::vector<std::string> hosts = TextSplit::at(first, '_');
     return static_cast<size_t>(role) < hosts.size() ? hosts[static_cast<size_t>(role)] : std::string();
 }
 

@@ -4,13 +4,14 @@
 #include <limits>
 
 #include "foundation/Clock.h"
-#include "foundation/Defaults.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/TextValue.h"
 #include "service/BreadcrumbScope.h"
+#include "service/TextSplit.h"
 #include "store/SqliteStatement.h"
 #include "store/SqliteTransaction.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -82,20 +83,6 @@ int percentTimes100(const std::optional<std::string>& percent) {
     return static_cast<int>(value);
 }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find(separator, start);
-        if (at == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 // An id that can be used as part of a file name inside the downloads folder.
 bool isSafeId(const std::optional<std::string>& id) {
     if (!id) return false;
@@ -105,15 +92,6 @@ bool isSafeId(const std::optional<std::string>& id) {
         if (!ok) return false;
     }
     return true;
-}
-
-// A phone or an e-mail address is bound to the account.
-bool isMember() {
-    auto& defaults = fnd::Defaults::standard();
-    auto mobile = defaults.stringForKey("mobile");
-    if (mobile && !mobile->empty()) return true;
-    auto email = defaults.stringForKey("email");
-    return email && !email->empty();
 }
 
 // Closes the operation's connection on every way out.
@@ -246,7 +224,7 @@ void data::makeCompatibleWithNil_fromFunc(const std::string& fromFunc) {
                  auto chapterFile = read.columnText(2);
                  auto fileName = read.columnText(4);
                  if (!bookid || !chapterFile || !fileName) return false;
-                 auto parts = split(*fileName, '_');
+                 auto parts = TextSplit::at(*fileName, '_');
                  if (parts.size() < 3) return false;
                  std::string bagid = std::to_string(fnd::intValue32(parts[2]) / 30);
                  if (bagid == "0") bagid = "1";
@@ -545,7 +523,7 @@ int data::isLoadOfBookidBagid(const Text& bookid, const Text& bagid) {
     int status = packageState(bookid, bagid);
     if (status >= 0) return status;
     size_t count = getAllFromBookBag().size();
-    size_t quota = isMember() ? 12 : 10;
+    size_t quota = Utils::isMember() ? 12 : 10;
     return count < quota ? 6 : 2;
 }
 
