@@ -1,0 +1,54 @@
+#include "shelf/LookHistoryService.h"
+
+#include "shelf/ShelfRequestParams.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
+    if (!element.hasAttribute(name)) return std::nullopt;
+    return element.attribute(name);
+}
+
+std::string tagUrl(const std::string& page) {
+    return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/" + page;
+}
+
+}  // namespace
+
+void LookHistoryService::getAllHistoryBooks() {
+    type_ = kList;
+    InitOptionURL(tagUrl("bc_book_userlook.php?user_id=") + ShelfRequestParams::userId() +
+                  "&session=" + ShelfRequestParams::session());
+    sendPost();
+}
+
+void LookHistoryService::deleteBooks(const std::string& bookIds) {
+    type_ = kDelete;
+    InitOptionURL(tagUrl("bc_book_deliwatch_book.php?bid=") + bookIds +
+                  "&user_id=" + ShelfRequestParams::userId() + "&session=" + ShelfRequestParams::session());
+    sendPost();
+}
+
+void LookHistoryService::parseXML(const std::string& text) {
+    const xml::Element root = xml::Document::parse(text).root();
+    if (!root) return;
+    if (type_ == kList) {
+        // The root, then each element beside it named "tagItems"; the last one read wins.
+        for (xml::Element list = root; list; list = list.nextSibling("tagItems")) {
+            bookArray_.clear();
+            for (const xml::Element& entry : list.children("item")) {
+                auto item = std::make_shared<Item>();
+                item->setItemId(attributeOf(entry, "bookid"));
+                item->setItemTitle(attributeOf(entry, "title"));
+                item->setImgurl(attributeOf(entry, "imageurl"));
+                item->setGroom(attributeOf(entry, "number"));
+                item->setBooktype(attributeOf(entry, "tag"));
+                bookArray_.push_back(std::move(item));
+            }
+        }
+    } else if (type_ == kDelete) {
+        sucess_ = root.attribute("code") == "1";
+    }
+}
