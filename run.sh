@@ -13,11 +13,20 @@ home=${FOLIA_HOME:-build/release/home}
 mkdir -p "$home"
 config="$home/sample-config.plist"
 
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()' 2>/dev/null || echo 18080)
-"$bin/folia-sample-server" --port "$port" --write-config "$config"
-"$bin/folia-sample-server" --port "$port" &
+# The server picks a free port itself and says which; the configuration then points the app at it.
+"$bin/folia-sample-server" --port 0 >"$home/sample-server.out" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
+port=
+for _ in $(seq 100); do
+    port=$(sed -n 's/^listening on \([0-9][0-9]*\)$/\1/p' "$home/sample-server.out")
+    [[ -n $port ]] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+[[ -n $port ]] || { echo "run.sh: the sample server did not start" >&2; exit 1; }
+"$bin/folia-sample-server" --port "$port" --write-config "$config"
+echo "sample server on 127.0.0.1:$port"
 
 exec_args=(--home "$home" --config "$config")
 "$bin/folia-reader" "${exec_args[@]}" "$@"
