@@ -1,0 +1,59 @@
+#pragma once
+// The reading screen's record of one online chapter, copied field by field from the chapter service's
+// reply; TsBookId is never filled.
+#include <string>
+
+#include "foundation/Object.h"
+
+class ServiceItem : public fnd::Object {
+public:
+    const std::string& ChapterZid() const { return ChapterZid_; }
+    void setChapterZid(std::string value) { ChapterZid_ = std::move(value); }
+    const std::string& ChapterVid() const { return ChapterVid_; }
+    void setChapterVid(std::string value) { ChapterVid_ = std::move(value); }
+    const std::string& ChapterId() const { return ChapterId_; }
+    void setChapterId(std::string value) { ChapterId_ = std::move(value); }
+    const std::string& Percent() const { return Percent_; }
+    void setPercent(std::string value) { Percent_ = std::move(value); }
+    const std::string& Author() const { return Author_; }
+    void setAuthor(std::string value) { Author_ = std::move(value); }
+    const std::string& ChapterName() const { return ChapterName_; }
+    void setChapterName(std::string value) { ChapterName_ = std::move(value); }
+    const std::string& BookId() const { return BookId_; }
+    void setBookId(std::string value) { BookId_ = std::move(value); }
+    const std::string& BookName() const { return BookName_; }
+    void setBookName(std::string value) { BookName_ = std::move(value); }
+    const std::string& PreChapterId() const { return PreChapterId_; }
+    void setPreChapterId(std::string value) { PreChapterId_ = std::move(value); }
+    const std::string& NextChapterId() const { return NextChapterId_; }
+    void setNextChapterId(std::string value) { NextChapterId_ = std::move(value); }
+    const std::string& NumChapter() const { return NumChapter_; }
+    void setNumChapter(std::string value) { NumChapter_ = std::move(value); }
+    const std::string& ImageUrl() const { return ImageUrl_; }
+    void setImageUrl(std::string value) { ImageUrl_ = std::move(value); }
+    const std::string& TsBookId() const { return TsBookId_; }
+    void setTsBookId(std::string value) { TsBookId_ = std::move(value); }
+    const std::string& ChapterContent() const { return ChapterContent_; }
+    void setChapterContent(std::string value) { ChapterContent_ = std::move(value); }
+    const std::string& isread() const { return isread_; }
+    void setIsread(std::string value) { isread_ = std::move(value); }
+
+    std::string className() const override { return "ServiceItem"; }
+
+private:
+    std::string ChapterZid_;
+    std::string ChapterVid_;
+    std::string ChapterId_;
+    std::string Percent_;
+    std::string Author_;
+    std::string ChapterName_;
+    std::string BookId_;
+    std::string BookName_;
+    std::string PreChapterId_;
+    std::string NextChapterId_;
+    std::string NumChapter_;
+    std::string ImageUrl_;
+    std::string TsBookId_;
+    std::string ChapterContent_;
+    std::string isread_;
+};
