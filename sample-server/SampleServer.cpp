@@ -4,6 +4,7 @@
 
 #include "AccountArea.h"
 #include "PlatformArea.h"
+#include "ShelfArea.h"
 #include "UsageArea.h"
 
 namespace sample {
@@ -36,6 +37,7 @@ SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib
     PlatformArea::install(router_, context_);
     AccountArea::install(router_, context_);
     UsageArea::install(router_, context_);
+    ShelfArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
     // Catch-all handlers rather than pre-routing, so that the body has been read when the router runs.
