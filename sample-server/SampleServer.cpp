@@ -4,6 +4,7 @@
 
 #include "AccountArea.h"
 #include "PlatformArea.h"
+#include "ReaderArea.h"
 #include "ShelfArea.h"
 #include "UsageArea.h"
 
@@ -37,9 +38,13 @@ SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib
     PlatformArea::install(router_, context_);
     AccountArea::install(router_, context_);
     UsageArea::install(router_, context_);
+    ReaderArea::install(router_, context_);
     ShelfArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
+    // An idle kept-alive connection is closed after a second, so stopping the server does not wait out
+    // the library's default of five.
+    server_->set_keep_alive_timeout(1);
     // Catch-all handlers rather than pre-routing, so that the body has been read when the router runs.
     auto serve = [this](const httplib::Request& req, httplib::Response& res) {
         SampleRequest request = toSampleRequest(req);
