@@ -195,6 +195,16 @@ TEST_F(TurnPageTest, ContainersFollowTheFingerAndSlideHomeInAFifthOfASecond) {
     EXPECT_EQ(pager_->viewArray(), containers) << "turning moves the containers without reordering them";
 }
 
+TEST_F(TurnPageTest, ADragDuringTheSlideTurnsOnFromWhereThePagesAre) {
+    showPage(1);
+    driver_.drag({250, 240}, {150, 240}, 0.1);
+    driver_.advance(0.05);
+    driver_.drag({250, 240}, {150, 240}, 0.1);
+    driver_.advance(0.3);
+    EXPECT_EQ(screen_->current, 3);
+    EXPECT_EQ(shown(), pages(1, 2, 3, 4));
+}
+
 TEST_F(TurnPageTest, AReleaseWithinTwoPointsIsATapEvenAfterAVerticalMove) {
     showPage(2);
     driver_.dragPath({{300, 100}, {300, 400}, {302, 300}}, 0.2);
