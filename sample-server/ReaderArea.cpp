@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "RequestChecks.h"
+#include "XmlText.h"
 #include "codec/Zip.h"
 #include "foundation/TextValue.h"
 
@@ -58,31 +59,8 @@ int chapterNumber(const std::string& id) {
     return 0;
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
 std::string element(const char* name, const std::string& text) {
-    return std::string("<") + name + ">" + escaped(text) + "</" + name + ">";
+    return std::string("<") + name + ">" + xmlEscaped(text) + "</" + name + ">";
 }
 
 // The chapter text as the app decodes it: Base64 of the UTF-8 bytes with ROT13 over the letters.
@@ -160,12 +138,12 @@ SampleReply catalogueReply(const SampleRequest& request, std::vector<std::string
         if (rows.empty()) problems.push_back("no such volume " + vid);
     }
     std::string body = std::string(kDeclaration) + "<Chapters GatherId=\"1\" BookName=\"" + kBookName +
-                       "\" Vid=\"" + escaped(vid.empty() ? "0" : vid) + "\" TotalCount=\"" +
+                       "\" Vid=\"" + xmlEscaped(vid.empty() ? "0" : vid) + "\" TotalCount=\"" +
                        std::to_string(rows.size()) + "\" PageIndex=\"" + std::to_string(pageIndex) + "\">";
     const size_t first = static_cast<size_t>(pageIndex - 1) * static_cast<size_t>(pageSize);
     for (size_t i = first; i < rows.size() && i < first + static_cast<size_t>(pageSize); ++i) {
-        body += "<Book ChapterId=\"" + escaped(rows[i].first) + "\" BookChapter=\"" +
-                escaped(rows[i].second) + "\"/>";
+        body += "<Book ChapterId=\"" + xmlEscaped(rows[i].first) + "\" BookChapter=\"" +
+                xmlEscaped(rows[i].second) + "\"/>";
     }
     return SampleReply::xml(body + "</Chapters>\n");
 }
@@ -176,7 +154,7 @@ std::vector<std::pair<std::string, std::string>> packageEntries(int zid) {
     std::string toc = std::string(kDeclaration) + "<ChapterInfo>";
     for (int n = zid; n < zid + 30 && n <= kChapterCount; ++n) {
         const std::string file = chapterId(n) + ".xml";
-        toc += "<Chapter title=\"" + escaped(kChapters[n - 1].title) + "\" name=\"" + file + "\"/>";
+        toc += "<Chapter title=\"" + xmlEscaped(kChapters[n - 1].title) + "\" name=\"" + file + "\"/>";
         entries.emplace_back(
             file, std::string(kDeclaration) + "<Chapter>" + element("ChapterId", chapterId(n)) +
                       element("ChapterContent", kChapters[n - 1].text) +

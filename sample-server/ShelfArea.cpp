@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "RequestChecks.h"
+#include "XmlText.h"
 #include "codec/Zip.h"
 
 namespace sample {
@@ -57,29 +58,6 @@ int packageCount(const SampleBook& book) {
     return (book.chapters + 29) / 30;
 }
 
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
-
 std::string chapterFile(const SampleBook& book, int chapter) {
     return std::string(book.id) + "_" + std::to_string(chapter) + ".xml";
 }
@@ -107,7 +85,7 @@ std::vector<std::pair<std::string, std::string>> packageEntries(const SampleBook
                                             "</BookId><BookName>" + book.title + "</BookName><Author>" +
                                             book.author + "</Author><AuthorId>" + book.authorId +
                                             "</AuthorId><Groom>样书</Groom><NickName>" + book.author +
-                                            "</NickName><Description>" + escape(book.title) +
+                                            "</NickName><Description>" + xmlEscaped(book.title) +
                                             "，示例书库的一本书。</Description></root>\n");
     files.emplace_back("image", kCoverPicture);
     for (int c = first; c <= last; ++c) {
@@ -218,8 +196,8 @@ void installPackages(Router& router, SampleContext& context) {
                    const SampleBook* book = findBook(bookId);
                    const int count = book ? packageCount(*book) : 0;
                    std::string body = std::string(kHeader) + "<Root PageIndex=\"" +
-                                      escape(value(request, "pageIndex")) + "\" TotalCount=\"" +
-                                      std::to_string(count) + "\" BookId=\"" + escape(bookId) + "\">";
+                                      xmlEscaped(value(request, "pageIndex")) + "\" TotalCount=\"" +
+                                      std::to_string(count) + "\" BookId=\"" + xmlEscaped(bookId) + "\">";
                    for (int n = 1; n <= count; ++n) {
                        body += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
                                std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
@@ -348,7 +326,7 @@ void installBookInfo(Router& router, SampleContext& context, std::shared_ptr<She
                    std::string body = std::string(kHeader) + "<root>";
                    for (const auto& id : splitIds(value(request, "bookId"))) {
                        const SampleBook* book = findBook(id);
-                       body += "<Book><BookId>" + escape(id) + "</BookId><NumChapter>" +
+                       body += "<Book><BookId>" + xmlEscaped(id) + "</BookId><NumChapter>" +
                                std::to_string(book ? book->chapters : 0) + "</NumChapter></Book>";
                    }
                    return SampleReply::xml(body + "</root>\n");
