@@ -1,8 +1,6 @@
 #pragma once
 // Builds book packages for the reader's tests: zip archives of named files, package files in the
 // package format, and installed packages (file and store row) in the test's home.
-#include <cairo.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -12,6 +10,7 @@
 #include "codec/Zip.h"
 #include "foundation/Paths.h"
 #include "foundation/TextValue.h"
+#include "gfx/Surface.h"
 #include "reader/ReadLocalService.h"
 #include "store/data.h"
 
@@ -68,17 +67,7 @@ inline std::string coverXml(const std::string& bookid, const std::string& name) 
 }
 
 inline std::string pngBytes(int width, int height) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    std::string out;
-    cairo_surface_write_to_png_stream(
-        surface,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &out);
-    cairo_surface_destroy(surface);
-    return out;
+    return gfx::Surface(width, height, 1).pngData();
 }
 
 // "第<30n-29>-<30n>章", the label the reader writes for package n.
