@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "contents_fixture.h"
+#include "gfx/Color.h"
+#include "ui/Slider.h"
+
+namespace folia::test {
+namespace {
+
+using DirType = TurnDirectoryViewController::DirType;
+
+const gfx::Color kCurrentText = gfx::Color::rgb255(128, 107, 85);
+const gfx::Color kOtherText = gfx::Color::rgb255(31, 30, 30);
+
+TEST_F(ContentsTest, OpensAtThePageOfFortyRowsHoldingTheChapter) {
+    const struct {
+        std::optional<std::string> zid;
+        std::string page;
+    } cases[] = {{std::nullopt, "1"}, {"1", "1"}, {"40", "1"}, {"41", "2"},
+                 {"81", "3"},         {"0", "0"}, {"abc", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zid.value_or("(none)"));
+        openOnline("77", "0", c.zid, "c1");
+        EXPECT_EQ(lastQuery(), (Fields{{"bookId", "77"}, {"pageIndex", c.page}, {"pagesize", "40"}}));
+        nav_->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(ContentsTest, PageZeroReplyIsRefusedAndNothingIsListed) {
+    openOnline("77", std::nullopt, "0", "c1");
+    EXPECT_TRUE(driver().findByText("获取资源失败"));
+    EXPECT_EQ(screen_->dirType(), DirType::Nothing);
+    EXPECT_FALSE(driver().findByText("第1章"));
+}
+
+TEST_F(ContentsTest, FlatCatalogueMarksTheChapterBeingReadAndPagesWithTheBar) {
+    openOnline("77", std::nullopt, "81", "c81");
+    EXPECT_EQ(screen_->dirType(), DirType::Chapters);
+    EXPECT_EQ(screen_->pageIndex(), 3);
+    EXPECT_EQ(screen_->pageCount(), 3);
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 372));
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 416, 320, 44));
+    auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->maximumValue(), 3);
+    EXPECT_EQ(slider->value(), 3);
+    ASSERT_TRUE(label("第81章"));
+    EXPECT_EQ(label("第81章")->textColor(), kCurrentText);
+    ASSERT_TRUE(label("第82章"));
+    EXPECT_EQ(label("第82章")->textColor(), kOtherText);
+    EXPECT_TRUE(driver().findByText("目录"));
+
+    driver().tapText("下一页");
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "无下一页");
+    driver().pressAlertButton("确定");
+
+    size_t before = server_.requestCount();
+    driver().tapText("上一页");
+    settle(before);
+    EXPECT_EQ(lastQuery(), (Fields{{"bookId", "77"}, {"pageIndex", "2"}, {"pagesize", "40"}}));
+    EXPECT_EQ(screen_->pageIndex(), 2);
+    EXPECT_EQ(slider->value(), 2);
+    EXPECT_TRUE(label("第41章"));
+    EXPECT_FALSE(driver().findByText("第81章"));
+
+    before = server_.requestCount();
+    driver().tapText("上一页");
+    settle(before);
+    EXPECT_EQ(screen_->pageIndex(), 1);
+    driver().tapText("上一页");
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "无上一页");
+}
+
+TEST_F(ContentsTest, SliderShowsThePageBubbleAndAsksOnlyForAnotherPage) {
+    openOnline("77", std::nullopt, "1", "c1");
+    auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
+    auto bubble = tagged(TurnDirectoryViewController::kPageBubbleTag);
+    ASSERT_TRUE(slider && bubble);
+    EXPECT_EQ(bubble->frame(), gfx::Rect(50, 480, 220, 56));
+
+    slider->sendActionsForControlEvents(ui::ControlEvents::TouchDown);
+    EXPECT_EQ(bubble->frame(), gfx::Rect(50, 360, 220, 56));
+    slider->setValue(2.7);
+    slider->sendActionsForControlEvents(ui::ControlEvents::ValueChanged);
+    EXPECT_TRUE(driver().findByText("2/3页"));
+    const size_t before = server_.requestCount();
+    slider->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    EXPECT_EQ(bubble->frame(), gfx::Rect(50, 480, 220, 56));
+    EXPECT_EQ(slider->value(), 2);
+    settle(before);
+    EXPECT_EQ(lastQuery(), (Fields{{"bookId", "77"}, {"pageIndex", "2"}, {"pagesize", "40"}}));
+    EXPECT_EQ(screen_->pageIndex(), 2);
+
+    slider->sendActionsForControlEvents(ui::ControlEvents::TouchDown);
+    slider->setValue(2.2);
+    slider->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    driver().advance(0.1);
+    EXPECT_EQ(server_.requestCount(), before + 1);
+}
+
+TEST_F(ContentsTest, OnePageCatalogueNeverShowsThePagingBar) {
+    openOnline("99", std::nullopt, "1", "c1");
+    EXPECT_EQ(screen_->pageCount(), 1);
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 460, 320, 44));
+    screen_->switchAction();
+    screen_->switchAction();
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 460, 320, 44));
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
+}
+
+TEST_F(ContentsTest, DrillsFromAVolumeUpToTheVolumeListAndIntoAnother) {
+    openOnline("88", "2", "1", "v2c1");
+    EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"vid", "2"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
+    EXPECT_EQ(screen_->dirType(), DirType::VolumeChapters);
+    ASSERT_TRUE(label("返回上一级"));
+    EXPECT_EQ(label("返回上一级")->textColor(), kOtherText);
+    EXPECT_EQ(label("卷2第1章")->textColor(), kCurrentText);
+
+    size_t before = server_.requestCount();
+    ASSERT_TRUE(driver().tapText("返回上一级"));
+    settle(before);
+    EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
+    EXPECT_EQ(screen_->dirType(), DirType::Volumes);
+    EXPECT_EQ(screen_->pageCount(), 1);
+    EXPECT_EQ(label("第2卷")->textColor(), kCurrentText);
+    EXPECT_EQ(label("第3卷")->textColor(), kOtherText);
+
+    before = server_.requestCount();
+    ASSERT_TRUE(driver().tapText("第3卷"));
+    settle(before);
+    EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"vid", "3"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
+    EXPECT_EQ(screen_->dirType(), DirType::VolumeChapters);
+    EXPECT_EQ(screen_->pageCount(), 2);
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 416, 320, 44));
+
+    ASSERT_TRUE(driver().tapText("卷3第1章"));
+    EXPECT_EQ(reader_->calls, (std::vector<std::string>{"reLoad v3c1"}));
+    EXPECT_TRUE(popped());
+}
+
+TEST_F(ContentsTest, PickingTheChapterBeingReadOnlyReturns) {
+    openOnline("77", std::nullopt, "2", "c2");
+    ASSERT_TRUE(driver().tapText("第2章"));
+    EXPECT_TRUE(reader_->calls.empty());
+    EXPECT_TRUE(popped());
+}
+
+TEST_F(ContentsTest, VolumeZeroAtEntryCountsAsNone) {
+    openOnline("88", "0", std::nullopt, "x");
+    EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
+    EXPECT_EQ(screen_->dirType(), DirType::Volumes);
+    EXPECT_EQ(label("第1卷")->textColor(), kOtherText);
+}
+
+TEST_F(ContentsTest, FailedRequestShowsTheNetworkPanelAndKeepsThePage) {
+    openOnline("77", std::nullopt, "41", "c41");
+    ASSERT_EQ(screen_->pageIndex(), 2);
+    server_.setHandler(kPath, [](const FixtureRequest&) { return FixtureReply{500, "oops"}; });
+    size_t before = server_.requestCount();
+    driver().tapText("下一页");
+    settle(before);
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_EQ(screen_->pageIndex(), 2);
+    EXPECT_TRUE(label("第41章"));
+}
+
+TEST_F(ContentsTest, IncompleteReplyShowsTheResourcePanelAndKeepsTheList) {
+    openOnline("77", std::nullopt, "41", "c41");
+    server_.setHandler(kPath, [](const FixtureRequest&) {
+        return FixtureReply{200, "<Chapters GatherId=\"\" Vid=\"0\" TotalCount=\"85\" PageIndex=\"3\"/>"};
+    });
+    size_t before = server_.requestCount();
+    driver().tapText("下一页");
+    settle(before);
+    EXPECT_TRUE(driver().findByText("获取资源失败"));
+    EXPECT_EQ(screen_->pageIndex(), 2);
+    EXPECT_EQ(screen_->dirType(), DirType::Chapters);
+    EXPECT_TRUE(label("第41章"));
+    auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
+    EXPECT_EQ(slider->value(), 2);
+}
+
+TEST_F(ContentsTest, BackButtonPopsWithoutTouchingTheReader) {
+    openOnline("77", std::nullopt, "1", "c1");
+    screen_->jumpBack();
+    EXPECT_TRUE(reader_->calls.empty());
+    EXPECT_TRUE(popped());
+}
+
+}  // namespace
+}  // namespace folia::test
