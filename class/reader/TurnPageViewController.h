@@ -1,0 +1,213 @@
+#pragma once
+// The reading screen: one chapter of a book at a time, online (through the chapter service, with a cache
+// of five chapters and a silent fetch of the next one) or from a downloaded package, shown as pages of
+// whole lines on the page turner. Callers make it, set the entry fields and push it:
+//
+//     auto reader = std::make_shared<TurnPageViewController>();
+//     reader->setBookId(bookid);
+//     reader->setChapterId(chapterid);
+//     reader->setJumpFrom(2);
+//     reader->setParam1(mark.param1);
+//     reader->setParam2(mark.param2);
+//     navigationController->pushViewControllerAnimated(reader, true);
+//
+// The reading position is (param1, param2): the character index of the shown page's first line, and the
+// length of the chapter text as delivered minus 1. It is saved as the book's bookmark row when the
+// screen disappears and when the application enters the background.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BaseViewControllerViewController.h"
+#include "reader/ChapterItem.h"
+#include "reader/ReadOnLineService.h"
+#include "reader/ServiceItem.h"
+#include "reader/TurnDirectoryReader.h"
+#include "reader/TurnLabelLineInfo.h"
+#include "reader/TurnPage.h"
+#include "reader/TurnPageDataSource.h"
+#include "reader/TurnPageDelegate.h"
+#include "service/ServiceDelegate.h"
+#include "ui/AlertView.h"
+#include "ui/ImageView.h"
+
+class TurnPageViewController : public BaseViewControllerViewController,
+                               public ServiceDelegate,
+                               public TurnPageDataSource,
+                               public TurnPageDelegate,
+                               public TurnDirectoryReader,
+                               public ui::AlertViewDelegate {
+public:
+    // Entry kinds handed to the chapter service.
+    static constexpr int kFromNone = 0;
+    static constexpr int kFromCoverRead = 1;
+    static constexpr int kFromHistory = 2;
+    static constexpr int kFromCoverList = 3;
+    static constexpr int kFromCoverLatest = 4;
+    static constexpr int kFromNeighbourOnline = 5;
+
+    static constexpr size_t kCacheSize = 5;
+    static constexpr int kTagMarkViewTag = 111111;
+    static constexpr int kBagErrorAlertTag = 100;
+    static constexpr double kChapNameSeconds = 2.5;
+
+    TurnPageViewController();
+    ~TurnPageViewController() override;
+
+    // Entry fields.
+    bool isLocal() const { return isLocal_; }
+    void setIsLocal(bool value) { isLocal_ = value; }
+    int jumpFrom() const { return jumpFrom_; }
+    void setJumpFrom(int value) { jumpFrom_ = value; }
+    int param1() const { return param1_; }
+    void setParam1(int value) { param1_ = value; }
+    int param2() const { return param2_; }
+    void setParam2(int value) { param2_ = value; }
+    const std::string& bookId() const { return bookId_; }
+    void setBookId(std::string value) { bookId_ = std::move(value); }
+    const std::string& chapterId() const { return chapterId_; }
+    void setChapterId(std::string value) { chapterId_ = std::move(value); }
+    const std::string& bookIdLocal() const { return bookIdLocal_; }
+    void setBookIdLocal(std::string value) { bookIdLocal_ = std::move(value); }
+    const std::string& bagId() const { return bagId_; }
+    void setBagId(std::string value) { bagId_ = std::move(value); }
+    const std::string& chapFilename() const { return chapFilename_; }
+    void setChapFilename(std::string value) { chapFilename_ = std::move(value); }
+    const std::string& authorLocal() const { return authorLocal_; }
+    void setAuthorLocal(const std::string& author) override { authorLocal_ = author; }
+    const std::string& willBagId() const { return willBagId_; }
+    void setWillBagId(std::string value) { willBagId_ = std::move(value); }
+    const std::string& willBagName() const { return willBagName_; }
+    void setWillBagName(std::string value) { willBagName_ = std::move(value); }
+    bool isIntoFromMark() const { return isIntoFromMark_; }
+    void setIsIntoFromMark(bool value) { isIntoFromMark_ = value; }
+
+    // What is shown.
+    const std::shared_ptr<TurnLabelLineArray>& lineArray() const { return lineArray_; }
+    const std::shared_ptr<ServiceItem>& currentService() const { return currentService_; }
+    const std::shared_ptr<ChapterItem>& chapterItemLocal() const { return _chapterItemLocal; }
+    const std::vector<std::shared_ptr<ServiceItem>>& serviceArray() const { return _serviceArray; }
+    const std::shared_ptr<TurnPage>& pageCT() const { return _pageCT; }
+    int currentIndex() const { return _currentIndex; }
+
+    // Reload operations, also used by the table of contents and the cover page.
+    void reLoadOnlineOfBookidAndChapteridAndWordindex(const std::string& bookid, const std::string& chapterid,
+                                                      int wordindex) override;
+    void reLoadLocalOfBookidAndBagidAndChapterfileAndWordindex(const std::string& bookid,
+                                                               const std::string& bagid,
+                                                               const std::string& chapterfile,
+                                                               int wordindex) override;
+    void reLoadByIdOrName(const std::string& idOrName) override;
+    void refresh() override;
+
+    void saveBookMark();
+    void appDidEnterBackground();
+    void alertBagErrorBerforeExit();
+
+    // Pages.
+    int getPageLineCount() const;
+    int getPageCount() const;
+    int getPageindexFromStartindex(int startIndex) const;
+    const TurnLabelLineInfo* getFirstLineInScreen() const;
+    std::shared_ptr<ui::View> getViewByIndex(int index);
+    void refreshPageAtIndex(int index);
+    void refreshMenu();
+    void jumpBegin();
+    void jumpMoving(double value);
+    void jumpEnd(double value);
+    void alertChapName(const std::string& name);
+    void hiddenChapName();
+
+    // Crossing chapters.
+    void viewWillScrollPage(int index);
+    void jumpToPre();
+    void jumpToNext();
+    void alertNoPre();
+    void alertNoNext();
+
+    // Hooks for the menus, bookmark tags and neighbour-package offers; they do nothing yet.
+    void buildMenus();
+    void hideSettingsPopup();
+    void refreshTagButton();
+    void offerRedownloadOfBagid(const std::string& bagid, bool next);
+    void offerMissingBagid(const std::string& bagid, bool next);
+
+    // TurnPageDataSource, TurnPageDelegate.
+    std::shared_ptr<ui::View> nextView() override;
+    std::shared_ptr<ui::View> preView() override;
+    bool pageMoveFinish(bool next) override;
+    void hiddenControView() override;
+    void showControView() override;
+
+    // ServiceDelegate.
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle) override;
+
+    void alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    std::string className() const override { return "TurnPageViewController"; }
+
+private:
+    static double screenHeight();
+    static bool isTallScreen();
+    static double topPadOfLevel(int level);
+    bool chapterTextShown() const;
+    const std::string& shownChapterName() const;
+    std::u16string shownChapterText() const;
+    void cutLines(const std::string& text);
+    int restoredPage(size_t deliveredLength) const;
+    void requestOnline(const std::string& bookid, const std::string& chapterid, bool visible, bool previous,
+                       const std::string& fromFunc);
+    void ensureService();
+    std::shared_ptr<ServiceItem> cachedChapter(const std::string& chapterid) const;
+    void addToCache(const std::shared_ptr<ServiceItem>& item, bool front);
+    void prefetchAfter(const ServiceItem& item, const std::string& fromFunc);
+    void showOnline(const std::shared_ptr<ServiceItem>& item, int page);
+    void showLocal(const std::shared_ptr<ChapterItem>& item, int page);
+    void crossOnline(bool next, bool byButton);
+    void crossLocal(bool next, bool byButton);
+    void openFirstChapter();
+    void showTip(const std::string& title, const std::string& message);
+
+    bool isLocal_ = false;
+    int jumpFrom_ = kFromNone;
+    int param1_ = 0;
+    int param2_ = 0;
+    std::string bookId_;
+    std::string chapterId_;
+    std::string bookIdLocal_;
+    std::string bagId_;
+    std::string chapFilename_;
+    std::string authorLocal_;
+    std::shared_ptr<TurnLabelLineArray> lineArray_;
+    std::shared_ptr<ServiceItem> currentService_;
+    std::string willBagId_;
+    std::string willBagName_;
+    bool isIntoFromMark_ = false;
+
+    std::shared_ptr<ReadOnLineService> _serviceOnline;
+    std::shared_ptr<ChapterItem> _chapterItemLocal;
+    std::shared_ptr<TurnPage> _pageCT;
+    std::shared_ptr<ui::View> _blackView;
+    std::shared_ptr<ui::ImageView> _alertChapNameView;
+    std::shared_ptr<ui::ImageView> _sMenu;
+    std::shared_ptr<ui::View> _freshTip;
+    std::shared_ptr<ui::AlertView> alertShown_;
+    bool _isNeedLoadingAnimation = false;
+    bool _isShowingCMenu = false;
+    bool _isPreRequest = false;
+    bool _isPreTurnPage = false;
+    bool _isAlertChapName = false;
+    int _alertChapNameCount = 0;
+    int _currentIndex = 0;
+    int _fontBaseIndex = 0;
+    std::vector<std::shared_ptr<ServiceItem>> _serviceArray;
+    std::vector<std::string> _fontSizes;
+    std::vector<std::string> _lineHeights;
+};
