@@ -18,6 +18,7 @@
 #include "reader/TurnDirectoryViewController.h"
 #include "service/ServiceTestEnv.h"
 #include "support/FixtureServer.h"
+#include "ui/AlertView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -98,6 +99,12 @@ protected:
         nav_ = ui::make<ui::NavigationController>(reader_);
         nav_->setNavigationBarHidden(true, false);
         window_->setRootViewController(nav_);
+    }
+
+    // Alerts are kept by the platform across tests; none outlives its test.
+    ~ContentsTest() override {
+        for (const auto& alert : ui::AlertView::openAlerts())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
     }
 
     host::Driver& driver() { return headless_.driver(); }
