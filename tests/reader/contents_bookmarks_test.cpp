@@ -25,7 +25,7 @@ protected:
 
     void openTab(const std::string& book = "77") {
         openOnline(book, std::nullopt, "3", "c3");
-        driver().tap(gfx::Point(298, driver().screenRect(*screen_->view()).y() + 22));
+        driver().tap(gfx::Point{298, driver().screenRect(*screen_->view()).y() + 22});
         ASSERT_EQ(screen_->showTab(), 2);
     }
 

@@ -88,7 +88,7 @@ class ContentsTest : public ::testing::Test {
 protected:
     static constexpr const char* kPath = "/reader/bc_chapter.php";
 
-    ContentsTest() {
+    explicit ContentsTest(bool tall = false) : headless_(host::HeadlessOptions{tall}) {
         env_.pointAt(server_.port());
         server_.setHandler(kPath, [](const FixtureRequest& r) {
             return FixtureReply{200, catalogueReply(r)};

@@ -2,6 +2,7 @@
 
 #include "contents_fixture.h"
 #include "gfx/Color.h"
+#include "service/SingletonState.h"
 #include "ui/Slider.h"
 
 namespace folia::test {
@@ -49,6 +50,7 @@ TEST_F(ContentsTest, FlatCatalogueMarksTheChapterBeingReadAndPagesWithTheBar) {
     ASSERT_TRUE(label("第82章"));
     EXPECT_EQ(label("第82章")->textColor(), kOtherText);
     EXPECT_TRUE(driver().findByText("目录"));
+    EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "TurnDirectoryViewController");
 
     driver().tapText("下一页");
     ASSERT_EQ(driver().alerts().size(), 1u);
@@ -188,6 +190,26 @@ TEST_F(ContentsTest, BackButtonPopsWithoutTouchingTheReader) {
     screen_->jumpBack();
     EXPECT_TRUE(reader_->calls.empty());
     EXPECT_TRUE(popped());
+}
+
+class ContentsTallTest : public ContentsTest {
+protected:
+    ContentsTallTest() : ContentsTest(true) {}
+};
+
+TEST_F(ContentsTallTest, TallScreenLaysTheBarsOutBelowA548PointView) {
+    openOnline("77", std::nullopt, "1", "c1");
+    EXPECT_EQ(screen_->view()->frame().height(), 548);
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 460));
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 504, 320, 44));
+    auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
+    auto bubble = tagged(TurnDirectoryViewController::kPageBubbleTag);
+    EXPECT_EQ(bubble->frame(), gfx::Rect(50, 568, 220, 56));
+    slider->sendActionsForControlEvents(ui::ControlEvents::TouchDown);
+    EXPECT_EQ(bubble->frame(), gfx::Rect(50, 448, 220, 56));
+    screen_->switchAction();
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 548, 320, 44));
+    EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 504));
 }
 
 }  // namespace
