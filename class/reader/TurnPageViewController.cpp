@@ -1,50 +1,345 @@
 #include "reader/TurnPageViewController.h"
 
-TurnPageViewController::TurnPageViewController() = default;
-TurnPageViewController::~TurnPageViewController() = default;
+#include "app/BCTabBarController.h"
+#include "app/AppDelegate.h"
+#include "foundation/Defaults.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/TextValue.h"
+#include "gfx/Unicode.h"
+#include "reader/CutPage.h"
+#include "reader/ReadLocalService.h"
+#include "service/BreadcrumbScope.h"
+#include "service/PVService.h"
+#include "service/SingletonState.h"
+#include "store/data.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
 
-void TurnPageViewController::reLoadOnlineOfBookidAndChapteridAndWordindex(const std::string&, const std::string&,
-                                                                          int) {}
-void TurnPageViewController::reLoadLocalOfBookidAndBagidAndChapterfileAndWordindex(const std::string&,
-                                                                                   const std::string&,
-                                                                                   const std::string&, int) {}
-void TurnPageViewController::reLoadByIdOrName(const std::string&) {}
-void TurnPageViewController::refresh() {}
-void TurnPageViewController::saveBookMark() {}
-void TurnPageViewController::appDidEnterBackground() {}
-void TurnPageViewController::alertBagErrorBerforeExit() {}
-int TurnPageViewController::getPageLineCount() const { return 0; }
-int TurnPageViewController::getPageCount() const { return 0; }
-int TurnPageViewController::getPageindexFromStartindex(int) const { return 0; }
-const TurnLabelLineInfo* TurnPageViewController::getFirstLineInScreen() const { return nullptr; }
-std::shared_ptr<ui::View> TurnPageViewController::getViewByIndex(int) { return nullptr; }
-void TurnPageViewController::refreshPageAtIndex(int) {}
-void TurnPageViewController::refreshMenu() {}
-void TurnPageViewController::jumpBegin() {}
-void TurnPageViewController::jumpMoving(double) {}
-void TurnPageViewController::jumpEnd(double) {}
-void TurnPageViewController::alertChapName(const std::string&) {}
-void TurnPageViewController::hiddenChapName() {}
-void TurnPageViewController::viewWillScrollPage(int) {}
-void TurnPageViewController::jumpToPre() {}
-void TurnPageViewController::jumpToNext() {}
-void TurnPageViewController::alertNoPre() {}
-void TurnPageViewController::alertNoNext() {}
+namespace {
+
+constexpr const char* kSelf = "TurnPageViewController";
+
+bool present(const std::string& text) { return !text.empty(); }
+
+}  // namespace
+
+TurnPageViewController::TurnPageViewController() = default;
+
+TurnPageViewController::~TurnPageViewController() { fnd::NotificationCenter::defaultCenter().removeObserver(this); }
+
+bool TurnPageViewController::isTallScreen() { return ui::Screen::main().isTall(); }
+
+double TurnPageViewController::screenHeight() { return isTallScreen() ? 568 : 480; }
+
+void TurnPageViewController::viewDidLoad() {
+    BaseViewControllerViewController::viewDidLoad();
+    _isShowingCMenu = false;
+    _isPreTurnPage = false;
+    _isAlertChapName = false;
+    _alertChapNameCount = 0;
+    _fontBaseIndex = 0;
+    _serviceArray.clear();
+    _fontSizes = {"16", "18", "20", "22"};
+    _lineHeights = {"24", "28", "33", "36"};
+
+    auto& defaults = fnd::Defaults::standard();
+    ui::Application::shared().setIdleTimerDisabled(
+        fnd::intValue(defaults.stringForKey("isallday").value_or("")) == 1);
+
+    _sliderJump = ui::make<ui::Slider>(gfx::Rect(40, 0, 240, 30));
+    buildMenus();
+
+    const double h = screenHeight();
+    _blackView = ui::make<ui::View>(gfx::Rect(-320, 0, 640, h));
+    _blackView->setBackgroundColor(gfx::Color::blackColor());
+    _blackView->setUserInteractionEnabled(false);
+    _blackView->setAlpha(0.6 - double(fnd::intValue(defaults.stringForKey("LightValue").value_or(""))) / 1000);
+    view()->addSubview(_blackView);
+
+    _pageCT = ui::make<TurnPage>(gfx::Rect(0, 0, 320, h));
+    _pageCT->setDataSource(weakAs<TurnPageDataSource>());
+    _pageCT->setDelegate(weakAs<TurnPageDelegate>());
+    view()->addSubview(_pageCT);
+    view()->sendSubviewToBack(_pageCT);
+
+    auto theme = defaults.stringForKey("theme");
+    if (!theme || (*theme != "day" && *theme != "night")) defaults.setString("theme", "day");
+
+    openFirstChapter();
+
+    if (defaults.stringForKey("isaddtip").value_or("") != "yes") {
+        defaults.setString("isaddtip", "yes");
+        auto tip = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        tip->setFrame({0, 0, 320, h});
+        tip->setBackgroundImageForState(gfx::Image::named("yindao.png"), ui::ControlState::Normal);
+        tip->addTarget([](ui::Control& c) { c.removeFromSuperview(); }, ui::ControlEvents::TouchUpInside);
+        _freshTip = tip;
+        view()->addSubview(tip);
+    }
+
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        sharedAs<TurnPageViewController>(), "UIApplicationDidEnterBackgroundNotification",
+        [weak = weakAs<TurnPageViewController>()](const fnd::Notification&) {
+            if (auto self = weak.lock()) self->appDidEnterBackground();
+        },
+        ui::Application::sharedPointer().get());
+    _pageCT->setTipNumber(_pageCT->tipNumber() + 1);
+}
+
+void TurnPageViewController::openFirstChapter() {
+    if (isLocal_) {
+        if (bookIdLocal_.empty() || bagId_.empty()) {
+            alertBagErrorBerforeExit();
+            return;
+        }
+        auto item = chapFilename_.empty()
+                        ? ReadLocalService::getFirstChapterOfBookidAndBagid(bookIdLocal_, bagId_)
+                        : ReadLocalService::getChapterOfBookidAndBagidAndChapterfile(bookIdLocal_, bagId_,
+                                                                                     chapFilename_);
+        if (!item || item->chapterid().empty() || item->chapterContent().empty()) {
+            alertBagErrorBerforeExit();
+            return;
+        }
+        _chapterItemLocal = item;
+        cutLines(item->chapterContent());
+        refreshPageAtIndex(restoredPage(gfx::unicode::utf16(item->chapterContent()).size()));
+        refreshMenu();
+        PVService::sharedPVService()->setPV("param_tch_ios1_01");
+        if (jumpFrom_ == kFromCoverRead) PVService::sharedPVService()->setPV("param_tch_ios1_15");
+        if (jumpFrom_ == kFromHistory) PVService::sharedPVService()->setPV("param_tch_ios1_16");
+        if (jumpFrom_ == kFromCoverList) PVService::sharedPVService()->setPV("param_tch_ios1_17");
+        return;
+    }
+    requestOnline(bookId_, chapterId_, true, false, kSelf);
+}
+
+void TurnPageViewController::cutLines(const std::string& text) {
+    lineArray_ = CutPage::sharedCutPage().resolveFromFunc(std::string_view(text), kSelf);
+}
+
+int TurnPageViewController::restoredPage(size_t deliveredLength) const {
+    if (param2_ != 0 && deliveredLength != size_t(param2_) + 1) {
+        const long long page = (long long)getPageCount() * param1_ / param2_ - 1;
+        return page < 0 ? 0 : int(page);
+    }
+    return getPageindexFromStartindex(param1_);
+}
+
+void TurnPageViewController::ensureService() {
+    if (_serviceOnline) return;
+    _serviceOnline = ReadOnLineService::initWithFrom(jumpFrom_);
+    _serviceOnline->setDelegate(weakAs<ServiceDelegate>());
+}
+
+void TurnPageViewController::requestOnline(const std::string& bookid, const std::string& chapterid, bool visible,
+                                           bool previous, const std::string& fromFunc) {
+    ensureService();
+    _isNeedLoadingAnimation = visible;
+    _isPreRequest = previous;
+    _serviceOnline->getContentOfBookidAndChapterIdFromFunc(bookid, chapterid, fromFunc);
+}
+
+std::shared_ptr<ServiceItem> TurnPageViewController::cachedChapter(const std::string& chapterid) const {
+    for (const auto& item : _serviceArray)
+        if (item->ChapterId() == chapterid) return item;
+    return nullptr;
+}
+
+void TurnPageViewController::addToCache(const std::shared_ptr<ServiceItem>& item, bool front) {
+    if (front) {
+        _serviceArray.insert(_serviceArray.begin(), item);
+        if (_serviceArray.size() > kCacheSize) _serviceArray.pop_back();
+    } else {
+        _serviceArray.push_back(item);
+        if (_serviceArray.size() > kCacheSize) _serviceArray.erase(_serviceArray.begin());
+    }
+}
+
+void TurnPageViewController::prefetchAfter(const ServiceItem& item, const std::string& fromFunc) {
+    const std::string& next = item.NextChapterId();
+    if (next.empty() || cachedChapter(next)) return;
+    requestOnline(item.BookId(), next, false, false, fromFunc);
+}
+
+void TurnPageViewController::showOnline(const std::shared_ptr<ServiceItem>& item, int page) {
+    currentService_ = item;
+    cutLines(item->ChapterContent());
+    refreshPageAtIndex(page < 0 ? std::max(getPageCount() - 1, 0) : page);
+    refreshMenu();
+}
+
+void TurnPageViewController::showLocal(const std::shared_ptr<ChapterItem>& item, int page) {
+    _chapterItemLocal = item;
+    cutLines(item->chapterContent());
+    refreshPageAtIndex(page < 0 ? std::max(getPageCount() - 1, 0) : page);
+    refreshMenu();
+}
+
+void TurnPageViewController::serviceStarted(int) {
+    if (_isNeedLoadingAnimation) showFireWheel();
+}
+
+void TurnPageViewController::serviceFinished(int) {
+    isLocal_ = false;
+    const auto& s = *_serviceOnline;
+    auto item = std::make_shared<ServiceItem>();
+    item->setChapterId(s.ChapterId());
+    item->setPercent(s.Percent());
+    item->setAuthor(s.Author());
+    item->setChapterName(s.ChapterName());
+    item->setBookId(s.BookId());
+    item->setBookName(s.BookName());
+    item->setNumChapter(s.NumChapter());
+    item->setPreChapterId(s.PreChapterId());
+    item->setNextChapterId(s.NextChapterId());
+    item->setChapterContent(s.ChapterContent());
+    item->setChapterVid(s.ChapterVid());
+    item->setChapterZid(s.ChapterZid());
+    item->setImageUrl(s.ImageUrl());
+    item->setIsread(s.isread());
+    const bool previous = _isPreRequest;
+    if (_isNeedLoadingAnimation) {
+        currentService_ = item;
+        hideFireWheel();
+        cutLines(item->ChapterContent());
+        if (_isPreTurnPage) {
+            refreshPageAtIndex(std::max(getPageCount() - 1, 0));
+            _isPreTurnPage = false;
+        } else {
+            refreshPageAtIndex(restoredPage(gfx::unicode::utf16(item->ChapterContent()).size()));
+        }
+        refreshMenu();
+        if (_isAlertChapName)
+            alertChapName(item->ChapterName());
+        else
+            _isAlertChapName = true;
+        prefetchAfter(*item, kSelf);
+    }
+    addToCache(item, previous);
+}
+
+void TurnPageViewController::serviceFailed(int) {
+    if (!_isNeedLoadingAnimation) return;
+    hideFireWheel();
+    alert("哎呀，网络好像有问题");
+    refreshPageAtIndex(_currentIndex);
+}
+
+void TurnPageViewController::reLoadOnlineOfBookidAndChapteridAndWordindex(const std::string& bookid,
+                                                                          const std::string& chapterid,
+                                                                          int wordindex) {
+    bookId_ = bookid;
+    chapterId_ = chapterid;
+    param1_ = wordindex;
+    param2_ = 0;
+    requestOnline(bookid, chapterid, true, false, kSelf);
+}
+
+void TurnPageViewController::reLoadLocalOfBookidAndBagidAndChapterfileAndWordindex(const std::string& bookid,
+                                                                                   const std::string& bagid,
+                                                                                   const std::string& chapterfile,
+                                                                                   int wordindex) {
+    isLocal_ = true;
+    bookIdLocal_ = bookid;
+    bagId_ = bagid;
+    chapFilename_ = chapterfile;
+    auto item = ReadLocalService::getChapterOfBookidAndBagidAndChapterfile(bookid, bagid, chapterfile);
+    if (!item || item->chapterid().empty() || item->chapterContent().empty()) return;
+    _chapterItemLocal = item;
+    cutLines(item->chapterContent());
+    refreshPageAtIndex(getPageindexFromStartindex(wordindex));
+    refreshMenu();
+}
+
+void TurnPageViewController::reLoadByIdOrName(const std::string& idOrName) {
+    if (isLocal_) {
+        if (!_chapterItemLocal) return;
+        auto item = ReadLocalService::getChapterOfBookidAndBagidAndChapterfile(
+            bookIdLocal_, _chapterItemLocal->bagid(), idOrName);
+        if (!item || item->chapterid().empty() || item->chapterContent().empty()) return;
+        showLocal(item, 0);
+        return;
+    }
+    param1_ = 0;
+    param2_ = 0;
+    requestOnline(currentService_ ? currentService_->BookId() : bookId_, idOrName, true, false, kSelf);
+}
+
+void TurnPageViewController::refresh() { refreshPageAtIndex(_currentIndex); }
+
+void TurnPageViewController::saveBookMark() {
+    const TurnLabelLineInfo* first = getFirstLineInScreen();
+    if (!first) return;
+    data store;
+    if (isLocal_) {
+        const auto& c = _chapterItemLocal;
+        if (!c || !present(bookIdLocal_) || !present(c->bookName()) || !present(c->chapterfile()) ||
+            !present(c->chapterName()) || !present(authorLocal_) || !present(c->bagid()) ||
+            !present(c->chapterContent()))
+            return;
+        const int length = int(gfx::unicode::utf16(c->chapterContent()).size());
+        store.saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+            bookIdLocal_, c->bookName(), c->chapterfile(), c->chapterName(), authorLocal_, c->bagid(),
+            first->startIndex(), length - 1, kSelf);
+        return;
+    }
+    const auto& s = currentService_;
+    if (!s || !present(s->BookId()) || !present(s->BookName()) || !present(s->ChapterId()) ||
+        !present(s->ChapterName()) || !present(s->NumChapter()) || !present(s->Author()) ||
+        !present(s->ImageUrl()) || !present(s->Percent()) || !present(s->ChapterContent()))
+        return;
+    const int length = int(gfx::unicode::utf16(s->ChapterContent()).size());
+    store.saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+        s->BookId(), s->BookName(), s->ChapterId(), s->ChapterName(), s->Author(), std::string(), s->ImageUrl(),
+        s->Percent(), first->startIndex(), length - 1, kSelf);
+}
+
+void TurnPageViewController::appDidEnterBackground() { saveBookMark(); }
+
+void TurnPageViewController::alertBagErrorBerforeExit() {
+    alertShown_ = ui::make<ui::AlertView>("警告", "抱歉！此书包已损坏..", weakAs<ui::AlertViewDelegate>(), "确定",
+                                          std::vector<std::string>{});
+    alertShown_->setTag(kBagErrorAlertTag);
+    alertShown_->show();
+}
+
+void TurnPageViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, int) {
+    if (alertView.tag() != kBagErrorAlertTag) return;
+    if (auto nav = navigationController()) {
+        nav->popViewControllerAnimated(true);
+        nav->setNavigationBarHidden(false, false);
+        nav->navigationBar()->setFrame({0, 20, 320, 44});
+    }
+    ui::Application::shared().setStatusBarHidden(false);
+}
+
+void TurnPageViewController::viewWillAppear(bool animated) {
+    BaseViewControllerViewController::viewWillAppear(animated);
+    ui::Application::shared().setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+    if (auto delegate = app())
+        if (auto tabs = delegate->tabbarController()) tabs->setTabBarHiddenAnimated(true, false);
+    SingletonState::sharedStateInstance().setError_class(className());
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+    hideSettingsPopup();
+    if (_pageCT) _pageCT->setTipNumber(_pageCT->tipNumber() + 1);
+}
+
+void TurnPageViewController::viewDidAppear(bool animated) {
+    BaseViewControllerViewController::viewDidAppear(animated);
+    SingletonState::sharedStateInstance().setError_class(kSelf);
+}
+
+void TurnPageViewController::viewWillDisappear(bool animated) {
+    BaseViewControllerViewController::viewWillDisappear(animated);
+    ui::Application::shared().setIdleTimerDisabled(false);
+    saveBookMark();
+}
+
 void TurnPageViewController::buildMenus() {}
-void TurnPageViewController::hideSettingsPopup() {}
-void TurnPageViewController::refreshTagButton() {}
-void TurnPageViewController::offerRedownloadOfBagid(const std::string&, bool) {}
-void TurnPageViewController::offerMissingBagid(const std::string&, bool) {}
-std::shared_ptr<ui::View> TurnPageViewController::nextView() { return nullptr; }
-std::shared_ptr<ui::View> TurnPageViewController::preView() { return nullptr; }
-bool TurnPageViewController::pageMoveFinish(bool) { return false; }
+
+void TurnPageViewController::hideSettingsPopup() { _isShowingCMenu = false; }
+
 void TurnPageViewController::hiddenControView() {}
+
 void TurnPageViewController::showControView() {}
-void TurnPageViewController::serviceStarted(int) {}
-void TurnPageViewController::serviceFinished(int) {}
-void TurnPageViewController::serviceFailed(int) {}
-void TurnPageViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int) {}
-void TurnPageViewController::viewDidLoad() { BaseViewControllerViewController::viewDidLoad(); }
-void TurnPageViewController::viewWillAppear(bool) {}
-void TurnPageViewController::viewDidAppear(bool) {}
-void TurnPageViewController::viewWillDisappear(bool) {}

@@ -30,6 +30,7 @@
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/ImageView.h"
+#include "ui/Slider.h"
 
 class TurnPageViewController : public BaseViewControllerViewController,
                                public ServiceDelegate,
@@ -89,6 +90,8 @@ public:
     const std::vector<std::shared_ptr<ServiceItem>>& serviceArray() const { return _serviceArray; }
     const std::shared_ptr<TurnPage>& pageCT() const { return _pageCT; }
     int currentIndex() const { return _currentIndex; }
+    const std::shared_ptr<ui::Slider>& sliderJump() const { return _sliderJump; }
+    const std::shared_ptr<ui::ImageView>& alertChapNameView() const { return _alertChapNameView; }
 
     // Reload operations, also used by the table of contents and the cover page.
     void reLoadOnlineOfBookidAndChapteridAndWordindex(const std::string& bookid, const std::string& chapterid,
@@ -197,6 +200,7 @@ private:
     std::shared_ptr<ui::View> _blackView;
     std::shared_ptr<ui::ImageView> _alertChapNameView;
     std::shared_ptr<ui::ImageView> _sMenu;
+    std::shared_ptr<ui::Slider> _sliderJump;
     std::shared_ptr<ui::View> _freshTip;
     std::shared_ptr<ui::AlertView> alertShown_;
     bool _isNeedLoadingAnimation = false;
