@@ -1,19 +1,864 @@
 #include "shelf/MarkViewController.h"
 
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "app/AppDelegate.h"
 #include "app/BCTabBarController.h"
+#include "foundation/Clock.h"
+#include "foundation/DateFormatter.h"
+#include "foundation/Defaults.h"
+#include "service/PVService.h"
 #include "service/SingletonState.h"
+#include "store/data.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/Screen.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+#include "util/Utils.h"
+
+namespace {
+
+constexpr int kNarrowedTag = 123;
+constexpr int kRowBackgroundTag = 321;
+const gfx::Color kGreen = gfx::Color::rgb255(46, 124, 2);
+
+MarkViewController::ReadingScreenMaker& readingScreenMaker() {
+    static MarkViewController::ReadingScreenMaker maker;
+    return maker;
+}
+
+MarkViewController::CoverPageMaker& coverPageMaker() {
+    static MarkViewController::CoverPageMaker maker;
+    return maker;
+}
+
+std::shared_ptr<ui::Label> makeLabel(const gfx::Rect& frame, const std::string& text, double size,
+                                     gfx::Color colour, bool centred = false) {
+    auto label = ui::make<ui::Label>(frame);
+    label->setText(text);
+    label->setFont(gfx::Font::systemFont(size));
+    label->setTextColor(colour);
+    label->setBackgroundColor(gfx::Color::clear());
+    if (centred) label->setTextAlignment(gfx::TextAlignment::Center);
+    return label;
+}
+
+std::shared_ptr<ui::ImageView> makeImage(const gfx::Rect& frame, const std::string& name) {
+    auto image = ui::make<ui::ImageView>(frame);
+    image->setImage(gfx::Image::named(name));
+    return image;
+}
+
+std::shared_ptr<ui::View> clearView(const gfx::Rect& frame) {
+    auto view = ui::make<ui::View>(frame);
+    view->setBackgroundColor(gfx::Color::clear());
+    return view;
+}
+
+double numberOf(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return 0;
+    char* end = nullptr;
+    double value = std::strtod(text->c_str(), &end);
+    return end == text->c_str() || !std::isfinite(value) ? 0 : value;
+}
+
+std::string formatted(const std::string& pattern, double seconds) {
+    fnd::DateFormatter format;
+    format.setDateFormat(pattern);
+    return format.stringFromDate(seconds);
+}
+
+// The calendar day before the one holding `seconds`, at the same local time.
+double dayBefore(double seconds) {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    local.tm_mday -= 1;
+    local.tm_isdst = -1;
+    return static_cast<double>(std::mktime(&local));
+}
+
+std::string saveTimeText(const std::optional<std::string>& createtime) {
+    double saved = numberOf(createtime);
+    double now = fnd::Clock::current().wallNow();
+    std::string savedDay = formatted("YYY-MM-dd", saved);
+    std::string today = formatted("YYY-MM-dd", now);
+    if (savedDay == today) return "今天 : " + formatted("HH:mm", saved);
+    if (savedDay == formatted("YYY-MM-dd", dayBefore(now))) return "昨天 : " + formatted("HH:mm", saved);
+    if (savedDay.substr(0, savedDay.find('-')) == today.substr(0, today.find('-')))
+        return formatted("MM-dd HH:mm", saved);
+    return formatted("YYY-MM-dd HH:mm", saved);
+}
+
+std::string percentText(const std::optional<std::string>& progress) {
+    double value = numberOf(progress);
+    long long whole = value >= 1e15 || value <= -1e15 ? 0 : static_cast<long long>(std::trunc(value));
+    return std::to_string(whole) + "%";
+}
+
+void countPV(const std::string& key) {
+    if (auto pv = PVService::sharedPVService()) pv->setPV(key);
+}
+
+}  // namespace
+
+void MarkViewController::setReadingScreenMaker(ReadingScreenMaker maker) {
+    readingScreenMaker() = std::move(maker);
+}
+
+void MarkViewController::setCoverPageMaker(CoverPageMaker maker) {
+    coverPageMaker() = std::move(maker);
+}
 
 MarkViewController::MarkViewController() = default;
+
+void MarkViewController::mark(const std::string& word) const {
+    SingletonState::sharedStateInstance().setError_class(className() + "_" + word);
+}
 
 void MarkViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     setTitle("书架");
-    view()->setBackgroundColor(gfx::Color::whiteColor());
+    creatNavItem();
+    if (auto nav = navigationController())
+        nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
+                                                              ui::BarMetrics::Default);
+    cells.clear();
+    segbuttonArray.clear();
+    markArray.clear();
+    markCells.clear();
+    bagArray.clear();
+    bagCells.clear();
+    editMarkArray.clear();
+
+    view()->addSubview(makeImage({0, 0, 320, 568}, "mark_bg.png"));
+    bool tall = ui::Screen::main().isTall();
+    table = ui::make<ui::TableView>(gfx::Rect(0, -156, 320, tall ? 658 : 570), ui::TableViewStyle::Plain);
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    table->setDataSource(weak);
+    table->setDelegate(weak);
+    table->setBackgroundView(nullptr);
+    table->setBackgroundColor(gfx::Color::clear());
+    table->setShowsVerticalScrollIndicator(true);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setTableHeaderView(clearView({0, 0, 320, 200}));
+    view()->addSubview(table);
+
+    subService = std::make_shared<SubscribeService>();
+    subService->setDelegate(weak);
+    creatView();
+}
+
+void MarkViewController::creatView() {
+    mark("creatView");
+    const gfx::Color grey = gfx::Color::grayColor();
+
+    nullView = clearView({50, 80, 204, 160});
+    nullView->addSubview(makeImage({65, 45, 91, 79}, "nomark.png"));
+    nullView->addSubview(makeLabel({10, 130, 204, 30}, "还没书签，快去看本书吧..", 15, grey, true));
+
+    bag_nullView = clearView({50, 100, 204, 160});
+    bag_nullView->addSubview(makeImage({65, 25, 91, 79}, "nobag.png"));
+    bag_nullView->addSubview(makeLabel({10, 110, 204, 30}, "您还没下载过离线书包..", 15, grey, true));
+    label2 =
+        makeLabel({10, 150, 204, 30}, Utils::isMember() ? "" : "绑定账号即可扩大书包空间.", 15, grey, true);
+    bag_nullView->addSubview(label2);
+
+    subscribe_null_view = clearView({50, 100, 204, 160});
+    subscribe_null_view->addSubview(makeImage({65, 25, 91, 79}, "subscribe_bg.png"));
+    subscribe_null_view->addSubview(
+        makeLabel({-10, 110, 250, 30}, "您还没有追更的书籍,快去订阅吧!", 15, grey, true));
+
+    auto bar = ui::make<ui::View>(gfx::Rect(0, 0, 320, 44));
+    bar->setBackgroundColor(gfx::Color::rgb255(177, 179, 176));
+    bar->addSubview(makeImage({0, 0, 320, 7}, "bg_shandel.png"));
+    moveBgView = makeImage({53.0 + 100.0 * (chose_ >= 0 && chose_ <= 2 ? chose_ : 0), 34, 14, 10},
+                           "coverSelected.png");
+    bar->addSubview(moveBgView);
+    const char* titles[] = {"阅读历史", "下载管理", "追更书籍"};
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    for (int tag = 0; tag < 3; ++tag) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame({10.0 + 100.0 * tag, 0, 100, 44});
+        button->setTag(tag);
+        button->setTitleForState(titles[tag], ui::ControlState::Normal);
+        button->titleLabel()->setFont(gfx::Font::systemFont(15));
+        button->setTitleColorForState(kGreen, ui::ControlState::Normal);
+        button->setBackgroundColor(gfx::Color::clear());
+        button->addTarget(
+            [weak, tag](ui::Control&) {
+                if (auto self = weak.lock()) self->segmentAction(tag);
+            },
+            ui::ControlEvents::TouchUpInside);
+        bar->addSubview(button);
+        segbuttonArray.push_back(button);
+    }
+    view()->addSubview(bar);
 }
 
 void MarkViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
+    SingletonState::sharedStateInstance().setError_class("viewWillAppear1111");
+    countPV("param_tch_ios1_02");
+    if (auto nav = navigationController()) {
+        nav->setNavigationBarHidden(false, false);
+        nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
+                                                              ui::BarMetrics::Default);
+    }
+    auto delegate = app();
+    long long appChose = delegate ? delegate->chose() : 0;
+    if (appChose == 1) {
+        chose_ = 1;
+        countPV("param_tch_ios2_23");
+        loadPackages();
+    } else if (appChose == 0) {
+        chose_ = 0;
+        countPV("param_tch_ios2_22");
+        loadHistory("MarkViewController");
+        setClearFooter();
+    } else {
+        chose_ = 2;
+        table->setHidden(true);
+        subService->getAllSubscribeBooks();
+    }
+    SingletonState::sharedStateInstance().setError_class("viewWillAppear2222");
+    changeStatus();
+    table->reloadData();
+    bagEdit = false;
+}
+
+void MarkViewController::viewDidAppear(bool animated) {
+    BaseViewControllerViewController::viewDidAppear(animated);
+    ui::Application::shared().setStatusBarHidden(false);
     SingletonState::sharedStateInstance().setError_class(className());
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(false, animated);
+    ++wu_nai;
+    if (wu_nai > 1) {
+        if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
+            shell->setTabBarHiddenAnimated(false, false);
+    }
+    if (auto nav = navigationController()) {
+        nav->setNavigationBarHidden(false, false);
+        nav->navigationBar()->setFrame({0, 20, 320, 44});
+    }
+}
+
+void MarkViewController::viewWillDisappear(bool animated) {
+    BaseViewControllerViewController::viewWillDisappear(animated);
+    bagEdit = false;
+}
+
+void MarkViewController::viewDidUnload() {
+    BaseViewControllerViewController::viewDidUnload();
+    dataArray_.clear();
+    nullView.reset();
+}
+
+void MarkViewController::loadHistory(const std::string& fromFunc) {
+    data store;
+    dataArray_.clear();
+    for (auto& row : store.getAllFromBookmark_FromFunc(fromFunc)) dataArray_.push_back(row);
+    creatMarkArray();
+    if (!dataArray_.empty()) showLeader("markLeader", "leander1_4.png", "leander1_5.png");
+    if (!dataArray_.empty())
+        creatNavItem();
+    else
+        navigationItem()->setRightBarButtonItem(nullptr);
+    creatMarkCells();
+}
+
+void MarkViewController::loadPackages() {
+    setPackageFooter();
+    data store;
+    dataArray_.clear();
+    for (auto& row : store.getAllFromBookBag()) dataArray_.push_back(row);
+    creatBagArray();
+    if (!dataArray_.empty())
+        creatNavItem();
+    else
+        navigationItem()->setRightBarButtonItem(nullptr);
+    if (!dataArray_.empty()) showLeader("bagLeader", "leander2_4.png", "leander2_5.png");
+    // The package grid: the rows' cells are the packages segment's; here only its empty state.
+    bagCells.assign(bagArray.size(), {});
+    removeNullViews();
+    if (bagArray.empty() && chose_ == 1) {
+        view()->addSubview(bag_nullView);
+        table->setHidden(true);
+    } else {
+        table->setHidden(false);
+    }
+}
+
+void MarkViewController::setClearFooter() {
+    table->setTableFooterView(clearView({0, 0, 320, 50}));
+}
+
+void MarkViewController::setPackageFooter() {
+    bool member = Utils::isMember();
+    auto footer = clearView({0, 0, 320, member ? 50.0 : 90.0});
+    footer->addSubview(makeLabel({0, 10, 320, 30}, member ? "" : "绑定账号即可扩大书包空间.", 15,
+                                 gfx::Color::grayColor(), true));
+    table->setTableFooterView(footer);
+}
+
+void MarkViewController::showLeader(const std::string& key, const std::string& image,
+                                    const std::string& tallImage) {
+    auto& defaults = fnd::Defaults::standard();
+    if (defaults.stringForKey(key).value_or("") == "1") return;
+    auto delegate = app();
+    auto window = delegate ? delegate->window() : nullptr;
+    if (!window) return;
+    bool tall = ui::Screen::main().isTall();
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({0, 0, 320, tall ? 568.0 : 480.0});
+    button->setBackgroundImageForState(gfx::Image::named(tall ? tallImage : image), ui::ControlState::Normal);
+    button->setTag(kLeaderTag);
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    button->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->cancleMarkLeader();
+        },
+        ui::ControlEvents::TouchUpInside);
+    window->addSubview(button);
+    defaults.setString(key, "1");
+}
+
+void MarkViewController::cancleMarkLeader() {
+    auto delegate = app();
+    auto window = delegate ? delegate->window() : nullptr;
+    if (!window) return;
+    if (auto leader = window->viewWithTag(kLeaderTag)) leader->removeFromSuperview();
+}
+
+void MarkViewController::removeNullViews() {
+    if (nullView) nullView->removeFromSuperview();
+    if (bag_nullView) bag_nullView->removeFromSuperview();
+    if (subscribe_null_view) subscribe_null_view->removeFromSuperview();
+}
+
+void MarkViewController::setTitleColours() {
+    for (auto& button : segbuttonArray) {
+        button->setTitleColorForState(button->tag() == chose_ ? kGreen : gfx::Color::whiteColor(),
+                                      ui::ControlState::Normal);
+        button->titleLabel()->setFont(gfx::Font::systemFont(15));
+    }
+}
+
+void MarkViewController::slideMarker(double x) {
+    ui::View::animateWithDuration(0.1, [this, x] {
+        auto frame = moveBgView->frame();
+        frame.origin.x = x;
+        moveBgView->setFrame(frame);
+    });
+}
+
+void MarkViewController::changeStatus() {
+    SingletonState::sharedStateInstance().setError_class("changeStatus");
+    auto frame = moveBgView->frame();
+    frame.origin.x = 53.0 + 100.0 * chose_;
+    moveBgView->setFrame(frame);
+    setTitleColours();
+}
+
+void MarkViewController::segmentAction(int tag) {
+    SingletonState::sharedStateInstance().setError_class("MarkViewController_segmentAction");
+    hideFireWheel();
+    table->setEditing(false, false);
+    bagEdit = false;
+    auto delegate = app();
+    if (tag == 2) {
+        table->setHidden(true);
+        if (nullView) nullView->removeFromSuperview();
+        if (bag_nullView) bag_nullView->removeFromSuperview();
+        navigationItem()->setRightBarButtonItem(nullptr);
+        slideMarker(253);
+        chose_ = 2;
+        if (delegate) delegate->setChose(2);
+        subService->getAllSubscribeBooks();
+        setTitleColours();
+        setClearFooter();
+    } else if (tag == 1) {
+        countPV("param_tch_ios2_23");
+        slideMarker(153);
+        chose_ = 1;
+        if (delegate) delegate->setChose(1);
+        setTitleColours();
+        loadPackages();
+        table->reloadData();
+    } else if (tag == 0) {
+        countPV("param_tch_ios2_22");
+        slideMarker(53);
+        chose_ = 0;
+        if (delegate) delegate->setChose(0);
+        setTitleColours();
+        setClearFooter();
+        loadHistory("MarkViewController_segmentAction");
+        table->reloadData();
+    }
+}
+
+std::shared_ptr<ui::Button> MarkViewController::makeBarButton(const std::string& image,
+                                                              const std::string& title, bool begin) {
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({5, 4.5, 45, 30});
+    button->setBackgroundImageForState(gfx::Image::named(image), ui::ControlState::Normal);
+    button->setTitleForState(title, ui::ControlState::Normal);
+    button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
+    button->titleLabel()->setFont(gfx::Font::systemFont(15));
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    button->addTarget(
+        [weak, begin](ui::Control&) {
+            auto self = weak.lock();
+            if (!self) return;
+            if (begin)
+                self->editBegin();
+            else
+                self->editEnd();
+        },
+        ui::ControlEvents::TouchUpInside);
+    return button;
+}
+
+void MarkViewController::creatNavItem() {
+    navigationItem()->setRightBarButtonItem(
+        std::make_shared<ui::BarButtonItem>(makeBarButton("edit_bg.png", "编辑", true)));
+}
+
+void MarkViewController::editBegin() {
+    navigationItem()->setRightBarButtonItem(
+        std::make_shared<ui::BarButtonItem>(makeBarButton("finish_bg.png", "完成", false)));
+    if (chose_ == 1) {
+        bagEdit = true;
+        table->reloadData();
+        return;
+    }
+    for (auto& view : editMarkArray) {
+        if (chose_ == 0 && view->tag() == kNarrowedTag)
+            view->setHidden(true);
+        else if (chose_ == 0)
+            view->setFrame({15, 0, 250, 35});
+        else
+            view->setFrame({10, 5, 260, 50});
+    }
+    table->setEditing(true, true);
+}
+
+void MarkViewController::editEnd() {
+    creatNavItem();
+    if (chose_ == 1) {
+        bagEdit = false;
+        table->reloadData();
+        return;
+    }
+    for (auto& view : editMarkArray) {
+        if (chose_ == 0 && view->tag() == kNarrowedTag)
+            view->setHidden(false);
+        else if (chose_ == 0)
+            view->setFrame({15, 0, 290, 35});
+        else
+            view->setFrame({10, 5, 300, 50});
+    }
+    table->setEditing(false, true);
+}
+
+namespace {
+
+template <class Row>
+void groupRows(const std::vector<std::shared_ptr<fnd::Object>>& rows,
+               std::vector<std::shared_ptr<BookShelfItem>>& groups,
+               const std::function<std::pair<std::string, std::string>(const Row&)>& keyAndTitle) {
+    groups.clear();
+    for (const auto& object : rows) {
+        auto row = std::dynamic_pointer_cast<Row>(object);
+        if (!row) continue;
+        auto [key, title] = keyAndTitle(*row);
+        std::shared_ptr<BookShelfItem> group;
+        for (auto& candidate : groups) {
+            if (candidate->bookId == key) {
+                group = candidate;
+                break;
+            }
+        }
+        if (!group) {
+            group = std::make_shared<BookShelfItem>();
+            group->bookId = key;
+            group->bookName = title;
+            groups.push_back(group);
+        }
+        group->data.push_back(object);
+    }
+}
+
+}  // namespace
+
+void MarkViewController::creatMarkArray() {
+    groupRows<bookMarkItem>(dataArray_, markArray, [](const bookMarkItem& row) {
+        return std::make_pair(row.bookid.value_or(""), row.bookname.value_or(""));
+    });
+}
+
+void MarkViewController::creatBagArray() {
+    groupRows<Item>(dataArray_, bagArray, [](const Item& row) {
+        return std::make_pair(row.itemId().value_or(""), row.itemTitle().value_or(""));
+    });
+}
+
+std::shared_ptr<ui::TableViewCell> MarkViewController::makeHistoryCell(const bookMarkItem& row,
+                                                                       bool plainBackground) {
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    auto content = cell->contentView();
+    std::shared_ptr<ui::View> background;
+    if (plainBackground) {
+        background = ui::make<ui::View>(gfx::Rect(10, 0, 300, 40));
+        background->setBackgroundColor(gfx::Color::rgb255(204, 206, 204));
+    } else {
+        background = makeImage({10, 0, 300, 40}, "cell_foot_bg.png");
+    }
+    content->addSubview(background);
+    content->sendSubviewToBack(background);
+
+    auto rowBackground = makeImage({15, 0, 290, 35}, "markCellbg.png");
+    rowBackground->setTag(kRowBackgroundTag);
+    content->addSubview(rowBackground);
+    editMarkArray.push_back(rowBackground);
+
+    content->addSubview(makeImage({20, 8, 20, 20}, row.type == 1 ? "onlineIcon.png" : "loacIcon.png"));
+    auto chapter =
+        makeLabel({47, 5, 140, 25}, row.chaptername.value_or("(null)"), 15, gfx::Color::rgb255(120, 131, 95));
+    chapter->setTag(1);
+    content->addSubview(chapter);
+    const gfx::Color small = gfx::Color::rgb255(152, 159, 152);
+    if (row.type == 1) {
+        auto progress = makeLabel({187, 7, 39, 25}, percentText(row.progress), 12, small);
+        progress->setTag(kNarrowedTag);
+        content->addSubview(progress);
+        editMarkArray.push_back(progress);
+    }
+    auto time = makeLabel({220, 7, 120, 25}, saveTimeText(row.createtime), 12, small);
+    time->setTag(kNarrowedTag);
+    content->addSubview(time);
+    editMarkArray.push_back(time);
+    content->addSubview(makeImage({290, 14, 9, 9}, "arrow.png"));
+    return cell;
+}
+
+void MarkViewController::creatMarkCells() {
+    markCells.clear();
+    editMarkArray.clear();
+    removeNullViews();
+    if (markArray.empty()) {
+        if (chose_ == 0) view()->addSubview(nullView);
+        table->setHidden(true);
+        return;
+    }
+    table->setHidden(false);
+    for (auto& group : markArray) {
+        std::vector<std::shared_ptr<ui::TableViewCell>> groupCells;
+        for (size_t i = 0; i < group->data.size(); ++i) {
+            auto row = std::dynamic_pointer_cast<bookMarkItem>(group->data[i]);
+            if (!row) continue;
+            bool plain = group->data.size() > 1 && i + 1 < group->data.size();
+            groupCells.push_back(makeHistoryCell(*row, plain));
+        }
+        markCells.push_back(std::move(groupCells));
+    }
+}
+
+std::shared_ptr<ui::TableViewCell> MarkViewController::makeFollowCell(const Item& item) {
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    auto content = cell->contentView();
+    auto background = makeImage({10, 5, 300, 50}, "update_bg.png");
+    content->addSubview(background);
+    editMarkArray.push_back(background);
+    bool updated = item.islook() == 1;
+    if (updated) {
+        content->addSubview(makeImage({15, 10, 23, 23}, "bander_bg.png"));
+        content->addSubview(makeLabel({15, 10, 23, 20}, "new", 9, gfx::Color::whiteColor(), true));
+    }
+    double x = updated ? 40 : 30;
+    content->addSubview(
+        makeLabel({x, 6, 270, 25}, item.itemTitle().value_or("(null)"), 15, gfx::Color::rgb255(56, 56, 56)));
+    content->addSubview(makeLabel({x, 32, 270, 25}, "更新至 : " + item.bagname().value_or("(null)"), 11,
+                                  gfx::Color::rgb255(120, 131, 95)));
+    return cell;
+}
+
+void MarkViewController::creatCells() {
+    if (dataArray_.empty()) navigationItem()->setRightBarButtonItem(nullptr);
+    mark("creatCells");
+    if (isediting) {
+        table->setEditing(false, false);
+        isediting = false;
+    }
+    cells.clear();
+    editMarkArray.clear();
+    removeNullViews();
+    if (dataArray_.empty()) {
+        view()->addSubview(subscribe_null_view);
+        table->setHidden(true);
+        return;
+    }
+    table->setHidden(false);
+    table->setContentOffsetAnimated({0, 0}, false);
+    for (auto& object : dataArray_) {
+        if (auto item = std::dynamic_pointer_cast<Item>(object)) cells.push_back(makeFollowCell(*item));
+    }
+}
+
+std::shared_ptr<bookMarkItem> MarkViewController::historyRow(const ui::IndexPath& indexPath) const {
+    if (indexPath.section < 0 || indexPath.section >= static_cast<int>(markArray.size())) return nullptr;
+    const auto& rows = markArray[indexPath.section]->data;
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size())) return nullptr;
+    return std::dynamic_pointer_cast<bookMarkItem>(rows[indexPath.row]);
+}
+
+void MarkViewController::openHistoryRow(const bookMarkItem& row) {
+    bool local = row.type != 1;
+    auto nav = navigationController();
+    if (readingScreenMaker() && nav) {
+        if (auto screen = readingScreenMaker()(row, local)) nav->pushViewController(screen, true);
+    }
+    if (local) {
+        data store;
+        store.setIsupdateIsupdateFromFunc(row.bookid, 0, "MarkViewController");
+    }
+}
+
+void MarkViewController::readAction(int section) {
+    if (section < 0 || section >= static_cast<int>(markArray.size())) return;
+    const auto& rows = markArray[section]->data;
+    if (rows.empty()) return;
+    auto row = std::dynamic_pointer_cast<bookMarkItem>(rows[0]);
+    if (rows.size() > 1) {
+        auto second = std::dynamic_pointer_cast<bookMarkItem>(rows[1]);
+        if (second && (!row || static_cast<long long>(numberOf(row->createtime)) <=
+                                   static_cast<long long>(numberOf(second->createtime))))
+            row = second;
+    }
+    if (row) openHistoryRow(*row);
+}
+
+std::string MarkViewController::getDocumentPath() const {
+    data store;
+    return store.getDocumentPath().value_or("");
+}
+
+int MarkViewController::numberOfSectionsInTableView(ui::TableView&) {
+    if (chose_ == 0) return static_cast<int>(markArray.size());
+    if (chose_ == 1) return static_cast<int>(bagArray.size());
+    return 1;
+}
+
+int MarkViewController::numberOfRowsInSection(ui::TableView&, int section) {
+    if (chose_ == 2) return static_cast<int>(cells.size());
+    const auto& groupCells = chose_ == 0 ? markCells : bagCells;
+    if (section < 0 || section >= static_cast<int>(groupCells.size())) return 0;
+    return static_cast<int>(groupCells[section].size());
+}
+
+std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui::TableView&,
+                                                                             const ui::IndexPath& indexPath) {
+    if (chose_ == 2) {
+        mark("cellForRowAtIndexPath");
+        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(cells.size())) return cells[indexPath.row];
+        return ui::make<ui::TableViewCell>();
+    }
+    const auto& groupCells = chose_ == 0 ? markCells : bagCells;
+    if (indexPath.section >= 0 && indexPath.section < static_cast<int>(groupCells.size())) {
+        const auto& rows = groupCells[indexPath.section];
+        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(rows.size())) return rows[indexPath.row];
+    }
+    return ui::make<ui::TableViewCell>();
+}
+
+bool MarkViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return chose_ != 1;
+}
+
+std::optional<double> MarkViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return chose_ == 2 ? 60 : 40;
+}
+
+std::optional<double> MarkViewController::heightForHeaderInSection(ui::TableView&, int) {
+    return chose_ == 2 ? 0 : 55;
+}
+
+std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableView&, int section) {
+    if (chose_ != 0 || section < 0 || section >= static_cast<int>(markArray.size())) return nullptr;
+    auto header = clearView({0, 0, 320, 55});
+    header->addSubview(makeImage({10, 10, 300, 45}, "cell_head_bg.png"));
+    header->addSubview(
+        makeLabel({25, 15, 200, 30}, markArray[section]->bookName, 16, gfx::Color::rgb255(56, 56, 56)));
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame({220, 12, 70, 40});
+    button->setTitleForState("继续阅读", ui::ControlState::Normal);
+    button->titleLabel()->setFont(gfx::Font::systemFont(15));
+    button->setTitleColorForState(kGreen, ui::ControlState::Normal);
+    button->setTag(section);
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    button->addTarget(
+        [weak](ui::Control& control) {
+            if (auto self = weak.lock()) self->readAction(control.tag());
+        },
+        ui::ControlEvents::TouchUpInside);
+    header->addSubview(button);
+    header->addSubview(makeImage({290, 27, 9, 9}, "arrow.png"));
+    auto line1 = ui::make<ui::View>(gfx::Rect(20, 48, 280, 0.5));
+    line1->setBackgroundColor(gfx::Color::rgb255(175, 177, 174));
+    header->addSubview(line1);
+    auto line2 = ui::make<ui::View>(gfx::Rect(20, 48.5, 280, 0.5));
+    line2->setBackgroundColor(gfx::Color::rgb255(228, 230, 227));
+    header->addSubview(line2);
+    return header;
+}
+
+void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    if (chose_ == 0) {
+        auto row = historyRow(indexPath);
+        if (row) {
+            ui::Application::shared().setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+            if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
+                shell->setTabBarHiddenAnimated(true, false);
+            if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+            if (row->type == 2) countPV("param_tch_ios1_16");
+            openHistoryRow(*row);
+        }
+    } else if (chose_ == 2) {
+        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(dataArray_.size()) && coverPageMaker()) {
+            auto item = std::dynamic_pointer_cast<Item>(dataArray_[indexPath.row]);
+            auto nav = navigationController();
+            if (item && nav) {
+                if (auto page = coverPageMaker()(item->itemId().value_or("")))
+                    nav->pushViewController(page, true);
+            }
+        }
+    }
+    tableView.deselectRowAtIndexPath(indexPath, false);
+}
+
+void MarkViewController::setRowViews(ui::TableViewCell& cell, bool narrow) {
+    for (auto& view : cell.contentView()->subviews()) {
+        if (view->tag() == kNarrowedTag) view->setHidden(narrow);
+        if (view->tag() == kRowBackgroundTag) view->setFrame({15, 0, narrow ? 240.0 : 290.0, 35});
+    }
+}
+
+ui::TableViewCellEditingStyle MarkViewController::editingStyleForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    if (chose_ == 1) return ui::TableViewCellEditingStyle::None;
+    if (tableView.isEditing()) {
+        isdone = true;
+        navigationItem()->setRightBarButtonItem(
+            std::make_shared<ui::BarButtonItem>(makeBarButton("finish_bg.png", "完成", false)));
+        if (chose_ == 0) {
+            if (auto cell = cellForRowAtIndexPath(tableView, indexPath)) setRowViews(*cell, true);
+        }
+    }
+    return ui::TableViewCellEditingStyle::Delete;
+}
+
+std::string MarkViewController::titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView&,
+                                                                                  const ui::IndexPath&) {
+    return chose_ == 1 ? "" : "删除";
+}
+
+void MarkViewController::willBeginEditingRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    isediting = true;
+}
+
+void MarkViewController::didEndEditingRowAtIndexPath(ui::TableView& tableView,
+                                                     const ui::IndexPath& indexPath) {
+    if (chose_ == 1) return;
+    creatNavItem();
+    isdone = false;
+    bagEdit = false;
+    if (chose_ == 0) {
+        if (auto cell = cellForRowAtIndexPath(tableView, indexPath)) setRowViews(*cell, false);
+    }
+}
+
+void MarkViewController::commitEditingStyleForRowAtIndexPath(ui::TableView&, ui::TableViewCellEditingStyle,
+                                                             const ui::IndexPath& indexPath) {
+    if (chose_ == 1) return;
+    if (isdone) {
+        creatNavItem();
+        isdone = false;
+    }
+    mark("commitEditingStyle");
+    if (chose_ == 0) {
+        countPV("param_tch_ios2_24");
+        auto row = historyRow(indexPath);
+        if (!row) return;
+        {
+            data store;
+            store.deleteBookmarkOfBookidAndTypeFromFunc(row->bookid, row->type, "MarkViewController");
+        }
+        data store;
+        dataArray_.clear();
+        for (auto& stored : store.getAllFromBookmark_FromFunc("MarkViewController"))
+            dataArray_.push_back(stored);
+        creatMarkArray();
+        creatMarkCells();
+        table->reloadData();
+        return;
+    }
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(dataArray_.size())) return;
+    auto item = std::dynamic_pointer_cast<Item>(dataArray_[indexPath.row]);
+    if (!item) return;
+    delid = item->bagid().value_or("");
+    bookid = item->itemId().value_or("");
+    subService->delSubscribeWithBookId(delid);
+}
+
+void MarkViewController::serviceStarted(int) {
+    if (chose_ == 2) showFireWheel();
+}
+
+void MarkViewController::serviceFailed(int) {
+    hideFireWheel();
+    alert("哎呀，网络好像有问题");
+}
+
+void MarkViewController::serviceFinished(int handle) {
+    hideFireWheel();
+    if (handle == 20 || chose_ != 2) return;
+    if (subService->which() == SubscribeService::kList) {
+        dataArray_.assign(subService->dataArray().begin(), subService->dataArray().end());
+        if (!dataArray_.empty())
+            creatNavItem();
+        else
+            navigationItem()->setRightBarButtonItem(nullptr);
+        int updated = subService->updater_number();
+        if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
+            shell->setBadgeNumberWithIndex(updated, 2);
+        ui::Application::shared().setApplicationIconBadgeNumber(updated);
+        fnd::Defaults::standard().setString("updater_number", std::to_string(updated));
+    } else if (subService->which() == SubscribeService::kDel) {
+        if (subService->delResult().value_or("") == "1") {
+            std::erase_if(dataArray_, [&](const std::shared_ptr<fnd::Object>& object) {
+                auto item = std::dynamic_pointer_cast<Item>(object);
+                return item && item->bagid().value_or("") == delid;
+            });
+            auto userid = fnd::Defaults::standard().stringForKey("userid");
+            std::string user = userid && !userid->empty() ? *userid : "8000000";
+            data store;
+            store.setBookIdUserIdWithSubscriptionId(bookid, user, std::string("0"));
+        } else {
+            auto alertView =
+                ui::make<ui::AlertView>("温馨提示", "删除失败", std::weak_ptr<ui::AlertViewDelegate>(),
+                                        "确定", std::vector<std::string>{});
+            alertView->show();
+        }
+    }
+    creatCells();
+    table->reloadData();
+    setClearFooter();
 }

@@ -1,16 +1,148 @@
 #pragma once
-// The root of the shelf tab: reading history, downloaded packages and followed books.
+// The root of the shelf tab: reading history, downloaded packages and followed books, one segment at a
+// time in one table of prebuilt cells.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "app/BCTabRoot.h"
 #include "app/BaseViewControllerViewController.h"
+#include "service/ServiceDelegate.h"
+#include "shelf/BookShelfItem.h"
+#include "shelf/SubscribeService.h"
+#include "store/bookMarkItem.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "util/Item.h"
 
-class MarkViewController : public BaseViewControllerViewController, public BCTabRoot {
+class MarkViewController : public BaseViewControllerViewController,
+                           public BCTabRoot,
+                           public ui::TableViewDataSource,
+                           public ui::TableViewDelegate,
+                           public ServiceDelegate {
 public:
+    // Makes the reading screen for a history row (local: open it as a downloaded package); the reading
+    // screen installs it. Without one a history tap pushes nothing.
+    using ReadingScreenMaker =
+        std::function<std::shared_ptr<ui::ViewController>(const bookMarkItem& row, bool local)>;
+    static void setReadingScreenMaker(ReadingScreenMaker maker);
+    // Makes the cover page of a followed book, told that the book's updates are being read; the cover
+    // page installs it. Without one a tap pushes nothing.
+    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& bookId)>;
+    static void setCoverPageMaker(CoverPageMaker maker);
+
+    static constexpr int kLeaderTag = 4321;
+
     MarkViewController();
 
     std::string iconImageName() const override { return "icon1.png"; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidUnload() override;
+
+    void segmentAction(int tag);
+    void changeStatus();
+    void creatNavItem();
+    void editBegin();
+    void editEnd();
+    void creatMarkArray();
+    void creatBagArray();
+    void creatMarkCells();
+    void creatCells();
+    void readAction(int section);
+    void cancleMarkLeader();
+    std::string getDocumentPath() const;
+
+    // ui::TableViewDataSource
+    int numberOfSectionsInTableView(ui::TableView& tableView) override;
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    bool canEditRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    bool respondsToCommitEditingStyle() const override { return true; }
+    void commitEditingStyleForRowAtIndexPath(ui::TableView& tableView, ui::TableViewCellEditingStyle style,
+                                             const ui::IndexPath& indexPath) override;
+
+    // ui::TableViewDelegate
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
+                                                  const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForHeaderInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& tableView, int section) override;
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    ui::TableViewCellEditingStyle editingStyleForRowAtIndexPath(ui::TableView& tableView,
+                                                                const ui::IndexPath& indexPath) override;
+    std::string titleForDeleteConfirmationButtonForRowAtIndexPath(ui::TableView& tableView,
+                                                                  const ui::IndexPath& indexPath) override;
+    void willBeginEditingRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+    void didEndEditingRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    // ServiceDelegate
+    void serviceStarted(int handle) override;
+    void serviceFailed(int handle) override;
+    void serviceFinished(int handle) override;
+
+    const std::vector<std::shared_ptr<fnd::Object>>& dataArray() const { return dataArray_; }
+    void setDataArray(std::vector<std::shared_ptr<fnd::Object>> rows) { dataArray_ = std::move(rows); }
+    int chose() const { return chose_; }
+    void setChose(int chose) { chose_ = chose; }
+
+    std::shared_ptr<ui::TableView> mainTable() const { return table; }
+    const std::vector<std::shared_ptr<BookShelfItem>>& groups() const { return markArray; }
+    const std::vector<std::shared_ptr<BookShelfItem>>& bagGroups() const { return bagArray; }
+    std::shared_ptr<ui::View> nullViewOfHistory() const { return nullView; }
+    std::shared_ptr<ui::View> nullViewOfPackages() const { return bag_nullView; }
+    std::shared_ptr<ui::View> nullViewOfFollows() const { return subscribe_null_view; }
+    std::shared_ptr<SubscribeService> subscribeService() const { return subService; }
+    int appearances() const { return wu_nai; }
 
     std::string className() const override { return "MarkViewController"; }
+
+private:
+    void mark(const std::string& word) const;
+    void creatView();
+    void showSegment(int segment, const std::string& fromFunc);
+    void loadHistory(const std::string& fromFunc);
+    void loadPackages();
+    void setClearFooter();
+    void setPackageFooter();
+    void showLeader(const std::string& key, const std::string& image, const std::string& tallImage);
+    void removeNullViews();
+    void setTitleColours();
+    void slideMarker(double x);
+    std::shared_ptr<ui::Button> makeBarButton(const std::string& image, const std::string& title, bool begin);
+    void openHistoryRow(const bookMarkItem& row);
+    std::shared_ptr<bookMarkItem> historyRow(const ui::IndexPath& indexPath) const;
+    std::shared_ptr<ui::TableViewCell> makeHistoryCell(const bookMarkItem& row, bool plainBackground);
+    std::shared_ptr<ui::TableViewCell> makeFollowCell(const Item& item);
+    void setRowViews(ui::TableViewCell& cell, bool narrow);
+
+    std::vector<std::shared_ptr<fnd::Object>> dataArray_;
+    std::shared_ptr<ui::TableView> table;
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+    std::shared_ptr<ui::View> nullView;
+    std::shared_ptr<ui::View> bag_nullView;
+    std::shared_ptr<ui::ImageView> moveBgView;
+    std::vector<std::shared_ptr<ui::Button>> segbuttonArray;
+    int chose_ = 0;
+    bool isediting = false;
+    int wu_nai = 0;
+    std::shared_ptr<ui::Label> label2;
+    std::shared_ptr<SubscribeService> subService;
+    std::string delid;
+    std::string bookid;
+    std::shared_ptr<ui::View> subscribe_null_view;
+    bool isdone = false;
+    std::vector<std::shared_ptr<BookShelfItem>> markArray;
+    std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> markCells;
+    std::vector<std::shared_ptr<BookShelfItem>> bagArray;
+    std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> bagCells;
+    bool bagEdit = false;
+    std::vector<std::shared_ptr<ui::View>> editMarkArray;
+    std::shared_ptr<ui::View> ifull;
 };

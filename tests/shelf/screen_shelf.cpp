@@ -1,0 +1,391 @@
+// The shelf tab's screen in the headless host: its segment bar, the reading history grouped by book,
+// reopening and deleting history rows, the followed books from a fixture reply, and the guide pictures.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ShelfTestEnv.h"
+#include "app/BCTabBarController.h"
+#include "host/Headless.h"
+#include "service/SingletonState.h"
+#include "shelf/MarkViewController.h"
+#include "support/Spin.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/Screen.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+#include "util/UIView+addbadge.h"
+
+namespace folia::test {
+namespace {
+
+// 2025-12-18 12:00:00 in Shanghai.
+constexpr double kNoon = 1766030400.0;
+const char* const kRemind = "/reader/bc_reader_update_remind.php";
+
+struct Opened {
+    std::string bookid;
+    std::string chapterid;
+    int type = 0;
+    bool local = false;
+    int param1 = 0;
+    int param2 = 0;
+};
+
+class ShelfScreenTest : public ShelfTest {
+protected:
+    ShelfScreenTest() : headless(host::HeadlessOptions{false, kNoon}) {}
+
+    void SetUp() override {
+        MarkViewController::setReadingScreenMaker([this](const bookMarkItem& row, bool local) {
+            opened.push_back({row.bookid.value_or(""), row.chapterid.value_or(""), row.type, local,
+                              row.param1, row.param2});
+            return ui::make<ui::ViewController>();
+        });
+        MarkViewController::setCoverPageMaker([this](const std::string& bookId) {
+            covers.push_back(bookId);
+            return ui::make<ui::ViewController>();
+        });
+        server.setHandler(kRemind, [this](const FixtureRequest& request) {
+            for (const auto& [name, value] : request.queryFields) {
+                if (name == "act" && value == "list") {
+                    FixtureReply reply{200, listReply};
+                    reply.delay = listDelay;
+                    return reply;
+                }
+                if (name == "act" && value == "minus") return FixtureReply{200, minusReply};
+            }
+            return FixtureReply{200, "<root/>"};
+        });
+    }
+
+    void TearDown() override {
+        MarkViewController::setReadingScreenMaker(nullptr);
+        MarkViewController::setCoverPageMaker(nullptr);
+        SingletonState::sharedStateInstance().setRootTabBarController(nullptr);
+    }
+
+    // Puts the shelf on screen as the selected tab, its segment taken from the delegate's chose.
+    void show(long long appChose = 0) {
+        app->setChose(appChose);
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        app->setWindow(window);
+        window->makeKeyAndVisible();
+        shelf = ui::make<MarkViewController>();
+        nav = ui::make<ui::NavigationController>(shelf);
+        shell = ui::make<BCTabBarController>();
+        shell->setViewControllers({ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()), nav,
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
+        shell->setSelectedIndex(2);
+        SingletonState::sharedStateInstance().setRootTabBarController(shell);
+        window->addSubview(shell->view());
+    }
+
+    void saveOnline(const std::string& book, const std::string& name, const std::string& chapter,
+                    const std::string& progress, int p1 = 3, int p2 = 4) {
+        data store;
+        store
+            .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+                book, name, chapter, "章" + chapter, std::string("作者"), std::string("8000000"),
+                std::string(""), progress, p1, p2, "test");
+    }
+    void saveLocal(const std::string& book, const std::string& name, const std::string& file) {
+        data store;
+        store
+            .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+                book, name, file, "包" + file, std::string("作者"), std::string("2"), 7, 8, "test");
+    }
+
+    host::Driver& driver() { return headless.driver(); }
+    std::shared_ptr<ui::Button> rightButton() const {
+        auto item = shelf->navigationItem()->rightBarButtonItem();
+        return item ? std::dynamic_pointer_cast<ui::Button>(item->customView()) : nullptr;
+    }
+    std::shared_ptr<ui::Button> segmentButton(int tag) const {
+        for (auto& view : shelf->view()->subviews())
+            for (auto& sub : view->subviews())
+                if (auto button = std::dynamic_pointer_cast<ui::Button>(sub); button && button->tag() == tag)
+                    return button;
+        return nullptr;
+    }
+    bool shown(const std::shared_ptr<ui::View>& view) const { return view && view->superview() != nullptr; }
+    std::vector<std::string> texts(ui::TableViewCell& cell) const {
+        std::vector<std::string> out;
+        for (auto& sub : cell.contentView()->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(sub); label && !label->text().empty())
+                out.push_back(label->text());
+        return out;
+    }
+    std::shared_ptr<ui::TableViewCell> cell(int section, int row) {
+        return shelf->cellForRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{section, row});
+    }
+    bool followListArrived() {
+        return spinUntil(
+            [&] { return !shelf->mainTable()->isHidden() || shown(shelf->nullViewOfFollows()); });
+    }
+
+    host::Headless headless;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<MarkViewController> shelf;
+    std::shared_ptr<ui::NavigationController> nav;
+    std::shared_ptr<BCTabBarController> shell;
+    std::vector<Opened> opened;
+    std::vector<std::string> covers;
+    std::string listReply = "<root/>";
+    double listDelay = 0;
+    std::string minusReply = "<root><state>1</state></root>";
+};
+
+TEST_F(ShelfScreenTest, AnEmptyStoreShowsTheHistoryEmptyStateWithoutEditButtonOrGuide) {
+    show(0);
+    EXPECT_EQ(shelf->title(), "书架");
+    EXPECT_EQ(shelf->chose(), 0);
+    EXPECT_TRUE(shown(shelf->nullViewOfHistory()));
+    EXPECT_TRUE(shelf->mainTable()->isHidden());
+    EXPECT_FALSE(shelf->navigationItem()->rightBarButtonItem());
+    EXPECT_FALSE(window->viewWithTag(MarkViewController::kLeaderTag));
+    EXPECT_FALSE(fnd::Defaults::standard().stringForKey("markLeader"));
+    EXPECT_TRUE(driver().findByText("还没书签，快去看本书吧.."));
+    EXPECT_EQ(segmentButton(0)->titleColorForState(ui::ControlState::Normal), gfx::Color::rgb255(46, 124, 2));
+    EXPECT_EQ(segmentButton(1)->titleColorForState(ui::ControlState::Normal), gfx::Color::whiteColor());
+}
+
+TEST_F(ShelfScreenTest, TheSegmentBarSwitchesSegmentsAndTellsTheDelegate) {
+    show(0);
+    ASSERT_TRUE(driver().tap(segmentButton(1)));
+    EXPECT_EQ(shelf->chose(), 1);
+    EXPECT_EQ(app->chose(), 1);
+    EXPECT_TRUE(shown(shelf->nullViewOfPackages()));
+    EXPECT_FALSE(shown(shelf->nullViewOfHistory()));
+    EXPECT_EQ(segmentButton(1)->titleColorForState(ui::ControlState::Normal), gfx::Color::rgb255(46, 124, 2));
+    EXPECT_EQ(segmentButton(0)->titleColorForState(ui::ControlState::Normal), gfx::Color::whiteColor());
+
+    ASSERT_TRUE(driver().tap(segmentButton(2)));
+    EXPECT_EQ(app->chose(), 2);
+    EXPECT_TRUE(shelf->mainTable()->isHidden());
+    EXPECT_FALSE(shown(shelf->nullViewOfPackages()));
+    ASSERT_TRUE(followListArrived());
+    EXPECT_TRUE(shown(shelf->nullViewOfFollows()));
+    EXPECT_TRUE(driver().findByText("您还没有追更的书籍,快去订阅吧!"));
+
+    ASSERT_TRUE(driver().tap(segmentButton(0)));
+    EXPECT_EQ(app->chose(), 0);
+    EXPECT_TRUE(shown(shelf->nullViewOfHistory()));
+    EXPECT_FALSE(shown(shelf->nullViewOfFollows()));
+}
+
+TEST_F(ShelfScreenTest, AnyOtherDelegateChoiceOpensTheFollowedBooks) {
+    show(7);
+    EXPECT_EQ(shelf->chose(), 2);
+    ASSERT_TRUE(followListArrived());
+    EXPECT_NE(server.lastRequest().query.find("act=list"), std::string::npos);
+}
+
+TEST_F(ShelfScreenTest, HistoryIsGroupedByBookInTheOrderOfFirstRows) {
+    saveOnline("A", "书甲", "1", "37.9");
+    headless.clock().advance(60);
+    saveOnline("B", "书乙", "2", "");
+    headless.clock().advance(60);
+    saveLocal("A", "书甲", "c3.txt");
+    show(0);
+    // Newest first: A (package), B, A (online).
+    ASSERT_EQ(shelf->groups().size(), 2u);
+    EXPECT_EQ(shelf->groups()[0]->bookId, "A");
+    EXPECT_EQ(shelf->groups()[0]->bookName, "书甲");
+    EXPECT_EQ(shelf->groups()[0]->data.size(), 2u);
+    EXPECT_EQ(shelf->groups()[1]->bookId, "B");
+    EXPECT_EQ(shelf->mainTable()->numberOfSections(), 2);
+    EXPECT_EQ(shelf->mainTable()->numberOfRowsInSection(0), 2);
+    EXPECT_TRUE(rightButton());
+    EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "编辑");
+
+    auto packageRow = cell(0, 0);
+    auto onlineRow = cell(0, 1);
+    // The first of two rows has the plain background, the last one the foot image.
+    EXPECT_FALSE(std::dynamic_pointer_cast<ui::ImageView>(packageRow->contentView()->subviews().front()));
+    auto foot = std::dynamic_pointer_cast<ui::ImageView>(onlineRow->contentView()->subviews().front());
+    ASSERT_TRUE(foot);
+    EXPECT_EQ(foot->image(), gfx::Image::named("cell_foot_bg.png"));
+    EXPECT_EQ(texts(*packageRow), (std::vector<std::string>{"包c3.txt", "今天 : 12:02"}));
+    EXPECT_EQ(texts(*onlineRow), (std::vector<std::string>{"章1", "37%", "今天 : 12:00"}));
+    EXPECT_EQ(texts(*cell(1, 0)), (std::vector<std::string>{"章2", "0%", "今天 : 12:01"}));
+    EXPECT_TRUE(driver().findByText("继续阅读"));
+}
+
+struct SaveTimeCase {
+    double savedAt;
+    double listedAt;
+    const char* text;
+};
+
+class ShelfSaveTimeTest : public ShelfScreenTest, public ::testing::WithParamInterface<SaveTimeCase> {};
+
+TEST_P(ShelfSaveTimeTest, TheSaveTimeIsWordedByDay) {
+    const auto& c = GetParam();
+    headless.clock().setWallStart(c.savedAt);
+    saveOnline("A", "书甲", "1", "10");
+    headless.clock().setWallStart(c.listedAt);
+    show(0);
+    EXPECT_EQ(texts(*cell(0, 0)).back(), c.text);
+}
+
+// Shanghai times: 2025-12-17 23:50, 2025-12-18 00:10, 2025-11-18 09:00, 2025-03-31 10:00, 2025-04-01 09:00,
+// 2024-06-01 08:30.
+INSTANTIATE_TEST_SUITE_P(Days, ShelfSaveTimeTest,
+                         ::testing::Values(SaveTimeCase{1765986600, 1765987800, "昨天 : 23:50"},
+                                           SaveTimeCase{1763427600, 1766016000, "11-18 09:00"},
+                                           SaveTimeCase{1743386400, 1743469200, "昨天 : 10:00"},
+                                           SaveTimeCase{1717201800, 1766016000, "2024-06-01 08:30"}));
+
+TEST_F(ShelfScreenTest, TappingAHistoryRowOpensTheReadingScreenAtTheSavedPlace) {
+    saveOnline("A", "书甲", "11", "5", 30, 40);
+    headless.clock().advance(60);
+    saveLocal("B", "书乙", "c9.txt");
+    show(0);
+    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{1, 0});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].bookid, "A");
+    EXPECT_EQ(opened[0].chapterid, "11");
+    EXPECT_FALSE(opened[0].local);
+    EXPECT_EQ(opened[0].param1, 30);
+    EXPECT_EQ(opened[0].param2, 40);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+
+    nav->popViewControllerAnimated(false);
+    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 0});
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].bookid, "B");
+    EXPECT_EQ(opened[1].chapterid, "c9.txt");
+    EXPECT_TRUE(opened[1].local);
+}
+
+TEST_F(ShelfScreenTest, ContinueReadingTakesTheLaterOfTheFirstTwoRowsAndTheSecondOnATie) {
+    saveOnline("A", "书甲", "1", "5");
+    saveLocal("A", "书甲", "c2.txt");
+    show(0);
+    ASSERT_EQ(shelf->groups().size(), 1u);
+    shelf->readAction(0);
+    ASSERT_EQ(opened.size(), 1u);
+    // Both saved in the same second: the second row (the online one) opens.
+    EXPECT_EQ(opened[0].type, 1);
+    shelf->readAction(5);
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(ShelfScreenTest, DeletingTheLastHistoryRowShowsTheEmptyState) {
+    fnd::Defaults::standard().setString("markLeader", "1");
+    saveOnline("A", "书甲", "1", "5");
+    show(0);
+    driver().advance(0.1);
+    ASSERT_TRUE(driver().tap(rightButton()));
+    EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "完成");
+    EXPECT_EQ(rightButton()->backgroundImageForState(ui::ControlState::Normal),
+              gfx::Image::named("finish_bg.png"));
+    EXPECT_TRUE(shelf->mainTable()->isEditing());
+    auto row = cell(0, 0);
+    for (auto& sub : row->contentView()->subviews()) {
+        if (sub->tag() == 123) {
+            EXPECT_TRUE(sub->isHidden());
+        }
+        // Entering editing asks each row for its editing style, which narrows the row to its swiped width.
+        if (sub->tag() == 321) {
+            EXPECT_EQ(sub->frame(), gfx::Rect(15, 0, 240, 35));
+        }
+    }
+    shelf->commitEditingStyleForRowAtIndexPath(*shelf->mainTable(), ui::TableViewCellEditingStyle::Delete,
+                                               ui::IndexPath{0, 0});
+    data store;
+    EXPECT_TRUE(store.getAllFromBookmark_FromFunc("test").empty());
+    EXPECT_TRUE(shelf->groups().empty());
+    EXPECT_TRUE(shown(shelf->nullViewOfHistory()));
+    EXPECT_TRUE(shelf->mainTable()->isHidden());
+}
+
+TEST_F(ShelfScreenTest, TheGuidePictureShowsOnceAndGoesOnTouch) {
+    saveOnline("A", "书甲", "1", "5");
+    show(0);
+    auto leader = std::dynamic_pointer_cast<ui::Button>(window->viewWithTag(MarkViewController::kLeaderTag));
+    ASSERT_TRUE(leader);
+    EXPECT_EQ(leader->frame(), gfx::Rect(0, 0, 320, 480));
+    EXPECT_EQ(leader->backgroundImageForState(ui::ControlState::Normal), gfx::Image::named("leander1_4.png"));
+    EXPECT_EQ(fnd::Defaults::standard().stringForKey("markLeader"), "1");
+    ASSERT_TRUE(driver().tap(leader));
+    EXPECT_FALSE(window->viewWithTag(MarkViewController::kLeaderTag));
+    ASSERT_TRUE(driver().tap(segmentButton(0)));
+    EXPECT_FALSE(window->viewWithTag(MarkViewController::kLeaderTag));
+}
+
+TEST_F(ShelfScreenTest, FollowedBooksComeWithUpdateMarksAndBadges) {
+    listReply =
+        "<root><Item id=\"s1\" bookid=\"1\" bookTitle=\"一\" updateChapter=\"第1章\" isUpdate=\"0\"/>"
+        "<Item id=\"s2\" bookid=\"2\" bookTitle=\"二\" updateChapter=\"第2章\" isUpdate=\"1\"/>"
+        "<Item id=\"s3\" bookid=\"3\" bookTitle=\"三\" updateChapter=\"第3章\" isUpdate=\"1\"/></root>";
+    show(2);
+    ASSERT_TRUE(followListArrived());
+    ASSERT_EQ(shelf->mainTable()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(texts(*cell(0, 0)), (std::vector<std::string>{"new", "二", "更新至 : 第2章"}));
+    EXPECT_EQ(texts(*cell(0, 1)), (std::vector<std::string>{"new", "三", "更新至 : 第3章"}));
+    EXPECT_EQ(texts(*cell(0, 2)), (std::vector<std::string>{"一", "更新至 : 第1章"}));
+    auto title = driver().findByText("二");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->frame().x(), 40);
+    EXPECT_EQ(driver().findByText("一")->frame().x(), 30);
+    EXPECT_EQ(badgeNum(*shell->tabBar()->tabs()[2]), 2);
+    EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 2);
+    EXPECT_EQ(fnd::Defaults::standard().stringForKey("updater_number"), "2");
+    EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "编辑");
+
+    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 1});
+    EXPECT_EQ(covers, (std::vector<std::string>{"3"}));
+}
+
+TEST_F(ShelfScreenTest, UnfollowingTheOnlyBookRemovesItAfterTheReplyAndRecordsIt) {
+    listReply =
+        "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
+    show(2);
+    ASSERT_TRUE(followListArrived());
+    shelf->commitEditingStyleForRowAtIndexPath(*shelf->mainTable(), ui::TableViewCellEditingStyle::Delete,
+                                               ui::IndexPath{0, 0});
+    EXPECT_EQ(shelf->dataArray().size(), 1u);
+    ASSERT_TRUE(spinUntil([&] { return shelf->dataArray().empty(); }));
+    EXPECT_NE(server.lastRequest().query.find("id=s9"), std::string::npos);
+    EXPECT_TRUE(shown(shelf->nullViewOfFollows()));
+    EXPECT_FALSE(shelf->navigationItem()->rightBarButtonItem());
+    data store;
+    EXPECT_EQ(store.getRealDataWithBookIdAndUserId(std::string("9"), std::string("8000000")), "0");
+}
+
+TEST_F(ShelfScreenTest, ARefusedUnfollowKeepsTheRowAndSaysSo) {
+    listReply =
+        "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
+    minusReply = "<root><state>0</state></root>";
+    show(2);
+    ASSERT_TRUE(followListArrived());
+    shelf->commitEditingStyleForRowAtIndexPath(*shelf->mainTable(), ui::TableViewCellEditingStyle::Delete,
+                                               ui::IndexPath{0, 0});
+    ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); }));
+    EXPECT_EQ(driver().alerts()[0].message, "删除失败");
+    EXPECT_EQ(shelf->dataArray().size(), 1u);
+}
+
+TEST_F(ShelfScreenTest, AFollowReplyAfterLeavingTheSegmentChangesNothing) {
+    listReply =
+        "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"1\"/></root>";
+    listDelay = 0.3;
+    show(2);
+    ASSERT_TRUE(driver().tap(segmentButton(0)));
+    spinFor(0.8);
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(shelf->dataArray().empty());
+    EXPECT_TRUE(shown(shelf->nullViewOfHistory()));
+    EXPECT_FALSE(fnd::Defaults::standard().stringForKey("updater_number"));
+}
+
+}  // namespace
+}  // namespace folia::test
