@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "account/JoinService.h"
+#include "account/ReceivePhoneBindService.h"
+#include "account/ReceivePwdBackMsgService.h"
 #include "account/UserCenterViewController.h"
 #include "app/BCTabBarController.h"
 #include "app/UncaughtExceptionHandler.h"
@@ -139,12 +141,14 @@ void AppDelegate::applicationWillEnterForeground(ui::Application&) {
 void AppDelegate::serviceStarted(int) {}
 
 void AppDelegate::serviceFinished(int handle) {
-    if (handle == 11 || handle == 12) return;
+    if (handle == 11) return pwdPollFinished();
+    if (handle == 12) return bindPollFinished();
     continueStartUp();
 }
 
 void AppDelegate::serviceFailed(int handle) {
-    if (handle == 11 || handle == 12) return;
+    if (handle == 11) return pwdPollFailed();
+    if (handle == 12) return bindPollFailed();
     continueStartUp();
 }
 

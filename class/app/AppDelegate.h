@@ -7,6 +7,11 @@
 //
 // The start-up continuation (fade, guide, main screen) runs once per run, whatever join answers
 // arrive later.
+//
+// The notification side: the push token is stored under "token", a push puts the followed-books update
+// count on the shelf tab, and two polls ask the account server whether the SMS the user sent to bind a
+// phone or to recover a password has been answered; the answer reaches the user as a local
+// notification 5 s later. The polls live here so that they outlive the screens that start them.
 #include <memory>
 #include <vector>
 
@@ -20,6 +25,8 @@
 class BCTabBarController;
 class GetUrlService;
 class JoinService;
+class ReceivePhoneBindService;
+class ReceivePwdBackMsgService;
 class SingletonState;
 
 class AppDelegate : public fnd::Object,
@@ -54,8 +61,25 @@ public:
     bool applicationDidFinishLaunchingWithOptions(ui::Application& app,
                                                   const fnd::PlistValue& options) override;
     void applicationWillEnterForeground(ui::Application& app) override;
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application& app,
+                                                                     const std::string& token) override;
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(ui::Application& app,
+                                                                     const std::string& error) override;
+    void applicationDidReceiveRemoteNotification(ui::Application& app, const fnd::PlistValue& userInfo) override;
+    void applicationDidReceiveLocalNotification(ui::Application& app,
+                                                const fnd::PlistValue& notification) override;
 
-    // ServiceDelegate (the guest join)
+    // Shows the text to the user as a local notification 5 s from now.
+    void push(const std::string& text);
+    // Starts polling for the answer to the password-recovery SMS, unless a run is under way.
+    void startReceivePwd();
+    // Starts polling for the answer to the phone-binding SMS, unless a run is under way.
+    void startReceiveBind();
+    // Polls made in the current run of each; 0: idle.
+    long long receviePwdMsgCount() const { return _receviePwdMsgCount; }
+    long long receviePhoneCount() const { return _receviePhoneCount; }
+
+    // ServiceDelegate (the guest join; handles 11 and 12 are the polls)
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
     void serviceFailed(int handle) override;
@@ -83,6 +107,12 @@ private:
     void sendJoin();
     void setUpStore();
     void setReaderDefaults();
+    void recevie();
+    void recevie2();
+    void pwdPollFinished();
+    void pwdPollFailed();
+    void bindPollFinished();
+    void bindPollFailed();
 
     SingletonState* mySingle_ = nullptr;
     std::shared_ptr<BCTabBarController> tabbarController_;
@@ -95,4 +125,8 @@ private:
     std::shared_ptr<GetUrlService> getUrl_;
     std::shared_ptr<JoinService> join_;
     bool continued_ = false;
+    std::shared_ptr<ReceivePwdBackMsgService> _reveiveService;
+    long long _receviePwdMsgCount = 0;
+    std::shared_ptr<ReceivePhoneBindService> _receivePhoneService;
+    long long _receviePhoneCount = 0;
 };

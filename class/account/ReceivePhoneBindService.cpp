@@ -1,0 +1,42 @@
+#include "account/ReceivePhoneBindService.h"
+
+#include "service/OperatorConfig.h"
+#include "service/SingletonState.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+std::optional<std::string> attributeOf(const xml::Element& item, const char* name) {
+    if (!item.hasAttribute(name)) return std::nullopt;
+    return item.attribute(name);
+}
+
+}  // namespace
+
+void ReceivePhoneBindService::receivePhoneBindMsgAndTypeFromFunc(const std::string& userid,
+                                                                 const std::string& type,
+                                                                 const std::string& fromFunc) {
+    SingletonState& state = SingletonState::sharedStateInstance();
+    state.setError_class("ReceivePhoneBindService_receive");
+    setHandle(kHandle);
+
+    const char* path =
+        type == "bind" ? "/appapi/qxuser/qxuser_mobile_bd_server.php?" : "/appapi/qxuser/qxuser_app_new_send.php?";
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) + path);
+    Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
+                                                   OperatorConfig::current().signingSecret);
+    addParamWithValue(std::string("userid"), userid);
+    sendPost();
+
+    state.setError_class(fromFunc);
+}
+
+void ReceivePhoneBindService::parseXML(const std::string& text) {
+    const xml::Document doc = xml::Document::parse(text);
+    const xml::Element item = doc.root().child("Item");
+    if (!item) return;
+    send_action_ = attributeOf(item, "send_action");
+    send_content_ = attributeOf(item, "send_content");
+    mobile_ = attributeOf(item, "mobile");
+}
