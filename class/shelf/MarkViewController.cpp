@@ -9,6 +9,7 @@
 #include "foundation/Clock.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
+#include "reader/TurnPageViewController.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr int kNarrowedTag = 123;
 constexpr int kRowBackgroundTag = 321;
 const gfx::Color kGreen = gfx::Color::rgb255(46, 124, 2);
-
-MarkViewController::ReadingScreenMaker& readingScreenMaker() {
-    static MarkViewController::ReadingScreenMaker maker;
-    return maker;
-}
 
 MarkViewController::CoverPageMaker& coverPageMaker() {
     static MarkViewController::CoverPageMaker maker;
@@ -108,10 +104,6 @@ void countPV(const std::string& key) {
 }
 
 }  // namespace
-
-void MarkViewController::setReadingScreenMaker(ReadingScreenMaker maker) {
-    readingScreenMaker() = std::move(maker);
-}
 
 void MarkViewController::setCoverPageMaker(CoverPageMaker maker) {
     coverPageMaker() = std::move(maker);
@@ -622,10 +614,25 @@ std::shared_ptr<bookMarkItem> MarkViewController::historyRow(const ui::IndexPath
 
 void MarkViewController::openHistoryRow(const bookMarkItem& row) {
     bool local = row.type != 1;
-    auto nav = navigationController();
-    if (readingScreenMaker() && nav) {
-        if (auto screen = readingScreenMaker()(row, local)) nav->pushViewController(screen, true);
+    auto reader = ui::make<TurnPageViewController>();
+    if (local) {
+        reader->setIsLocal(true);
+        reader->setBagId(row.bagid.value_or(""));
+        reader->setChapFilename(row.chapterid.value_or(""));
+        reader->setBookIdLocal(row.bookid.value_or(""));
+        reader->setParam1(row.param1);
+        reader->setParam2(row.param2);
+        reader->setAuthorLocal(row.author.value_or(""));
+        reader->setIsIntoFromMark(true);
+    } else {
+        reader->setBookId(row.bookid.value_or(""));
+        reader->setChapterId(row.chapterid.value_or(""));
+        reader->setIsIntoFromMark(true);
+        reader->setJumpFrom(TurnPageViewController::kFromHistory);
+        reader->setParam1(row.param1);
+        reader->setParam2(row.param2);
     }
+    if (auto nav = navigationController()) nav->pushViewController(reader, true);
     if (local) {
         data store;
         store.setIsupdateIsupdateFromFunc(row.bookid, 0, "MarkViewController");

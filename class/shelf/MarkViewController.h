@@ -24,11 +24,6 @@ class MarkViewController : public BaseViewControllerViewController,
                            public ui::TableViewDelegate,
                            public ServiceDelegate {
 public:
-    // Makes the reading screen for a history row (local: open it as a downloaded package); the reading
-    // screen installs it. Without one a history tap pushes nothing.
-    using ReadingScreenMaker =
-        std::function<std::shared_ptr<ui::ViewController>(const bookMarkItem& row, bool local)>;
-    static void setReadingScreenMaker(ReadingScreenMaker maker);
     // Makes the cover page of a followed book, told that the book's updates are being read; the cover
     // page installs it. Without one a tap pushes nothing.
     using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& bookId)>;

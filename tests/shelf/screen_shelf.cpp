@@ -7,6 +7,7 @@
 #include "ShelfTestEnv.h"
 #include "app/BCTabBarController.h"
 #include "host/Headless.h"
+#include "reader/TurnPageViewController.h"
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
 #include "support/Spin.h"
@@ -26,25 +27,11 @@ namespace {
 constexpr double kNoon = 1766030400.0;
 const char* const kRemind = "/reader/bc_reader_update_remind.php";
 
-struct Opened {
-    std::string bookid;
-    std::string chapterid;
-    int type = 0;
-    bool local = false;
-    int param1 = 0;
-    int param2 = 0;
-};
-
 class ShelfScreenTest : public ShelfTest {
 protected:
     ShelfScreenTest() : headless(host::HeadlessOptions{false, kNoon}) {}
 
     void SetUp() override {
-        MarkViewController::setReadingScreenMaker([this](const bookMarkItem& row, bool local) {
-            opened.push_back({row.bookid.value_or(""), row.chapterid.value_or(""), row.type, local,
-                              row.param1, row.param2});
-            return ui::make<ui::ViewController>();
-        });
         MarkViewController::setCoverPageMaker([this](const std::string& bookId) {
             covers.push_back(bookId);
             return ui::make<ui::ViewController>();
@@ -63,7 +50,6 @@ protected:
     }
 
     void TearDown() override {
-        MarkViewController::setReadingScreenMaker(nullptr);
         MarkViewController::setCoverPageMaker(nullptr);
         SingletonState::sharedStateInstance().setRootTabBarController(nullptr);
     }
@@ -120,6 +106,10 @@ protected:
                 out.push_back(label->text());
         return out;
     }
+    // The reading screen the shelf pushed last, if any.
+    std::shared_ptr<TurnPageViewController> reader() const {
+        return std::dynamic_pointer_cast<TurnPageViewController>(nav->topViewController());
+    }
     std::shared_ptr<ui::TableViewCell> cell(int section, int row) {
         return shelf->cellForRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{section, row});
     }
@@ -133,7 +123,6 @@ protected:
     std::shared_ptr<MarkViewController> shelf;
     std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<BCTabBarController> shell;
-    std::vector<Opened> opened;
     std::vector<std::string> covers;
     std::string listReply = "<root/>";
     double listDelay = 0;
@@ -245,24 +234,38 @@ TEST_F(ShelfScreenTest, TappingAHistoryRowOpensTheReadingScreenAtTheSavedPlace) 
     saveOnline("A", "书甲", "11", "5", 30, 40);
     headless.clock().advance(60);
     saveLocal("B", "书乙", "c9.txt");
+    data().setIsupdateIsupdateFromFunc(std::string("B"), 1, "test");
     show(0);
     shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{1, 0});
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].bookid, "A");
-    EXPECT_EQ(opened[0].chapterid, "11");
-    EXPECT_FALSE(opened[0].local);
-    EXPECT_EQ(opened[0].param1, 30);
-    EXPECT_EQ(opened[0].param2, 40);
-    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    auto online = reader();
+    ASSERT_TRUE(online);
+    EXPECT_FALSE(online->isLocal());
+    EXPECT_EQ(online->bookId(), "A");
+    EXPECT_EQ(online->chapterId(), "11");
+    EXPECT_EQ(online->jumpFrom(), 2);
+    EXPECT_TRUE(online->isIntoFromMark());
+    EXPECT_EQ(online->param1(), 30);
+    EXPECT_EQ(online->param2(), 40);
     EXPECT_TRUE(nav->isNavigationBarHidden());
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_FALSE(shell->visible() && shell->tabBar()->superview() && !shell->tabBar()->isHidden() &&
+                 driver().isOnScreen(*shell->tabBar()));
 
-    nav->popViewControllerAnimated(false);
     shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 0});
-    ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1].bookid, "B");
-    EXPECT_EQ(opened[1].chapterid, "c9.txt");
-    EXPECT_TRUE(opened[1].local);
+    auto local = reader();
+    ASSERT_TRUE(local);
+    ASSERT_NE(local, online);
+    EXPECT_TRUE(local->isLocal());
+    EXPECT_EQ(local->bookIdLocal(), "B");
+    EXPECT_EQ(local->bagId(), "2");
+    EXPECT_EQ(local->chapFilename(), "c9.txt");
+    EXPECT_EQ(local->authorLocal(), "作者");
+    EXPECT_EQ(local->param1(), 7);
+    EXPECT_EQ(local->param2(), 8);
+    EXPECT_TRUE(local->isIntoFromMark());
+    auto stored = data().checkBookmarkOfBookidAndTypeFromFunc(std::string("B"), 2, "test");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->isupdate, 0);
 }
 
 TEST_F(ShelfScreenTest, ContinueReadingTakesTheLaterOfTheFirstTwoRowsAndTheSecondOnATie) {
@@ -270,12 +273,13 @@ TEST_F(ShelfScreenTest, ContinueReadingTakesTheLaterOfTheFirstTwoRowsAndTheSecon
     saveLocal("A", "书甲", "c2.txt");
     show(0);
     ASSERT_EQ(shelf->groups().size(), 1u);
-    shelf->readAction(0);
-    ASSERT_EQ(opened.size(), 1u);
-    // Both saved in the same second: the second row (the online one) opens.
-    EXPECT_EQ(opened[0].type, 1);
     shelf->readAction(5);
-    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    shelf->readAction(0);
+    // Both saved in the same second: the second row (the online one) opens.
+    ASSERT_TRUE(reader());
+    EXPECT_FALSE(reader()->isLocal());
+    EXPECT_EQ(reader()->chapterId(), "1");
 }
 
 TEST_F(ShelfScreenTest, DeletingTheLastHistoryRowShowsTheEmptyState) {
@@ -369,8 +373,11 @@ TEST_F(ShelfScreenTest, ARefusedUnfollowKeepsTheRowAndSaysSo) {
     ASSERT_TRUE(followListArrived());
     shelf->commitEditingStyleForRowAtIndexPath(*shelf->mainTable(), ui::TableViewCellEditingStyle::Delete,
                                                ui::IndexPath{0, 0});
-    ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); }));
-    EXPECT_EQ(driver().alerts()[0].message, "删除失败");
+    EXPECT_TRUE(spinUntil([&] {
+        for (const auto& alert : driver().alerts())
+            if (alert.title == "温馨提示" && alert.message == "删除失败") return true;
+        return false;
+    }));
     EXPECT_EQ(shelf->dataArray().size(), 1u);
 }
 
