@@ -82,8 +82,7 @@ void TurnPageViewController::viewDidLoad() {
         sharedAs<TurnPageViewController>(), "UIApplicationDidEnterBackgroundNotification",
         [weak = weakAs<TurnPageViewController>()](const fnd::Notification&) {
             if (auto self = weak.lock()) self->appDidEnterBackground();
-        },
-        ui::Application::sharedPointer().get());
+        });
     _pageCT->setTipNumber(_pageCT->tipNumber() + 1);
 }
 

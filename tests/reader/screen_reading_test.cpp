@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BaseViewControllerViewController.h"
+#include "foundation/Defaults.h"
+#include "gfx/Unicode.h"
+#include "host/Headless.h"
+#include "reader/TurnPageViewController.h"
+#include "reader/package_fixture.h"
+#include "service/ServiceTestEnv.h"
+#include "store/data.h"
+#include "support/FixtureServer.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+namespace folia::test {
+namespace {
+
+constexpr const char* kChapterPath = "/reader/bc_showchapter.php";
+constexpr const char* kBook = "77";
+
+std::string base64(const std::string& bytes) {
+    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 2]));
+        out += kAlphabet[group >> 18 & 63];
+        out += kAlphabet[group >> 12 & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
+    }
+    return out;
+}
+
+// Thirty one-line paragraphs: three pages of 14, 14 and 2 lines at the default font level.
+std::string chapterText(int chapter) {
+    std::string text;
+    for (int line = 1; line <= 30; ++line) {
+        if (line > 1) text += "<br>";
+        text += "章" + std::to_string(chapter) + "行" + std::to_string(line);
+    }
+    return text;
+}
+
+std::string chapterId(int n) { return n >= 1 && n <= 3 ? "c" + std::to_string(n) : ""; }
+
+// Book 77 has the chapters c1, c2 and c3, named "第N章".
+FixtureReply chapterReply(const FixtureRequest& request) {
+    std::string id;
+    for (const auto& [k, v] : request.queryFields)
+        if (k == "chapterid") id = v;
+    const int n = id.size() == 2 && id[0] == 'c' ? id[1] - '0' : 0;
+    if (n < 1 || n > 3) return {404, ""};
+    const std::string body =
+        "<ChapterZid>" + std::to_string(n) + "</ChapterZid><ChapterVid>0</ChapterVid><ChapterId>" + id +
+        "</ChapterId><Percent>" + std::to_string(n * 30) + "%</Percent><Author>李白</Author><ChapterName>第" +
+        std::to_string(n) + "章</ChapterName><BookId>77</BookId><BookName>唐诗</BookName><PreChapterId>" +
+        chapterId(n - 1) + "</PreChapterId><NextChapterId>" + chapterId(n + 1) +
+        "</NextChapterId><NumChapter>3</NumChapter><ImageUrl>http://127.0.0.1/c.jpg</ImageUrl>"
+        "<ChapterContent>" +
+        ReadOnLineService::ROT13(base64(chapterText(n))) + "</ChapterContent>";
+    return {200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapter isread=\"1\">" + body + "</Chapter>"};
+}
+
+class ReadingScreenTest : public ::testing::Test {
+protected:
+    ReadingScreenTest() {
+        env_.pointAt(server_.port());
+        server_.setHandler(kChapterPath, chapterReply);
+        auto& defaults = fnd::Defaults::standard();
+        defaults.setString("FontLevel", "2");
+        defaults.setString("FontSize", "18");
+        defaults.setString("LineHeight", "28");
+        defaults.setString("isaddtip", "yes");
+        data().initDataBase_fromFunc("ReadingScreenTest");
+        window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window_->makeKeyAndVisible();
+        root_ = ui::make<ui::ViewController>();
+        nav_ = ui::make<ui::NavigationController>(root_);
+        window_->setRootViewController(nav_);
+    }
+
+    ~ReadingScreenTest() override {
+        for (const auto& alert : ui::AlertView::openAlerts())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
+
+    host::Driver& driver() { return headless_.driver(); }
+
+    std::vector<std::string> requestedChapters() const {
+        std::vector<std::string> ids;
+        const auto requests = server_.requests();
+        for (size_t i = base_; i < requests.size(); ++i)
+            for (const auto& [k, v] : requests[i].queryFields)
+                if (k == "chapterid") ids.push_back(v);
+        return ids;
+    }
+
+    // Waits for every request of this screen to be answered and handled: each reply it takes becomes a
+    // cache record (no test here reads more than five chapters on one screen).
+    void settle() {
+        driver().advance(0.1);
+        ASSERT_TRUE(driver().waitFor([&] {
+            driver().advance(0.05);
+            return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
+                   screen_->serviceArray().size() + failedReplies_ >= server_.requestCount() - base_;
+        }));
+    }
+
+    void openOnline(const std::string& chapter, int param1 = 0, int param2 = 0) {
+        screen_ = ui::make<TurnPageViewController>();
+        screen_->setBookId(kBook);
+        screen_->setChapterId(chapter);
+        screen_->setJumpFrom(TurnPageViewController::kFromHistory);
+        screen_->setParam1(param1);
+        screen_->setParam2(param2);
+        base_ = server_.requestCount();
+        nav_->pushViewController(screen_, false);
+        settle();
+    }
+
+    void openPackage(const std::string& bookid, const std::string& bagid, const std::string& file,
+                     const std::string& author) {
+        screen_ = ui::make<TurnPageViewController>();
+        screen_->setIsLocal(true);
+        screen_->setBookIdLocal(bookid);
+        screen_->setBagId(bagid);
+        screen_->setChapFilename(file);
+        screen_->setAuthorLocal(author);
+        nav_->pushViewController(screen_, false);
+        driver().advance(0.1);
+    }
+
+    // The page number on the page in the turner's container at rest on screen.
+    std::string shownPageNumber() const {
+        std::vector<std::shared_ptr<ui::View>> todo;
+        for (const auto& container : screen_->pageCT()->viewArray())
+            if (container->frame().origin.x == 0) todo.push_back(container);
+        while (!todo.empty()) {
+            auto v = todo.back();
+            todo.pop_back();
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v))
+                if (label->text().find('/') != std::string::npos) return label->text();
+            for (const auto& sub : v->subviews()) todo.push_back(sub);
+        }
+        return "";
+    }
+
+    std::string shownChapterId() const {
+        return screen_->currentService() ? screen_->currentService()->ChapterId() : "";
+    }
+
+    void dragForward() { driver().drag({250, 240}, {150, 240}, 0.2), driver().advance(0.5); }
+    void dragBack() { driver().drag({150, 240}, {250, 240}, 0.2), driver().advance(0.5); }
+    void tapRight() { driver().tap(gfx::Point{300, 240}), driver().advance(0.5); }
+    void tapLeft() { driver().tap(gfx::Point{20, 240}), driver().advance(0.5); }
+
+    std::string lastAlertMessage() {
+        auto alerts = headless_.driver().alerts();
+        return alerts.empty() ? "" : alerts.back().message;
+    }
+
+    data::Bookmarks bookmarks(const std::string& bookid) {
+        return data().getAllBookMarkOfBookidFromFunc(bookid, "ReadingScreenTest");
+    }
+
+    ServiceTestEnv env_;
+    FixtureServer server_;
+    host::Headless headless_;
+    size_t failedReplies_ = 0;
+    size_t base_ = 0;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::ViewController> root_;
+    std::shared_ptr<ui::NavigationController> nav_;
+    std::shared_ptr<TurnPageViewController> screen_;
+};
+
+TEST_F(ReadingScreenTest, OpensTheChapterAtTheSavedPosition) {
+    // Line 14 (page 2) of chapter text c2 starts at 14 paragraphs of "章2行N" and their newlines.
+    int line14 = 0;
+    for (int line = 1; line <= 14; ++line)
+        line14 += int(std::u16string(u"章2行").size() + std::to_string(line).size()) + 1;
+    const int textLength = int(gfx::unicode::utf16(chapterText(2)).size());
+    const struct {
+        const char* name;
+        int param1, param2;
+        std::string page;
+    } cases[] = {
+        {"chapter start", 0, 0, "1/3"},
+        {"character index without length", line14, 0, "2/3"},
+        {"character index of the same text", line14, textLength - 1, "2/3"},
+        {"proportion of a changed text", 100, 100, "3/3"},
+        {"proportion, truncated", 66, 100, "1/3"},
+        {"proportion never below the first page", 10, 100, "1/3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openOnline("c2", c.param1, c.param2);
+        EXPECT_EQ(shownChapterId(), "c2");
+        EXPECT_EQ(shownPageNumber(), c.page);
+        EXPECT_FALSE(screen_->alertChapNameView()) << "the first chapter is not toasted";
+        nav_->popViewControllerAnimated(false);
+        driver().advance(0.1);
+    }
+}
+
+TEST_F(ReadingScreenTest, PagesTurnByDragAndSideTap) {
+    openOnline("c1");
+    EXPECT_EQ(shownPageNumber(), "1/3");
+    dragForward();
+    EXPECT_EQ(screen_->currentIndex(), 1);
+    EXPECT_EQ(shownPageNumber(), "2/3");
+    tapRight();
+    EXPECT_EQ(shownPageNumber(), "3/3");
+    tapLeft();
+    EXPECT_EQ(shownPageNumber(), "2/3");
+    dragBack();
+    EXPECT_EQ(shownPageNumber(), "1/3");
+    EXPECT_EQ(screen_->sliderJump()->value(), 1);
+    EXPECT_EQ(screen_->sliderJump()->maximumValue(), 3);
+}
+
+TEST_F(ReadingScreenTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetchedSilently) {
+    openOnline("c1");
+    EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c1", "c2"}));
+    EXPECT_EQ(shownChapterId(), "c1");
+    ASSERT_EQ(screen_->serviceArray().size(), 2u);
+
+    tapRight();
+    tapRight();
+    tapRight();
+    settle();
+    EXPECT_EQ(shownChapterId(), "c2");
+    EXPECT_EQ(shownPageNumber(), "1/3");
+    EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c1", "c2", "c3"}));
+
+    screen_->jumpToNext();
+    settle();
+    EXPECT_EQ(shownChapterId(), "c3");
+    ASSERT_TRUE(screen_->alertChapNameView());
+    EXPECT_TRUE(driver().findByText("第3章"));
+    driver().advance(TurnPageViewController::kChapNameSeconds);
+    EXPECT_FALSE(screen_->alertChapNameView());
+    EXPECT_EQ(requestedChapters().size(), 3u) << "the last chapter names no next one";
+
+    tapRight();
+    tapRight();
+    EXPECT_EQ(shownPageNumber(), "3/3");
+    tapRight();
+    EXPECT_EQ(shownPageNumber(), "3/3");
+    EXPECT_EQ(lastAlertMessage(), "当前为最后一章");
+    EXPECT_EQ(requestedChapters().size(), 3u);
+}
+
+TEST_F(ReadingScreenTest, TurningBackFromTheFirstPageOfTheFirstChapterGivesTheNotice) {
+    openOnline("c1");
+    dragBack();
+    EXPECT_EQ(shownChapterId(), "c1");
+    EXPECT_EQ(shownPageNumber(), "1/3");
+    EXPECT_EQ(lastAlertMessage(), "当前为第一章");
+}
+
+TEST_F(ReadingScreenTest, TurningBackToAnUncachedChapterShowsItsLastPage) {
+    openOnline("c2");
+    EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c2", "c3"}));
+    tapLeft();
+    settle();
+    EXPECT_EQ(shownChapterId(), "c1");
+    EXPECT_EQ(shownPageNumber(), "3/3");
+    ASSERT_FALSE(screen_->serviceArray().empty());
+    EXPECT_EQ(screen_->serviceArray().front()->ChapterId(), "c1") << "a previous chapter goes to the front";
+}
+
+TEST_F(ReadingScreenTest, ThePositionIsSavedWhenTheScreenLeavesAndInTheBackground) {
+    openOnline("c1");
+    tapRight();
+    ui::Application::shared().enterBackground();
+    auto marks = bookmarks(kBook);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->type, 1);
+    EXPECT_EQ(marks[0]->chapterid, "c1");
+    EXPECT_EQ(marks[0]->progress, "30%");
+    const int secondPageStart = screen_->lineArray()->at(14).startIndex();
+    EXPECT_EQ(marks[0]->param1, secondPageStart);
+    ui::Application::shared().enterForeground();
+
+    tapRight();
+    nav_->popViewControllerAnimated(false);
+    driver().advance(0.1);
+    marks = bookmarks(kBook);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->param1, screen_->lineArray()->at(28).startIndex());
+    EXPECT_EQ(marks[0]->param2, int(gfx::unicode::utf16(chapterText(1)).size()) - 1);
+}
+
+TEST_F(ReadingScreenTest, LeavingBeforeTheFirstReplySavesNothing) {
+    server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{500, ""}; });
+    failedReplies_ = 1;
+    openOnline("c1");
+    EXPECT_EQ(lastAlertMessage(), "");
+    nav_->popViewControllerAnimated(false);
+    driver().advance(0.1);
+    EXPECT_TRUE(bookmarks(kBook).empty());
+}
+
+TEST_F(ReadingScreenTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {
+    installPackage("5", 1, packageEntries("5", 1, 3, 3));
+    ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
+    openPackage("5", "1", "", "李白");
+    ASSERT_TRUE(screen_->chapterItemLocal());
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "51");
+    EXPECT_EQ(shownPageNumber(), "1/1");
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterContent(), "第1章的正文");
+
+    screen_->jumpToNext();
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "52");
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterContent(), "第2章的正文");
+
+    nav_->popViewControllerAnimated(false);
+    driver().advance(0.1);
+    auto marks = bookmarks("5");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->type, 2);
+    EXPECT_EQ(marks[0]->chapterid, "52.xml");
+    EXPECT_EQ(marks[0]->bagid, "1");
+    EXPECT_EQ(marks[0]->param1, 0);
+    EXPECT_EQ(marks[0]->param2, int(std::u16string(u"第2章的正文").size()) - 1);
+}
+
+TEST_F(ReadingScreenTest, APackageWithoutAuthorNeverSavesItsPosition) {
+    installPackage("5", 1, packageEntries("5", 1, 3, 3));
+    openPackage("5", "1", "", "");
+    ASSERT_TRUE(screen_->chapterItemLocal());
+    nav_->popViewControllerAnimated(false);
+    driver().advance(0.1);
+    EXPECT_TRUE(bookmarks("5").empty());
+}
+
+TEST_F(ReadingScreenTest, APackageEntryWithoutNumberSaysTheBagIsDamagedAndLeaves) {
+    openPackage("5", "", "", "李白");
+    EXPECT_EQ(lastAlertMessage(), "抱歉！此书包已损坏..");
+    ASSERT_TRUE(driver().pressAlertButton("确定"));
+    driver().advance(0.6);
+    EXPECT_EQ(nav_->topViewController(), root_);
+}
+
+}  // namespace
+}  // namespace folia::test
