@@ -394,5 +394,79 @@ TEST_F(ShelfScreenTest, AFollowReplyAfterLeavingTheSegmentChangesNothing) {
     EXPECT_FALSE(fnd::Defaults::standard().stringForKey("updater_number"));
 }
 
+TEST_F(ShelfScreenTest, ASwipedHistoryRowShowsDoneAndDeletesOnlyItsKind) {
+    fnd::Defaults::standard().setString("markLeader", "1");
+    saveOnline("A", "书甲", "1", "5");
+    headless.clock().advance(60);
+    saveLocal("A", "书甲", "c2.txt");
+    show(0);
+    driver().advance(0.1);
+    auto row = cell(0, 1);
+    ASSERT_TRUE(driver().isOnScreen(*row));
+    auto r = driver().screenRect(*row);
+    driver().drag({r.x() + 250, r.center().y}, {r.x() + 180, r.center().y}, 0.2);
+    driver().advance(0.3);
+    ASSERT_TRUE(rightButton());
+    EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "完成");
+    for (auto& sub : row->contentView()->subviews()) {
+        if (sub->tag() == 123) {
+            EXPECT_TRUE(sub->isHidden());
+        }
+        if (sub->tag() == 321) {
+            EXPECT_EQ(sub->frame(), gfx::Rect(15, 0, 240, 35));
+        }
+    }
+    ASSERT_TRUE(row->showingDeleteConfirmation());
+    ASSERT_TRUE(row->deleteConfirmationButton());
+    EXPECT_EQ(row->deleteConfirmationButton()->accessibilityLabel(), "删除");
+    ASSERT_TRUE(driver().tap(row->deleteConfirmationButton()));
+    driver().advance(1);
+    auto left = data().getAllFromBookmark_FromFunc("test");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->type, 2);
+    ASSERT_EQ(shelf->groups().size(), 1u);
+    EXPECT_EQ(shelf->groups()[0]->data.size(), 1u);
+    ASSERT_TRUE(rightButton());
+    EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "编辑");
+}
+
+TEST_F(ShelfScreenTest, AFailedFollowListKeepsTheRowsAndSaysTheNetworkFailed) {
+    server.setHandler(kRemind, [](const FixtureRequest&) { return FixtureReply{500, "oops"}; });
+    show(2);
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    EXPECT_TRUE(shelf->dataArray().empty());
+    EXPECT_FALSE(fnd::Defaults::standard().stringForKey("updater_number"));
+}
+
+TEST_F(ShelfScreenTest, TappingTheShownSegmentAgainReloadsItFromTheStore) {
+    show(0);
+    EXPECT_TRUE(shelf->groups().empty());
+    saveOnline("A", "书甲", "1", "5");
+    fnd::Defaults::standard().setString("markLeader", "1");
+    ASSERT_TRUE(driver().tap(segmentButton(0)));
+    ASSERT_EQ(shelf->groups().size(), 1u);
+    EXPECT_FALSE(shelf->mainTable()->isHidden());
+    EXPECT_FALSE(shown(shelf->nullViewOfHistory()));
+    driver().advance(0.1);
+    EXPECT_TRUE(rightButton());
+}
+
+TEST_F(ShelfScreenTest, AListReplyWhileARowIsSwipedEndsTheSwipeFirst) {
+    listReply =
+        "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
+    show(2);
+    ASSERT_TRUE(followListArrived());
+    driver().advance(0.1);
+    auto row = cell(0, 0);
+    auto r = driver().screenRect(*row);
+    driver().drag({r.x() + 250, r.center().y}, {r.x() + 150, r.center().y}, 0.2);
+    driver().advance(0.1);
+    ASSERT_TRUE(shelf->mainTable()->isEditing());
+    ASSERT_TRUE(driver().tap(segmentButton(2)));
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 2u && !shelf->mainTable()->isHidden(); }));
+    EXPECT_FALSE(shelf->mainTable()->isEditing());
+    EXPECT_EQ(shelf->mainTable()->numberOfRowsInSection(0), 1);
+}
+
 }  // namespace
 }  // namespace folia::test
