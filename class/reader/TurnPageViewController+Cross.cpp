@@ -10,9 +10,13 @@ void TurnPageViewController::showTip(const std::string& title, const std::string
     alert->show();
 }
 
-void TurnPageViewController::alertNoPre() { showTip("提示", "当前为第一章"); }
+void TurnPageViewController::alertNoPre() {
+    showTip("提示", "当前为第一章");
+}
 
-void TurnPageViewController::alertNoNext() { showTip("提示", "当前为最后一章"); }
+void TurnPageViewController::alertNoNext() {
+    showTip("提示", "当前为最后一章");
+}
 
 void TurnPageViewController::viewWillScrollPage(int index) {
     BreadcrumbScope crumb("TurnPageVC_viewWillScrollPage");
@@ -63,10 +67,10 @@ void TurnPageViewController::crossOnline(bool next, bool byButton) {
 void TurnPageViewController::crossLocal(bool next, bool byButton) {
     if (!_chapterItemLocal) return;
     const auto& shown = *_chapterItemLocal;
-    auto item = next ? ReadLocalService::getNextChapterOfBookidAndBagidAndChapterfile(bookIdLocal_, shown.bagid(),
-                                                                                     shown.chapterfile())
-                     : ReadLocalService::getPreChapterOfBookidAndBagidAndChapterfile(bookIdLocal_, shown.bagid(),
-                                                                                    shown.chapterfile());
+    auto item = next ? ReadLocalService::getNextChapterOfBookidAndBagidAndChapterfile(
+                           bookIdLocal_, shown.bagid(), shown.chapterfile())
+                     : ReadLocalService::getPreChapterOfBookidAndBagidAndChapterfile(
+                           bookIdLocal_, shown.bagid(), shown.chapterfile());
     const int state = item ? item->state() : -1;
     if (state == ChapterItem::kFound) {
         showLocal(item, next || byButton ? 0 : -1);

@@ -33,11 +33,16 @@ int settingInt(const char* key) {
 
 double TurnPageViewController::topPadOfLevel(int level) {
     switch (level) {
-        case 1: return 6.5;
-        case 2: return 9;
-        case 3: return 12.5;
-        case 4: return 15;
-        default: return 0;
+        case 1:
+            return 6.5;
+        case 2:
+            return 9;
+        case 3:
+            return 12.5;
+        case 4:
+            return 15;
+        default:
+            return 0;
     }
 }
 
@@ -144,16 +149,16 @@ std::shared_ptr<ui::View> TurnPageViewController::getViewByIndex(int index) {
     page->addSubview(numberLabel);
 
     const int from = first >= 0 && first < lines ? (*lineArray_)[size_t(first)].startIndex() : -1;
-    const int to = last >= 0 && last < lines
-                       ? (*lineArray_)[size_t(last)].startIndex() + (*lineArray_)[size_t(last)].lineLength() - 1
-                       : -1;
+    const int to = last >= 0 && last < lines ? (*lineArray_)[size_t(last)].startIndex() +
+                                                   (*lineArray_)[size_t(last)].lineLength() - 1
+                                             : -1;
     bool tagged = false;
     if (from >= 0 && to >= 0) {
         data store;
         if (isLocal_) {
             if (_chapterItemLocal && !bookIdLocal_.empty() && !_chapterItemLocal->chapterid().empty())
-                tagged = store.isTagOfBookidAndChapteridAndTypeFromTo(bookIdLocal_, _chapterItemLocal->chapterid(),
-                                                                      2, from, to);
+                tagged = store.isTagOfBookidAndChapteridAndTypeFromTo(
+                    bookIdLocal_, _chapterItemLocal->chapterid(), 2, from, to);
         } else if (currentService_ && !currentService_->BookId().empty() &&
                    !currentService_->ChapterId().empty()) {
             tagged = store.isTagOfBookidAndChapteridAndTypeFromTo(currentService_->BookId(),
@@ -172,9 +177,13 @@ std::shared_ptr<ui::View> TurnPageViewController::getViewByIndex(int index) {
     return page;
 }
 
-std::shared_ptr<ui::View> TurnPageViewController::nextView() { return getViewByIndex(_currentIndex + 1); }
+std::shared_ptr<ui::View> TurnPageViewController::nextView() {
+    return getViewByIndex(_currentIndex + 1);
+}
 
-std::shared_ptr<ui::View> TurnPageViewController::preView() { return getViewByIndex(_currentIndex - 1); }
+std::shared_ptr<ui::View> TurnPageViewController::preView() {
+    return getViewByIndex(_currentIndex - 1);
+}
 
 bool TurnPageViewController::pageMoveFinish(bool next) {
     const int index = _currentIndex + (next ? 1 : -1);
@@ -242,11 +251,9 @@ void TurnPageViewController::alertChapName(const std::string& name) {
         label->setFrame({0, 0, w + 10, 25});
         label->setText(name);
     }
-    fnd::Timer::scheduled(
-        kChapNameSeconds, false,
-        [weak = weakAs<TurnPageViewController>()](fnd::Timer&) {
-            if (auto self = weak.lock()) self->hiddenChapName();
-        });
+    fnd::Timer::scheduled(kChapNameSeconds, false, [weak = weakAs<TurnPageViewController>()](fnd::Timer&) {
+        if (auto self = weak.lock()) self->hiddenChapName();
+    });
     ++_alertChapNameCount;
 }
 

@@ -1,7 +1,7 @@
 #include "reader/TurnPageViewController.h"
 
-#include "app/BCTabBarController.h"
 #include "app/AppDelegate.h"
+#include "app/BCTabBarController.h"
 #include "foundation/Defaults.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/TextValue.h"
@@ -20,17 +20,25 @@ namespace {
 
 constexpr const char* kSelf = "TurnPageViewController";
 
-bool present(const std::string& text) { return !text.empty(); }
+bool present(const std::string& text) {
+    return !text.empty();
+}
 
 }  // namespace
 
 TurnPageViewController::TurnPageViewController() = default;
 
-TurnPageViewController::~TurnPageViewController() { fnd::NotificationCenter::defaultCenter().removeObserver(this); }
+TurnPageViewController::~TurnPageViewController() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
-bool TurnPageViewController::isTallScreen() { return ui::Screen::main().isTall(); }
+bool TurnPageViewController::isTallScreen() {
+    return ui::Screen::main().isTall();
+}
 
-double TurnPageViewController::screenHeight() { return isTallScreen() ? 568 : 480; }
+double TurnPageViewController::screenHeight() {
+    return isTallScreen() ? 568 : 480;
+}
 
 void TurnPageViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
@@ -54,7 +62,8 @@ void TurnPageViewController::viewDidLoad() {
     _blackView = ui::make<ui::View>(gfx::Rect(-320, 0, 640, h));
     _blackView->setBackgroundColor(gfx::Color::blackColor());
     _blackView->setUserInteractionEnabled(false);
-    _blackView->setAlpha(0.6 - double(fnd::intValue(defaults.stringForKey("LightValue").value_or(""))) / 1000);
+    _blackView->setAlpha(0.6 -
+                         double(fnd::intValue(defaults.stringForKey("LightValue").value_or(""))) / 1000);
     view()->addSubview(_blackView);
 
     _pageCT = ui::make<TurnPage>(gfx::Rect(0, 0, 320, h));
@@ -131,8 +140,8 @@ void TurnPageViewController::ensureService() {
     _serviceOnline->setDelegate(weakAs<ServiceDelegate>());
 }
 
-void TurnPageViewController::requestOnline(const std::string& bookid, const std::string& chapterid, bool visible,
-                                           bool previous, const std::string& fromFunc) {
+void TurnPageViewController::requestOnline(const std::string& bookid, const std::string& chapterid,
+                                           bool visible, bool previous, const std::string& fromFunc) {
     ensureService();
     _isNeedLoadingAnimation = visible;
     _isPreRequest = previous;
@@ -235,10 +244,8 @@ void TurnPageViewController::reLoadOnlineOfBookidAndChapteridAndWordindex(const 
     requestOnline(bookid, chapterid, true, false, kSelf);
 }
 
-void TurnPageViewController::reLoadLocalOfBookidAndBagidAndChapterfileAndWordindex(const std::string& bookid,
-                                                                                   const std::string& bagid,
-                                                                                   const std::string& chapterfile,
-                                                                                   int wordindex) {
+void TurnPageViewController::reLoadLocalOfBookidAndBagidAndChapterfileAndWordindex(
+    const std::string& bookid, const std::string& bagid, const std::string& chapterfile, int wordindex) {
     isLocal_ = true;
     bookIdLocal_ = bookid;
     bagId_ = bagid;
@@ -265,7 +272,9 @@ void TurnPageViewController::reLoadByIdOrName(const std::string& idOrName) {
     requestOnline(currentService_ ? currentService_->BookId() : bookId_, idOrName, true, false, kSelf);
 }
 
-void TurnPageViewController::refresh() { refreshPageAtIndex(_currentIndex); }
+void TurnPageViewController::refresh() {
+    refreshPageAtIndex(_currentIndex);
+}
 
 void TurnPageViewController::saveBookMark() {
     const TurnLabelLineInfo* first = getFirstLineInScreen();
@@ -278,9 +287,10 @@ void TurnPageViewController::saveBookMark() {
             !present(c->chapterContent()))
             return;
         const int length = int(gfx::unicode::utf16(c->chapterContent()).size());
-        store.saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
-            bookIdLocal_, c->bookName(), c->chapterfile(), c->chapterName(), authorLocal_, c->bagid(),
-            first->startIndex(), length - 1, kSelf);
+        store
+            .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+                bookIdLocal_, c->bookName(), c->chapterfile(), c->chapterName(), authorLocal_, c->bagid(),
+                first->startIndex(), length - 1, kSelf);
         return;
     }
     const auto& s = currentService_;
@@ -289,16 +299,19 @@ void TurnPageViewController::saveBookMark() {
         !present(s->ImageUrl()) || !present(s->Percent()) || !present(s->ChapterContent()))
         return;
     const int length = int(gfx::unicode::utf16(s->ChapterContent()).size());
-    store.saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
-        s->BookId(), s->BookName(), s->ChapterId(), s->ChapterName(), s->Author(), std::string(), s->ImageUrl(),
-        s->Percent(), first->startIndex(), length - 1, kSelf);
+    store
+        .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+            s->BookId(), s->BookName(), s->ChapterId(), s->ChapterName(), s->Author(), std::string(),
+            s->ImageUrl(), s->Percent(), first->startIndex(), length - 1, kSelf);
 }
 
-void TurnPageViewController::appDidEnterBackground() { saveBookMark(); }
+void TurnPageViewController::appDidEnterBackground() {
+    saveBookMark();
+}
 
 void TurnPageViewController::alertBagErrorBerforeExit() {
-    alertShown_ = ui::make<ui::AlertView>("警告", "抱歉！此书包已损坏..", weakAs<ui::AlertViewDelegate>(), "确定",
-                                          std::vector<std::string>{});
+    alertShown_ = ui::make<ui::AlertView>("警告", "抱歉！此书包已损坏..", weakAs<ui::AlertViewDelegate>(),
+                                          "确定", std::vector<std::string>{});
     alertShown_->setTag(kBagErrorAlertTag);
     alertShown_->show();
 }
@@ -337,7 +350,9 @@ void TurnPageViewController::viewWillDisappear(bool animated) {
 
 void TurnPageViewController::buildMenus() {}
 
-void TurnPageViewController::hideSettingsPopup() { _isShowingCMenu = false; }
+void TurnPageViewController::hideSettingsPopup() {
+    _isShowingCMenu = false;
+}
 
 void TurnPageViewController::hiddenControView() {}
 

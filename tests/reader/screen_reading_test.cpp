@@ -52,7 +52,9 @@ std::string chapterText(int chapter) {
     return text;
 }
 
-std::string chapterId(int n) { return n >= 1 && n <= 3 ? "c" + std::to_string(n) : ""; }
+std::string chapterId(int n) {
+    return n >= 1 && n <= 3 ? "c" + std::to_string(n) : "";
+}
 
 // Book 77 has the chapters c1, c2 and c3, named "第N章".
 FixtureReply chapterReply(const FixtureRequest& request) {
@@ -307,6 +309,7 @@ TEST_F(ReadingScreenTest, LeavingBeforeTheFirstReplySavesNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{500, ""}; });
     failedReplies_ = 1;
     openOnline("c1");
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
     EXPECT_EQ(lastAlertMessage(), "");
     nav_->popViewControllerAnimated(false);
     driver().advance(0.1);
@@ -335,6 +338,69 @@ TEST_F(ReadingScreenTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {
     EXPECT_EQ(marks[0]->bagid, "1");
     EXPECT_EQ(marks[0]->param1, 0);
     EXPECT_EQ(marks[0]->param2, int(std::u16string(u"第2章的正文").size()) - 1);
+}
+
+TEST_F(ReadingScreenTest, TheChapterCacheKeepsFiveRecords) {
+    openOnline("c1");
+    ASSERT_EQ(screen_->serviceArray().size(), 2u);
+    for (int load = 0; load < 5; ++load) {
+        const size_t before = server_.requestCount();
+        screen_->reLoadOnlineOfBookidAndChapteridAndWordindex(kBook, "c3", 0);
+        ASSERT_TRUE(driver().waitFor([&] {
+            driver().advance(0.05);
+            return server_.requestCount() > before && screen_->currentService()->ChapterId() == "c3" &&
+                   screen_->serviceArray().size() >= std::min<size_t>(3 + load, 5) &&
+                   !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag);
+        }));
+    }
+    driver().advance(0.5);
+    ASSERT_EQ(screen_->serviceArray().size(), TurnPageViewController::kCacheSize);
+    for (const auto& record : screen_->serviceArray()) EXPECT_EQ(record->ChapterId(), "c3");
+    EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c1", "c2", "c3", "c3", "c3", "c3", "c3"}));
+}
+
+TEST_F(ReadingScreenTest, OverlappingChapterNameToastsStayUntilTheLastIsDue) {
+    openOnline("c1");
+    screen_->jumpToNext();
+    settle();
+    ASSERT_TRUE(screen_->alertChapNameView());
+    driver().advance(1);
+    screen_->jumpToPre();
+    EXPECT_EQ(shownChapterId(), "c1");
+    EXPECT_EQ(shownPageNumber(), "1/3");
+    driver().advance(2);
+    ASSERT_TRUE(screen_->alertChapNameView());
+    EXPECT_TRUE(driver().findByText("第1章"));
+    driver().advance(0.6);
+    EXPECT_FALSE(screen_->alertChapNameView());
+}
+
+TEST_F(ReadingScreenTest, AtTheEdgeOfAPackageWhoseNextIsMissingThePositionIsSavedFirst) {
+    installPackage("5", 1, packageEntries("5", 1, 30, 60));
+    ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
+    openPackage("5", "1", "530.xml", "李白");
+    ASSERT_TRUE(screen_->chapterItemLocal());
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "530");
+    EXPECT_TRUE(bookmarks("5").empty());
+    tapRight();
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "530");
+    auto marks = bookmarks("5");
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->chapterid, "530.xml");
+}
+
+TEST_F(ReadingScreenTest, ThePackageOfTheBooksLastChapterEndsWithTheNotice) {
+    installPackage("5", 1, packageEntries("5", 1, 3, 3));
+    ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
+    openPackage("5", "1", "53.xml", "李白");
+    ASSERT_TRUE(screen_->chapterItemLocal());
+    screen_->jumpToNext();
+    EXPECT_EQ(lastAlertMessage(), "当前为最后一章");
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "53");
+    ASSERT_TRUE(driver().pressAlertButton("知道了"));
+    tapLeft();
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "52");
+    EXPECT_EQ(shownPageNumber(), "1/1");
 }
 
 TEST_F(ReadingScreenTest, APackageWithoutAuthorNeverSavesItsPosition) {
