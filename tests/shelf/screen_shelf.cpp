@@ -468,5 +468,25 @@ TEST_F(ShelfScreenTest, AListReplyWhileARowIsSwipedEndsTheSwipeFirst) {
     EXPECT_EQ(shelf->mainTable()->numberOfRowsInSection(0), 1);
 }
 
+TEST_F(ShelfScreenTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegments) {
+    auto& defaults = fnd::Defaults::standard();
+    show(0);
+    EXPECT_EQ(defaults.integerForKey("param_tch_ios1_02"), 1);
+    EXPECT_EQ(defaults.integerForKey("param_tch_ios2_22"), 1);
+    ASSERT_TRUE(driver().tap(segmentButton(1)));
+    EXPECT_EQ(defaults.integerForKey("param_tch_ios2_23"), 1);
+    ASSERT_TRUE(driver().tap(segmentButton(2)));
+    ASSERT_TRUE(driver().tap(segmentButton(0)));
+    EXPECT_EQ(defaults.integerForKey("param_tch_ios2_22"), 2);
+    EXPECT_EQ(defaults.integerForKey("param_tch_ios2_23"), 1);
+    EXPECT_EQ(defaults.integerForKey("param_tch_ios1_02"), 1);
+
+    saveLocal("B", "书乙", "c9.txt");
+    defaults.setString("markLeader", "1");
+    ASSERT_TRUE(driver().tap(segmentButton(0)));
+    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 0});
+    EXPECT_EQ(defaults.integerForKey("param_tch_ios1_16"), 1);
+}
+
 }  // namespace
 }  // namespace folia::test
