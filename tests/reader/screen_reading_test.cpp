@@ -52,6 +52,15 @@ std::string chapterText(int chapter) {
     return text;
 }
 
+// Where the line with the given index (from 0) begins in the chapter text, once "<br>" became a newline.
+int lineStart(int chapter, int index) {
+    int start = 0;
+    for (int line = 1; line <= index; ++line)
+        start +=
+            int(gfx::unicode::utf16("章" + std::to_string(chapter) + "行" + std::to_string(line)).size()) + 1;
+    return start;
+}
+
 std::string chapterId(int n) {
     return n >= 1 && n <= 3 ? "c" + std::to_string(n) : "";
 }
@@ -188,10 +197,8 @@ protected:
 };
 
 TEST_F(ReadingScreenTest, OpensTheChapterAtTheSavedPosition) {
-    // Line 14 (page 2) of chapter text c2 starts at 14 paragraphs of "章2行N" and their newlines.
-    int line14 = 0;
-    for (int line = 1; line <= 14; ++line)
-        line14 += int(std::u16string(u"章2行").size() + std::to_string(line).size()) + 1;
+    // Line 14 is the first of page 2.
+    const int line14 = lineStart(2, 14);
     const int textLength = int(gfx::unicode::utf16(chapterText(2)).size());
     const struct {
         const char* name;
@@ -230,6 +237,33 @@ TEST_F(ReadingScreenTest, PagesTurnByDragAndSideTap) {
     EXPECT_EQ(shownPageNumber(), "1/3");
     EXPECT_EQ(screen_->sliderJump()->value(), 1);
     EXPECT_EQ(screen_->sliderJump()->maximumValue(), 3);
+}
+
+TEST_F(ReadingScreenTest, TheSliderJumpsToTheTruncatedPage) {
+    openOnline("c1");
+    screen_->jumpEnd(2.7);
+    EXPECT_EQ(screen_->currentIndex(), 1);
+    EXPECT_EQ(shownPageNumber(), "2/3");
+    screen_->jumpEnd(3);
+    EXPECT_EQ(shownPageNumber(), "3/3");
+}
+
+TEST_F(ReadingScreenTest, APageHoldingATagCarriesTheMark) {
+    // The tag sits on the second page's first character.
+    data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
+        std::string("章1行15"), lineStart(1, 14));
+    openOnline("c1");
+    auto marked = [&](int page) {
+        auto view = screen_->getViewByIndex(page);
+        return view && view->tag() == 1 && view->viewWithTag(TurnPageViewController::kTagMarkViewTag);
+    };
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    EXPECT_FALSE(screen_->pageCT()->isTag());
+    tapRight();
+    EXPECT_TRUE(screen_->pageCT()->isTag());
 }
 
 TEST_F(ReadingScreenTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetchedSilently) {
