@@ -488,5 +488,29 @@ TEST_F(ShelfScreenTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegments) {
     EXPECT_EQ(defaults.integerForKey("param_tch_ios1_16"), 1);
 }
 
+TEST_F(ShelfScreenTest, EditModeNarrowsTheFollowedRowsAndDoneRestoresThem) {
+    listReply =
+        "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
+    show(2);
+    ASSERT_TRUE(followListArrived());
+    driver().advance(0.1);
+    std::shared_ptr<ui::ImageView> background;
+    for (auto& sub : cell(0, 0)->contentView()->subviews())
+        if (auto image = std::dynamic_pointer_cast<ui::ImageView>(sub);
+            image && image->image() == gfx::Image::named("update_bg.png"))
+            background = image;
+    ASSERT_TRUE(background);
+    ASSERT_TRUE(driver().tap(rightButton()));
+    EXPECT_TRUE(shelf->mainTable()->isEditing());
+    EXPECT_EQ(background->frame(), gfx::Rect(10, 5, 260, 50));
+    driver().advance(0.1);
+    ASSERT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "完成");
+    ASSERT_TRUE(driver().tap(rightButton()));
+    EXPECT_FALSE(shelf->mainTable()->isEditing());
+    EXPECT_EQ(background->frame(), gfx::Rect(10, 5, 300, 50));
+    driver().advance(0.1);
+    EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "编辑");
+}
+
 }  // namespace
 }  // namespace folia::test
