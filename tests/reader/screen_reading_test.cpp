@@ -85,7 +85,7 @@ FixtureReply chapterReply(const FixtureRequest& request) {
 
 class ReadingScreenTest : public ::testing::Test {
 protected:
-    ReadingScreenTest() {
+    explicit ReadingScreenTest(bool tall = false) : headless_(host::HeadlessOptions{tall}) {
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
         auto& defaults = fnd::Defaults::standard();
@@ -195,6 +195,43 @@ protected:
     std::shared_ptr<ui::NavigationController> nav_;
     std::shared_ptr<TurnPageViewController> screen_;
 };
+
+class TallReadingScreenTest : public ReadingScreenTest {
+protected:
+    TallReadingScreenTest() : ReadingScreenTest(true) {}
+};
+
+TEST_F(ReadingScreenTest, LinesPerPageFollowTheFontLevel) {
+    openOnline("c1");
+    const struct {
+        const char *level, *lineHeight;
+        int lines;
+    } cases[] = {{"1", "24", 17}, {"2", "28", 14}, {"3", "33", 12},
+                 {"4", "36", 11}, {"5", "28", 0},  {"2", "0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        fnd::Defaults::standard().setString("FontLevel", c.level);
+        fnd::Defaults::standard().setString("LineHeight", c.lineHeight);
+        EXPECT_EQ(screen_->getPageLineCount(), c.lines);
+    }
+    EXPECT_EQ(screen_->getPageCount(), 0);
+    EXPECT_FALSE(screen_->getViewByIndex(0));
+}
+
+TEST_F(TallReadingScreenTest, TheTallScreenHoldsMoreLinesAndPutsTheNumberLower) {
+    openOnline("c1");
+    EXPECT_EQ(screen_->getPageLineCount(), 17);
+    EXPECT_EQ(shownPageNumber(), "1/2");
+    auto page = screen_->getViewByIndex(1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->frame(), gfx::Rect(0, 0, 320, 568));
+    std::shared_ptr<ui::View> number;
+    for (const auto& sub : page->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub))
+            if (label->text() == "2/2") number = label;
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->frame(), gfx::Rect(30, 543, 260, 15));
+}
 
 TEST_F(ReadingScreenTest, OpensTheChapterAtTheSavedPosition) {
     // Line 14 is the first of page 2.
