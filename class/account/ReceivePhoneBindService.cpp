@@ -21,8 +21,8 @@ void ReceivePhoneBindService::receivePhoneBindMsgAndTypeFromFunc(const std::stri
     state.setError_class("ReceivePhoneBindService_receive");
     setHandle(kHandle);
 
-    const char* path =
-        type == "bind" ? "/appapi/qxuser/qxuser_mobile_bd_server.php?" : "/appapi/qxuser/qxuser_app_new_send.php?";
+    const char* path = type == "bind" ? "/appapi/qxuser/qxuser_mobile_bd_server.php?"
+                                      : "/appapi/qxuser/qxuser_app_new_send.php?";
     InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) + path);
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);

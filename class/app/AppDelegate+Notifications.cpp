@@ -57,24 +57,32 @@ void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(ui
     fnd::Log::error("=====Error: %s", error.c_str());
 }
 
-void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application& app,
-                                                          const fnd::PlistValue& userInfo) {
+long long AppDelegate::takeUpdateCount(ui::Application& app, const fnd::PlistValue& userInfo) {
     const fnd::PlistValue* badge = badgeOf(userInfo);
     const long long number = integerOf(badge);
     app.setApplicationIconBadgeNumber(number);
     chose_ = 2;
-    if (mySingle_) {
-        if (auto shell = mySingle_->rootTabBarController()) {
-            shell->setSelectedIndex(kShelfTab);
-            shell->setBadgeNumberWithIndex(number, kShelfTab);
-        }
-    }
+    return number;
+}
+
+void AppDelegate::storeUpdateCount(const fnd::PlistValue& userInfo) {
+    const fnd::PlistValue* badge = badgeOf(userInfo);
     if (badge && badge->integer())
         settings().setInteger("updater_number", *badge->integer());
     else if (badge && badge->string())
         settings().setString("updater_number", *badge->string());
     else
         settings().removeObjectForKey("updater_number");
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application& app,
+                                                          const fnd::PlistValue& userInfo) {
+    const long long number = takeUpdateCount(app, userInfo);
+    if (auto shell = mySingle_ ? mySingle_->rootTabBarController() : nullptr) {
+        shell->setSelectedIndex(kShelfTab);
+        shell->setBadgeNumberWithIndex(number, kShelfTab);
+    }
+    storeUpdateCount(userInfo);
 }
 
 void AppDelegate::push(const std::string& text) {

@@ -45,19 +45,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
                                                            const fnd::PlistValue& options) {
     installCrashHandlers();
     if (const auto* note = options.find("UIApplicationLaunchOptionsRemoteNotificationKey")) {
-        const fnd::PlistValue* badge = nullptr;
-        if (const auto* aps = note->find("aps")) badge = aps->find("badge");
-        long long number = 0;
-        if (badge && badge->integer()) number = *badge->integer();
-        if (badge && badge->string()) number = std::atoll(badge->string()->c_str());
-        app.setApplicationIconBadgeNumber(number);
-        chose_ = 2;
-        if (badge && badge->integer())
-            defaults().setInteger("updater_number", *badge->integer());
-        else if (badge && badge->string())
-            defaults().setString("updater_number", *badge->string());
-        else
-            defaults().removeObjectForKey("updater_number");
+        takeUpdateCount(app, *note);
+        storeUpdateCount(*note);
     }
 
     getUrl_ = std::make_shared<GetUrlService>();

@@ -65,7 +65,8 @@ public:
                                                                      const std::string& token) override;
     void applicationDidFailToRegisterForRemoteNotificationsWithError(ui::Application& app,
                                                                      const std::string& error) override;
-    void applicationDidReceiveRemoteNotification(ui::Application& app, const fnd::PlistValue& userInfo) override;
+    void applicationDidReceiveRemoteNotification(ui::Application& app,
+                                                 const fnd::PlistValue& userInfo) override;
     void applicationDidReceiveLocalNotification(ui::Application& app,
                                                 const fnd::PlistValue& notification) override;
 
@@ -107,6 +108,10 @@ private:
     void sendJoin();
     void setUpStore();
     void setReaderDefaults();
+    // The icon badge and `chose` of a push; answers the badge number.
+    long long takeUpdateCount(ui::Application& app, const fnd::PlistValue& userInfo);
+    // Keeps a push's badge value under "updater_number", as the push carries it.
+    void storeUpdateCount(const fnd::PlistValue& userInfo);
     void recevie();
     void recevie2();
     void pwdPollFinished();

@@ -3,6 +3,7 @@
 #include "device/LocalNotifications.h"
 #include "service/ServiceBase.h"
 #include "support/Spin.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
 
 namespace {
@@ -15,7 +16,8 @@ constexpr const char* kRegisterPath = "/appapi/qxuser/qxuser_app_new_send.php";
 constexpr const char* kBindPath = "/appapi/qxuser/qxuser_mobile_bd_server.php";
 
 FixtureReply item(const std::string& attributes) {
-    return FixtureReply{200, "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><Item " + attributes + "/></root>"};
+    return FixtureReply{200,
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><Item " + attributes + "/></root>"};
 }
 
 FixtureReply pending() {
@@ -37,7 +39,11 @@ protected:
         advance(3.5);
         dev::LocalNotifications::shared().cancelAllLocalNotifications();
     }
-    ~NotifyPollTest() override { dev::LocalNotifications::shared().cancelAllLocalNotifications(); }
+    // Open alerts and pending notifications outlive the test otherwise.
+    ~NotifyPollTest() override {
+        for (const auto& alert : ui::AlertView::openAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        dev::LocalNotifications::shared().cancelAllLocalNotifications();
+    }
 
     std::shared_ptr<AppDelegate> app() { return AppDelegate::currentAppdelegate(); }
 
@@ -171,7 +177,8 @@ TEST_F(NotifyPollTest, ConfirmedBindingStoresTheNumberAndTellsTheUser) {
 
 TEST_F(NotifyPollTest, OtherBindingAnswerShowsTheTextButKeepsTheNumber) {
     defaults().setString("mobile", "13900000000");
-    server_.setReply(kRegisterPath, item(R"(send_action="20" send_content="号码已被占用" mobile="13800138000")"));
+    server_.setReply(kRegisterPath,
+                     item(R"(send_action="20" send_content="号码已被占用" mobile="13800138000")"));
     app()->startReceiveBind();
     EXPECT_EQ(advanceAndCount(10, kRegisterPath), 1u);
     EXPECT_EQ(defaults().stringForKey("mobile"), "13900000000");

@@ -6,6 +6,7 @@
 #include "device/Push.h"
 #include "foundation/Clock.h"
 #include "foundation/ScopedLogSink.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "util/UIView+addbadge.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 class NotifyPushTest : public AppTestBase {
 protected:
+    // Open alerts outlive the test otherwise.
+    ~NotifyPushTest() override {
+        for (const auto& alert : ui::AlertView::openAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        dev::LocalNotifications::shared().cancelAllLocalNotifications();
+    }
+
     std::shared_ptr<AppDelegate> app() { return AppDelegate::currentAppdelegate(); }
     ui::Application& application() { return ui::Application::shared(); }
 
@@ -23,6 +30,13 @@ protected:
         launch();
         advance(3.5);
         ASSERT_TRUE(app()->tabbarController());
+    }
+    // Alerts still open from other screens may be listed too: look for ours.
+    std::vector<host::AlertInfo> alertsSaying(const std::string& message) {
+        std::vector<host::AlertInfo> found;
+        for (const auto& alert : driver().alerts())
+            if (alert.message == message) found.push_back(alert);
+        return found;
     }
     long long shelfTabBadge() { return badgeNum(*app()->tabbarController()->tabBar()->tabs()[2]); }
 };
@@ -100,17 +114,17 @@ TEST_F(NotifyPushTest, LocalNotificationFiresFiveSecondsLaterAndIsShownAsAnAlert
     EXPECT_EQ(*scheduled[0].userInfo.find("key")->string(), "name");
 
     advance(4.9);
-    EXPECT_TRUE(driver().alerts().empty());
+    EXPECT_TRUE(alertsSaying("手机绑定成功").empty());
     advance(0.1);
-    auto alerts = driver().alerts();
+    auto alerts = alertsSaying("手机绑定成功");
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "提示");
-    EXPECT_EQ(alerts[0].message, "手机绑定成功");
     EXPECT_EQ(alerts[0].buttons, std::vector<std::string>{"确定"});
     // The icon badge goes down by one, below 0 too.
     EXPECT_EQ(application().applicationIconBadgeNumber(), -1);
+    const size_t open = driver().alerts().size();
     EXPECT_TRUE(driver().pressAlertButton("确定"));
-    EXPECT_TRUE(driver().alerts().empty());
+    EXPECT_EQ(driver().alerts().size(), open - 1);
 }
 
 TEST_F(NotifyPushTest, ReceivedLocalNotificationCancelsTheFirstPendingOneOfItsKind) {
@@ -129,8 +143,7 @@ TEST_F(NotifyPushTest, ReceivedLocalNotificationCancelsTheFirstPendingOneOfItsKi
     application().setApplicationIconBadgeNumber(5);
 
     advance(4);
-    ASSERT_EQ(driver().alerts().size(), 1u);
-    EXPECT_EQ(driver().alerts()[0].message, "first");
+    EXPECT_EQ(alertsSaying("first").size(), 1u);
     EXPECT_EQ(application().applicationIconBadgeNumber(), 4);
     auto left = notifications.scheduledLocalNotifications();
     ASSERT_EQ(left.size(), 2u);

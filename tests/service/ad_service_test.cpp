@@ -99,12 +99,18 @@ TEST(HardwareTest, NamesTheKnownIdentifiersOnly) {
         bool microphone;
     };
     const Case cases[] = {
-        {"iPhone1,1", false, "iPhone 1", true},      {"iPhone1,2", false, "iPhone 3G", true},
-        {"iPhone2,1", false, "iPhone 3GS", true},    {"iPhone3,1", false, "iPhone 4", true},
-        {"iPod1,1", false, "iPod Touch 1", false},   {"iPod2,1", false, "iPod Touch 2", false},
-        {"iPad1,1", true, "iPad 1", false},          {"i386", false, "iPhone Simulator", false},
-        {"i386", true, "iPad Simulator", false},     {"iPhone5,2", false, "", false},
-        {"x86_64", false, "", false},                {"", false, "", false},
+        {"iPhone1,1", false, "iPhone 1", true},
+        {"iPhone1,2", false, "iPhone 3G", true},
+        {"iPhone2,1", false, "iPhone 3GS", true},
+        {"iPhone3,1", false, "iPhone 4", true},
+        {"iPod1,1", false, "iPod Touch 1", false},
+        {"iPod2,1", false, "iPod Touch 2", false},
+        {"iPad1,1", true, "iPad 1", false},
+        {"i386", false, "iPhone Simulator", false},
+        {"i386", true, "iPad Simulator", false},
+        {"iPhone5,2", false, "", false},
+        {"x86_64", false, "", false},
+        {"", false, "", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Hardware::nameOfPlatform(c.machine, c.tablet), c.name) << c.machine;
