@@ -7,17 +7,14 @@
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 namespace {
 
 std::shared_ptr<ui::Label> tagLabel(const gfx::Rect& frame, const std::string& text, double size,
                                     gfx::Color color) {
-    auto label = ui::make<ui::Label>(frame);
-    label->setText(text);
-    label->setFont(gfx::Font::systemFont(size));
-    label->setTextColor(color);
-    label->setBackgroundColor(gfx::Color::clear());
-    return label;
+    return Utils::getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(
+        frame, gfx::Font::systemFont(size), color, gfx::TextAlignment::Left, text, gfx::Color::clear());
 }
 
 std::shared_ptr<ui::ImageView> tagPicture(const gfx::Rect& frame, const std::string& name) {

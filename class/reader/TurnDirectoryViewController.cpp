@@ -12,6 +12,7 @@
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -23,12 +24,8 @@ std::shared_ptr<ui::ImageView> picture(const gfx::Rect& frame, const std::string
 
 std::shared_ptr<ui::Label> clearLabel(const gfx::Rect& frame, const std::string& text, double size,
                                       gfx::Color color) {
-    auto label = ui::make<ui::Label>(frame);
-    label->setText(text);
-    label->setFont(gfx::Font::systemFont(size));
-    label->setTextColor(color);
-    label->setBackgroundColor(gfx::Color::clear());
-    return label;
+    return Utils::getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(
+        frame, gfx::Font::systemFont(size), color, gfx::TextAlignment::Left, text, gfx::Color::clear());
 }
 
 std::shared_ptr<ui::Button> actionButton(const gfx::Rect& frame, std::function<void()> action) {
