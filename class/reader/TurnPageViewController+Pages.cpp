@@ -264,4 +264,3 @@ void TurnPageViewController::hiddenChapName() {
     _alertChapNameView.reset();
 }
 
-void TurnPageViewController::refreshTagButton() {}

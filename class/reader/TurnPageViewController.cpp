@@ -74,6 +74,10 @@ void TurnPageViewController::viewDidLoad() {
 
     auto theme = defaults.stringForKey("theme");
     if (!theme || (*theme != "day" && *theme != "night")) defaults.setString("theme", "day");
+    if (defaults.stringForKey("theme").value_or("") == "night")
+        setNightBackground();
+    else
+        setDayBackground();
 
     openFirstChapter();
 
@@ -347,13 +351,3 @@ void TurnPageViewController::viewWillDisappear(bool animated) {
     ui::Application::shared().setIdleTimerDisabled(false);
     saveBookMark();
 }
-
-void TurnPageViewController::buildMenus() {}
-
-void TurnPageViewController::hideSettingsPopup() {
-    _isShowingCMenu = false;
-}
-
-void TurnPageViewController::hiddenControView() {}
-
-void TurnPageViewController::showControView() {}

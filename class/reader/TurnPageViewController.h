@@ -29,6 +29,8 @@
 #include "reader/TurnPageDelegate.h"
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/ImageView.h"
 #include "ui/Slider.h"
 
@@ -128,10 +130,39 @@ public:
     void alertNoPre();
     void alertNoNext();
 
-    // Hooks for the menus, bookmark tags and neighbour-package offers; they do nothing yet.
+    // Menus and reading settings.
     void buildMenus();
     void hideSettingsPopup();
     void refreshTagButton();
+    void setting();
+    void jumpBack();
+    // Goes back to the cover page below on the navigation stack; a new cover page is not opened here.
+    void jumpToIndex();
+    void jumpToDir();
+    // Font level down (view tag 1) or up (view tag 2), re-cutting the text and keeping the position.
+    void fontChange(int viewTag);
+    // Brightness -0.02 (view tag 1) or +0.02 (view tag 2).
+    void lightValueChange(int viewTag);
+    void lightProgressChange(double value);
+    void lightProgressEnd();
+    // Keep the screen on (1) or not (2).
+    void lightChange(int position);
+    // Day (1) or night (2).
+    void themeChange(int position);
+    void setDayBackground();
+    void setNightBackground();
+    // Adds a bookmark tag on the shown page, or removes the page's tags.
+    void touchTag();
+    const std::shared_ptr<ui::ImageView>& topMenu() const { return _topMenu; }
+    const std::shared_ptr<ui::ImageView>& bottomMenu() const { return _bottomMenu; }
+    const std::shared_ptr<ui::ImageView>& cMenu() const { return _cMenu; }
+    const std::shared_ptr<ui::Slider>& sliderLight() const { return _sliderLight; }
+    const std::shared_ptr<ui::Button>& touchTagButton() const { return _touchTag; }
+    const std::shared_ptr<ui::View>& blackView() const { return _blackView; }
+    const std::shared_ptr<ui::ImageView>& backgroundView() const { return _bgView; }
+    bool isShowingCMenu() const { return _isShowingCMenu; }
+
+    // Neighbour-package offers; they do nothing yet.
     void offerRedownloadOfBagid(const std::string& bagid, bool next);
     void offerMissingBagid(const std::string& bagid, bool next);
 
@@ -177,6 +208,10 @@ private:
     void crossLocal(bool next, bool byButton);
     void openFirstChapter();
     void showTip(const std::string& title, const std::string& message);
+    void applyThemeImages(bool night);
+    void applyThemeColours(bool night, bool switched);
+    // The shown page's tag range: from is the first line's start; to is -1 on a page short of lines.
+    bool shownPageRange(int& from, int& to) const;
 
     bool isLocal_ = false;
     int jumpFrom_ = kFromNone;
@@ -200,6 +235,26 @@ private:
     std::shared_ptr<ui::View> _blackView;
     std::shared_ptr<ui::ImageView> _alertChapNameView;
     std::shared_ptr<ui::ImageView> _sMenu;
+    std::shared_ptr<ui::ImageView> _topMenu;
+    std::shared_ptr<ui::ImageView> _bottomMenu;
+    std::shared_ptr<ui::ImageView> _cMenu;
+    std::shared_ptr<ui::ImageView> _lightView;
+    std::shared_ptr<ui::ImageView> _bgView;
+    std::shared_ptr<ui::ImageView> _preChapImgview;
+    std::shared_ptr<ui::ImageView> _nextChapImgview;
+    std::shared_ptr<ui::Label> _preChapLabel;
+    std::shared_ptr<ui::Label> _nextChapLabel;
+    std::shared_ptr<ui::Label> _allDayLabel;
+    std::shared_ptr<ui::Button> _jumpBack;
+    std::shared_ptr<ui::Button> _jumpToIndex;
+    std::shared_ptr<ui::Button> _fontButton;
+    std::shared_ptr<ui::Button> _jumpToDir;
+    std::shared_ptr<ui::Button> _touchTag;
+    std::shared_ptr<ui::Button> _leftLight;
+    std::shared_ptr<ui::Button> _rightLight;
+    std::shared_ptr<ui::Button> _leftFont;
+    std::shared_ptr<ui::Button> _rightFont;
+    std::shared_ptr<ui::Slider> _sliderLight;
     std::shared_ptr<ui::Slider> _sliderJump;
     std::shared_ptr<ui::View> _freshTip;
     std::shared_ptr<ui::AlertView> alertShown_;
