@@ -62,7 +62,8 @@ void TurnPageViewController::buildMenus() {
     _touchTag = customButton({276, 0, 44, 44});
     _touchTag->setImageForState(gfx::Image::named("booktag_1.png"), ui::ControlState::Normal);
     _touchTag->addTarget(act(&TurnPageViewController::touchTag), up);
-    for (const auto& b : {_jumpBack, _jumpToIndex, _fontButton, _jumpToDir, _touchTag}) _topMenu->addSubview(b);
+    for (const auto& b : {_jumpBack, _jumpToIndex, _fontButton, _jumpToDir, _touchTag})
+        _topMenu->addSubview(b);
 
     _bottomMenu = ui::make<ui::ImageView>(gfx::Rect(0, h, 320, 44));
     _bottomMenu->setUserInteractionEnabled(true);
@@ -118,7 +119,8 @@ void TurnPageViewController::buildMenus() {
     _sliderLight->setMinimumValue(0);
     _sliderLight->setMaximumValue(0.6);
     _sliderLight->setContinuous(true);
-    _sliderLight->setMaximumTrackImageForState(gfx::Image::named("readPopLight_1.png"), ui::ControlState::Normal);
+    _sliderLight->setMaximumTrackImageForState(gfx::Image::named("readPopLight_1.png"),
+                                               ui::ControlState::Normal);
     _sliderLight->setValue(double(fnd::intValue(defaults.stringForKey("LightValue").value_or(""))) / 1000);
     _sliderLight->addTarget(
         [weak](ui::Control& c) {
@@ -217,8 +219,8 @@ void TurnPageViewController::applyThemeImages(bool n) {
 
 void TurnPageViewController::applyThemeColours(bool n, bool switched) {
     const auto normal = ui::ControlState::Normal;
-    _jumpToIndex->setTitleColorForState(n ? gfx::Color::rgb255(131, 129, 130) : gfx::Color::rgb255(167, 160, 153),
-                                        normal);
+    _jumpToIndex->setTitleColorForState(
+        n ? gfx::Color::rgb255(131, 129, 130) : gfx::Color::rgb255(167, 160, 153), normal);
     const gfx::Color chapter = !n         ? gfx::Color::rgb255(100, 90, 80)
                                : switched ? gfx::Color::rgb255(119, 119, 119)
                                           : gfx::Color::rgb255(92, 92, 92);
@@ -229,7 +231,8 @@ void TurnPageViewController::applyThemeColours(bool n, bool switched) {
                                        : gfx::Color::rgb255(92, 92, 92);
     _leftFont->setTitleColorForState(font, normal);
     _rightFont->setTitleColorForState(font, normal);
-    if (!switched) _allDayLabel->setTextColor(n ? gfx::Color::rgb255(92, 92, 92) : gfx::Color::rgb255(100, 90, 80));
+    if (!switched)
+        _allDayLabel->setTextColor(n ? gfx::Color::rgb255(92, 92, 92) : gfx::Color::rgb255(100, 90, 80));
 }
 
 void TurnPageViewController::hideSettingsPopup() {
@@ -301,16 +304,17 @@ void TurnPageViewController::jumpToDir() {
         contents->setLocalBookidAndBagidAndChapUrl(bookIdLocal_, _chapterItemLocal->bagid(),
                                                    _chapterItemLocal->chapterfile());
     else
-        contents->setOnlineBookidAndVidAndZidAndChapId(currentService_->BookId(), currentService_->ChapterVid(),
-                                                       currentService_->ChapterZid(),
-                                                       currentService_->ChapterId());
+        contents->setOnlineBookidAndVidAndZidAndChapId(
+            currentService_->BookId(), currentService_->ChapterVid(), currentService_->ChapterZid(),
+            currentService_->ChapterId());
     nav->pushViewController(contents, true);
 }
 
 void TurnPageViewController::fontChange(int viewTag) {
     auto& defaults = fnd::Defaults::standard();
     int level = fnd::intValue32(defaults.stringForKey("FontLevel").value_or(""));
-    if ((viewTag == 1 && level <= 1) || (viewTag == 2 && level >= 4) || (viewTag != 1 && viewTag != 2)) return;
+    if ((viewTag == 1 && level <= 1) || (viewTag == 2 && level >= 4) || (viewTag != 1 && viewTag != 2))
+        return;
     if (_fontBaseIndex == 0)
         if (const TurnLabelLineInfo* first = getFirstLineInScreen()) _fontBaseIndex = first->startIndex();
     level += viewTag == 1 ? -1 : 1;

@@ -35,8 +35,8 @@ void TurnPageViewController::touchTag() {
     data store;
     if (_pageCT->isTag()) {
         if (isLocal_)
-            store.deleteBookTag_BookidAndChapteridAndTypeFromTo(bookIdLocal_, _chapterItemLocal->chapterid(), 2,
-                                                                from, to);
+            store.deleteBookTag_BookidAndChapteridAndTypeFromTo(bookIdLocal_, _chapterItemLocal->chapterid(),
+                                                                2, from, to);
         else
             store.deleteBookTag_BookidAndChapteridAndTypeFromTo(currentService_->BookId(),
                                                                 currentService_->ChapterId(), 1, from, to);
@@ -54,8 +54,8 @@ void TurnPageViewController::touchTag() {
         const auto& c = *_chapterItemLocal;
         store
             .saveLocalBookTag_BookidAndBooknameAndChapteridAndChapternameAndBagidAndChapterfileAndDescriptionAndWordindex(
-                bookIdLocal_, c.bookName(), c.chapterid(), c.chapterName(), c.bagid(), c.chapterfile(), excerpt,
-                first->startIndex());
+                bookIdLocal_, c.bookName(), c.chapterid(), c.chapterName(), c.bagid(), c.chapterfile(),
+                excerpt, first->startIndex());
     } else {
         const auto& s = *currentService_;
         store.saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(

@@ -30,8 +30,8 @@
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
-#include "ui/Label.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/Slider.h"
 
 class TurnPageViewController : public BaseViewControllerViewController,

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BaseViewControllerViewController.h"
+#include "foundation/Defaults.h"
+#include "gfx/Unicode.h"
+#include "host/Headless.h"
+#include "reader/TurnPageViewController.h"
+#include "service/ServiceTestEnv.h"
+#include "store/data.h"
+#include "support/FixtureServer.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+namespace folia::test {
+namespace {
+
+constexpr const char* kChapterPath = "/reader/bc_showchapter.php";
+constexpr const char* kBook = "77";
+
+std::string base64(const std::string& bytes) {
+    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) group |= uint32_t(uint8_t(bytes[i + 2]));
+        out += kAlphabet[group >> 18 & 63];
+        out += kAlphabet[group >> 12 & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[group >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[group & 63] : '=';
+    }
+    return out;
+}
+
+// Thirty one-line paragraphs: three pages of 14, 14 and 2 lines at the default font level.
+std::string chapterText(int chapter) {
+    std::string text;
+    for (int line = 1; line <= 30; ++line) {
+        if (line > 1) text += "<br>";
+        text += "章" + std::to_string(chapter) + "行" + std::to_string(line);
+    }
+    return text;
+}
+
+// Where the line with the given index (from 0) begins in the chapter text, once "<br>" became a newline.
+int lineStart(int chapter, int index) {
+    int start = 0;
+    for (int line = 1; line <= index; ++line)
+        start +=
+            int(gfx::unicode::utf16("章" + std::to_string(chapter) + "行" + std::to_string(line)).size()) + 1;
+    return start;
+}
+
+std::string chapterId(int n) {
+    return n >= 1 && n <= 3 ? "c" + std::to_string(n) : "";
+}
+
+// Book 77 has the chapters c1, c2 and c3, named "第N章".
+FixtureReply chapterReply(const FixtureRequest& request) {
+    std::string id;
+    for (const auto& [k, v] : request.queryFields)
+        if (k == "chapterid") id = v;
+    const int n = id.size() == 2 && id[0] == 'c' ? id[1] - '0' : 0;
+    if (n < 1 || n > 3) return {404, ""};
+    const std::string body =
+        "<ChapterZid>" + std::to_string(n) + "</ChapterZid><ChapterVid>0</ChapterVid><ChapterId>" + id +
+        "</ChapterId><Percent>" + std::to_string(n * 30) + "%</Percent><Author>李白</Author><ChapterName>第" +
+        std::to_string(n) + "章</ChapterName><BookId>77</BookId><BookName>唐诗</BookName><PreChapterId>" +
+        chapterId(n - 1) + "</PreChapterId><NextChapterId>" + chapterId(n + 1) +
+        "</NextChapterId><NumChapter>3</NumChapter><ImageUrl>http://127.0.0.1/c.jpg</ImageUrl>"
+        "<ChapterContent>" +
+        ReadOnLineService::ROT13(base64(chapterText(n))) + "</ChapterContent>";
+    return {200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapter isread=\"1\">" + body + "</Chapter>"};
+}
+
+class SettingsScreenTest : public ::testing::Test {
+protected:
+    SettingsScreenTest() {
+        env_.pointAt(server_.port());
+        server_.setHandler(kChapterPath, chapterReply);
+        auto& defaults = fnd::Defaults::standard();
+        defaults.setString("FontLevel", "2");
+        defaults.setString("FontSize", "18");
+        defaults.setString("LineHeight", "28");
+        defaults.setString("isaddtip", "yes");
+        defaults.setString("LightValue", "600");
+        defaults.setString("theme", "day");
+        defaults.setString("isallday", "0");
+        data().initDataBase_fromFunc("SettingsScreenTest");
+        window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window_->makeKeyAndVisible();
+        root_ = ui::make<ui::ViewController>();
+        nav_ = ui::make<ui::NavigationController>(root_);
+        window_->setRootViewController(nav_);
+    }
+
+    ~SettingsScreenTest() override {
+        for (const auto& alert : ui::AlertView::openAlerts())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+    }
+
+    host::Driver& driver() { return headless_.driver(); }
+
+    void openOnline(const std::string& chapter) {
+        screen_ = ui::make<TurnPageViewController>();
+        screen_->setBookId(kBook);
+        screen_->setChapterId(chapter);
+        screen_->setJumpFrom(TurnPageViewController::kFromHistory);
+        const size_t base = server_.requestCount();
+        nav_->pushViewController(screen_, false);
+        driver().advance(0.1);
+        ASSERT_TRUE(driver().waitFor([&] {
+            driver().advance(0.05);
+            return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
+                   screen_->serviceArray().size() >= server_.requestCount() - base;
+        }));
+    }
+
+    // The page number on the page in the turner's container at rest on screen.
+    std::string shownPageNumber() const {
+        std::vector<std::shared_ptr<ui::View>> todo;
+        for (const auto& container : screen_->pageCT()->viewArray())
+            if (container->frame().origin.x == 0) todo.push_back(container);
+        while (!todo.empty()) {
+            auto v = todo.back();
+            todo.pop_back();
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v))
+                if (label->text().find('/') != std::string::npos) return label->text();
+            for (const auto& sub : v->subviews()) todo.push_back(sub);
+        }
+        return "";
+    }
+
+    std::shared_ptr<ui::View> shownContainer() const {
+        for (const auto& container : screen_->pageCT()->viewArray())
+            if (container->frame().origin.x == 0) return container;
+        return nullptr;
+    }
+
+    std::shared_ptr<ui::Label> labelWithText(const std::shared_ptr<ui::View>& root, const std::string& text) {
+        std::vector<std::shared_ptr<ui::View>> todo{root};
+        while (!todo.empty()) {
+            auto v = todo.back();
+            todo.pop_back();
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v))
+                if (label->text() == text) return label;
+            for (const auto& sub : v->subviews()) todo.push_back(sub);
+        }
+        return nullptr;
+    }
+
+    std::string setting(const char* key) { return fnd::Defaults::standard().stringForKey(key).value_or(""); }
+
+    void tapMiddle() { driver().tap(gfx::Point{160, 240}), driver().advance(0.5); }
+    void tapRight() { driver().tap(gfx::Point{300, 240}), driver().advance(0.5); }
+    void tapView(const std::shared_ptr<ui::View>& view) {
+        ASSERT_TRUE(driver().tap(view));
+        driver().advance(0.5);
+    }
+
+    data::Tags tags() { return data().getAllBooktagsOfBookidIsLocal(kBook, false); }
+
+    ServiceTestEnv env_;
+    FixtureServer server_;
+    host::Headless headless_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::ViewController> root_;
+    std::shared_ptr<ui::NavigationController> nav_;
+    std::shared_ptr<TurnPageViewController> screen_;
+};
+
+TEST_F(SettingsScreenTest, AMiddleTapBringsTheBarsInAndTheNextTakesThemOut) {
+    openOnline("c1");
+    EXPECT_EQ(screen_->topMenu()->frame(), gfx::Rect(0, -44, 320, 44));
+    EXPECT_EQ(screen_->bottomMenu()->frame(), gfx::Rect(0, 480, 320, 44));
+    tapMiddle();
+    EXPECT_EQ(screen_->topMenu()->frame(), gfx::Rect(0, 20, 320, 44));
+    EXPECT_EQ(screen_->bottomMenu()->frame(), gfx::Rect(0, 436, 320, 44));
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_EQ(shownPageNumber(), "1/3");
+    tapMiddle();
+    EXPECT_EQ(screen_->topMenu()->frame(), gfx::Rect(0, -44, 320, 44));
+    EXPECT_EQ(screen_->bottomMenu()->frame(), gfx::Rect(0, 480, 320, 44));
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+}
+
+TEST_F(SettingsScreenTest, TheSettingsButtonOpensAndClosesThePopup) {
+    openOnline("c1");
+    tapMiddle();
+    auto settings = screen_->topMenu()->subviews()[2];
+    tapView(settings);
+    EXPECT_TRUE(screen_->isShowingCMenu());
+    EXPECT_EQ(screen_->cMenu()->frame(), gfx::Rect(14.25, 60, 291.5, 167));
+    tapView(settings);
+    EXPECT_FALSE(screen_->isShowingCMenu());
+    EXPECT_EQ(screen_->cMenu()->frame(), gfx::Rect(14.25, -187, 291.5, 167));
+}
+
+TEST_F(SettingsScreenTest, FontLevelsCutTheTextAgainAndKeepTheTopCharacter) {
+    openOnline("c1");
+    tapRight();
+    ASSERT_EQ(shownPageNumber(), "2/3");
+    const int anchor = screen_->getFirstLineInScreen()->startIndex();
+    EXPECT_EQ(anchor, lineStart(1, 14));
+
+    tapMiddle();
+    tapView(screen_->topMenu()->subviews()[2]);
+    std::shared_ptr<ui::View> bigger;
+    for (const auto& sub : screen_->cMenu()->subviews())
+        if (sub->tag() == 2 && std::dynamic_pointer_cast<ui::Button>(sub)) bigger = sub;
+    ASSERT_TRUE(bigger);
+    tapView(bigger);
+    EXPECT_EQ(setting("FontLevel"), "3");
+    EXPECT_EQ(screen_->getPageLineCount(), 12);
+
+    const struct {
+        int tag;
+        const char *level, *size, *lineHeight, *page;
+    } steps[] = {
+        {2, "4", "22", "36", "2/3"},  // 11 lines a page: line 14 is on the second page
+        {2, "4", "22", "36", "2/3"},  // the larger "A" at level 4 changes nothing
+        {1, "3", "20", "33", "2/3"}, {1, "2", "18", "28", "2/3"},
+        {1, "1", "16", "24", "1/2"},  // 17 lines a page: line 14 is on the first page
+        {1, "1", "16", "24", "1/2"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.level);
+        screen_->fontChange(s.tag);
+        EXPECT_EQ(setting("FontLevel"), s.level);
+        EXPECT_EQ(setting("FontSize"), s.size);
+        EXPECT_EQ(setting("LineHeight"), s.lineHeight);
+        EXPECT_EQ(shownPageNumber(), s.page);
+    }
+    screen_->fontChange(2);
+    EXPECT_EQ(shownPageNumber(), "2/3");
+    EXPECT_EQ(screen_->getFirstLineInScreen()->startIndex(), anchor);
+}
+
+TEST_F(SettingsScreenTest, BrightnessIsStoredAndDarkensThroughTheOverlay) {
+    openOnline("c1");
+    EXPECT_DOUBLE_EQ(screen_->sliderLight()->value(), 0.6);
+    EXPECT_NEAR(screen_->blackView()->alpha(), 0, 1e-9);
+    screen_->lightValueChange(2);
+    EXPECT_DOUBLE_EQ(screen_->sliderLight()->value(), 0.6);
+    EXPECT_EQ(setting("LightValue"), "600.000000");
+    screen_->lightValueChange(1);
+    EXPECT_NEAR(screen_->blackView()->alpha(), 0.02, 1e-9);
+    EXPECT_EQ(setting("LightValue"), "580.000000");
+    screen_->lightProgressChange(0.1);
+    EXPECT_NEAR(screen_->blackView()->alpha(), 0.5, 1e-9);
+    EXPECT_EQ(setting("LightValue"), "100.000000");
+}
+
+TEST_F(SettingsScreenTest, TheThemeSwitchIsStoredAndRedrawsScreenAndPage) {
+    openOnline("c1");
+    auto bottom = screen_->bottomMenu();
+    ASSERT_TRUE(screen_->backgroundView());
+    EXPECT_EQ(screen_->backgroundView()->image(), gfx::Image::named("readBg.png"));
+    EXPECT_EQ(labelWithText(bottom, "上一章")->textColor(), gfx::Color::rgb255(100, 90, 80));
+
+    screen_->themeChange(2);
+    EXPECT_EQ(setting("theme"), "night");
+    EXPECT_FALSE(screen_->backgroundView());
+    EXPECT_EQ(screen_->view()->backgroundColor(), gfx::Color::blackColor());
+    EXPECT_EQ(screen_->topMenu()->image(), gfx::Image::named("topMenuBg_night.png"));
+    EXPECT_EQ(labelWithText(bottom, "上一章")->textColor(), gfx::Color::rgb255(119, 119, 119));
+    auto page = std::dynamic_pointer_cast<ui::ImageView>(shownContainer()->subviews().front());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->backgroundColor(), gfx::Color::blackColor());
+    EXPECT_FALSE(page->image());
+
+    screen_->themeChange(1);
+    EXPECT_EQ(setting("theme"), "day");
+    ASSERT_TRUE(screen_->backgroundView());
+    EXPECT_EQ(screen_->topMenu()->image(), gfx::Image::named("topMenuBg.png"));
+    EXPECT_EQ(labelWithText(bottom, "下一章")->textColor(), gfx::Color::rgb255(100, 90, 80));
+}
+
+TEST_F(SettingsScreenTest, NightAtLoadDrawsTheBuiltInNightColours) {
+    fnd::Defaults::standard().setString("theme", "night");
+    openOnline("c1");
+    EXPECT_FALSE(screen_->backgroundView());
+    EXPECT_EQ(labelWithText(screen_->bottomMenu(), "上一章")->textColor(), gfx::Color::rgb255(92, 92, 92));
+    screen_->themeChange(1);
+    screen_->themeChange(2);
+    EXPECT_EQ(labelWithText(screen_->bottomMenu(), "上一章")->textColor(), gfx::Color::rgb255(119, 119, 119));
+}
+
+TEST_F(SettingsScreenTest, KeepScreenOnTogglesTheIdleTimer) {
+    fnd::Defaults::standard().setString("isallday", "1");
+    openOnline("c1");
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+    screen_->lightChange(2);
+    EXPECT_EQ(setting("isallday"), "0");
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+    screen_->lightChange(1);
+    EXPECT_EQ(setting("isallday"), "1");
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+    nav_->popViewControllerAnimated(false);
+    driver().advance(0.1);
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+}
+
+TEST_F(SettingsScreenTest, TheTagButtonAddsAndRemovesTheShownPagesBookmark) {
+    openOnline("c1");
+    tapRight();
+    ASSERT_EQ(shownPageNumber(), "2/3");
+    tapMiddle();
+    auto tag = screen_->touchTagButton();
+    EXPECT_EQ(tag->imageForState(ui::ControlState::Normal), gfx::Image::named("booktag_1.png"));
+    tapView(tag);
+    auto rows = tags();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->wordindex, lineStart(1, 14));
+    EXPECT_EQ(rows[0]->description.value_or(""), "章1行15");
+    EXPECT_EQ(rows[0]->chapterid.value_or(""), "c1");
+    EXPECT_EQ(rows[0]->type, 1);
+    EXPECT_TRUE(screen_->pageCT()->isTag());
+    EXPECT_TRUE(shownContainer()->viewWithTag(TurnPageViewController::kTagMarkViewTag));
+    EXPECT_EQ(tag->imageForState(ui::ControlState::Normal), gfx::Image::named("booktag.png"));
+    auto redrawn = screen_->getViewByIndex(1);
+    EXPECT_TRUE(redrawn->viewWithTag(TurnPageViewController::kTagMarkViewTag));
+    EXPECT_FALSE(screen_->getViewByIndex(0)->viewWithTag(TurnPageViewController::kTagMarkViewTag));
+
+    tapView(tag);
+    EXPECT_TRUE(tags().empty());
+    EXPECT_FALSE(screen_->pageCT()->isTag());
+    EXPECT_FALSE(shownContainer()->viewWithTag(TurnPageViewController::kTagMarkViewTag));
+    EXPECT_EQ(tag->imageForState(ui::ControlState::Normal), gfx::Image::named("booktag_1.png"));
+}
+
+TEST_F(SettingsScreenTest, RemovingOnTheLastPageClearsToTheEndAndSparesOtherPages) {
+    openOnline("c1");
+    data store;
+    for (int line : {20, 28, 29})
+        store.saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+            kBook, "唐诗", "c1", "第1章", "x", lineStart(1, line));
+    store.saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        kBook, "唐诗", "c1", "第1章", "x", 100000);
+    tapRight();
+    tapRight();
+    ASSERT_EQ(shownPageNumber(), "3/3");
+    EXPECT_TRUE(screen_->pageCT()->isTag());
+    screen_->touchTag();
+    auto rows = tags();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->wordindex, lineStart(1, 20));
+}
+
+}  // namespace
+}  // namespace folia::test
