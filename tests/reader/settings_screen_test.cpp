@@ -356,5 +356,23 @@ TEST_F(SettingsScreenTest, RemovingOnTheLastPageClearsToTheEndAndSparesOtherPage
     EXPECT_EQ(rows[0]->wordindex, lineStart(1, 20));
 }
 
+TEST_F(SettingsScreenTest, BeforeTheFirstChapterArrivesThePopupAndTagButtonDoNothing) {
+    server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{404, ""}; });
+    screen_ = ui::make<TurnPageViewController>();
+    screen_->setBookId(kBook);
+    screen_->setChapterId("c1");
+    nav_->pushViewController(screen_, false);
+    ASSERT_TRUE(driver().waitFor([&] {
+        driver().advance(0.05);
+        return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
+               server_.requestCount() > 0;
+    }));
+    screen_->setting();
+    EXPECT_FALSE(screen_->isShowingCMenu());
+    EXPECT_EQ(screen_->cMenu()->frame(), gfx::Rect(14.25, -187, 291.5, 167));
+    screen_->touchTag();
+    EXPECT_TRUE(tags().empty());
+}
+
 }  // namespace
 }  // namespace folia::test
