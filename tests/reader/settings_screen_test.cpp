@@ -374,5 +374,26 @@ TEST_F(SettingsScreenTest, BeforeTheFirstChapterArrivesThePopupAndTagButtonDoNot
     EXPECT_TRUE(tags().empty());
 }
 
+TEST_F(SettingsScreenTest, ThePopupSwitchesFlipKeepScreenOnAndTheme) {
+    openOnline("c1");
+    tapMiddle();
+    tapView(screen_->topMenu()->subviews()[2]);
+    std::shared_ptr<ui::View> light, theme;
+    for (const auto& sub : screen_->cMenu()->subviews()) {
+        if (sub->frame() == gfx::Rect(80, 124, 85, 29)) light = sub;
+        if (sub->frame() == gfx::Rect(180, 124, 85, 29)) theme = sub;
+    }
+    ASSERT_TRUE(light && theme);
+    tapView(light);
+    EXPECT_EQ(setting("isallday"), "1");
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+    tapView(light);
+    EXPECT_EQ(setting("isallday"), "0");
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+    tapView(theme);
+    EXPECT_EQ(setting("theme"), "night");
+    EXPECT_FALSE(screen_->backgroundView());
+}
+
 }  // namespace
 }  // namespace folia::test
