@@ -276,15 +276,7 @@ void MarkViewController::loadPackages() {
     else
         navigationItem()->setRightBarButtonItem(nullptr);
     if (!dataArray_.empty()) showLeader("bagLeader", "leander2_4.png", "leander2_5.png");
-    // The package grid: the rows' cells are the packages segment's; here only its empty state.
-    bagCells.assign(bagArray.size(), {});
-    removeNullViews();
-    if (bagArray.empty() && chose_ == 1) {
-        view()->addSubview(bag_nullView);
-        table->setHidden(true);
-    } else {
-        table->setHidden(false);
-    }
+    creatBagCells();
 }
 
 void MarkViewController::setClearFooter() {
@@ -427,6 +419,7 @@ void MarkViewController::editBegin() {
         std::make_shared<ui::BarButtonItem>(makeBarButton("finish_bg.png", "完成", false)));
     if (chose_ == 1) {
         bagEdit = true;
+        creatBagCells();
         table->reloadData();
         return;
     }
@@ -445,6 +438,7 @@ void MarkViewController::editEnd() {
     creatNavItem();
     if (chose_ == 1) {
         bagEdit = false;
+        creatBagCells();
         table->reloadData();
         return;
     }
@@ -699,6 +693,7 @@ std::optional<double> MarkViewController::heightForHeaderInSection(ui::TableView
 }
 
 std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableView&, int section) {
+    if (chose_ == 1) return packageHeader(section);
     if (chose_ != 0 || section < 0 || section >= static_cast<int>(markArray.size())) return nullptr;
     auto header = clearView({0, 0, 320, 55});
     header->addSubview(makeImage({10, 10, 300, 45}, "cell_head_bg.png"));

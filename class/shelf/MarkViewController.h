@@ -10,19 +10,25 @@
 #include "app/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "shelf/BookShelfItem.h"
+#include "shelf/FileDownloadDelegate.h"
 #include "shelf/SubscribeService.h"
 #include "store/bookMarkItem.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "util/Item.h"
 
+class UICustomButton;
+
 class MarkViewController : public BaseViewControllerViewController,
                            public BCTabRoot,
                            public ui::TableViewDataSource,
                            public ui::TableViewDelegate,
-                           public ServiceDelegate {
+                           public ServiceDelegate,
+                           public FileDownloadDelegate,
+                           public ui::AlertViewDelegate {
 public:
     // Makes the cover page of a followed book, told that the book's updates are being read; the cover
     // page installs it. Without one a tap pushes nothing.
@@ -77,6 +83,21 @@ public:
     void willBeginEditingRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void didEndEditingRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
+    // The package grid (segment 1): one cell per three packages of a book.
+    void creatBagCells();
+    void dirAction(UICustomButton& button);
+    void delAction(UICustomButton& button);
+    const std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>>& packageCells() const {
+        return bagCells;
+    }
+
+    // FileDownloadDelegate
+    void downloadComplete(FileDownload2& download) override;
+    void downloadCompleteFail(FileDownload2& download) override;
+
+    // ui::AlertViewDelegate
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) override;
+
     // ServiceDelegate
     void serviceStarted(int handle) override;
     void serviceFailed(int handle) override;
@@ -105,6 +126,11 @@ private:
     void loadHistory(const std::string& fromFunc);
     void loadPackages();
     void setClearFooter();
+    void reloadPackageGrid();
+    void restartPackage();
+    void deletePackage(const std::string& bookId, const std::string& bagId);
+    std::shared_ptr<ui::View> packageHeader(int section);
+    std::shared_ptr<ui::TableViewCell> makePackageCell(const BookShelfItem& group, size_t first);
     void setPackageFooter();
     void showLeader(const std::string& key, const std::string& image, const std::string& tallImage);
     void removeNullViews();
@@ -140,4 +166,10 @@ private:
     bool bagEdit = false;
     std::vector<std::shared_ptr<ui::View>> editMarkArray;
     std::shared_ptr<ui::View> ifull;
+    std::string _itemId;
+    std::string _bagID;
+    std::string _auther;
+    std::string _bookName;
+    std::string bag_itemId;
+    std::string bag_bagId;
 };

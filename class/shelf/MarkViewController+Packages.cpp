@@ -1,0 +1,224 @@
+// The shelf's downloads segment: the package grid, restarting and deleting packages, and the download
+// callbacks that refresh it.
+#include <filesystem>
+#include <system_error>
+
+#include "app/AppDelegate.h"
+#include "shelf/FileDownload2.h"
+#include "shelf/MarkViewController.h"
+#include "store/data.h"
+#include "ui/TableViewCell.h"
+#include "util/UICustomButton.h"
+#include "util/Utils.h"
+
+namespace {
+
+constexpr int kRestartAlertTag = 0;
+constexpr int kDeleteAlertTag = 222;
+const gfx::Color kPackageTitle = gfx::Color::rgb255(56, 56, 56);
+
+std::string withoutChapterMarks(std::string text) {
+    for (const std::string mark : {"第", "章"}) {
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+            text.erase(at, mark.size());
+    }
+    return text;
+}
+
+std::shared_ptr<ui::ImageView> imageAt(const gfx::Rect& frame, const std::string& name) {
+    auto image = ui::make<ui::ImageView>(frame);
+    image->setImage(gfx::Image::named(name));
+    return image;
+}
+
+// A package file name made only of the ids' own characters, so that a stored id cannot point elsewhere.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+}  // namespace
+
+void MarkViewController::creatBagCells() {
+    bagCells.clear();
+    removeNullViews();
+    if (bagArray.empty()) {
+        if (chose_ == 1) {
+            if (label2) label2->setText(Utils::isMember() ? "" : "绑定账号即可扩大书包空间.");
+            view()->addSubview(bag_nullView);
+            bagEdit = false;
+            navigationItem()->setRightBarButtonItem(nullptr);
+        }
+        table->setHidden(true);
+        return;
+    }
+    table->setHidden(false);
+    for (const auto& group : bagArray) {
+        std::vector<std::shared_ptr<ui::TableViewCell>> groupCells;
+        for (size_t first = 0; first < group->data.size(); first += 3)
+            groupCells.push_back(makePackageCell(*group, first));
+        bagCells.push_back(std::move(groupCells));
+    }
+}
+
+std::shared_ptr<ui::TableViewCell> MarkViewController::makePackageCell(const BookShelfItem& group,
+                                                                       size_t first) {
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    auto content = cell->contentView();
+    if (first + 3 < group.data.size()) {
+        auto plain = ui::make<ui::View>(gfx::Rect(10, 0, 300, 40));
+        plain->setBackgroundColor(gfx::Color::rgb255(204, 206, 204));
+        content->addSubview(plain);
+    } else {
+        content->addSubview(imageAt({10, 0, 300, 40}, "cell_foot_bg.png"));
+    }
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    std::weak_ptr<FileDownloadDelegate> delegate = sharedAs<MarkViewController>();
+    for (size_t i = first; i < group.data.size() && i < first + 3; ++i) {
+        auto row = std::dynamic_pointer_cast<Item>(group.data[i]);
+        if (!row) continue;
+        const double column = static_cast<double>(i % 3);
+        auto button = ui::make<UICustomButton>(gfx::Rect(15 + 100 * column, 0, 90, 35));
+        button->setItemId(row->itemId());
+        button->setBagId(row->bagid());
+        button->setState(row->state());
+        button->setBagName(row->bagname());
+        button->setAuther(row->authorname());
+        button->setBookName(group.bookName);
+        button->setBackgroundImageForState(gfx::Image::named("bag_button_bg.png"), ui::ControlState::Normal);
+        button->setTitleForState(withoutChapterMarks(row->bagname().value_or("")), ui::ControlState::Normal);
+        button->setTitleColorForState(kPackageTitle, ui::ControlState::Normal);
+        button->titleLabel()->setFont(gfx::Font::systemFont(13));
+        button->addTarget(
+            [weak](ui::Control& control) {
+                auto self = weak.lock();
+                auto* pressed = dynamic_cast<UICustomButton*>(&control);
+                if (self && pressed) self->dirAction(*pressed);
+            },
+            ui::ControlEvents::TouchUpInside);
+        content->addSubview(button);
+        if (auto app = AppDelegate::currentAppdelegate()) {
+            for (auto& queued : app->queue())
+                if (auto download = std::dynamic_pointer_cast<FileDownload2>(queued))
+                    download->setDelegate1(delegate);
+        }
+        if (bagEdit) {
+            auto badge = ui::make<UICustomButton>(gfx::Rect(90 + 100 * column, -4, 25, 25));
+            badge->setItemId(row->itemId());
+            badge->setBagId(row->bagid());
+            badge->setBackgroundImageForState(gfx::Image::named("cover_bookBgDelete.png"),
+                                              ui::ControlState::Normal);
+            badge->addTarget(
+                [weak](ui::Control& control) {
+                    auto self = weak.lock();
+                    auto* pressed = dynamic_cast<UICustomButton*>(&control);
+                    if (self && pressed) self->delAction(*pressed);
+                },
+                ui::ControlEvents::TouchUpInside);
+            content->addSubview(badge);
+        }
+    }
+    return cell;
+}
+
+std::shared_ptr<ui::View> MarkViewController::packageHeader(int section) {
+    if (section < 0 || section >= static_cast<int>(bagArray.size())) return nullptr;
+    auto header = ui::make<ui::View>(gfx::Rect(0, 0, 320, 55));
+    header->setBackgroundColor(gfx::Color::clear());
+    header->addSubview(imageAt({10, 10, 300, 45}, "cell_head_bg.png"));
+    auto title = ui::make<ui::Label>(gfx::Rect(25, 15, 200, 30));
+    title->setText(bagArray[section]->bookName);
+    title->setFont(gfx::Font::systemFont(16));
+    title->setTextColor(kPackageTitle);
+    title->setBackgroundColor(gfx::Color::clear());
+    header->addSubview(title);
+    auto line1 = ui::make<ui::View>(gfx::Rect(20, 48, 280, 0.5));
+    line1->setBackgroundColor(gfx::Color::rgb255(175, 177, 174));
+    header->addSubview(line1);
+    auto line2 = ui::make<ui::View>(gfx::Rect(20, 48.5, 280, 0.5));
+    line2->setBackgroundColor(gfx::Color::rgb255(228, 230, 227));
+    header->addSubview(line2);
+    return header;
+}
+
+void MarkViewController::dirAction(UICustomButton& button) {
+    if (bagEdit) return;
+    _itemId = button.itemId().value_or("");
+    _bagID = button.bagId().value_or("");
+    _auther = button.auther().value_or("");
+    _bookName = button.bookName().value_or("");
+    const std::string state = button.state().value_or("");
+    if (state == "3") {
+        auto alertView =
+            ui::make<ui::AlertView>("提示", "想重新下载此书包吗？", sharedAs<MarkViewController>(), "确定",
+                                    std::vector<std::string>{"取消"});
+        alertView->setTag(kRestartAlertTag);
+        alertView->show();
+    } else if (state == "0" || state == "1") {
+        ui::make<ui::AlertView>("提示", "正下载书包，请稍候..", std::weak_ptr<ui::AlertViewDelegate>(),
+                                "确定")
+            ->show();
+    }
+}
+
+void MarkViewController::delAction(UICustomButton& button) {
+    bag_itemId = button.itemId().value_or("");
+    bag_bagId = button.bagId().value_or("");
+    auto alertView = ui::make<ui::AlertView>("温馨提醒", "确定要删除吗？", sharedAs<MarkViewController>(),
+                                             "确定", std::vector<std::string>{"取消"});
+    alertView->setTag(kDeleteAlertTag);
+    alertView->show();
+}
+
+void MarkViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
+    if (index != 0) return;
+    if (alert.tag() == kRestartAlertTag)
+        restartPackage();
+    else if (alert.tag() == kDeleteAlertTag)
+        deletePackage(bag_itemId, bag_bagId);
+}
+
+void MarkViewController::restartPackage() {
+    if (_itemId.empty() || _bagID.empty()) return;
+    data store;
+    store.changeBagStateBagidState(_itemId, _bagID, std::string("0"));
+    FileDownload2::startWithUrlBookIdBagIdDelegate(
+        FileDownload2::urlOfBookIdBagIdListUrl(_itemId, _bagID, {}), _itemId, _bagID,
+        sharedAs<MarkViewController>());
+    reloadPackageGrid();
+}
+
+void MarkViewController::deletePackage(const std::string& bookId, const std::string& bagId) {
+    FileDownload2::stopDownloadsOfBookIdBagId(bookId, bagId);
+    data store;
+    store.deleteFromBookBagOfBookidBagid(bookId, bagId);
+    const std::string name = bookId + bagId + ".flb";
+    if (isPlainName(name)) {
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(getDocumentPath() + "/Foliadownloads/") / name,
+                                ignored);
+    }
+    reloadPackageGrid();
+}
+
+void MarkViewController::reloadPackageGrid() {
+    data store;
+    dataArray_.clear();
+    for (auto& row : store.getAllFromBookBag()) dataArray_.push_back(row);
+    creatBagArray();
+    creatBagCells();
+    table->reloadData();
+}
+
+void MarkViewController::downloadComplete(FileDownload2&) {
+    mark("downloadComplete");
+    if (chose_ == 1) reloadPackageGrid();
+}
+
+void MarkViewController::downloadCompleteFail(FileDownload2&) {
+    mark("downloadCompleteFail");
+    ui::make<ui::AlertView>("提示", "网络异常，书包下载失败！", std::weak_ptr<ui::AlertViewDelegate>(),
+                            "确定")
+        ->show();
+    if (chose_ == 1) reloadPackageGrid();
+}
