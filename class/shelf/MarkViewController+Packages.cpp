@@ -4,10 +4,15 @@
 #include <system_error>
 
 #include "app/AppDelegate.h"
+#include "reader/ReadLocalService.h"
+#include "reader/TurnPageViewController.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
+#include "shelf/UICustomTableView.h"
 #include "store/data.h"
+#include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
+#include "ui/Window.h"
 #include "util/UICustomButton.h"
 #include "util/Utils.h"
 
@@ -154,6 +159,8 @@ void MarkViewController::dirAction(UICustomButton& button) {
                                     std::vector<std::string>{"取消"});
         alertView->setTag(kRestartAlertTag);
         alertView->show();
+    } else if (state == "2") {
+        openDir();
     } else if (state == "0" || state == "1") {
         ui::make<ui::AlertView>("提示", "正下载书包，请稍候..", std::weak_ptr<ui::AlertViewDelegate>(),
                                 "确定")
@@ -221,4 +228,123 @@ void MarkViewController::downloadCompleteFail(FileDownload2&) {
                             "确定")
         ->show();
     if (chose_ == 1) reloadPackageGrid();
+}
+
+void MarkViewController::openDir() {
+    auto app = AppDelegate::currentAppdelegate();
+    auto window = app ? app->window() : nullptr;
+    if (!window) return;
+    const bool tall = window->bounds().height() >= 568;
+    if (!DirView) {
+        DirView = ui::make<ui::View>(gfx::Rect(330, 0, 320, tall ? 568 : 480));
+        DirView->setBackgroundColor(gfx::Color::clear());
+    }
+    DirView->addSubview(imageAt({0, 20, 320, 568}, "dir_bg.png"));
+    DirView->addSubview(imageAt({32, tall ? 240.0 : 200.0, 18, 70}, "right_.png"));
+    auto strip = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    strip->setFrame({0, 20, 55, 568});
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    strip->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->hiddenDir();
+        },
+        ui::ControlEvents::TouchUpInside);
+    DirView->addSubview(strip);
+    window->addSubview(DirView);
+    creatDirCellsBagId(_itemId, _bagID);
+    if (!dirTable_) {
+        dirTable_ = ui::make<UICustomTableView>(gfx::Rect(50, 70, 285, tall ? 498 : 410),
+                                                sharedAs<MarkViewController>());
+        dirTable_->setDataSource(weakAs<ui::TableViewDataSource>());
+        dirTable_->setDelegate(weakAs<ui::TableViewDelegate>());
+        dirTable_->setTag(kDirTableTag);
+        dirTable_->setBackgroundColor(gfx::Color::clear());
+        dirTable_->setShowsVerticalScrollIndicator(true);
+        dirTable_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    }
+    DirView->addSubview(dirTable_);
+    dirTable_->reloadData();
+    witch = 0;
+    auto tab = [&](const gfx::Rect& frame, const std::string& title, bool selected) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame(frame);
+        button->setTitleForState(title, ui::ControlState::Normal);
+        button->setTitleColorForState(selected ? gfx::Color::whiteColor() : gfx::Color::rgb255(95, 95, 95),
+                                      ui::ControlState::Normal);
+        if (selected)
+            button->setBackgroundImageForState(gfx::Image::named("button_select_bg.png"),
+                                               ui::ControlState::Normal);
+        DirView->addSubview(button);
+    };
+    tab({70, 27, 90, 35}, "目录", true);
+    tab({180, 27, 90, 35}, "下载", false);
+    auto panel = DirView;
+    ui::View::animateWithDuration(0.2, [panel] {
+        auto frame = panel->frame();
+        panel->setFrame({0, frame.y(), frame.width(), frame.height()});
+    });
+}
+
+void MarkViewController::creatDirCellsBagId(const std::string& bookId, const std::string& bagId) {
+    dirCells.clear();
+    auto chapters = ReadLocalService::getDirectoryOfBookidAndBagid(bookId, bagId);
+    if (!chapters) return;
+    for (size_t i = 0; i < chapters->size(); ++i) {
+        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+        cell->setTag(static_cast<int>(i));
+        auto label = ui::make<ui::Label>(gfx::Rect(5, 5, 200, 25));
+        label->setText((*chapters)[i]->bookChapter());
+        label->setFont(gfx::Font::systemFont(15));
+        label->setTextColor(gfx::Color::rgb255(147, 147, 147));
+        label->setBackgroundColor(gfx::Color::clear());
+        cell->contentView()->addSubview(label);
+        cell->contentView()->addSubview(imageAt({0, 39, 285, 1}, "spec_bg.png"));
+        dirCells.push_back(cell);
+    }
+}
+
+void MarkViewController::hiddenDir() {
+    witch = 0;
+    if (!DirView) return;
+    for (auto& sub : std::vector<std::shared_ptr<ui::View>>(DirView->subviews())) sub->removeFromSuperview();
+    auto panel = DirView;
+    ui::View::animateWithDuration(0.5, [panel] {
+        auto frame = panel->frame();
+        panel->setFrame({330, frame.y(), frame.width(), frame.height()});
+    });
+}
+
+void MarkViewController::dirSelectIndex(int index) {
+    if (witch != 0 || !DirView) return;
+    for (auto& sub : std::vector<std::shared_ptr<ui::View>>(DirView->subviews())) sub->removeFromSuperview();
+    DirView->removeFromSuperview();
+    auto chapters = ReadLocalService::getDirectoryOfBookidAndBagid(_itemId, _bagID);
+    if (!chapters || index < 0 || index >= static_cast<int>(chapters->size())) return;
+    auto reader = ui::make<TurnPageViewController>();
+    reader->setIsLocal(true);
+    reader->setChapFilename((*chapters)[index]->chapterId());
+    reader->setBagId(_bagID);
+    reader->setBookIdLocal(_itemId);
+    reader->setParam1(0);
+    reader->setParam2(0);
+    reader->setAuthorLocal(_auther);
+    if (auto nav = navigationController()) nav->pushViewController(reader, false);
+}
+
+void MarkViewController::cancleDirAction(float distance) {
+    if (!DirView || DirView->frame().x() < 0) return;
+    auto frame = DirView->frame();
+    DirView->setFrame({frame.x() + distance, frame.y(), frame.width(), frame.height()});
+}
+
+void MarkViewController::moveDirEnd() {
+    if (!DirView) return;
+    auto panel = DirView;
+    const bool out = panel->frame().x() > 20;
+    if (out) witch = 0;
+    ui::View::animateWithDuration(out ? 0.5 : 0.2, [panel, out] {
+        auto frame = panel->frame();
+        panel->setFrame({out ? 330.0 : 0.0, frame.y(), frame.width(), frame.height()});
+    });
 }

@@ -652,21 +652,28 @@ std::string MarkViewController::getDocumentPath() const {
     return store.getDocumentPath().value_or("");
 }
 
-int MarkViewController::numberOfSectionsInTableView(ui::TableView&) {
+int MarkViewController::numberOfSectionsInTableView(ui::TableView& tableView) {
+    if (tableView.tag() == kDirTableTag) return 1;
     if (chose_ == 0) return static_cast<int>(markArray.size());
     if (chose_ == 1) return static_cast<int>(bagArray.size());
     return 1;
 }
 
-int MarkViewController::numberOfRowsInSection(ui::TableView&, int section) {
+int MarkViewController::numberOfRowsInSection(ui::TableView& tableView, int section) {
+    if (tableView.tag() == kDirTableTag) return static_cast<int>(dirCells.size());
     if (chose_ == 2) return static_cast<int>(cells.size());
     const auto& groupCells = chose_ == 0 ? markCells : bagCells;
     if (section < 0 || section >= static_cast<int>(groupCells.size())) return 0;
     return static_cast<int>(groupCells[section].size());
 }
 
-std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui::TableView&,
+std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                              const ui::IndexPath& indexPath) {
+    if (tableView.tag() == kDirTableTag) {
+        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(dirCells.size()))
+            return dirCells[indexPath.row];
+        return ui::make<ui::TableViewCell>();
+    }
     if (chose_ == 2) {
         mark("cellForRowAtIndexPath");
         if (indexPath.row >= 0 && indexPath.row < static_cast<int>(cells.size())) return cells[indexPath.row];
@@ -680,19 +687,23 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui:
     return ui::make<ui::TableViewCell>();
 }
 
-bool MarkViewController::canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return chose_ != 1;
+bool MarkViewController::canEditRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath&) {
+    return chose_ != 1 && tableView.tag() != kDirTableTag;
 }
 
-std::optional<double> MarkViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+std::optional<double> MarkViewController::heightForRowAtIndexPath(ui::TableView& tableView,
+                                                                  const ui::IndexPath&) {
+    if (tableView.tag() == kDirTableTag) return 40;
     return chose_ == 2 ? 60 : 40;
 }
 
-std::optional<double> MarkViewController::heightForHeaderInSection(ui::TableView&, int) {
+std::optional<double> MarkViewController::heightForHeaderInSection(ui::TableView& tableView, int) {
+    if (tableView.tag() == kDirTableTag) return 0;
     return chose_ == 2 ? 0 : 55;
 }
 
-std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableView&, int section) {
+std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableView& tableView, int section) {
+    if (tableView.tag() == kDirTableTag) return nullptr;
     if (chose_ == 1) return packageHeader(section);
     if (chose_ != 0 || section < 0 || section >= static_cast<int>(markArray.size())) return nullptr;
     auto header = clearView({0, 0, 320, 55});
@@ -723,6 +734,11 @@ std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableVi
 }
 
 void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+    if (tableView.tag() == kDirTableTag) {
+        tableView.deselectRowAtIndexPath(indexPath, false);
+        dirSelectIndex(indexPath.row);
+        return;
+    }
     if (chose_ == 0) {
         auto row = historyRow(indexPath);
         if (row) {

@@ -11,6 +11,7 @@
 #include "service/ServiceDelegate.h"
 #include "shelf/BookShelfItem.h"
 #include "shelf/FileDownloadDelegate.h"
+#include "shelf/SidePanelDragTarget.h"
 #include "shelf/SubscribeService.h"
 #include "store/bookMarkItem.h"
 #include "ui/AlertView.h"
@@ -28,7 +29,8 @@ class MarkViewController : public BaseViewControllerViewController,
                            public ui::TableViewDelegate,
                            public ServiceDelegate,
                            public FileDownloadDelegate,
-                           public ui::AlertViewDelegate {
+                           public ui::AlertViewDelegate,
+                           public SidePanelDragTarget {
 public:
     // Makes the cover page of a followed book, told that the book's updates are being read; the cover
     // page installs it. Without one a tap pushes nothing.
@@ -91,6 +93,17 @@ public:
         return bagCells;
     }
 
+    // The side panel of a downloaded package: its chapters, closed by a tap left of it or a drag.
+    static constexpr int kDirTableTag = 1000;
+    void hiddenDir();
+    void creatDirCellsBagId(const std::string& bookId, const std::string& bagId);
+    void dirSelectIndex(int index);
+    void cancleDirAction(float distance) override;
+    void moveDirEnd() override;
+    std::shared_ptr<ui::View> dirView() const { return DirView; }
+    std::shared_ptr<ui::TableView> dirTable() const { return dirTable_; }
+    const std::vector<std::shared_ptr<ui::TableViewCell>>& chapterCells() const { return dirCells; }
+
     // FileDownloadDelegate
     void downloadComplete(FileDownload2& download) override;
     void downloadCompleteFail(FileDownload2& download) override;
@@ -127,6 +140,7 @@ private:
     void loadPackages();
     void setClearFooter();
     void reloadPackageGrid();
+    void openDir();
     void restartPackage();
     void deletePackage(const std::string& bookId, const std::string& bagId);
     std::shared_ptr<ui::View> packageHeader(int section);
@@ -172,4 +186,8 @@ private:
     std::string _bookName;
     std::string bag_itemId;
     std::string bag_bagId;
+    std::shared_ptr<ui::View> DirView;
+    std::shared_ptr<ui::TableView> dirTable_;
+    std::vector<std::shared_ptr<ui::TableViewCell>> dirCells;
+    int witch = 0;
 };

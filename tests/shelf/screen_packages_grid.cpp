@@ -226,7 +226,7 @@ TEST_F(PackageGridTest, ARestartedFailedPackageQueuesOneDownloadAndItsFailureRef
     EXPECT_EQ(package("3")->state(), "3");
 }
 
-TEST_F(PackageGridTest, TheGridMakesItselfTheDelegateOfQueuedDownloadsAndIgnoresEndsOnOtherSegments) {
+TEST_F(PackageGridTest, TheGridMakesItselfTheDelegateOfDownloadsAlreadyQueued) {
     store("77", "书甲", "3", "0");
     auto download =
         FileDownload2::startWithUrlBookIdBagIdDelegate(url("/reader/bc_chapter_download.php?bid=77&zid=61"),

@@ -1,0 +1,125 @@
+// The side panel of a downloaded package in the headless host: opening it from the package grid, its
+// chapter rows, a chapter opening the reading screen, and closing it by a tap left of it or a drag.
+#include <gtest/gtest.h>
+
+#include "ShelfTestEnv.h"
+#include "app/BCTabBarController.h"
+#include "host/Headless.h"
+#include "reader/TurnPageViewController.h"
+#include "reader/package_fixture.h"
+#include "service/SingletonState.h"
+#include "shelf/MarkViewController.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+#include "util/UICustomButton.h"
+
+namespace folia::test {
+namespace {
+
+constexpr double kNoon = 1766030400.0;
+
+class PackagePanelTest : public ShelfTest {
+protected:
+    PackagePanelTest() : headless(host::HeadlessOptions{false, kNoon}) {}
+
+    void SetUp() override {
+        fnd::Defaults::standard().setString("bagLeader", "1");
+        installPackage("77", 1, packageEntries("77", 1, 3, 3));
+        app->setChose(1);
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        app->setWindow(window);
+        window->makeKeyAndVisible();
+        shelf = ui::make<MarkViewController>();
+        nav = ui::make<ui::NavigationController>(shelf);
+        shell = ui::make<BCTabBarController>();
+        shell->setViewControllers({ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()), nav,
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
+        shell->setSelectedIndex(2);
+        SingletonState::sharedStateInstance().setRootTabBarController(shell);
+        window->addSubview(shell->view());
+        driver().advance(0.1);
+    }
+    void TearDown() override { SingletonState::sharedStateInstance().setRootTabBarController(nullptr); }
+
+    host::Driver& driver() { return headless.driver(); }
+    void openPanel() {
+        ASSERT_EQ(shelf->packageCells().size(), 1u);
+        std::shared_ptr<UICustomButton> package;
+        for (auto& sub : shelf->packageCells()[0][0]->contentView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<UICustomButton>(sub)) package = button;
+        ASSERT_TRUE(package);
+        package->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+        driver().advance(0.3);
+    }
+    double panelX() const { return shelf->dirView()->frame().x(); }
+    std::shared_ptr<ui::Button> strip() const {
+        for (auto& sub : shelf->dirView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub);
+                button && button->frame() == gfx::Rect(0, 20, 55, 568))
+                return button;
+        return nullptr;
+    }
+
+    host::Headless headless;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<MarkViewController> shelf;
+    std::shared_ptr<ui::NavigationController> nav;
+    std::shared_ptr<BCTabBarController> shell;
+};
+
+TEST_F(PackagePanelTest, ADownloadedPackageOpensThePanelOnItsChapters) {
+    openPanel();
+    ASSERT_TRUE(shelf->dirView());
+    EXPECT_EQ(shelf->dirView()->superview(), window);
+    EXPECT_EQ(panelX(), 0);
+    ASSERT_EQ(shelf->chapterCells().size(), 3u);
+    ASSERT_TRUE(shelf->dirTable());
+    EXPECT_EQ(shelf->dirTable()->tag(), MarkViewController::kDirTableTag);
+    EXPECT_EQ(shelf->dirTable()->numberOfRowsInSection(0), 3);
+    EXPECT_TRUE(driver().findByText("第2章"));
+    EXPECT_TRUE(driver().findByText("目录"));
+    EXPECT_TRUE(driver().findByText("下载"));
+}
+
+TEST_F(PackagePanelTest, AChapterClosesThePanelAndOpensTheReadingScreenThere) {
+    openPanel();
+    shelf->dirSelectIndex(1);
+    EXPECT_FALSE(shelf->dirView()->superview());
+    auto reader = std::dynamic_pointer_cast<TurnPageViewController>(nav->topViewController());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->chapFilename(), "772.xml");
+    EXPECT_EQ(reader->bagId(), "1");
+    EXPECT_EQ(reader->bookIdLocal(), "77");
+    EXPECT_TRUE(reader->isLocal());
+}
+
+TEST_F(PackagePanelTest, ATapLeftOfThePanelClosesIt) {
+    openPanel();
+    ASSERT_TRUE(strip());
+    ASSERT_TRUE(driver().tap(strip()));
+    driver().advance(0.6);
+    EXPECT_EQ(panelX(), 330);
+    EXPECT_TRUE(shelf->dirView()->subviews().empty());
+}
+
+TEST_F(PackagePanelTest, ADragPastTwentyPointsClosesThePanelAndAShorterOneSnapsBack) {
+    struct Case {
+        float distance;
+        double endX;
+    };
+    for (const Case& c : {Case{15, 0}, Case{25, 330}, Case{-30, 0}}) {
+        openPanel();
+        shelf->cancleDirAction(c.distance);
+        shelf->moveDirEnd();
+        driver().advance(0.6);
+        EXPECT_EQ(panelX(), c.endX) << c.distance;
+        shelf->hiddenDir();
+        driver().advance(0.6);
+    }
+}
+
+}  // namespace
+}  // namespace folia::test
