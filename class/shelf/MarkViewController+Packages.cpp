@@ -13,6 +13,7 @@
 #include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
+#include "util/UICustomAlert.h"
 #include "util/UICustomButton.h"
 #include "util/Utils.h"
 
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kRestartAlertTag = 0;
 constexpr int kDeleteAlertTag = 222;
+constexpr int kFullAlertTag = 555;
+constexpr int kExistsAlertTag = 666;
+constexpr int kRunningAlertTag = 777;
 const gfx::Color kPackageTitle = gfx::Color::rgb255(56, 56, 56);
 
 std::string withoutChapterMarks(std::string text) {
@@ -179,10 +183,20 @@ void MarkViewController::delAction(UICustomButton& button) {
 
 void MarkViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
     if (index != 0) return;
-    if (alert.tag() == kRestartAlertTag)
+    if (alert.tag() == kRestartAlertTag) {
         restartPackage();
-    else if (alert.tag() == kDeleteAlertTag)
+    } else if (alert.tag() == kDeleteAlertTag) {
         deletePackage(bag_itemId, bag_bagId);
+    } else if (alert.tag() == kFullAlertTag) {
+        witch = 0;
+        if (auto panel = DirView)
+            ui::View::animateWithDuration(0.5, [panel] {
+                auto frame = panel->frame();
+                panel->setFrame({330, frame.y(), frame.width(), frame.height()});
+            });
+    } else if (alert.tag() == kExistsAlertTag || alert.tag() == kRunningAlertTag) {
+        deleteListedPackage();
+    }
 }
 
 void MarkViewController::restartPackage() {
@@ -265,19 +279,21 @@ void MarkViewController::openDir() {
     DirView->addSubview(dirTable_);
     dirTable_->reloadData();
     witch = 0;
-    auto tab = [&](const gfx::Rect& frame, const std::string& title, bool selected) {
+    auto tab = [&](const gfx::Rect& frame, const std::string& title, void (MarkViewController::*action)()) {
         auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
         button->setFrame(frame);
         button->setTitleForState(title, ui::ControlState::Normal);
-        button->setTitleColorForState(selected ? gfx::Color::whiteColor() : gfx::Color::rgb255(95, 95, 95),
-                                      ui::ControlState::Normal);
-        if (selected)
-            button->setBackgroundImageForState(gfx::Image::named("button_select_bg.png"),
-                                               ui::ControlState::Normal);
+        button->addTarget(
+            [weak, action](ui::Control&) {
+                if (auto self = weak.lock()) ((*self).*action)();
+            },
+            ui::ControlEvents::TouchUpInside);
         DirView->addSubview(button);
+        return button;
     };
-    tab({70, 27, 90, 35}, "目录", true);
-    tab({180, 27, 90, 35}, "下载", false);
+    dir_button = tab({70, 27, 90, 35}, "目录", &MarkViewController::goToDirAction);
+    download_button = tab({180, 27, 90, 35}, "下载", &MarkViewController::goToDownladAction);
+    setTabLooks();
     auto panel = DirView;
     ui::View::animateWithDuration(0.2, [panel] {
         auto frame = panel->frame();
@@ -347,4 +363,117 @@ void MarkViewController::moveDirEnd() {
         auto frame = panel->frame();
         panel->setFrame({out ? 330.0 : 0.0, frame.y(), frame.width(), frame.height()});
     });
+}
+
+void MarkViewController::setTabLooks() {
+    auto look = [](const std::shared_ptr<ui::Button>& button, bool selected) {
+        if (!button) return;
+        button->setTitleColorForState(selected ? gfx::Color::whiteColor() : gfx::Color::rgb255(95, 95, 95),
+                                      ui::ControlState::Normal);
+        button->setBackgroundImageForState(selected ? gfx::Image::named("button_select_bg.png") : nullptr,
+                                           ui::ControlState::Normal);
+    };
+    look(dir_button, witch == 0);
+    look(download_button, witch == 1);
+}
+
+void MarkViewController::goToDirAction() {
+    witch = 0;
+    setTabLooks();
+    creatDirCellsBagId(_itemId, _bagID);
+    if (dirTable_) dirTable_->reloadData();
+}
+
+void MarkViewController::goToDownladAction() {
+    witch = 1;
+    setTabLooks();
+    if (!downLoadService) {
+        downLoadService = std::make_shared<DownLoadDirectoryService>();
+        downLoadService->setDelegate(weakAs<ServiceDelegate>());
+    }
+    if (downLoadService->itemId().value_or("") != _itemId) {
+        downLoadService->array().clear();
+        downLoadService->getDirectoryPage(_itemId, "1");
+    }
+    creatDownloadCell();
+    if (dirTable_) dirTable_->reloadData();
+}
+
+void MarkViewController::creatDownloadCell() {
+    downLoadCells.clear();
+    if (!downLoadService) return;
+    const auto& entries = downLoadService->array();
+    data store;
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    for (size_t first = 0; first < entries.size(); first += 3) {
+        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        for (size_t k = first; k < entries.size() && k < first + 3; ++k) {
+            const auto& entry = entries[k];
+            const bool absent = store.isOfBookidBagid(_itemId, entry->itemId()) == 6;
+            auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+            button->setTag(static_cast<int>(k));
+            button->setBackgroundImageForState(gfx::Image::named(absent ? "down_bg.png" : "downed_bg.png"),
+                                               ui::ControlState::Normal);
+            button->setTitleColorForState(absent ? gfx::Color::grayColor() : gfx::Color::whiteColor(),
+                                          ui::ControlState::Normal);
+            button->setTitleForState(withoutChapterMarks(entry->itemTitle().value_or("")),
+                                     ui::ControlState::Normal);
+            button->titleLabel()->setFont(gfx::Font::systemFont(13));
+            button->setFrame({5 + 90 * static_cast<double>(k % 3), 5, 80, 35});
+            button->addTarget(
+                [weak](ui::Control& control) {
+                    if (auto self = weak.lock()) self->downAction(control.tag());
+                },
+                ui::ControlEvents::TouchUpInside);
+            cell->contentView()->addSubview(button);
+        }
+        downLoadCells.push_back(cell);
+    }
+}
+
+void MarkViewController::downAction(int tag) {
+    if (!downLoadService || tag < 0 || tag >= static_cast<int>(downLoadService->array().size())) return;
+    auto entry = downLoadService->array()[tag];
+    bag_bagId = entry->itemId().value_or("");
+    data store;
+    const int answer = store.isLoadOfBookidBagid(_itemId, entry->itemId());
+    if (answer > 3) {
+        startListedPackage(*entry);
+        return;
+    }
+    std::string message = "书包已存在，确定删除？";
+    int alertTag = kExistsAlertTag;
+    if (answer == 0) {
+        message = "书包正在下载，确定删除？";
+        alertTag = kRunningAlertTag;
+    } else if (answer == 2) {
+        message = "书包已满，请去书包管理界面删除";
+        alertTag = kFullAlertTag;
+    }
+    auto alertView = ui::make<ui::AlertView>("提示", message, sharedAs<MarkViewController>(), "确定",
+                                             std::vector<std::string>{"取消"});
+    alertView->setTag(alertTag);
+    alertView->show();
+}
+
+void MarkViewController::startListedPackage(const Item& entry) {
+    const std::string bagId = entry.itemId().value_or("");
+    data store;
+    store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(_bookName, _itemId, bagId, entry.itemTitle(),
+                                                                _auther, std::string(), std::string("0"));
+    FileDownload2::startWithUrlBookIdBagIdDelegate(
+        FileDownload2::urlOfBookIdBagIdListUrl(_itemId, bagId, entry.imgurl()), _itemId, bagId,
+        sharedAs<MarkViewController>());
+    creatDownloadCell();
+    if (dirTable_) dirTable_->reloadData();
+    if (auto app = AppDelegate::currentAppdelegate(); app && app->window())
+        ui::make<UICustomAlert>()->setTextInView("已经加入下载列表", app->window());
+    reloadPackageGrid();
+}
+
+void MarkViewController::deleteListedPackage() {
+    deletePackage(_itemId, bag_bagId);
+    creatDownloadCell();
+    if (dirTable_) dirTable_->reloadData();
 }

@@ -660,7 +660,8 @@ int MarkViewController::numberOfSectionsInTableView(ui::TableView& tableView) {
 }
 
 int MarkViewController::numberOfRowsInSection(ui::TableView& tableView, int section) {
-    if (tableView.tag() == kDirTableTag) return static_cast<int>(dirCells.size());
+    if (tableView.tag() == kDirTableTag)
+        return static_cast<int>(witch == 0 ? dirCells.size() : downLoadCells.size());
     if (chose_ == 2) return static_cast<int>(cells.size());
     const auto& groupCells = chose_ == 0 ? markCells : bagCells;
     if (section < 0 || section >= static_cast<int>(groupCells.size())) return 0;
@@ -670,8 +671,8 @@ int MarkViewController::numberOfRowsInSection(ui::TableView& tableView, int sect
 std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                              const ui::IndexPath& indexPath) {
     if (tableView.tag() == kDirTableTag) {
-        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(dirCells.size()))
-            return dirCells[indexPath.row];
+        const auto& rows = witch == 0 ? dirCells : downLoadCells;
+        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(rows.size())) return rows[indexPath.row];
         return ui::make<ui::TableViewCell>();
     }
     if (chose_ == 2) {
@@ -847,7 +848,12 @@ void MarkViewController::serviceFailed(int) {
 
 void MarkViewController::serviceFinished(int handle) {
     hideFireWheel();
-    if (handle == 20 || chose_ != 2) return;
+    if (handle == 20) {
+        creatDownloadCell();
+        if (dirTable_) dirTable_->reloadData();
+        return;
+    }
+    if (chose_ != 2) return;
     if (subService->which() == SubscribeService::kList) {
         dataArray_.assign(subService->dataArray().begin(), subService->dataArray().end());
         if (!dataArray_.empty())

@@ -10,6 +10,7 @@
 #include "app/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "shelf/BookShelfItem.h"
+#include "shelf/DownLoadDirectoryService.h"
 #include "shelf/FileDownloadDelegate.h"
 #include "shelf/SidePanelDragTarget.h"
 #include "shelf/SubscribeService.h"
@@ -98,6 +99,11 @@ public:
     void hiddenDir();
     void creatDirCellsBagId(const std::string& bookId, const std::string& bagId);
     void dirSelectIndex(int index);
+    void goToDirAction();
+    void goToDownladAction();
+    void creatDownloadCell();
+    void downAction(int tag);
+    const std::vector<std::shared_ptr<ui::TableViewCell>>& packageListCells() const { return downLoadCells; }
     void cancleDirAction(float distance) override;
     void moveDirEnd() override;
     std::shared_ptr<ui::View> dirView() const { return DirView; }
@@ -141,6 +147,9 @@ private:
     void setClearFooter();
     void reloadPackageGrid();
     void openDir();
+    void setTabLooks();
+    void startListedPackage(const Item& entry);
+    void deleteListedPackage();
     void restartPackage();
     void deletePackage(const std::string& bookId, const std::string& bagId);
     std::shared_ptr<ui::View> packageHeader(int section);
@@ -190,4 +199,8 @@ private:
     std::shared_ptr<ui::TableView> dirTable_;
     std::vector<std::shared_ptr<ui::TableViewCell>> dirCells;
     int witch = 0;
+    std::vector<std::shared_ptr<ui::TableViewCell>> downLoadCells;
+    std::shared_ptr<ui::Button> dir_button;
+    std::shared_ptr<ui::Button> download_button;
+    std::shared_ptr<DownLoadDirectoryService> downLoadService;
 };

@@ -8,7 +8,9 @@
 #include "reader/TurnPageViewController.h"
 #include "reader/package_fixture.h"
 #include "service/SingletonState.h"
+#include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
+#include "support/Spin.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"
@@ -26,6 +28,14 @@ protected:
 
     void SetUp() override {
         fnd::Defaults::standard().setString("bagLeader", "1");
+        server.setHandler("/reader/bc_down_chapters.php", [this](const FixtureRequest&) {
+            ++listRequests;
+            return FixtureReply{200,
+                                "<root PageIndex=\"1\" TotalCount=\"2\" BookId=\"77\">"
+                                "<Chapters id=\"1\" Description=\"第1-30章\" url=\"\"/>"
+                                "<Chapters id=\"2\" Description=\"第31-60章\" url=\"\"/></root>"};
+        });
+        server.setReply("/reader/bc_chapter_download.php", FixtureReply{404, "no"});
         installPackage("77", 1, packageEntries("77", 1, 3, 3));
         app->setChose(1);
         window = ui::make<ui::Window>(ui::Screen::main().bounds());
@@ -63,6 +73,15 @@ protected:
         return nullptr;
     }
 
+    std::vector<std::shared_ptr<ui::Button>> listButtons() const {
+        std::vector<std::shared_ptr<ui::Button>> out;
+        for (auto& cell : shelf->packageListCells())
+            for (auto& sub : cell->contentView()->subviews())
+                if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) out.push_back(button);
+        return out;
+    }
+
+    int listRequests = 0;
     host::Headless headless;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<MarkViewController> shelf;
@@ -119,6 +138,47 @@ TEST_F(PackagePanelTest, ADragPastTwentyPointsClosesThePanelAndAShorterOneSnapsB
         shelf->hiddenDir();
         driver().advance(0.6);
     }
+}
+
+TEST_F(PackagePanelTest, ThePackageListMarksStoredPackagesAndStartsAnAbsentOne) {
+    openPanel();
+    ASSERT_TRUE(driver().tapText("下载"));
+    ASSERT_TRUE(spinUntil([&] { return listButtons().size() == 2; }));
+    EXPECT_EQ(listRequests, 1);
+    auto buttons = listButtons();
+    EXPECT_EQ(buttons[0]->titleForState(ui::ControlState::Normal), "1-30");
+    EXPECT_EQ(buttons[0]->backgroundImageForState(ui::ControlState::Normal),
+              gfx::Image::named("downed_bg.png"));
+    EXPECT_EQ(buttons[1]->titleForState(ui::ControlState::Normal), "31-60");
+    EXPECT_EQ(buttons[1]->backgroundImageForState(ui::ControlState::Normal),
+              gfx::Image::named("down_bg.png"));
+    EXPECT_EQ(buttons[1]->frame(), gfx::Rect(95, 5, 80, 35));
+
+    buttons[1]->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    data store;
+    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("2"))->state(), "0");
+    ASSERT_EQ(app->queue().size(), 1u);
+    auto download = std::dynamic_pointer_cast<FileDownload2>(app->queue().front());
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->primaryKey(), 772);
+    EXPECT_EQ(listButtons()[1]->backgroundImageForState(ui::ControlState::Normal),
+              gfx::Image::named("downed_bg.png"));
+    EXPECT_TRUE(driver().findByText("已经加入下载列表"));
+    EXPECT_EQ(shelf->bagGroups().at(0)->data.size(), 2u);
+
+    // A stored package asks before it is deleted.
+    listButtons()[0]->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    auto alerts = driver().alerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().message, "书包已存在，确定删除？");
+    ASSERT_TRUE(driver().pressAlertButtonAtIndex(1));
+
+    // Back and forth for the same book asks the server no more.
+    ASSERT_TRUE(driver().tapText("目录"));
+    EXPECT_EQ(shelf->dirTable()->numberOfRowsInSection(0), 3);
+    ASSERT_TRUE(driver().tapText("下载"));
+    driver().advance(0.5);
+    EXPECT_EQ(listRequests, 1);
 }
 
 }  // namespace
