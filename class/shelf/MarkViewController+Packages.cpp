@@ -141,12 +141,7 @@ std::shared_ptr<ui::View> MarkViewController::packageHeader(int section) {
     title->setTextColor(kPackageTitle);
     title->setBackgroundColor(gfx::Color::clear());
     header->addSubview(title);
-    auto line1 = ui::make<ui::View>(gfx::Rect(20, 48, 280, 0.5));
-    line1->setBackgroundColor(gfx::Color::rgb255(175, 177, 174));
-    header->addSubview(line1);
-    auto line2 = ui::make<ui::View>(gfx::Rect(20, 48.5, 280, 0.5));
-    line2->setBackgroundColor(gfx::Color::rgb255(228, 230, 227));
-    header->addSubview(line2);
+    addHeaderRule(*header);
     return header;
 }
 

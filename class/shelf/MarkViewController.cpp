@@ -698,6 +698,15 @@ std::optional<double> MarkViewController::heightForRowAtIndexPath(ui::TableView&
     return chose_ == 2 ? 60 : 40;
 }
 
+void MarkViewController::addHeaderRule(ui::View& header) {
+    auto dark = ui::make<ui::View>(gfx::Rect(20, 48, 280, 0.5));
+    dark->setBackgroundColor(gfx::Color::rgb255(175, 177, 174));
+    header.addSubview(dark);
+    auto light = ui::make<ui::View>(gfx::Rect(20, 48.5, 280, 0.5));
+    light->setBackgroundColor(gfx::Color::rgb255(228, 230, 227));
+    header.addSubview(light);
+}
+
 std::optional<double> MarkViewController::heightForHeaderInSection(ui::TableView& tableView, int) {
     if (tableView.tag() == kDirTableTag) return 0;
     return chose_ == 2 ? 0 : 55;
@@ -725,12 +734,7 @@ std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableVi
         ui::ControlEvents::TouchUpInside);
     header->addSubview(button);
     header->addSubview(makeImage({290, 27, 9, 9}, "arrow.png"));
-    auto line1 = ui::make<ui::View>(gfx::Rect(20, 48, 280, 0.5));
-    line1->setBackgroundColor(gfx::Color::rgb255(175, 177, 174));
-    header->addSubview(line1);
-    auto line2 = ui::make<ui::View>(gfx::Rect(20, 48.5, 280, 0.5));
-    line2->setBackgroundColor(gfx::Color::rgb255(228, 230, 227));
-    header->addSubview(line2);
+    addHeaderRule(*header);
     return header;
 }
 

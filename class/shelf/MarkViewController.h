@@ -139,6 +139,8 @@ public:
     std::string className() const override { return "MarkViewController"; }
 
 private:
+    // The two-tone rule under a group header of the history and package lists.
+    static void addHeaderRule(ui::View& header);
     void mark(const std::string& word) const;
     void creatView();
     void showSegment(int segment, const std::string& fromFunc);
