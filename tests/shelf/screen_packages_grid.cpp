@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "ShelfOnScreen.h"
 #include "ShelfTestEnv.h"
 #include "app/BCTabBarController.h"
 #include "foundation/Paths.h"
@@ -50,18 +51,7 @@ protected:
 
     void show() {
         app->setChose(1);
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        app->setWindow(window);
-        window->makeKeyAndVisible();
-        shelf = ui::make<MarkViewController>();
-        nav = ui::make<ui::NavigationController>(shelf);
-        shell = ui::make<BCTabBarController>();
-        shell->setViewControllers({ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()), nav,
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
-        shell->setSelectedIndex(2);
-        SingletonState::sharedStateInstance().setRootTabBarController(shell);
-        window->addSubview(shell->view());
+        std::tie(window, shelf, nav, shell) = showShelf(*app);
         driver().advance(0.1);
     }
 

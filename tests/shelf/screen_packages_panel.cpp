@@ -2,6 +2,7 @@
 // chapter rows, a chapter opening the reading screen, and closing it by a tap left of it or a drag.
 #include <gtest/gtest.h>
 
+#include "ShelfOnScreen.h"
 #include "ShelfTestEnv.h"
 #include "app/BCTabBarController.h"
 #include "host/Headless.h"
@@ -38,18 +39,7 @@ protected:
         server.setReply("/reader/bc_chapter_download.php", FixtureReply{404, "no"});
         installPackage("77", 1, packageEntries("77", 1, 3, 3));
         app->setChose(1);
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        app->setWindow(window);
-        window->makeKeyAndVisible();
-        shelf = ui::make<MarkViewController>();
-        nav = ui::make<ui::NavigationController>(shelf);
-        shell = ui::make<BCTabBarController>();
-        shell->setViewControllers({ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()), nav,
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
-        shell->setSelectedIndex(2);
-        SingletonState::sharedStateInstance().setRootTabBarController(shell);
-        window->addSubview(shell->view());
+        std::tie(window, shelf, nav, shell) = showShelf(*app);
         driver().advance(0.1);
     }
     void TearDown() override { SingletonState::sharedStateInstance().setRootTabBarController(nullptr); }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "ShelfOnScreen.h"
 #include "ShelfTestEnv.h"
 #include "app/BCTabBarController.h"
 #include "host/Headless.h"
@@ -57,18 +58,7 @@ protected:
     // Puts the shelf on screen as the selected tab, its segment taken from the delegate's chose.
     void show(long long appChose = 0) {
         app->setChose(appChose);
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        app->setWindow(window);
-        window->makeKeyAndVisible();
-        shelf = ui::make<MarkViewController>();
-        nav = ui::make<ui::NavigationController>(shelf);
-        shell = ui::make<BCTabBarController>();
-        shell->setViewControllers({ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()), nav,
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
-        shell->setSelectedIndex(2);
-        SingletonState::sharedStateInstance().setRootTabBarController(shell);
-        window->addSubview(shell->view());
+        std::tie(window, shelf, nav, shell) = showShelf(*app);
     }
 
     void saveOnline(const std::string& book, const std::string& name, const std::string& chapter,
