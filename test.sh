@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs, builds the test configuration with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then builds and briefly runs the fuzzers with clang.
+# UndefinedBehaviorSanitizer and runs every test, builds the Release configuration with its default
+# options and runs every test again there, then builds and briefly runs the fuzzers with clang.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
@@ -15,6 +16,11 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_supp
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFOLIA_SANITIZE=ON
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test -j "$jobs" --output-on-failure --timeout 300
+
+# Optimised code links and times differently: every program must build and pass there too.
+cmake -S . -B build/release-test -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release-test -j "$jobs"
+ctest --test-dir build/release-test -j "$jobs" --output-on-failure --timeout 300
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOLIA_FUZZ=ON
 cmake --build build/fuzz -j "$jobs"

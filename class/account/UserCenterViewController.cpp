@@ -1,6 +1,6 @@
 #include "account/UserCenterViewController.h"
 
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 
 UserCenterViewController::UserCenterViewController() = default;

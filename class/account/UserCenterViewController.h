@@ -1,7 +1,7 @@
 #pragma once
 // The root of the user-centre tab: the account and settings menu.
-#include "app/BCTabRoot.h"
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BCTabRoot.h"
+#include "frame/BaseViewControllerViewController.h"
 
 class UserCenterViewController : public BaseViewControllerViewController, public BCTabRoot {
 public:

@@ -6,7 +6,7 @@
 #include "account/ReceivePhoneBindService.h"
 #include "account/ReceivePwdBackMsgService.h"
 #include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "device/LocalNotifications.h"
 #include "foundation/Clock.h"
 #include "foundation/Defaults.h"

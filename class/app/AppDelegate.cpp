@@ -4,8 +4,8 @@
 #include "account/ReceivePhoneBindService.h"
 #include "account/ReceivePwdBackMsgService.h"
 #include "account/UserCenterViewController.h"
-#include "app/BCTabBarController.h"
-#include "app/UncaughtExceptionHandler.h"
+#include "frame/BCTabBarController.h"
+#include "frame/UncaughtExceptionHandler.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SortViewController.h"
 #include "foundation/Defaults.h"
@@ -105,17 +105,15 @@ void AppDelegate::setUpStore() {
 
 void AppDelegate::setReaderDefaults() {
     auto level = defaults().stringForKey("FontLevel").value_or("");
-    std::string size, height;
+    const char* size = "18";
+    const char* height = "28";
     if (level == "1") {
         size = "16", height = "24";
-    } else if (level == "2") {
-        size = "18", height = "28";
     } else if (level == "3") {
         size = "20", height = "33";
     } else if (level == "4") {
         size = "22", height = "36";
-    } else {
-        size = "18", height = "28";
+    } else if (level != "2") {
         defaults().setString("FontLevel", "2");
     }
     defaults().setString("FontSize", size);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/Object.h"
+#include "frame/AppServices.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ApplicationDelegate.h"
 #include "ui/ImageView.h"
@@ -30,6 +31,7 @@ class ReceivePwdBackMsgService;
 class SingletonState;
 
 class AppDelegate : public fnd::Object,
+                    public AppServices,
                     public ui::ApplicationDelegate,
                     public ServiceDelegate,
                     public YKCoverFlowDataSource,
@@ -41,18 +43,20 @@ public:
     // The running application's delegate.
     static std::shared_ptr<AppDelegate> currentAppdelegate();
 
-    const std::shared_ptr<ui::Window>& window() const { return _window; }
+    // AppServices
+    const std::shared_ptr<ui::Window>& window() const override { return _window; }
+    std::vector<std::shared_ptr<fnd::Object>>& queue() override { return queue_; }
+    const std::shared_ptr<BCTabBarController>& tabbarController() const override {
+        return tabbarController_;
+    }
+    long long chose() const override { return chose_; }
+    void setChose(long long c) override { chose_ = c; }
+
     void setWindow(std::shared_ptr<ui::Window> window) { _window = std::move(window); }
-    // The running package downloads; each entry is kept alive here until it ends.
-    std::vector<std::shared_ptr<fnd::Object>>& queue() { return queue_; }
     void setQueue(std::vector<std::shared_ptr<fnd::Object>> queue) { queue_ = std::move(queue); }
-    const std::shared_ptr<BCTabBarController>& tabbarController() const { return tabbarController_; }
     void setTabbarController(std::shared_ptr<BCTabBarController> c) { tabbarController_ = std::move(c); }
     long long nav1count() const { return nav1count_; }
     void setNav1count(long long n) { nav1count_ = n; }
-    // Which shelf list the shelf tab opens next.
-    long long chose() const { return chose_; }
-    void setChose(long long c) { chose_ = c; }
 
     const std::shared_ptr<ui::ImageView>& defaultImage() const { return defaultImage_; }
     const std::shared_ptr<YKCoverFlow>& cfBanner() const { return cfBanner_; }

@@ -1,6 +1,6 @@
 #include "bookstore/HomeViewController.h"
 
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 
 HomeViewController::HomeViewController() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // The root of the home tab: the bookstore's front page.
-#include "app/BCTabRoot.h"
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BCTabRoot.h"
+#include "frame/BaseViewControllerViewController.h"
 
 class HomeViewController : public BaseViewControllerViewController, public BCTabRoot {
 public:

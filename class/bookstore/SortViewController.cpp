@@ -1,6 +1,6 @@
 #include "bookstore/SortViewController.h"
 
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 
 SortViewController::SortViewController() = default;

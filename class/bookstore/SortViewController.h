@@ -1,7 +1,7 @@
 #pragma once
 // The root of the category tab: the category browser.
-#include "app/BCTabRoot.h"
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BCTabRoot.h"
+#include "frame/BaseViewControllerViewController.h"
 
 class SortViewController : public BaseViewControllerViewController, public BCTabRoot {
 public:

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "reader/DirectoryItem.h"
 #include "reader/TurnDirectoryReader.h"
 #include "reader/TurnDirectoryService.h"

@@ -1,7 +1,7 @@
 #include "reader/TurnPageViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
 #include "foundation/Defaults.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/TextValue.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "reader/ChapterItem.h"
 #include "reader/ReadOnLineService.h"
 #include "reader/ServiceItem.h"

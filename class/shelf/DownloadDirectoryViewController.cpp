@@ -1,7 +1,7 @@
 #include "shelf/DownloadDirectoryViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
 #include "device/Device.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Log.h"

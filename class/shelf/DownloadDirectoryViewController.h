@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "shelf/DownLoadDirectoryService.h"
 #include "shelf/FileDownloadDelegate.h"

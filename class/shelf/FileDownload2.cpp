@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/AppDelegate.h"
+#include "frame/AppServices.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
@@ -53,7 +53,7 @@ std::shared_ptr<FileDownload2> FileDownload2::startWithUrlBookIdBagIdDelegate(
         initWithBagLoadInfoUrlBookIdBagIdProgressLabel(nullptr, url, BookId, BagId, nullptr, nullptr);
     download->setDelegate1(std::move(delegate));
     download->setPrimaryKey(primaryKeyOfBookIdBagId(BookId, BagId));
-    if (auto app = AppDelegate::currentAppdelegate()) app->queue().push_back(download);
+    if (auto app = AppServices::current()) app->queue().push_back(download);
     return download;
 }
 
@@ -74,7 +74,7 @@ int FileDownload2::primaryKeyOfBookIdBagId(const std::string& BookId, const std:
 std::vector<std::shared_ptr<FileDownload2>> FileDownload2::downloadsInQueueOfBookIdBagId(
     const std::string& BookId, const std::string& BagId) {
     std::vector<std::shared_ptr<FileDownload2>> found;
-    auto app = AppDelegate::currentAppdelegate();
+    auto app = AppServices::current();
     if (!app) return found;
     for (const auto& entry : app->queue()) {
         auto download = std::dynamic_pointer_cast<FileDownload2>(entry);
@@ -84,7 +84,7 @@ std::vector<std::shared_ptr<FileDownload2>> FileDownload2::downloadsInQueueOfBoo
 }
 
 void FileDownload2::stopDownloadsOfBookIdBagId(const std::string& BookId, const std::string& BagId) {
-    auto app = AppDelegate::currentAppdelegate();
+    auto app = AppServices::current();
     if (!app) return;
     // Taken out first and stopped afterwards, so that nothing a stop sets off walks a changing queue.
     std::vector<std::shared_ptr<fnd::Object>> removed;
@@ -238,7 +238,7 @@ void FileDownload2::setRowState(const char* state) {
 }
 
 void FileDownload2::removeFromQueue() {
-    auto app = AppDelegate::currentAppdelegate();
+    auto app = AppServices::current();
     if (!app) return;
     auto& queue = app->queue();
     std::vector<std::shared_ptr<fnd::Object>> removed;

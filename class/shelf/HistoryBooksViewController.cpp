@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
 #include "service/SingletonState.h"

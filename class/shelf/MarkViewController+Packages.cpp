@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/AppDelegate.h"
+#include "frame/AppServices.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnPageViewController.h"
 #include "shelf/FileDownload2.h"
@@ -106,7 +106,7 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::makePackageCell(const Boo
             },
             ui::ControlEvents::TouchUpInside);
         content->addSubview(button);
-        if (auto app = AppDelegate::currentAppdelegate()) {
+        if (auto app = AppServices::current()) {
             for (auto& queued : app->queue())
                 if (auto download = std::dynamic_pointer_cast<FileDownload2>(queued))
                     download->setDelegate1(delegate);
@@ -240,7 +240,7 @@ void MarkViewController::downloadCompleteFail(FileDownload2&) {
 }
 
 void MarkViewController::openDir() {
-    auto app = AppDelegate::currentAppdelegate();
+    auto app = AppServices::current();
     auto window = app ? app->window() : nullptr;
     if (!window) return;
     const bool tall = window->bounds().height() >= 568;
@@ -462,7 +462,7 @@ void MarkViewController::startListedPackage(const Item& entry) {
         sharedAs<MarkViewController>());
     creatDownloadCell();
     if (dirTable_) dirTable_->reloadData();
-    if (auto app = AppDelegate::currentAppdelegate(); app && app->window())
+    if (auto app = AppServices::current(); app && app->window())
         ui::make<UICustomAlert>()->setTextInView("已经加入下载列表", app->window());
     reloadPackageGrid();
 }

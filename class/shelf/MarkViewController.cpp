@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
 #include "foundation/Clock.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"

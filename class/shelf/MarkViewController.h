@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BCTabRoot.h"
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BCTabRoot.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "shelf/BookShelfItem.h"
 #include "shelf/DownLoadDirectoryService.h"

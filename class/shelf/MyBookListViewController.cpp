@@ -1,6 +1,6 @@
 #include "shelf/MyBookListViewController.h"
 
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "foundation/Defaults.h"
 #include "gfx/Image.h"
 #include "service/OperatorConfig.h"

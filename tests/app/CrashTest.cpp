@@ -5,8 +5,8 @@
 
 #include "AppTestBase.h"
 #include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
-#include "app/UncaughtExceptionHandler.h"
+#include "frame/BCTabBarController.h"
+#include "frame/UncaughtExceptionHandler.h"
 #include "device/Crash.h"
 #include "foundation/RunLoop.h"
 #include "service/SingletonState.h"

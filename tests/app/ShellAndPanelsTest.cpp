@@ -1,7 +1,7 @@
 #include "AppTestBase.h"
 #include "account/UserCenterViewController.h"
 #include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SortViewController.h"
 #include "service/SingletonState.h"

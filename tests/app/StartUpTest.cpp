@@ -1,6 +1,6 @@
 #include "AppTestBase.h"
 #include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "support/Spin.h"
 #include "ui/Application.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "host/Headless.h"
 #include "reader/TurnDirectoryReader.h"
 #include "reader/TurnDirectoryViewController.h"

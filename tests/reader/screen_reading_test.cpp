@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "foundation/Defaults.h"
 #include "gfx/Unicode.h"
 #include "host/Headless.h"

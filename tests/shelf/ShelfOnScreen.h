@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
 #include "ui/NavigationController.h"

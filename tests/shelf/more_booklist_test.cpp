@@ -3,7 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppTestBase.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "shelf/MyBookListViewController.h"
 #include "ui/NavigationController.h"

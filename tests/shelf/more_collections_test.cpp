@@ -4,7 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppTestBase.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "shelf/HistoryBooksViewController.h"
 #include "store/data.h"

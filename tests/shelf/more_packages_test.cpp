@@ -4,7 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppTestBase.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "shelf/DownloadDirectoryViewController.h"
 #include "shelf/FileDownload2.h"
 #include "store/data.h"

@@ -7,7 +7,7 @@
 
 #include "ShelfOnScreen.h"
 #include "ShelfTestEnv.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "foundation/Paths.h"
 #include "host/Headless.h"
 #include "service/SingletonState.h"

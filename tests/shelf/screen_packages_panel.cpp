@@ -4,7 +4,7 @@
 
 #include "ShelfOnScreen.h"
 #include "ShelfTestEnv.h"
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
 #include "reader/package_fixture.h"

@@ -1,8 +1,8 @@
-#include "app/BCTabBarController.h"
+#include "frame/BCTabBarController.h"
 
 #include <algorithm>
 
-#include "app/BCTabRoot.h"
+#include "frame/BCTabRoot.h"
 #include "service/SingletonState.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"

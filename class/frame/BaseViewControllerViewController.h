@@ -12,7 +12,7 @@
 #include "ui/Label.h"
 #include "ui/ViewController.h"
 
-class AppDelegate;
+class AppServices;
 
 class BaseViewControllerViewController : public ui::ViewController {
 public:
@@ -56,10 +56,10 @@ public:
     bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const override;
 
     // Set when the view has loaded; the delegate outlives every screen.
-    std::shared_ptr<AppDelegate> app() const { return app_.lock(); }
+    std::shared_ptr<AppServices> app() const { return app_.lock(); }
 
     std::string className() const override { return "BaseViewControllerViewController"; }
 
 private:
-    std::weak_ptr<AppDelegate> app_;
+    std::weak_ptr<AppServices> app_;
 };

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/BCTabBar.h"
-#include "app/BCTabBarDelegate.h"
-#include "app/BCTabBarView.h"
+#include "frame/BCTabBar.h"
+#include "frame/BCTabBarDelegate.h"
+#include "frame/BCTabBarView.h"
 #include "ui/ViewController.h"
 
 class BCTabBarController : public ui::ViewController, public BCTabBarDelegate {

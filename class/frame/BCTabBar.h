@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/BCTab.h"
-#include "app/BCTabBarDelegate.h"
+#include "frame/BCTab.h"
+#include "frame/BCTabBarDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/View.h"
 

@@ -2,7 +2,7 @@
 // The tab shell's view: the selected stack's view as content, with the strip always above it.
 #include <memory>
 
-#include "app/BCTabBar.h"
+#include "frame/BCTabBar.h"
 #include "ui/View.h"
 
 class BCTabBarView : public ui::View {

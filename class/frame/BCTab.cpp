@@ -1,4 +1,4 @@
-#include "app/BCTab.h"
+#include "frame/BCTab.h"
 
 #include <cmath>
 

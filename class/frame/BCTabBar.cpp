@@ -1,4 +1,4 @@
-#include "app/BCTabBar.h"
+#include "frame/BCTabBar.h"
 
 #include <algorithm>
 

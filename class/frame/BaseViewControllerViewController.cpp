@@ -1,7 +1,7 @@
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BaseViewControllerViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
 #include "foundation/RunLoop.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
@@ -189,7 +189,7 @@ std::shared_ptr<ui::ImageView> BaseViewControllerViewController::getLocalImageVi
 
 void BaseViewControllerViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    app_ = AppDelegate::currentAppdelegate();
+    app_ = AppServices::current();
 }
 
 void BaseViewControllerViewController::viewDidUnload() { ui::ViewController::viewDidUnload(); }

@@ -1,4 +1,4 @@
-#include "app/BCTabBarView.h"
+#include "frame/BCTabBarView.h"
 
 BCTabBarView::BCTabBarView(const gfx::Rect& frame) : ui::View(frame) {}
 

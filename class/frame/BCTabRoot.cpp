@@ -1,4 +1,4 @@
-#include "app/BCTabRoot.h"
+#include "frame/BCTabRoot.h"
 
 #include "ui/NavigationController.h"
 

@@ -1,4 +1,4 @@
-#include "app/UncaughtExceptionHandler.h"
+#include "frame/UncaughtExceptionHandler.h"
 
 #include <execinfo.h>
 
