@@ -1,0 +1,75 @@
+// Feeds arbitrary bytes, cleaned the way the server-call layer cleans every reply, to the reply reader
+// of each service in turn. Services that keep what they read (the account, the host list) write into a
+// scratch home of their own, removed when the run ends.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "account/JoinService.h"
+#include "account/ReceivePhoneBindService.h"
+#include "account/ReceivePwdBackMsgService.h"
+#include "codec/Utf8.h"
+#include "foundation/Log.h"
+#include "foundation/Paths.h"
+#include "reader/ReadOnLineService.h"
+#include "reader/TurnDirectoryService.h"
+#include "service/AdService.h"
+#include "service/GetUrlService.h"
+#include "shelf/BookMarkService.h"
+#include "shelf/CollectionService.h"
+#include "shelf/DownLoadDirectoryService.h"
+#include "shelf/LookHistoryService.h"
+#include "shelf/SubscribeService.h"
+
+namespace {
+
+template <class Service>
+class Feeder : public Service {
+public:
+    using Service::parseXML;
+};
+
+// Each service is made once and reads every input, as a screen's service reads each later reply.
+template <class Service>
+void feed(const std::string& text) {
+    static const auto service = std::make_shared<Feeder<Service>>();
+    service->parseXML(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A memory file system where there is one: the settings store syncs every write.
+    char scratch[] = "/dev/shm/folia-service-fuzz-XXXXXX";
+    char fallback[] = "/tmp/folia-service-fuzz-XXXXXX";
+    const char* home = mkdtemp(scratch);
+    if (!home) home = mkdtemp(fallback);
+    if (!home) abort();
+    fnd::Paths::setHome(home);
+    fnd::Log::setSink([](fnd::LogLevel, std::string_view) {});
+    static const std::string removeAtExit = home;
+    atexit([] { fnd::Paths::removeTree(removeAtExit); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));
+    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return 0;
+    const std::string& text = cleaned.text;
+    feed<JoinService>(text);
+    feed<ReceivePhoneBindService>(text);
+    feed<ReceivePwdBackMsgService>(text);
+    feed<ReadOnLineService>(text);
+    feed<TurnDirectoryService>(text);
+    feed<AdService>(text);
+    feed<GetUrlService>(text);
+    feed<BookMarkService>(text);
+    feed<CollectionService>(text);
+    feed<DownLoadDirectoryService>(text);
+    feed<LookHistoryService>(text);
+    feed<SubscribeService>(text);
+    return 0;
+}
