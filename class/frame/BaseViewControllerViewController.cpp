@@ -46,6 +46,7 @@ void BaseViewControllerViewController::creatBackBtn() {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     auto image = gfx::Image::named("back_2.3.png");
     button->setBackgroundImageForState(image, ui::ControlState::Normal);
+    button->setAccessibilityLabel("back");
     button->setBackgroundImageForState(image, ui::ControlState::Selected);
     button->setFrame({10, 4.5, 30, 30});
     button->titleLabel()->setFont(gfx::Font::systemFont(14));

@@ -25,6 +25,7 @@ void MyBookListViewController::viewDidLoad() {
     auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
     auto image = gfx::Image::named("back_2.3.png");
     back->setBackgroundImageForState(image, ui::ControlState::Normal);
+    back->setAccessibilityLabel("back");
     back->setBackgroundImageForState(image, ui::ControlState::Selected);
     back->setFrame({10, 4.5, 26, 25});
     std::weak_ptr<MyBookListViewController> weak = sharedAs<MyBookListViewController>();

@@ -122,6 +122,7 @@ std::shared_ptr<ui::Button> Utils::BackBtn() {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame(gfx::Rect{10, 4.5, 26, 25});
     button->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Normal);
+    button->setAccessibilityLabel("back");
     button->titleLabel()->setFont(gfx::Font::systemFont(14));
     return button;
 }

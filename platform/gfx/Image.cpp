@@ -205,6 +205,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         if (!fnd::Paths::exists(path)) continue;
         auto image = imageWithContentsOfFile(key);
         if (!image) continue;
+        image->name_ = (file.parent_path() / (stem + ext)).string();
         std::lock_guard lock(cacheMutex());
         namedCache()[key] = image;
         return image;
@@ -256,6 +257,7 @@ std::shared_ptr<Image> Image::resizableImageWithCapInsets(const EdgeInsets& inse
     image->capInsets_ = e;
     image->mode_ = mode;
     image->resizable_ = true;
+    image->name_ = name_;
     return image;
 }
 

@@ -32,6 +32,10 @@ public:
     // Forgets the images loaded by named().
     static void clearNamedCache();
 
+    // The resource name it was loaded by ("back_2.3.png"), kept by its stretchable forms; empty for an
+    // image made from data. For dumps and tests, which name images rather than compare pixels.
+    const std::string& name() const { return name_; }
+
     Size size() const;
     double scale() const { return scale_; }
     int pixelWidth() const;
@@ -60,6 +64,7 @@ private:
     EdgeInsets capInsets_;
     ImageResizingMode mode_ = ImageResizingMode::Stretch;
     bool resizable_ = false;
+    std::string name_;
 };
 
 }  // namespace gfx

@@ -1,5 +1,6 @@
 #include "host/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/KeyboardInput.h"
@@ -136,6 +138,35 @@ std::shared_ptr<ui::View> Driver::findByAccessibilityLabel(const std::string& la
     for (auto& v : allViews(window()))
         if (v->accessibilityLabel() == label && isOnScreen(*v)) return v;
     return nullptr;
+}
+
+std::vector<std::shared_ptr<ui::View>> Driver::findDistinctByText(const std::string& text) const {
+    const auto all = findAllByText(text);
+    std::vector<std::shared_ptr<ui::View>> out;
+    for (const auto& v : all) {
+        bool inside = false;
+        for (const auto& other : all)
+            if (other != v && v->isDescendantOfView(other.get())) inside = true;
+        if (!inside) out.push_back(v);
+    }
+    return out;
+}
+
+std::vector<std::string> Driver::textsOnScreen() const {
+    std::vector<std::string> out;
+    for (auto& v : allViews(window())) {
+        auto t = textOf(*v);
+        if (!t || t->empty() || !isOnScreen(*v)) continue;
+        if (std::find(out.begin(), out.end(), *t) == out.end()) out.push_back(*t);
+    }
+    return out;
+}
+
+std::string Driver::describe(const ui::View& view) const {
+    std::string out = view.className() + " " + frameText(screenRect(view));
+    if (auto t = textOf(view); t && !t->empty()) out += " \"" + *t + "\"";
+    else if (!view.accessibilityLabel().empty()) out += " label=\"" + view.accessibilityLabel() + "\"";
+    return out;
 }
 
 void Driver::touches(TouchPhase phase, const std::vector<FingerSample>& fingers) {
@@ -320,9 +351,23 @@ bool Driver::push(const std::string& json) {
 }
 
 namespace {
+// The image a view shows by itself, if any: an image view's, or an image-only button's.
+std::string imageNameOf(const ui::View& v) {
+    if (auto* iv = dynamic_cast<const ui::ImageView*>(&v)) return iv->image() ? iv->image()->name() : "";
+    if (auto* b = dynamic_cast<const ui::Button*>(&v); b && b->currentTitle().empty()) {
+        if (auto img = b->currentImage()) return img->name();
+        if (auto bg = b->currentBackgroundImage()) return bg->name();
+    }
+    return "";
+}
+
 void dumpView(const ui::View& v, int depth, std::ostringstream& out) {
     out << std::string(depth * 2, ' ') << v.className() << ' ' << frameText(v.frame());
+    const gfx::Rect onScreen = v.convertRectToView(v.bounds(), nullptr);
+    if (onScreen.origin != v.frame().origin) out << " screen " << frameText(onScreen);
     if (auto t = Driver::textOf(v); t && !t->empty()) out << " \"" << *t << '"';
+    if (!v.accessibilityLabel().empty()) out << " label=\"" << v.accessibilityLabel() << '"';
+    if (auto image = imageNameOf(v); !image.empty()) out << " image=" << image;
     if (v.tag() != 0) out << " tag=" << v.tag();
     if (v.isHidden()) out << " hidden";
     if (v.alpha() < 0.01) out << " transparent";

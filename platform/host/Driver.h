@@ -47,6 +47,13 @@ public:
     std::shared_ptr<ui::View> findByTag(int tag) const;
     std::shared_ptr<ui::View> findByClassName(const std::string& className) const;
     std::shared_ptr<ui::View> findByAccessibilityLabel(const std::string& label) const;
+    // The views on screen showing exactly this text, leaving out those inside another match (the
+    // title label inside its button): what a user would call one thing each.
+    std::vector<std::shared_ptr<ui::View>> findDistinctByText(const std::string& text) const;
+    // Every text on screen, front-most first, each once.
+    std::vector<std::string> textsOnScreen() const;
+    // A view as a person would point at it: class, screen rectangle and text or label.
+    std::string describe(const ui::View& view) const;
     bool isOnScreen(const ui::View& view) const;
     // The view's visible rectangle in screen points.
     gfx::Rect screenRect(const ui::View& view) const;
@@ -84,7 +91,8 @@ public:
     // A remote notification's payload as JSON, e.g. {"aps":{"badge":3}}.
     bool push(const std::string& json);
 
-    // The tree as indented text: class, frame, text, tag, hidden.
+    // The tree as indented text: class, frame in its superview and on the screen, text, accessibility
+    // label, image name, tag, hidden.
     std::string dump() const;
     bool screenshot(const std::string& pngPath) const;
 

@@ -5,11 +5,23 @@
 #include <sstream>
 
 #include "host/ScriptParser.h"
+#include "ui/Screen.h"
 
 namespace host {
 
 ScriptRunner::ScriptRunner(Driver& driver, std::filesystem::path shotsFolder, std::ostream& out)
     : driver_(driver), shots_(std::move(shotsFolder)), out_(out) {}
+
+std::string ScriptRunner::onScreen() const {
+    std::string out = "\n  on screen:";
+    for (const auto& t : driver_.textsOnScreen()) out += " \"" + t + "\"";
+    for (const auto& al : driver_.alerts()) {
+        out += "\n  open alert: \"" + al.title + "\"";
+        if (!al.message.empty()) out += " \"" + al.message + "\"";
+        for (const auto& b : al.buttons) out += " [" + b + "]";
+    }
+    return out;
+}
 
 ScriptResult ScriptRunner::runFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -32,13 +44,27 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
         const auto& a = c.args;
         if (c.name == "tap") {
             if (a.size() == 1 && c.quoted[0]) {
-                if (!driver_.tapText(a[0])) return fail("no text \"" + a[0] + "\" on screen");
+                const auto matches = driver_.findDistinctByText(a[0]);
+                if (matches.empty()) return fail("no text \"" + a[0] + "\" on screen" + onScreen());
+                if (matches.size() > 1) {
+                    std::string which;
+                    for (const auto& v : matches) which += "\n  " + driver_.describe(*v);
+                    return fail("\"" + a[0] + "\" is shown by " + std::to_string(matches.size()) +
+                                " views; tap one by label, tag or point:" + which);
+                }
+                driver_.tap(matches.front());
             } else if (a.size() == 2 && a[0] == "tag" && num(1)) {
                 if (!driver_.tap(driver_.findByTag(int(*num(1))))) return fail("no view with tag " + a[1]);
+            } else if (a.size() == 2 && a[0] == "label" && c.quoted[1]) {
+                if (!driver_.tap(driver_.findByAccessibilityLabel(a[1])))
+                    return fail("no view labelled \"" + a[1] + "\" on screen" + onScreen());
             } else if (a.size() == 2 && num(0) && num(1)) {
-                driver_.tap(gfx::Point{*num(0), *num(1)});
+                const gfx::Point p{*num(0), *num(1)};
+                if (!ui::Screen::main().bounds().contains(p))
+                    return fail("the point " + a[0] + " " + a[1] + " lies outside the screen");
+                driver_.tap(p);
             } else {
-                return fail("expects a text, a tag or two coordinates");
+                return fail("expects a text, label \"L\", tag N or two coordinates");
             }
         } else if (c.name == "drag") {
             if (a.size() != 5 || !num(0) || !num(1) || !num(2) || !num(3) || !num(4))
@@ -85,19 +111,22 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
                 if (a.size() != k + 2) return fail("expects a text");
                 bool found = driver_.findByText(a[k + 1]) != nullptr;
                 if (found == negate)
-                    return fail(negate ? "text \"" + a[k + 1] + "\" is on screen"
-                                       : "text \"" + a[k + 1] + "\" is not on screen");
+                    return fail((negate ? "text \"" + a[k + 1] + "\" is on screen"
+                                        : "text \"" + a[k + 1] + "\" is not on screen") +
+                                onScreen());
             } else if (what == "alert") {
                 auto open = driver_.alerts();
                 if (negate && a.size() == k + 1) {
-                    if (!open.empty()) return fail("an alert \"" + open.back().title + "\" is open");
+                    if (!open.empty())
+                        return fail("an alert \"" + open.back().title + "\" is open" + onScreen());
                 } else {
                     if (a.size() != k + 2) return fail("expects an alert title");
                     bool found = false;
                     for (auto& al : open) found = found || al.title == a[k + 1] || al.message == a[k + 1];
                     if (found == negate)
-                        return fail(negate ? "alert \"" + a[k + 1] + "\" is open"
-                                           : "no alert \"" + a[k + 1] + "\"");
+                        return fail((negate ? "alert \"" + a[k + 1] + "\" is open"
+                                            : "no alert \"" + a[k + 1] + "\"") +
+                                    onScreen());
                 }
             } else {
                 return fail("unknown expectation " + what);

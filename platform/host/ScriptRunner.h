@@ -1,13 +1,14 @@
 #pragma once
 // Runs a driver script (see ScriptParser.h) against the app in the headless host:
-//   tap "书架" | tap X Y | tap tag N       drag X1 Y1 X2 Y2 SECONDS
+//   tap "书架" | tap label "L" | tap tag N | tap X Y          drag X1 Y1 X2 Y2 SECONDS
 //   type "abc"                            key return | key backspace
 //   wait SECONDS                          alert "确定" | alert INDEX
 //   background | foreground               push {"aps":{"badge":3}}
 //   shot NAME                             dump
 //   expect text "X" | expect no text "X" | expect alert "TITLE" | expect no alert
-// Coordinates are screen points, durations seconds. A failed command or expectation stops the run
-// and reports its line.
+// Coordinates are screen points, durations seconds. `tap "X"` needs exactly one view showing the text
+// X as its whole text, as `expect text` does; a point off the screen fails. A failed command or
+// expectation stops the run and reports its line, with the texts on screen and the open alerts.
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -29,6 +30,9 @@ public:
     ScriptResult runFile(const std::filesystem::path& file);
 
 private:
+    // What was on screen, for the message of a failed step.
+    std::string onScreen() const;
+
     Driver& driver_;
     std::filesystem::path shots_;
     std::ostream& out_;

@@ -49,7 +49,7 @@ grep -qx "POST $join: ok" "$out/server.log" || fail "the server found problems i
 grep -qx "GET /android/appinfo.php: ok" "$out/server.log" || fail "no sound host-list refresh"
 
 # The splash is whole just before 1.0 s and has started its fade soon after.
-splash_frames=$(grep '^  ImageView ' "$out/dump.txt" | head -2 | tr '\n' '|')
+splash_frames=$(grep "^  ImageView " "$out/dump.txt" | head -2 | cut -d")" -f1 | sed "s/$/)/" | tr "\n" "|")
 [[ $splash_frames == "  ImageView (0 0; 320 480)|  ImageView (-50 -70; 420 620)|" ]] ||
     fail "the splash did not start its fade 1.0 s after the join's answer: $splash_frames"
 

@@ -10,6 +10,8 @@
 #include "host/ScriptRunner.h"
 #include "support/TempHome.h"
 #include "foundation/RunLoop.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 
 namespace {
@@ -101,6 +103,60 @@ TEST_F(DriverTest, ScriptRunsCommandsWritesShotsAndStopsAtAFailedExpectation) {
     EXPECT_EQ(unknown.failedLine, 1);
 }
 
+// A failed step says what the screen showed, so that a script can be mended without a debugger.
+TEST_F(DriverTest, AFailedStepSaysWhatWasOnScreen) {
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
+    struct Case {
+        const char* script;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"expect text \"第99行\"\n", {"text \"第99行\" is not on screen", "on screen:", "\"第1行\""}},
+        {"expect no text \"第1行\"\n", {"is on screen", "\"第2行\""}},
+        {"tap \"第99行\"\n", {"no text \"第99行\" on screen", "\"第1行\""}},
+        {"tap 160 500\n", {"outside the screen"}},
+        {"tap -1 10\n", {"outside the screen"}},
+        {"tap label \"nothing\"\n", {"no view labelled \"nothing\""}},
+    };
+    for (const auto& c : cases) {
+        auto result = runner.runText(c.script);
+        EXPECT_FALSE(result.ok) << c.script;
+        for (const auto& part : c.said)
+            EXPECT_NE(result.message.find(part), std::string::npos) << c.script << result.message;
+    }
+}
+
+TEST_F(DriverTest, ATapOnATextShownTwiceFailsAndNamesBothViews) {
+    auto twin = ui::make<ui::Label>(gfx::Rect(200, 300, 100, 20));
+    twin->setText("第1行");
+    driver.window()->addSubview(twin);
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
+    auto result = runner.runText("tap \"第1行\"\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.message.find("2 views"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("Label (200 300; 100 20)"), std::string::npos) << result.message;
+    twin->removeFromSuperview();
+
+    // With the twin gone, one view shows it again.
+    EXPECT_TRUE(runner.runText("tap \"第1行\"\nwait 0.5\nexpect text \"提示\"\n").ok);
+}
+
+TEST_F(DriverTest, ATapByAccessibilityLabelTouchesTheLabelledView) {
+    auto row = driver.findByText("第2行");
+    ASSERT_TRUE(row);
+    auto marker = ui::make<ui::View>(driver.screenRect(*row));
+    marker->setUserInteractionEnabled(false);
+    marker->setAccessibilityLabel("second row");
+    driver.window()->addSubview(marker);
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
+    auto result = runner.runText("tap label \"second row\"\nwait 0.5\nexpect text \"提示\"\n");
+    EXPECT_TRUE(result.ok) << result.message;
+    marker->removeFromSuperview();
+}
+
 }  // namespace
 
 namespace {
@@ -115,16 +171,30 @@ TEST(DriverDump, GivesTheTreeAsIndentedText) {
     label->setText("加载中...");
     auto hidden = ui::make<ui::View>(gfx::Rect(-5, 0, 10, 10));
     hidden->setHidden(true);
+    auto picture = ui::make<ui::ImageView>(gfx::Rect(0, 30, 26, 25));
+    picture->setImage(gfx::Image::named("back_2.3.png"));
+    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    back->setFrame({40, 30, 26, 25});
+    back->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Normal);
+    back->setAccessibilityLabel("back");
     panel->addSubview(label);
     panel->addSubview(hidden);
+    panel->addSubview(picture);
+    panel->addSubview(back);
     window->addSubview(panel);
     window->makeKeyAndVisible();
 
+    // Frames in the superview, then on the screen where that differs; image names of what shows only
+    // a picture.
     EXPECT_EQ(headless.driver().dump(),
               "Window (0 0; 320 480)\n"
               "  View (10 20; 300 100.5) tag=159785\n"
-              "    Label (0 0; 120 20) \"加载中...\"\n"
-              "    View (-5 0; 10 10) hidden\n");
+              "    Label (0 0; 120 20) screen (10 20; 120 20) \"加载中...\"\n"
+              "    View (-5 0; 10 10) screen (5 20; 10 10) hidden\n"
+              "    ImageView (0 30; 26 25) screen (10 50; 26 25) image=back_2.3.png\n"
+              "    Button (40 30; 26 25) screen (50 50; 26 25) label=\"back\" image=back_2.3.png\n"
+              "      ImageView (0 0; 0 0) screen (50 50; 0 0) hidden\n"
+              "      Label (0 0; 0 0) screen (50 50; 0 0) hidden\n");
     window->removeFromSuperview();
 }
 
