@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds a release and starts the app in a window against the sample server,
 # which runs on a free loopback port for as long as the app does. Extra arguments go to the app.
+# Without a display it runs the app headless through a short tour and says where the screenshots are.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
@@ -29,4 +30,18 @@ done
 echo "sample server on 127.0.0.1:$port"
 
 exec_args=(--home "$home" --config "$config")
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    shots=build/release/tour
+    echo "run.sh: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can open."
+    echo "run.sh: running the app headless through a short tour instead..."
+    # A new user each time: the tour starts from a fresh home.
+    rm -rf "$shots" "$home/tour-home"
+    "$bin/folia-reader" --home "$home/tour-home" --config "$config" --headless --script tools/tour.script \
+        --shots "$shots" "$@"
+    echo "run.sh: the tour's screenshots are in $PWD/$shots:"
+    ls "$shots"
+    echo "run.sh: on a machine with a display, ./run.sh opens the app in a window."
+    exit 0
+fi
+echo "close the window (or press Ctrl+C here) to stop the app and the sample server"
 "$bin/folia-reader" "${exec_args[@]}" "$@"

@@ -12,8 +12,6 @@ void BCTab::didMake() {
     setAdjustsImageWhenHighlighted(false);
     setBackgroundColor(gfx::Color::clear());
     setOpaque(false);
-    // Scripts and tests tap a tab by its caption, also where a screen's title shows the same text.
-    setAccessibilityLabel(labelName_);
     if (iconImageName_.empty()) return;
     setImageForState(gfx::Image::named(iconImageName_), ui::ControlState::Normal);
     setImageForState(gfx::Image::named(selectedImageName(iconImageName_)), ui::ControlState::Selected);

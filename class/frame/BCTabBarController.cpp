@@ -25,7 +25,13 @@ void BCTabBarController::setViewControllers(
 void BCTabBarController::loadTabs() {
     if (!tabBar_) return;
     std::vector<std::shared_ptr<BCTab>> tabs;
-    for (auto& vc : viewControllers_) tabs.push_back(ui::make<BCTab>(iconImageName(*vc), labelName(*vc)));
+    for (auto& vc : viewControllers_) {
+        auto tab = ui::make<BCTab>(iconImageName(*vc), labelName(*vc));
+        // Scripts and tests reach a tab by its label: the caption, or "tab N" for an icon alone.
+        const std::string caption = labelName(*vc);
+        tab->setAccessibilityLabel(caption.empty() ? "tab " + std::to_string(tabs.size()) : caption);
+        tabs.push_back(tab);
+    }
     tabBar_->setTabs(tabs);
     unsigned index = selectedIndex();
     tabBar_->setSelectedTabAnimated(index < tabs.size() ? tabs[index] : nullptr, false);
