@@ -1,5 +1,6 @@
-# folia_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR.
-# Platform libraries see only platform/ on their include path; app libraries see platform/ and class/.
+# folia_platform_library / folia_class_library(NAME [DEPS ...]): a static library of every .cpp in the
+# calling folder. Platform libraries see only platform/ on their include path; app libraries see
+# platform/ and class/.
 function(folia_platform_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempHome.h"
+#include "support/TempHome.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
 #include "foundation/Plist.h"
@@ -37,7 +37,7 @@ protected:
         return Defaults::standard();
     }
 
-    TempHome home_;
+    folia::test::TempHome home_;
 };
 
 TEST_F(DefaultsTest, LivesInThePreferencesFolderOfTheHome) {
@@ -223,7 +223,7 @@ TEST_F(DefaultsTest, WritesFromSeveralThreadsAllArrive) {
 TEST_F(DefaultsTest, SwitchingHomesSwitchesStores) {
     Defaults::standard().setString("userid", "first");
     {
-        TempHome other;
+        folia::test::TempHome other;
         EXPECT_FALSE(Defaults::standard().hasKey("userid"));
         Defaults::standard().setString("userid", "second");
     }

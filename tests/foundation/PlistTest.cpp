@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "TempHome.h"
+#include "support/TempHome.h"
 #include "foundation/Plist.h"
 
 namespace {
@@ -155,7 +155,7 @@ TEST(Plist, BareValueWithoutThePlistElementIsRead) {
 }
 
 TEST(Plist, FileRoundTripAndMissingFile) {
-    TempHome home;
+    folia::test::TempHome home;
     auto file = home.path() / "Documents" / "url.plist";
     EXPECT_FALSE(Plist::readFile(file));
     ASSERT_TRUE(Plist::writeFile(file, sampleValue()));

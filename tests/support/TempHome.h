@@ -1,6 +1,6 @@
 #pragma once
-// A fresh home folder for one test: made under the system's temporary folder, set as fnd::Paths' home,
-// removed with everything in it when the object goes.
+// A fresh home folder for one test: made under the system's temporary folder, set as fnd::Paths' home
+// with the settings store read afresh from it, removed with everything in it when the object goes.
 #include <filesystem>
 
 namespace folia::test {
