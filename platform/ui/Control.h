@@ -5,6 +5,7 @@
 // its touches on to the next responder. Actions run in the order they were added.
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "ui/View.h"
@@ -59,6 +60,24 @@ public:
     void addTarget(const std::shared_ptr<const void>& target, Action action, ControlEvents events);
     // An action with no target: it runs as long as the control lives.
     void addTarget(Action action, ControlEvents events);
+    // A member function of a target held weakly, as the framework's target-action pair:
+    // addTarget(self, &Screen::backAction, events). It takes nothing or the sending control.
+    template <class T, class R>
+    void addTarget(const std::shared_ptr<T>& target, R (T::*method)(), ControlEvents events) {
+        std::weak_ptr<T> weak = target;
+        addTarget(target, [weak, method](Control&) {
+            if (auto t = weak.lock()) ((*t).*method)();
+        }, events);
+    }
+    template <class T, class R, class Sender>
+    void addTarget(const std::shared_ptr<T>& target, R (T::*method)(Sender&), ControlEvents events) {
+        static_assert(std::is_base_of_v<Control, Sender>, "the sender is a control");
+        std::weak_ptr<T> weak = target;
+        addTarget(target, [weak, method](Control& sender) {
+            auto* typed = dynamic_cast<Sender*>(&sender);
+            if (auto t = weak.lock(); t && typed) ((*t).*method)(*typed);
+        }, events);
+    }
     // Removes the target's actions for any of events.
     void removeTarget(const void* target, ControlEvents events = ControlEvents::AllEvents);
     void removeAllTargets() { targets_.clear(); }

@@ -117,3 +117,31 @@ TEST_F(ControlTest, ProgressStaysBetweenZeroAndOne) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Receiver : fnd::Object {
+    int taps = 0;
+    std::vector<double> values;
+    void tapped() { ++taps; }
+    void changed(Slider& slider) { values.push_back(slider.value()); }
+};
+
+// A member function target is held weakly: once its object is gone the control no longer calls it.
+TEST(ControlTarget, MemberFunctionsOfAWeaklyHeldTargetRunWhileItLives) {
+    auto receiver = std::make_shared<Receiver>();
+    auto slider = make<Slider>(gfx::Rect(10, 100, 223, 30));
+    slider->addTarget(receiver, &Receiver::tapped, ControlEvents::TouchUpInside);
+    slider->addTarget(receiver, &Receiver::changed, ControlEvents::ValueChanged);
+    slider->setValue(0.5);
+    slider->sendActionsForControlEvents(ControlEvents::TouchUpInside | ControlEvents::ValueChanged);
+    EXPECT_EQ(receiver->taps, 1);
+    EXPECT_EQ(receiver->values, std::vector<double>{0.5});
+
+    std::weak_ptr<Receiver> weak = receiver;
+    receiver.reset();
+    EXPECT_TRUE(weak.expired());
+    slider->sendActionsForControlEvents(ControlEvents::TouchUpInside | ControlEvents::ValueChanged);
+}
+
+}  // namespace
