@@ -5,15 +5,6 @@
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& item, const char* name) {
-    if (!item.hasAttribute(name)) return std::nullopt;
-    return item.attribute(name);
-}
-
-}  // namespace
-
 void ReceivePhoneBindService::receivePhoneBindMsgAndTypeFromFunc(const std::string& userid,
                                                                  const std::string& type,
                                                                  const std::string& fromFunc) {
@@ -36,7 +27,7 @@ void ReceivePhoneBindService::parseXML(const std::string& text) {
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element item = doc.root().child("Item");
     if (!item) return;
-    send_action_ = attributeOf(item, "send_action");
-    send_content_ = attributeOf(item, "send_content");
-    mobile_ = attributeOf(item, "mobile");
+    send_action_ = item.optionalAttribute("send_action");
+    send_content_ = item.optionalAttribute("send_content");
+    mobile_ = item.optionalAttribute("mobile");
 }

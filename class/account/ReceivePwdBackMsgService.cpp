@@ -5,15 +5,6 @@
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& item, const char* name) {
-    if (!item.hasAttribute(name)) return std::nullopt;
-    return item.attribute(name);
-}
-
-}  // namespace
-
 void ReceivePwdBackMsgService::receivePwdBackMsgFromFunc(const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("ReceivePwdBackMsgService_receive");
@@ -33,6 +24,6 @@ void ReceivePwdBackMsgService::parseXML(const std::string& text) {
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element item = doc.root().child("Item");
     if (!item) return;
-    send_action_ = attributeOf(item, "send_action");
-    send_content_ = attributeOf(item, "send_content");
+    send_action_ = item.optionalAttribute("send_action");
+    send_content_ = item.optionalAttribute("send_content");
 }

@@ -10,11 +10,6 @@ std::string collectionUrl() {
     return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_user_collection.php?";
 }
 
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
 }  // namespace
 
 CollectionService::CollectionService() {
@@ -47,22 +42,22 @@ void CollectionService::parseXML(const std::string& text) {
     if (!root) return;
     switch (which_) {
         case kCollect:
-            addResult_ = attributeOf(root, "code");
-            colid_ = attributeOf(root, "ColId");
+            addResult_ = root.optionalAttribute("code");
+            colid_ = root.optionalAttribute("ColId");
             break;
         case kRemove:
-            delResult_ = attributeOf(root, "code");
+            delResult_ = root.optionalAttribute("code");
             break;
         case kList:
             dataArray_.clear();
             for (const xml::Element& book : root.children("ColBook")) {
                 auto item = std::make_shared<Item>();
-                item->setItemId(attributeOf(book, "bookid"));
-                item->setItemTitle(attributeOf(book, "bookname"));
-                item->setAuthorname(attributeOf(book, "author"));
-                item->setTag(attributeOf(book, "time"));
-                item->setBooktype(attributeOf(book, "booktype"));
-                item->setBagid(attributeOf(book, "ColId"));
+                item->setItemId(book.optionalAttribute("bookid"));
+                item->setItemTitle(book.optionalAttribute("bookname"));
+                item->setAuthorname(book.optionalAttribute("author"));
+                item->setTag(book.optionalAttribute("time"));
+                item->setBooktype(book.optionalAttribute("booktype"));
+                item->setBagid(book.optionalAttribute("ColId"));
                 dataArray_.push_back(std::move(item));
             }
             break;

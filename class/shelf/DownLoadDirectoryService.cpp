@@ -5,11 +5,6 @@
 namespace {
 
 // An absent attribute gives nothing.
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
 }  // namespace
 
 DownLoadDirectoryService::DownLoadDirectoryService() {
@@ -25,15 +20,15 @@ void DownLoadDirectoryService::getDirectoryPage(const std::string& bookId, const
 void DownLoadDirectoryService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     if (!root) return;
-    pageIndex_ = attributeOf(root, "PageIndex");
-    totalCount_ = attributeOf(root, "TotalCount");
-    itemId_ = attributeOf(root, "BookId");
+    pageIndex_ = root.optionalAttribute("PageIndex");
+    totalCount_ = root.optionalAttribute("TotalCount");
+    itemId_ = root.optionalAttribute("BookId");
     array_.clear();
     for (const xml::Element& chapters : root.children("Chapters")) {
         auto item = std::make_shared<Item>();
-        item->setItemId(attributeOf(chapters, "id"));
-        item->setItemTitle(attributeOf(chapters, "Description"));
-        item->setImgurl(attributeOf(chapters, "url"));
+        item->setItemId(chapters.optionalAttribute("id"));
+        item->setItemTitle(chapters.optionalAttribute("Description"));
+        item->setImgurl(chapters.optionalAttribute("url"));
         array_.push_back(std::move(item));
     }
 }

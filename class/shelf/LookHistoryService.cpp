@@ -6,11 +6,6 @@
 
 namespace {
 
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
 std::string tagUrl(const std::string& page) {
     return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/" + page;
 }
@@ -40,11 +35,11 @@ void LookHistoryService::parseXML(const std::string& text) {
             bookArray_.clear();
             for (const xml::Element& entry : list.children("item")) {
                 auto item = std::make_shared<Item>();
-                item->setItemId(attributeOf(entry, "bookid"));
-                item->setItemTitle(attributeOf(entry, "title"));
-                item->setImgurl(attributeOf(entry, "imageurl"));
-                item->setGroom(attributeOf(entry, "number"));
-                item->setBooktype(attributeOf(entry, "tag"));
+                item->setItemId(entry.optionalAttribute("bookid"));
+                item->setItemTitle(entry.optionalAttribute("title"));
+                item->setImgurl(entry.optionalAttribute("imageurl"));
+                item->setGroom(entry.optionalAttribute("number"));
+                item->setBooktype(entry.optionalAttribute("tag"));
                 bookArray_.push_back(std::move(item));
             }
         }

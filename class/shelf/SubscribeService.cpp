@@ -11,11 +11,6 @@ std::string remindUrl() {
     return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_reader_update_remind.php?";
 }
 
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
 }  // namespace
 
 SubscribeService::SubscribeService() {
@@ -66,10 +61,10 @@ void SubscribeService::parseXML(const std::string& text) {
             std::vector<std::shared_ptr<Item>> others;
             for (const xml::Element& entry : root.children("Item")) {
                 auto item = std::make_shared<Item>();
-                item->setBagid(attributeOf(entry, "id"));
-                item->setItemId(attributeOf(entry, "bookid"));
-                item->setItemTitle(attributeOf(entry, "bookTitle"));
-                item->setBagname(attributeOf(entry, "updateChapter"));
+                item->setBagid(entry.optionalAttribute("id"));
+                item->setItemId(entry.optionalAttribute("bookid"));
+                item->setItemTitle(entry.optionalAttribute("bookTitle"));
+                item->setBagname(entry.optionalAttribute("updateChapter"));
                 item->setIslook(fnd::intValue32(entry.attribute("isUpdate")));
                 if (item->islook() == 1) {
                     ++updater_number_;

@@ -60,6 +60,14 @@ bool Element::hasAttribute(std::string_view name) const {
     return false;
 }
 
+std::optional<std::string> Element::optionalAttribute(std::string_view name) const {
+    if (!node_) return std::nullopt;
+    for (pugi::xml_attribute a = nodeOf(node_).first_attribute(); a; a = a.next_attribute()) {
+        if (std::string_view(a.name()) == name) return std::string(a.value());
+    }
+    return std::nullopt;
+}
+
 std::string Element::text() const {
     std::string out;
     if (!node_) return out;

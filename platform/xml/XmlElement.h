@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,8 @@ public:
     // The attribute's value, "" when absent.
     std::string attribute(std::string_view name) const;
     bool hasAttribute(std::string_view name) const;
+    // The attribute's value, or nothing when absent (present but empty gives "").
+    std::optional<std::string> optionalAttribute(std::string_view name) const;
     // The element's own text: its text and CDATA children joined in order, entities decoded.
     // White space between child elements is left out; an element holding only white space gives it.
     std::string text() const;

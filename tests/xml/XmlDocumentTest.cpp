@@ -64,6 +64,9 @@ TEST(XmlDocumentTest, AbsentThingsGiveNothing) {
     EXPECT_TRUE(root.hasAttribute("empty"));
     EXPECT_EQ(root.attribute("missing"), "");
     EXPECT_FALSE(root.hasAttribute("missing"));
+    // Services keep "absent" apart from "empty": a reply that left a value out did not send it.
+    EXPECT_EQ(root.optionalAttribute("empty"), std::optional<std::string>(""));
+    EXPECT_EQ(root.optionalAttribute("missing"), std::nullopt);
 
     const xml::Element missing = root.child("Missing");
     EXPECT_FALSE(missing);
@@ -73,6 +76,7 @@ TEST(XmlDocumentTest, AbsentThingsGiveNothing) {
     EXPECT_EQ(missing.text(), "");
     EXPECT_EQ(missing.attribute("a"), "");
     EXPECT_FALSE(missing.hasAttribute("a"));
+    EXPECT_EQ(missing.optionalAttribute("a"), std::nullopt);
     EXPECT_TRUE(missing.children().empty());
     EXPECT_FALSE(xml::Document().root());
 }
