@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include <ctime>
+
 #include "AccountArea.h"
+#include "CoverArea.h"
 #include "PlatformArea.h"
 #include "ReaderArea.h"
 #include "ShelfArea.h"
@@ -33,13 +36,17 @@ void sendUncompressed(const httplib::Request& req) {
 
 }  // namespace
 
-SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib::Server>()) {
+SampleServer::SampleServer(SampleOperator op, ServerOptions options)
+    : server_(std::make_unique<httplib::Server>()) {
     context_.op = std::move(op);
+    context_.library = std::make_unique<Library>(options.seed, static_cast<long long>(std::time(nullptr)),
+                                                 options.corpus ? *options.corpus : Corpus::installed());
     PlatformArea::install(router_, context_);
     AccountArea::install(router_, context_);
     UsageArea::install(router_, context_);
     ReaderArea::install(router_, context_);
     ShelfArea::install(router_, context_);
+    CoverArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
     // An idle kept-alive connection is closed after a second, so stopping the server does not wait out

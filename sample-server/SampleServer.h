@@ -15,9 +15,15 @@ class Server;
 
 namespace sample {
 
+struct ServerOptions {
+    uint64_t seed = Library::kDefaultSeed;
+    // The installed corpus when none is given.
+    const Corpus* corpus = nullptr;
+};
+
 class SampleServer {
 public:
-    explicit SampleServer(SampleOperator op = {});
+    explicit SampleServer(SampleOperator op = {}, ServerOptions options = {});
     ~SampleServer();
     SampleServer(const SampleServer&) = delete;
     SampleServer& operator=(const SampleServer&) = delete;
@@ -30,6 +36,7 @@ public:
 
     int port() const { return context_.port; }
     const SampleOperator& op() const { return context_.op; }
+    Library& library() { return *context_.library; }
     RequestLog& log() { return log_; }
     // Areas added after start are served too; add them before the first request that needs them.
     Router& router() { return router_; }
