@@ -9,6 +9,7 @@
 #include "PlatformArea.h"
 #include "ReaderArea.h"
 #include "ShelfArea.h"
+#include "StoreArea.h"
 #include "UsageArea.h"
 
 namespace sample {
@@ -47,6 +48,7 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
     ReaderArea::install(router_, context_);
     ShelfArea::install(router_, context_);
     CoverArea::install(router_, context_);
+    StoreArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
     // An idle kept-alive connection is closed after a second, so stopping the server does not wait out
