@@ -6,6 +6,7 @@
 
 #include "AccountArea.h"
 #include "CoverArea.h"
+#include "PartnerArea.h"
 #include "PlatformArea.h"
 #include "ReaderArea.h"
 #include "ShelfArea.h"
@@ -38,7 +39,7 @@ void sendUncompressed(const httplib::Request& req) {
 }  // namespace
 
 SampleServer::SampleServer(SampleOperator op, ServerOptions options)
-    : server_(std::make_unique<httplib::Server>()) {
+    : failures_(std::move(options.failures)), server_(std::make_unique<httplib::Server>()) {
     context_.op = std::move(op);
     context_.library = std::make_unique<Library>(options.seed, static_cast<long long>(std::time(nullptr)),
                                                  options.corpus ? *options.corpus : Corpus::installed());
@@ -49,6 +50,7 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
     ShelfArea::install(router_, context_);
     CoverArea::install(router_, context_);
     StoreArea::install(router_, context_);
+    PartnerArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
     // An idle kept-alive connection is closed after a second, so stopping the server does not wait out
@@ -64,10 +66,40 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
             problems.push_back("no such endpoint");
             reply = SampleReply{404, "<html><body>404 Not Found</body></html>", "text/html; charset=utf-8"};
         }
+        const FailRule* failure = nullptr;
+        for (const auto& rule : failures_) {
+            if (rule.matches(request)) {
+                failure = &rule;
+                break;
+            }
+        }
+        if (failure) {
+            switch (failure->mode) {
+                case FailMode::Status500:
+                    reply = SampleReply{500, "<html><body>500 Internal Server Error</body></html>",
+                                        "text/html; charset=utf-8"};
+                    break;
+                case FailMode::Empty:
+                    reply = SampleReply{200, "", "text/xml; charset=utf-8"};
+                    break;
+                case FailMode::NotXml:
+                    reply = SampleReply{200, "服务器维护中，请稍后再试。", "text/xml; charset=utf-8"};
+                    break;
+                case FailMode::Never:
+                    break;
+            }
+        }
         res.status = reply->status;
         res.set_content(reply->body, reply->contentType.c_str());
-        log_.record(
-            LoggedRequest{request.method, request.path, request.query, request.form, std::move(problems)});
+        for (const auto& [name, value] : reply->headers) res.set_header(name, value);
+        log_.record(LoggedRequest{request.method, request.path, request.query, request.form,
+                                  std::move(problems), failure ? failModeName(failure->mode) : ""});
+        if (failure && failure->mode == FailMode::Never) {
+            std::unique_lock lock(stopMutex_);
+            stopping_.wait(lock, [this] { return stopped_; });
+            res.status = 503;
+            res.set_content("", "text/plain");
+        }
     };
     server_->Get(".*", serve);
     server_->Post(".*", serve);
@@ -96,6 +128,11 @@ void SampleServer::wait() {
 }
 
 void SampleServer::stop() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopped_ = true;
+    }
+    stopping_.notify_all();
     server_->stop();
     wait();
 }

@@ -4,6 +4,9 @@
 //   --list-books        print the sample library, one book a line (id, name, author, chapters,
 //                       packages, separated by tabs), and exit
 //   --seed N            the seed the library is made from
+//   --fail ENDPOINT=MODE answer that endpoint with a failure (repeatable). ENDPOINT is a path or its last
+//                       part, optionally with one query field ("bc_bbs.php?bbs=pinglun"); MODE is 500,
+//                       empty, nonxml or never (no answer)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +19,10 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: folia-sample-server [--port N] [--seed N] [--write-config FILE] [--list-books]\n");
+    std::fprintf(
+        stderr,
+        "usage: folia-sample-server [--port N] [--seed N] [--fail ENDPOINT=500|empty|nonxml|never]...\n"
+        "                           [--write-config FILE] [--list-books]\n");
     return 2;
 }
 
@@ -45,6 +50,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], ~0ull, number)) return usage();
             options.seed = number;
+        } else if (std::strcmp(argv[i], "--fail") == 0 && i + 1 < argc) {
+            const auto rule = sample::FailRule::parse(argv[++i]);
+            if (!rule) return usage();
+            options.failures.push_back(*rule);
         } else if (std::strcmp(argv[i], "--write-config") == 0 && i + 1 < argc) {
             configFile = argv[++i];
         } else if (std::strcmp(argv[i], "--list-books") == 0) {
