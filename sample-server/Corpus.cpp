@@ -1,9 +1,8 @@
 #include "Corpus.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <iterator>
-#include <mutex>
 
 namespace sample {
 namespace {
@@ -54,6 +53,7 @@ bool isIdeograph(char32_t cp) {
 // Removes terminal colour codes (ESC "[" ... letter) and other control characters.
 std::string withoutControls(const std::string& text) {
     std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == 0x1b) {
@@ -200,9 +200,11 @@ Corpus Corpus::builtIn() {
 Corpus Corpus::load(const std::filesystem::path& folder) {
     Corpus corpus;
     for (const char* name : {"chinese", "tang300", "song100"}) {
-        std::ifstream in(folder / name, std::ios::binary);
+        std::ifstream in(folder / name, std::ios::binary | std::ios::ate);
         if (!in) continue;
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+        in.seekg(0);
+        if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) continue;
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find("\n%\n", start);
