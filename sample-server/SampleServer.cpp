@@ -16,6 +16,8 @@
 namespace sample {
 namespace {
 
+constexpr size_t kWorkers = 32;
+
 SampleRequest toSampleRequest(const httplib::Request& req) {
     SampleRequest out;
     out.method = req.method;
@@ -53,6 +55,9 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
     PartnerArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
+    // Requests that are never answered each hold a worker until the server stops; enough workers stay
+    // free for the rest.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // An idle kept-alive connection is closed after a second, so stopping the server does not wait out
     // the library's default of five.
     server_->set_keep_alive_timeout(1);
