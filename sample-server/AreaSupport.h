@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the areas share to read requests and write XML replies.
+// Small helpers the areas share to read requests and write XML replies.
 #include <string>
 #include <vector>
 

@@ -43,7 +43,7 @@ const Category kFantasyChildren[] = {
     {"1", "玄幻", "4", "异世大陆"}, {"1", "玄幻", "3", "转世重生"}, {"1", "玄幻", "2", "东方玄幻"},
 };
 
-struct BookSpec {
+struct BookPlan {
     const char* id;
     const char* name;
     const char* authorId;
@@ -64,7 +64,7 @@ const char* const kTagNames[] = {"热血", "修仙", "穿越", "悬疑", "甜宠
                                  "武侠", "校园", "官场", "系统", "重生", "冒险", "江湖"};
 
 // The featured books, then (generated below) the shorter ones of the first main category.
-const BookSpec kFeatured[] = {
+const BookPlan kFeatured[] = {
     {"10001", "青云山下", "501", kXianxia, false, 96, 4, "160", {1, 0, 12}},
     {"10002", "长街旧梦", "502", kModernLove, true, 40, 0, "160", {4}},
     {"10003", "北境烽烟", "503", kHistory, true, 124, 31, "160", {5, 0}},
@@ -141,7 +141,7 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
     for (size_t i = 0; i < std::size(kTagNames); ++i)
         tags_.push_back(Tag{std::to_string(i + 1), kTagNames[i]});
 
-    std::vector<BookSpec> specs(std::begin(kFeatured), std::end(kFeatured));
+    std::vector<BookPlan> plans(std::begin(kFeatured), std::end(kFeatured));
     // Every name is its own, so that a search by name finds one book.
     std::vector<std::string> generatedNames;
     for (int i = 0; i < kFantasyBooks; ++i) {
@@ -155,7 +155,7 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
                    kTitleTails[(r >> 16) % std::size(kTitleTails)];
         }
         generatedNames.push_back(name);
-        specs.push_back(BookSpec{nullptr,
+        plans.push_back(BookPlan{nullptr,
                                  nullptr,
                                  kAuthors[5 + i % 3].first,
                                  kFantasyChildren[static_cast<size_t>(i) % std::size(kFantasyChildren)],
@@ -166,22 +166,22 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
                                  {static_cast<int>((r >> 32) % std::size(kTagNames))}});
     }
 
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const BookSpec& spec = specs[i];
+    for (size_t i = 0; i < plans.size(); ++i) {
+        const BookPlan& plan = plans[i];
         Book book;
-        const bool generated = spec.id == nullptr;
+        const bool generated = plan.id == nullptr;
         const size_t g = i - std::size(kFeatured);
-        book.id = generated ? std::to_string(20001 + g) : spec.id;
-        book.name = generated ? generatedNames[g] : spec.name;
-        book.authorId = spec.authorId;
-        book.author = authors_[spec.authorId];
-        book.source = spec.source;
-        book.mainCid = spec.category.mainCid;
-        book.mainName = spec.category.mainName;
-        book.childCid = spec.category.childCid;
-        book.childName = spec.category.childName;
-        book.finished = spec.finished;
-        book.chapters = spec.chapters;
+        book.id = generated ? std::to_string(20001 + g) : plan.id;
+        book.name = generated ? generatedNames[g] : plan.name;
+        book.authorId = plan.authorId;
+        book.author = authors_[plan.authorId];
+        book.source = plan.source;
+        book.mainCid = plan.category.mainCid;
+        book.mainName = plan.category.mainName;
+        book.childCid = plan.category.childCid;
+        book.childName = plan.category.childName;
+        book.finished = plan.finished;
+        book.chapters = plan.chapters;
         const uint64_t r = mix(11, idNumber(book.id));
         book.groom = static_cast<int>(r % 11);
         book.clicks = 1000 + static_cast<long long>((r >> 8) % 500000);
@@ -189,12 +189,12 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
         // Books still being written were updated minutes to days ago, finished ones months ago.
         book.updateTime = now - (book.finished ? 86400LL * (30 + static_cast<long long>((r >> 20) % 400))
                                                : 60LL * (3 + static_cast<long long>((r >> 20) % 4000)));
-        for (int t : spec.tags) book.tags.push_back(static_cast<size_t>(t));
-        if (spec.volumes > 0) {
-            const int per = spec.chapters / spec.volumes;
+        for (int t : plan.tags) book.tags.push_back(static_cast<size_t>(t));
+        if (plan.volumes > 0) {
+            const int per = plan.chapters / plan.volumes;
             int first = 1;
-            for (int v = 1; v <= spec.volumes; ++v) {
-                const int count = v == spec.volumes ? spec.chapters - first + 1 : per;
+            for (int v = 1; v <= plan.volumes; ++v) {
+                const int count = v == plan.volumes ? plan.chapters - first + 1 : per;
                 const auto& phrases = corpus_.phrases();
                 const std::string phrase =
                     phrases[mix(13, idNumber(book.id), static_cast<uint64_t>(v)) % phrases.size()];
