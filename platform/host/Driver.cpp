@@ -229,6 +229,20 @@ void Driver::pressReturn() {
     fnd::RunLoop::main().runOnce(0);
 }
 
+void Driver::pressEditKey(ui::EditKey key, bool extendSelection) {
+    fnd::RunLoop::main().dispatch([&] {
+        if (auto input = ui::KeyboardInput::current()) input->pressEditKey(key, extendSelection);
+    });
+    fnd::RunLoop::main().runOnce(0);
+}
+
+void Driver::setMarkedText(const std::string& utf8) {
+    fnd::RunLoop::main().dispatch([&] {
+        if (auto input = ui::KeyboardInput::current()) input->setMarkedText(utf8);
+    });
+    fnd::RunLoop::main().runOnce(0);
+}
+
 std::vector<AlertInfo> Driver::alerts() const {
     std::vector<AlertInfo> out;
     for (auto& a : ui::AlertView::openAlerts()) {

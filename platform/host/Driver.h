@@ -66,6 +66,8 @@ public:
     void insertText(const std::string& utf8) override;
     void deleteBackward() override;
     void pressReturn() override;
+    void pressEditKey(ui::EditKey key, bool extendSelection) override;
+    void setMarkedText(const std::string& utf8) override;
     void type(const std::string& utf8) { insertText(utf8); }
 
     // Alerts and action sheets that are open, oldest first.

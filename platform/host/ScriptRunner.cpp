@@ -49,9 +49,14 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
             driver_.type(a[0]);
         } else if (c.name == "key") {
             if (a.size() != 1) return fail("expects a key name");
-            if (a[0] == "return") driver_.pressReturn();
-            else if (a[0] == "backspace") driver_.deleteBackward();
-            else return fail("unknown key " + a[0]);
+            auto key = parseKey(a[0]);
+            if (!key) return fail("unknown key " + a[0]);
+            if (key->kind == ScriptKey::Kind::Return) driver_.pressReturn();
+            else if (key->kind == ScriptKey::Kind::Backspace) driver_.deleteBackward();
+            else driver_.pressEditKey(key->editKey, key->shift);
+        } else if (c.name == "compose") {
+            if (a.size() != 1) return fail("expects the pre-edit text");
+            driver_.setMarkedText(a[0]);
         } else if (c.name == "wait") {
             if (a.size() != 1 || !num(0) || *num(0) < 0) return fail("expects SECONDS");
             driver_.advance(*num(0));

@@ -2,6 +2,8 @@
 // Runs a driver script (see ScriptParser.h) against the app in the headless host:
 //   tap "书架" | tap X Y | tap tag N       drag X1 Y1 X2 Y2 SECONDS
 //   type "abc"                            key return | key backspace
+//   key left | right | home | end (each also shift+...) | ctrl+a | ctrl+c | ctrl+x | ctrl+v
+//   compose "pre-edit text" (the input method's composition; compose "" ends it)
 //   wait SECONDS                          alert "确定" | alert INDEX
 //   background | foreground               push {"aps":{"badge":3}}
 //   shot NAME                             dump

@@ -169,7 +169,8 @@ public:
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
-    // Resigns the first responder when it is this view or below it.
+    // Resigns the first responder when it is this view or below it; with force a text input resigns
+    // without asking its delegate. Whether the first responder resigned (always true with force).
     bool endEditing(bool force);
 
     // The responder chain: the view's controller when it is a controller's root view, else the superview.

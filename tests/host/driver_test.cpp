@@ -11,6 +11,7 @@
 #include "support/TempHome.h"
 #include "foundation/RunLoop.h"
 #include "ui/Label.h"
+#include "ui/Pasteboard.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ TEST_F(DriverTest, ScriptRunsCommandsWritesShotsAndStopsAtAFailedExpectation) {
     auto unknown = runner.runText("hover 1 2\n");
     EXPECT_FALSE(unknown.ok);
     EXPECT_EQ(unknown.failedLine, 1);
+}
+
+TEST_F(DriverTest, AScriptTypesIntoAFieldMovesTheCaretAndReplacesASelectedWord) {
+    auto shots = std::filesystem::path(::testing::TempDir()) / "folia-editing-shots";
+    std::filesystem::remove_all(shots);
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, shots, out);
+    auto result = runner.runFile(std::filesystem::path(FOLIA_HOST_TEST_DIR) / "text_editing.script");
+    EXPECT_TRUE(result.ok) << result.failedLine << ": " << result.message;
+    EXPECT_EQ(app.record.returned, std::vector<std::string>{"the lazy fox the lazy 猫"});
+    EXPECT_EQ(ui::Pasteboard::general().string(), "fox") << "the headless clipboard holds the cut";
+    EXPECT_TRUE(std::filesystem::exists(shots / "selected.png"));
+    ui::Pasteboard::general().setString("");
 }
 
 }  // namespace
