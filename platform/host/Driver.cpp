@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ui/SmsComposer.h"
 #include "ui/KeyboardInput.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
@@ -284,6 +285,14 @@ bool Driver::pressAlertButtonAtIndex(int index) {
     }
     if (ok) advance(kStep);
     return ok;
+}
+
+bool Driver::answerSms(dev::MessageComposeResult result) {
+    auto composer = dev::SmsComposer::shown();
+    if (!composer) return false;
+    fnd::RunLoop::main().dispatch([&] { composer->answer(result); });
+    advance(kStep);
+    return true;
 }
 
 void Driver::advance(double seconds) {

@@ -18,6 +18,10 @@ class Window;
 class AlertView;
 }  // namespace ui
 
+namespace dev {
+enum class MessageComposeResult;
+}  // namespace dev
+
 namespace host {
 
 struct AlertInfo {
@@ -74,6 +78,9 @@ public:
     std::vector<AlertInfo> alerts() const;
     bool pressAlertButton(const std::string& title);
     bool pressAlertButtonAtIndex(int index);
+
+    // Answers the text-message composer on screen; false when none is shown.
+    bool answerSms(dev::MessageComposeResult result);
 
     // Time.
     void advance(double seconds);

@@ -1,10 +1,14 @@
 #include "host/ScriptRunner.h"
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 #include <ostream>
 #include <sstream>
 
 #include "host/ScriptParser.h"
+#include "ui/Application.h"
+#include "ui/SmsComposer.h"
 
 namespace host {
 
@@ -65,6 +69,16 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
             bool ok = (!c.quoted[0] && num(0)) ? driver_.pressAlertButtonAtIndex(int(*num(0)))
                                                : driver_.pressAlertButton(a[0]);
             if (!ok) return fail("no open alert with button " + a[0]);
+        } else if (c.name == "sms") {
+            static const std::pair<const char*, dev::MessageComposeResult> kAnswers[] = {
+                {"sent", dev::MessageComposeResult::Sent},
+                {"failed", dev::MessageComposeResult::Failed},
+                {"cancelled", dev::MessageComposeResult::Cancelled}};
+            const dev::MessageComposeResult* answer = nullptr;
+            for (const auto& [name, result] : kAnswers)
+                if (a.size() == 1 && a[0] == name) answer = &result;
+            if (!answer) return fail("expects sent, failed or cancelled");
+            if (!driver_.answerSms(*answer)) return fail("no text-message composer on screen");
         } else if (c.name == "background") {
             driver_.background();
         } else if (c.name == "foreground") {
@@ -104,6 +118,12 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
                         return fail(negate ? "alert \"" + a[k + 1] + "\" is open"
                                            : "no alert \"" + a[k + 1] + "\"");
                 }
+            } else if (what == "opened") {
+                if (a.size() != k + 2) return fail("expects a URL");
+                const auto& opened = ui::Application::shared().openedURLs();
+                bool found = std::find(opened.begin(), opened.end(), a[k + 1]) != opened.end();
+                if (found == negate)
+                    return fail(negate ? "\"" + a[k + 1] + "\" was opened" : "\"" + a[k + 1] + "\" was not opened");
             } else {
                 return fail("unknown expectation " + what);
             }

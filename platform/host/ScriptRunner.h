@@ -7,7 +7,9 @@
 //   wait SECONDS                          alert "确定" | alert INDEX
 //   background | foreground               push {"aps":{"badge":3}}
 //   shot NAME                             dump
+//   sms sent | sms failed | sms cancelled (answers the text-message composer on screen)
 //   expect text "X" | expect no text "X" | expect alert "TITLE" | expect no alert
+//   expect opened "URL" | expect no opened "URL" (whether the app asked to open the URL)
 // Coordinates are screen points, durations seconds. A failed command or expectation stops the run
 // and reports its line.
 #include <filesystem>

@@ -10,7 +10,9 @@
 #include "host/ScriptRunner.h"
 #include "support/TempHome.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Paths.h"
 #include "ui/Label.h"
+#include "ui/SmsComposer.h"
 #include "ui/Pasteboard.h"
 
 namespace {
@@ -113,6 +115,38 @@ TEST_F(DriverTest, AScriptTypesIntoAFieldMovesTheCaretAndReplacesASelectedWord) 
     EXPECT_EQ(ui::Pasteboard::general().string(), "fox") << "the headless clipboard holds the cut";
     EXPECT_TRUE(std::filesystem::exists(shots / "selected.png"));
     ui::Pasteboard::general().setString("");
+}
+
+struct ComposeRecord : dev::SmsComposerDelegate {
+    std::vector<std::string> results;
+    void messageComposeViewControllerDidFinishWithResult(dev::SmsComposer& c,
+                                                         dev::MessageComposeResult r) override {
+        results.push_back(dev::messageComposeResultName(r));
+        c.dismissModalViewControllerAnimated(false);
+    }
+};
+
+TEST_F(DriverTest, AScriptAnswersTheTextMessageComposerSentFailedOrCancelled) {
+    auto record = std::make_shared<ComposeRecord>();
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, home.path() / "shots", out);
+    auto none = runner.runText("sms sent\n");
+    EXPECT_FALSE(none.ok) << "no composer on screen";
+    for (const char* answer : {"failed", "cancelled", "sent"}) {
+        auto composer = ui::make<dev::SmsComposer>();
+        composer->setRecipients({"10658"});
+        composer->setBody(std::string("MYM ") + answer);
+        composer->setMessageComposeDelegate(record);
+        app.nav->presentModalViewController(composer, false);
+        driver.advance(0.1);
+        auto result = runner.runText(std::string("expect text \"新信息\"\nsms ") + answer + "\nexpect no text \"新信息\"\n");
+        EXPECT_TRUE(result.ok) << answer << " " << result.failedLine << ": " << result.message;
+    }
+    EXPECT_EQ(record->results, (std::vector<std::string>{"failed", "cancelled", "sent"}));
+    std::string outbox;
+    ASSERT_TRUE(fnd::Paths::readFile(home.path() / "outbox.txt", outbox));
+    EXPECT_EQ(outbox, "To: 10658\nBody: MYM sent\n\n") << "only the sent message is written";
+    EXPECT_FALSE(runner.runText("sms maybe\n").ok);
 }
 
 }  // namespace
