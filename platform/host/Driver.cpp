@@ -13,6 +13,7 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/PickerView.h"
 #include "ui/Screen.h"
 #include "ui/SmsComposer.h"
 #include "ui/KeyboardInput.h"
@@ -57,6 +58,18 @@ std::optional<std::string> Driver::textOf(const ui::View& view) {
         auto t = button->currentTitle();
         if (!t.empty()) return t;
         return std::nullopt;
+    }
+    if (auto* picker = dynamic_cast<const ui::PickerView*>(&view)) {
+        int row = picker->selectedRowInComponent(0);
+        if (row < 0) return std::nullopt;
+        return const_cast<ui::PickerView*>(picker)->titleForRow(row);
+    }
+    if (auto* picker = dynamic_cast<const ui::DatePicker*>(&view)) {
+        std::string shown;
+        for (size_t i = 0; i < picker->numberOfWheels(); ++i)
+            shown += (i > 0 && picker->datePickerMode() == ui::DatePickerMode::Time ? ":" : "") +
+                     picker->titleForRow(i, picker->selectedRowOfWheel(i));
+        return shown;
     }
     if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
         if (!field->text().empty()) return field->text();
