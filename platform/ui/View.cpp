@@ -392,6 +392,7 @@ void View::render(gfx::Canvas& canvas) {
     if (auto& img = layer_.contents())
         canvas.drawImage(img, rectForGravity(layer_.contentsGravity(), img->size(), b));
     drawRect(canvas, b);
+    layer_.renderSublayers(canvas);
     auto subs = subviews_;
     for (auto& s : subs) s->render(canvas);
     if (layer_.borderWidth() > 0) {

@@ -192,6 +192,13 @@ public:
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = {}, double delay = 0,
                                     AnimationOptions options = {});
+    // Changes a view's content with a transition: the view turns about its vertical axis, showing what
+    // it showed before until it is edge-on half-way, then the changed content turning to face the user.
+    // The animations run at once (the model changes immediately); the completion hears whether the
+    // turn ran to its end.
+    static void transitionWithView(const std::shared_ptr<View>& view, double duration, ViewTransition transition,
+                                   const std::function<void()>& animations,
+                                   std::function<void(bool finished)> completion = {});
     static void beginAnimations(const std::string& name, void* context = nullptr);
     static void setAnimationDuration(double duration);
     static void setAnimationDelay(double delay);
