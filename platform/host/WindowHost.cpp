@@ -87,23 +87,20 @@ void WindowHost::showBanner(std::string text) {
 }
 
 std::optional<std::pair<ui::EditKey, bool>> WindowHost::editKeyFor(int sym, int mods) {
+    static const std::pair<int, ui::EditKey> kMoves[] = {
+        {SDLK_LEFT, ui::EditKey::Left}, {SDLK_RIGHT, ui::EditKey::Right},
+        {SDLK_HOME, ui::EditKey::Home}, {SDLK_END, ui::EditKey::End}};
+    static const std::pair<int, ui::EditKey> kCommands[] = {
+        {SDLK_a, ui::EditKey::SelectAll}, {SDLK_c, ui::EditKey::Copy},
+        {SDLK_x, ui::EditKey::Cut},       {SDLK_v, ui::EditKey::Paste}};
     bool shift = (mods & KMOD_SHIFT) != 0;
     bool ctrl = (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
-    switch (sym) {
-        case SDLK_LEFT: return std::pair{ui::EditKey::Left, shift};
-        case SDLK_RIGHT: return std::pair{ui::EditKey::Right, shift};
-        case SDLK_HOME: return std::pair{ui::EditKey::Home, shift};
-        case SDLK_END: return std::pair{ui::EditKey::End, shift};
-        default: break;
-    }
-    if (!ctrl) return std::nullopt;
-    switch (sym) {
-        case SDLK_a: return std::pair{ui::EditKey::SelectAll, false};
-        case SDLK_c: return std::pair{ui::EditKey::Copy, false};
-        case SDLK_x: return std::pair{ui::EditKey::Cut, false};
-        case SDLK_v: return std::pair{ui::EditKey::Paste, false};
-        default: return std::nullopt;
-    }
+    for (const auto& [code, key] : kMoves)
+        if (sym == code) return std::pair{key, shift};
+    if (ctrl)
+        for (const auto& [code, key] : kCommands)
+            if (sym == code) return std::pair{key, false};
+    return std::nullopt;
 }
 
 void WindowHost::handleKey(int sym, int mods) {

@@ -4,7 +4,8 @@
 // around the screen's centre (for two-finger gestures). Keyboard and input-method text go to the first
 // responder: the arrows, Home and End move the caret (with Shift, the selection), Ctrl+A, C, X and V
 // select all, copy, cut and paste through the desktop's clipboard, and the input method's pre-edit text
-// shows in the input while composing. The screen saver is inhibited while the app asks for the idle timer to be off.
+// shows in the input while composing. The screen saver is inhibited while the app asks for the idle timer to
+// be off.
 #include <functional>
 #include <optional>
 #include <string>

@@ -13,7 +13,8 @@ namespace ui {
 namespace {
 
 bool insidePair(const std::u16string& u, size_t i) {
-    return i > 0 && i < u.size() && gfx::unicode::isLowSurrogate(u[i]) && gfx::unicode::isHighSurrogate(u[i - 1]);
+    return i > 0 && i < u.size() && gfx::unicode::isLowSurrogate(u[i]) &&
+           gfx::unicode::isHighSurrogate(u[i - 1]);
 }
 
 size_t previousIndex(const std::u16string& u, size_t i) {

@@ -281,7 +281,8 @@ void Layer::render(gfx::Canvas& canvas) const {
     if (borderWidth_ > 0) {
         gfx::Rect r = b.insetBy(borderWidth_ / 2, borderWidth_ / 2);
         if (cornerRadius_ > 0) {
-            canvas.strokeRoundedRect(r, std::max(0.0, cornerRadius_ - borderWidth_ / 2), borderColor_, borderWidth_);
+            canvas.strokeRoundedRect(r, std::max(0.0, cornerRadius_ - borderWidth_ / 2), borderColor_,
+                                     borderWidth_);
         } else {
             canvas.strokeRect(r, borderColor_, borderWidth_);
         }

@@ -32,12 +32,14 @@ void drawWheel(gfx::Canvas& canvas, const PickerWheel& wheel, double x, double w
     int last = std::min(wheel.rows - 1, int(std::ceil(wheel.offset + mid / kRow)) + 1);
     for (int row = first; row <= last; ++row) {
         double y = mid - kRow / 2 + (row - wheel.offset) * kRow;
-        canvas.drawTextInRect(title(row), gfx::Rect(x + 8, y + (kRow - font.lineHeight()) / 2, width - 16, font.lineHeight()),
-                              font, gfx::Color::blackColor(), gfx::TextAlignment::Center,
-                              gfx::LineBreakMode::TailTruncation, 1);
+        canvas.drawTextInRect(
+            title(row), gfx::Rect(x + 8, y + (kRow - font.lineHeight()) / 2, width - 16, font.lineHeight()),
+            font, gfx::Color::blackColor(), gfx::TextAlignment::Center, gfx::LineBreakMode::TailTruncation,
+            1);
     }
     canvas.fillRect(gfx::Rect(x, mid - kRow / 2, width, kRow), gfx::Color::rgba(0.55, 0.6, 0.75, 0.25));
-    canvas.strokeRect(gfx::Rect(x + 0.5, mid - kRow / 2 + 0.5, width - 1, kRow - 1), gfx::Color::rgba(0.4, 0.45, 0.6));
+    canvas.strokeRect(gfx::Rect(x + 0.5, mid - kRow / 2 + 0.5, width - 1, kRow - 1),
+                      gfx::Color::rgba(0.4, 0.45, 0.6));
     canvas.restore();
 }
 
@@ -132,7 +134,8 @@ void PickerView::touchesCancelled(const TouchSet&, const Event&) {
 void PickerView::settle(bool tapped, double y) {
     if (wheel_.rows == 0) return;
     int before = std::clamp(int(std::lround(startOffset_)), 0, wheel_.rows - 1);
-    int row = tapped ? std::clamp(wheel_.rowAtY(y, bounds().height()), 0, wheel_.rows - 1) : wheel_.selected();
+    int row =
+        tapped ? std::clamp(wheel_.rowAtY(y, bounds().height()), 0, wheel_.rows - 1) : wheel_.selected();
     wheel_.offset = row;
     setNeedsDisplay();
     if (row == before) return;
@@ -285,7 +288,8 @@ void DatePicker::touchesEnded(const TouchSet& touches, const Event& event) {
     if (touches.empty() || dragged_ < 0) return;
     PickerWheel& w = wheels_[dragged_];
     int row = moved_ ? w.selected()
-                     : std::clamp(w.rowAtY(touches.front()->locationInView(this).y, bounds().height()), 0, w.rows - 1);
+                     : std::clamp(w.rowAtY(touches.front()->locationInView(this).y, bounds().height()), 0,
+                                  w.rows - 1);
     size_t wheel = size_t(dragged_);
     dragged_ = -1;
     Fields f = fields(date_);

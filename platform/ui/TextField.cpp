@@ -188,7 +188,8 @@ size_t TextField::displayIndex(size_t unitIndex) const {
 
 std::u16string TextField::displayedText() const {
     std::u16string units = gfx::unicode::utf16(text_);
-    std::u16string shown = isSecureTextEntry() ? std::u16string(displayIndex(units.size()), u'\u25CF') : units;
+    std::u16string shown =
+        isSecureTextEntry() ? std::u16string(displayIndex(units.size()), u'\u25CF') : units;
     if (!marked_.empty()) shown.insert(displayIndex(selectedRange().location), gfx::unicode::utf16(marked_));
     return shown;
 }
@@ -211,7 +212,8 @@ double TextField::textOriginX() const {
 
 size_t TextField::characterIndexAtPoint(gfx::Point p) const {
     std::u16string units = gfx::unicode::utf16(text_);
-    std::u16string shown = isSecureTextEntry() ? std::u16string(displayIndex(units.size()), u'\u25CF') : units;
+    std::u16string shown =
+        isSecureTextEntry() ? std::u16string(displayIndex(units.size()), u'\u25CF') : units;
     auto& m = gfx::TextMeasurer::shared();
     double x = p.x - textOriginX();
     size_t best = 0;
@@ -287,14 +289,16 @@ void TextField::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     } else {
         double x = textOriginX();
         auto widthTo = [&](size_t displayed) {
-            return m.widthOfText(std::u16string_view(shown).substr(0, std::min(displayed, shown.size())), font());
+            return m.widthOfText(std::u16string_view(shown).substr(0, std::min(displayed, shown.size())),
+                                 font());
         };
         Range sel = selectedRange();
         size_t markedLength = gfx::unicode::utf16(marked_).size();
         size_t selStart = displayIndex(sel.location);
         if (editing_ && sel.length > 0) {
             double from = widthTo(selStart), to = widthTo(displayIndex(sel.location + sel.length));
-            canvas.fillRect(gfx::Rect(x + from, y, to - from, lineH), gfx::Color::rgba(0.26, 0.42, 0.95, 0.3));
+            canvas.fillRect(gfx::Rect(x + from, y, to - from, lineH),
+                            gfx::Color::rgba(0.26, 0.42, 0.95, 0.3));
         }
         canvas.drawString(shown, {x, y}, font(), textColor());
         if (markedLength > 0) {

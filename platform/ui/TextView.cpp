@@ -149,13 +149,15 @@ void TextView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     gfx::Rect area(kInset, kInset, std::max(0.0, bounds().width() - 2 * kInset), contentSize().height);
     std::u16string shown = shownText();
     double lineH = font().lineHeight();
-    auto lines = gfx::TextMeasurer::shared().layoutLines(shown, font(), area.width(), gfx::LineBreakMode::WordWrap);
+    auto lines =
+        gfx::TextMeasurer::shared().layoutLines(shown, font(), area.width(), gfx::LineBreakMode::WordWrap);
     Range sel = selectedRange();
     size_t markedLength = gfx::unicode::utf16(marked_).size();
     const gfx::Color caretColor = gfx::Color::rgb255(66, 107, 242);
     if (editing_ && sel.length > 0) {
         // The selection, line by line.
-        Spot a = spotOf(lines, shown, sel.location, font()), b = spotOf(lines, shown, sel.location + sel.length, font());
+        Spot a = spotOf(lines, shown, sel.location, font()),
+             b = spotOf(lines, shown, sel.location + sel.length, font());
         for (size_t line = a.line; line <= b.line && line < lines.size(); ++line) {
             double from = line == a.line ? a.x : 0;
             double to = line == b.line ? b.x : lines[line].width;
@@ -166,7 +168,8 @@ void TextView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     canvas.drawTextInRect(gfx::unicode::utf8(shown), area, font(), textColor(), textAlignment(),
                           gfx::LineBreakMode::WordWrap, 0);
     if (markedLength > 0) {
-        Spot a = spotOf(lines, shown, sel.location, font()), b = spotOf(lines, shown, sel.location + markedLength, font());
+        Spot a = spotOf(lines, shown, sel.location, font()),
+             b = spotOf(lines, shown, sel.location + markedLength, font());
         double y = kInset + (b.line + 1) * lineH - 1;
         canvas.drawLine({kInset + (a.line == b.line ? a.x : 0), y}, {kInset + b.x, y}, caretColor, 1.5);
     }

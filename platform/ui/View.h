@@ -196,8 +196,8 @@ public:
     // it showed before until it is edge-on half-way, then the changed content turning to face the user.
     // The animations run at once (the model changes immediately); the completion hears whether the
     // turn ran to its end.
-    static void transitionWithView(const std::shared_ptr<View>& view, double duration, ViewTransition transition,
-                                   const std::function<void()>& animations,
+    static void transitionWithView(const std::shared_ptr<View>& view, double duration,
+                                   ViewTransition transition, const std::function<void()>& animations,
                                    std::function<void(bool finished)> completion = {});
     static void beginAnimations(const std::string& name, void* context = nullptr);
     static void setAnimationDuration(double duration);

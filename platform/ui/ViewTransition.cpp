@@ -55,8 +55,8 @@ void View::transitionWithView(const std::shared_ptr<View>& view, double duration
                 return;
             }
             v->setTransform3D(rotationTransform(-sign * quarter, 0, 1, 0));
-            animateWithDuration(
-                duration / 2, [&] { v->setTransform3D(rest); }, completion, 0, {.curve = AnimationCurve::EaseOut});
+            animateWithDuration(duration / 2, [&] { v->setTransform3D(rest); }, completion, 0,
+                                {.curve = AnimationCurve::EaseOut});
         },
         0, {.curve = AnimationCurve::EaseIn});
 }

@@ -67,7 +67,8 @@ TEST(ScriptParser, KeyNamesMapToEditingKeys) {
             EXPECT_EQ(k->shift, c.shift) << c.word;
         }
     }
-    for (const char* bad : {"shift+ctrl+a", "shift+return", "ctrl+z", "Left", ""}) EXPECT_FALSE(host::parseKey(bad)) << bad;
+    for (const char* bad : {"shift+ctrl+a", "shift+return", "ctrl+z", "Left", ""})
+        EXPECT_FALSE(host::parseKey(bad)) << bad;
 }
 
 }  // namespace

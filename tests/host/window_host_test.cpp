@@ -1,8 +1,7 @@
 // The desktop host opens, draws frames of the app and quits, under SDL's offscreen video driver so that
 // it runs without a display.
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>

@@ -1,5 +1,7 @@
 // Standalone layers: sublayers drawn over their view's content, implicit animations that a transaction
 // can lengthen or switch off; and the flip transition of a view's content.
+#include "ui/Layer.h"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -7,7 +9,6 @@
 #include "core_support.h"
 #include "gfx/Surface.h"
 #include "ui/ImageView.h"
-#include "ui/Layer.h"
 
 using namespace ui;
 
@@ -36,9 +37,16 @@ TEST_F(LayerTest, ChangesAnimateByThemselvesUnlessTheTransactionDisablesActions)
     } cases[] = {
         {"opacity", [&] { layer->setOpacity(layer->opacity() == 1 ? 0 : 1); },
          [&] { return layer->presentationOpacity() == layer->opacity(); }},
-        {"position", [&] { layer->setPosition({layer->position().x + 50, 20}); },
+        {"position",
+         [&] {
+             layer->setPosition({layer->position().x + 50, 20});
+         },
          [&] { return layer->presentationPosition() == layer->position(); }},
-        {"transform", [&] { layer->setTransform(rotationTransform(layer->transform() == gfx::Transform3D{} ? 1 : 0, 0, 0, 1)); },
+        {"transform",
+         [&] {
+             layer->setTransform(
+                 rotationTransform(layer->transform() == gfx::Transform3D{} ? 1 : 0, 0, 0, 1));
+         },
          [&] { return layer->presentationTransform() == layer->transform(); }},
         {"background", [&] { layer->setBackgroundColor(gfx::Color::rgba(0.1, 0.2, 0.3, 1)); },
          [&] { return layer->presentationBackgroundColor() == layer->backgroundColor(); }},
@@ -133,8 +141,9 @@ TEST_F(LayerTest, AFlipShowsTheOldContentTurningAwayThenTheNewTurningIn) {
         return surface.colorAtPoint(x, y);
     };
     std::vector<bool> done;
-    View::transitionWithView(view, 1.0, ViewTransition::FlipFromRight, [&] { view->setImage(blue.snapshot()); },
-                             [&](bool finished) { done.push_back(finished); });
+    View::transitionWithView(
+        view, 1.0, ViewTransition::FlipFromRight, [&] { view->setImage(blue.snapshot()); },
+        [&](bool finished) { done.push_back(finished); });
     EXPECT_EQ(view->image()->size(), gfx::Size(10, 10));
     clock.advance(0.3);
     double m = view->presentationTransform().m[0][0];

@@ -19,7 +19,9 @@ struct Choices : PickerViewDataSource, PickerViewDelegate {
     std::vector<std::string> titles{"男", "女", "保密", "其他", "未填"};
     std::vector<int> selected;
     int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return int(titles.size()); }
-    std::string pickerViewTitleForRowForComponent(PickerView&, int row, int) override { return titles.at(row); }
+    std::string pickerViewTitleForRowForComponent(PickerView&, int row, int) override {
+        return titles.at(row);
+    }
     void pickerViewDidSelectRowInComponent(PickerView&, int row, int) override { selected.push_back(row); }
 };
 
@@ -69,7 +71,7 @@ TEST_F(PickerTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
     EXPECT_EQ(picker->selectedRowInComponent(0), 2);
     uitest::tap(*window, {160, band + 44});  // the row under the band
     EXPECT_EQ(picker->selectedRowInComponent(0), 3);
-    drag({160, band}, {160, band + 15});  // not far enough to leave the row
+    drag({160, band}, {160, band + 15});      // not far enough to leave the row
     drag({160, band}, {160, band + 44 * 9});  // past the first row: it stops there
     EXPECT_EQ(picker->selectedRowInComponent(0), 0);
     picker->selectRowInComponent(4, 0, true);

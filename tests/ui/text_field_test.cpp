@@ -202,7 +202,8 @@ TEST_F(TextFieldTest, TheClearButtonSendsTheChangeSignalTypingSends) {
     EXPECT_EQ(notified, 2) << "clearing posts the text-did-change notification";
     std::vector<std::string> expected = {"changed"};
     EXPECT_EQ(log_, expected) << "and sends the editing-changed actions, asking no range";
-    fnd::NotificationCenter::defaultCenter().removeObserver(observer_.get(), "UITextFieldTextDidChangeNotification");
+    fnd::NotificationCenter::defaultCenter().removeObserver(observer_.get(),
+                                                            "UITextFieldTextDidChangeNotification");
 }
 
 TEST_F(TextFieldTest, ClearButtonModesShowTheButtonOnlyWithTextAndAtTheirTimes) {
@@ -247,18 +248,33 @@ TEST_F(TextFieldTest, EditingKeysMoveTheCaretSelectAndEditWhereTheCaretIs) {
         Range selection;
         std::string lastAsk;
     } cases[] = {
-        {"left and type", {{K::Left}, {K::Left, false, "X"}}, "hello worXld", {10, 0}, "shouldChange 9,0 'X'"},
+        {"left and type",
+         {{K::Left}, {K::Left, false, "X"}},
+         "hello worXld",
+         {10, 0},
+         "shouldChange 9,0 'X'"},
         {"home and type", {{K::Home, false, ">"}}, ">hello world", {1, 0}, "shouldChange 0,0 '>'"},
-        {"select the last word", {{K::Left, true}, {K::Left, true}, {K::Left, true}, {K::Left, true}, {K::Left, true}},
-         "hello world", {6, 5}, ""},
+        {"select the last word",
+         {{K::Left, true}, {K::Left, true}, {K::Left, true}, {K::Left, true}, {K::Left, true}},
+         "hello world",
+         {6, 5},
+         ""},
         {"replace the last word",
          {{K::Left, true}, {K::Left, true}, {K::Left, true}, {K::Left, true}, {K::Left, true, "there"}},
-         "hello there", {11, 0}, "shouldChange 6,5 'there'"},
+         "hello there",
+         {11, 0},
+         "shouldChange 6,5 'there'"},
         {"shift+home selects to the start", {{K::Home, true}}, "hello world", {0, 11}, ""},
-        {"left collapses a selection to its start", {{K::SelectAll}, {K::Left, false, "["}}, "[hello world",
-         {1, 0}, "shouldChange 0,0 '['"},
-        {"right collapses to its end", {{K::Home}, {K::Right, true}, {K::Right, true}, {K::Right}}, "hello world",
-         {2, 0}, ""},
+        {"left collapses a selection to its start",
+         {{K::SelectAll}, {K::Left, false, "["}},
+         "[hello world",
+         {1, 0},
+         "shouldChange 0,0 '['"},
+        {"right collapses to its end",
+         {{K::Home}, {K::Right, true}, {K::Right, true}, {K::Right}},
+         "hello world",
+         {2, 0},
+         ""},
         {"select all and type", {{K::SelectAll, false, "new"}}, "new", {3, 0}, "shouldChange 0,11 'new'"},
         {"right at the end stays", {{K::Right}, {K::End}}, "hello world", {11, 0}, ""},
     };
@@ -333,7 +349,8 @@ TEST_F(TextFieldTest, CopyCutAndPasteGoThroughTheClipboardButNothingLeavesASecur
 TEST_F(TextFieldTest, ATapWhileEditingPutsTheCaretAtTheTappedCharacter) {
     field_->setText("abcdef");
     tap({100, 55});
-    EXPECT_EQ(field_->selectedRange(), (Range{6, 0})) << "the tap that begins editing leaves the caret at the end";
+    EXPECT_EQ(field_->selectedRange(), (Range{6, 0}))
+        << "the tap that begins editing leaves the caret at the end";
     double x = field_->convertPointToView({0, 0}, nullptr).x;
     size_t leftmost = field_->characterIndexAtPoint({1, 15});
     EXPECT_EQ(leftmost, 0u);
@@ -363,7 +380,8 @@ TEST_F(TextFieldTest, TheCompositionShowsAtTheCaretUntilTheTextIsCommitted) {
 TEST_F(TextFieldTest, TheKeyboardShowsTheKeysOfTheInputsTypeAndItsReturnKind) {
     auto labels = [] {
         std::string out;
-        for (const auto& k : ui::KeyboardPanel::shared()->keys()) out += k.types == "\n" ? "|" + k.label : k.types;
+        for (const auto& k : ui::KeyboardPanel::shared()->keys())
+            out += k.types == "\n" ? "|" + k.label : k.types;
         return out;
     };
     auto has = [&](const std::string& keys) { return labels().find(keys) != std::string::npos; };
@@ -388,16 +406,18 @@ TEST_F(TextFieldTest, TheKeyboardShowsTheKeysOfTheInputsTypeAndItsReturnKind) {
     auto panel = ui::KeyboardPanel::shared();
     for (const auto& k : panel->keys()) {
         if (k.types != "7") continue;
-        window_->sendTouches({ui::TouchInput{2, ui::TouchPhase::Began, panel->convertPointToView(k.frame.center(), nullptr)}});
-        window_->sendTouches({ui::TouchInput{2, ui::TouchPhase::Ended, panel->convertPointToView(k.frame.center(), nullptr)}});
+        window_->sendTouches(
+            {ui::TouchInput{2, ui::TouchPhase::Began, panel->convertPointToView(k.frame.center(), nullptr)}});
+        window_->sendTouches(
+            {ui::TouchInput{2, ui::TouchPhase::Ended, panel->convertPointToView(k.frame.center(), nullptr)}});
     }
     EXPECT_EQ(field_->text(), "7") << "a digit pad key types its digit";
     struct Ret {
         ui::ReturnKeyType type;
         std::string label;
     } returns[] = {{ui::ReturnKeyType::Default, "|return"}, {ui::ReturnKeyType::Go, "|Go"},
-                   {ui::ReturnKeyType::Search, "|Search"}, {ui::ReturnKeyType::Send, "|Send"},
-                   {ui::ReturnKeyType::Done, "|Done"}, {ui::ReturnKeyType::Next, "|Next"}};
+                   {ui::ReturnKeyType::Search, "|Search"},  {ui::ReturnKeyType::Send, "|Send"},
+                   {ui::ReturnKeyType::Done, "|Done"},      {ui::ReturnKeyType::Next, "|Next"}};
     field_->setKeyboardType(ui::KeyboardType::Default);
     for (const auto& r : returns) {
         field_->setReturnKeyType(r.type);

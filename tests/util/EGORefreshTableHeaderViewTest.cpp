@@ -7,8 +7,8 @@
 #include "foundation/Defaults.h"
 #include "host/Headless.h"
 #include "support/TempHome.h"
-#include "ui/TableView.h"
 #include "ui/Layer.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 #include "util/EGORefreshTableHeaderView.h"
@@ -113,7 +113,8 @@ TEST_F(EGORefreshTableHeaderViewTest, PullingPastTheEndTurnsTheArrowAndReleasing
     EXPECT_TRUE(driver_.findByText("松开加载更多..."));
     EXPECT_EQ(footer().arrowImage()->superlayer(), &footer().layer()) << "a sublayer of the footer's layer";
     driver_.advance(0.2);
-    EXPECT_EQ(footer().arrowImage()->presentationTransform(), ui::rotationTransform(std::numbers::pi, 0, 0, 1));
+    EXPECT_EQ(footer().arrowImage()->presentationTransform(),
+              ui::rotationTransform(std::numbers::pi, 0, 0, 1));
 
     pullTo(40, 0.05);
     EXPECT_LT(overshoot(), 65);
