@@ -237,8 +237,9 @@ TEST_F(TextFieldTest, ClearButtonModesShowTheButtonOnlyWithTextAndAtTheirTimes) 
 TEST_F(TextFieldTest, EditingKeysMoveTheCaretSelectAndEditWhereTheCaretIs) {
     using K = ui::EditKey;
     struct Step {
+        Step(K k, bool s = false, std::string t = {}) : key(k), shift(s), type(std::move(t)) {}
         K key;
-        bool shift = false;
+        bool shift;
         std::string type;  // typed after the key when not empty
     };
     struct Case {
