@@ -200,6 +200,7 @@ double TextField::textOriginX() const {
     auto& m = gfx::TextMeasurer::shared();
     double w = m.widthOfText(shown, font());
     if (w > tr.width()) {
+        if (!editing_) return tr.minX();
         // Scrolled so that the caret (after any composition) stays inside the field.
         size_t caretAt = displayIndex(caret_) + gfx::unicode::utf16(marked_).size();
         double caretX = m.widthOfText(std::u16string_view(shown).substr(0, caretAt), font());
@@ -300,7 +301,11 @@ void TextField::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
             canvas.fillRect(gfx::Rect(x + from, y, to - from, lineH),
                             gfx::Color::rgba(0.26, 0.42, 0.95, 0.3));
         }
-        canvas.drawString(shown, {x, y}, font(), textColor());
+        if (editing_) {
+            canvas.drawString(shown, {x, y}, font(), textColor());
+        } else {
+            canvas.drawStringInWidth(shown, {x, y}, tr.maxX() - x, font(), textColor());
+        }
         if (markedLength > 0) {
             // The composition is underlined where it will go in.
             double from = widthTo(selStart), to = widthTo(selStart + markedLength);

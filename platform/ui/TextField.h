@@ -3,7 +3,7 @@
 // at the end of the text); a tap while editing puts the caret at the tapped character boundary. Typing
 // comes in through insertText, deleteBackward, pressReturn and the editing keys (from the keyboard
 // panel, the window host or the driver) and edits at the caret or replaces the selection. A text wider
-// than the field scrolls to keep the caret in view.
+// than the field scrolls to keep the caret in view while editing, and shows its start otherwise.
 //
 // Delegate order, as on the phone: textFieldShouldBeginEditing, textFieldDidBeginEditing (then the
 // keyboard's will-show notification); for each edit shouldChangeCharactersInRange with the range in

@@ -359,6 +359,15 @@ TEST_F(TextFieldTest, ATapWhileEditingPutsTheCaretAtTheTappedCharacter) {
     EXPECT_EQ(field_->selectedRange(), (Range{0, 0}));
     field_->insertText("_");
     EXPECT_EQ(field_->text(), "_abcdef");
+
+    // A text wider than the field scrolls with the caret: its right edge holds the end of the text.
+    field_->setText(std::string(80, 'w'));
+    field_->pressEditKey(ui::EditKey::End, false);
+    tap({x + 278, 55});
+    EXPECT_GT(field_->selectedRange().location, 60u);
+    field_->pressEditKey(ui::EditKey::Home, false);
+    tap({x + 1, 55});
+    EXPECT_EQ(field_->selectedRange().location, 0u) << "back at the start, the field shows the start";
 }
 
 TEST_F(TextFieldTest, TheCompositionShowsAtTheCaretUntilTheTextIsCommitted) {
