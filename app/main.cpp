@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "device/Device.h"
 #include "device/Push.h"
 #include "foundation/Defaults.h"
 #include "foundation/Json.h"
@@ -173,5 +174,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The device facts come from the same file's "device" dictionary.
+    std::filesystem::path configFile =
+        o.config.empty() ? fnd::Paths::resources() / "config.plist" : std::filesystem::path(o.config);
+    std::string deviceError;
+    if (!dev::Device::current().configureFromFile(configFile, &deviceError))
+        std::fprintf(stderr, "folia-reader: device configuration: %s\n", deviceError.c_str());
+    ui::Application::shared().setOpensURLs(dev::Device::current().opensURLs());
     return o.headless ? runHeadless(o) : runWindow(o);
 }

@@ -3,7 +3,6 @@
 #include <numbers>
 
 #include "foundation/Defaults.h"
-#include "util/FlipTransition.h"
 
 namespace {
 
@@ -32,11 +31,14 @@ void EGORefreshTableHeaderView::didMake() {
     addSubview(_lastUpdatedLabel);
     _statusLabel = footerLabel({0, 17, w, 20}, gfx::Font::boldSystemFont(13));
     addSubview(_statusLabel);
-    _arrowImage = ui::make<ui::View>(gfx::Rect{85, 0, 30, 55});
-    _arrowImage->setUserInteractionEnabled(false);
-    _arrowImage->layer().setContentsGravity(ui::LayerGravity::ResizeAspect);
-    _arrowImage->layer().setContents(gfx::Image::named("blueArrow.png"));
-    addSubview(_arrowImage);
+    _arrowImage = ui::Layer::layer();
+    ui::Transaction::begin();
+    ui::Transaction::setDisableActions(true);
+    _arrowImage->setFrame({85, 0, 30, 55});
+    ui::Transaction::commit();
+    _arrowImage->setContentsGravity(ui::LayerGravity::ResizeAspect);
+    _arrowImage->setContents(gfx::Image::named("blueArrow.png"));
+    layer().addSublayer(_arrowImage);
     _activityView = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
     _activityView->setFrame({105, 17, 20, 20});
     addSubview(_activityView);
@@ -57,30 +59,37 @@ void EGORefreshTableHeaderView::setState(EGOPullRefreshState state) {
     switch (state) {
         case EGOPullRefreshState::Pulling: {
             _statusLabel->setText("松开加载更多...");
-            auto arrow = _arrowImage;
-            ui::View::animateWithDuration(kFlipAnimationDuration, [arrow] {
-                arrow->setTransform3D(FlipTransition::rotationAboutZ(std::numbers::pi));
-            });
+            ui::Transaction::begin();
+            ui::Transaction::setAnimationDuration(kFlipAnimationDuration);
+            _arrowImage->setTransform(ui::rotationTransform(std::numbers::pi, 0, 0, 1));
+            ui::Transaction::commit();
             _activityView->stopAnimating();
             break;
         }
         case EGOPullRefreshState::Normal: {
-            auto arrow = _arrowImage;
-            if (_state == EGOPullRefreshState::Pulling)
-                ui::View::animateWithDuration(kFlipAnimationDuration,
-                                              [arrow] { arrow->setTransform3D(gfx::Transform3D{}); });
-            else
-                arrow->setTransform3D(gfx::Transform3D{});
+            if (_state == EGOPullRefreshState::Pulling) {
+                ui::Transaction::begin();
+                ui::Transaction::setAnimationDuration(kFlipAnimationDuration);
+                _arrowImage->setTransform(gfx::Transform3D{});
+                ui::Transaction::commit();
+            }
             _statusLabel->setText("上拉加载更多...");
             _activityView->stopAnimating();
-            arrow->setHidden(false);
+            ui::Transaction::begin();
+            ui::Transaction::setDisableActions(true);
+            _arrowImage->setHidden(false);
+            _arrowImage->setTransform(gfx::Transform3D{});
+            ui::Transaction::commit();
             refreshLastUpdatedDate();
             break;
         }
         case EGOPullRefreshState::Loading:
             _statusLabel->setText("加载中...");
             _activityView->startAnimating();
+            ui::Transaction::begin();
+            ui::Transaction::setDisableActions(true);
             _arrowImage->setHidden(true);
+            ui::Transaction::commit();
             break;
     }
     _state = state;

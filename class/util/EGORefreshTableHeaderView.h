@@ -3,11 +3,13 @@
 // scrolling through the two calls its owner forwards, and asks its delegate for the next page when the
 // list is released more than 65 points past its end.
 //
-// The arrow is a view whose layer shows the picture: the platform's layers belong to views.
+// The arrow is a sublayer of the footer's layer showing the picture; it turns half round (in 0.18 s)
+// while the list is pulled far enough, and turns back or hides at once, with its actions disabled.
 #include <memory>
 
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 #include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "util/EGORefreshTableHeaderDelegate.h"
@@ -36,7 +38,7 @@ public:
 
     const std::shared_ptr<ui::Label>& lastUpdatedLabel() const { return _lastUpdatedLabel; }
     const std::shared_ptr<ui::Label>& statusLabel() const { return _statusLabel; }
-    const std::shared_ptr<ui::View>& arrowImage() const { return _arrowImage; }
+    const std::shared_ptr<ui::Layer>& arrowImage() const { return _arrowImage; }
     const std::shared_ptr<ui::ActivityIndicatorView>& activityView() const { return _activityView; }
 
 private:
@@ -51,6 +53,6 @@ private:
     EGOPullRefreshState _state = EGOPullRefreshState::Normal;
     std::shared_ptr<ui::Label> _lastUpdatedLabel;
     std::shared_ptr<ui::Label> _statusLabel;
-    std::shared_ptr<ui::View> _arrowImage;
+    std::shared_ptr<ui::Layer> _arrowImage;
     std::shared_ptr<ui::ActivityIndicatorView> _activityView;
 };

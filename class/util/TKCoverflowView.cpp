@@ -7,8 +7,8 @@
 
 #include "foundation/TextValue.h"
 #include "ui/Event.h"
+#include "ui/Layer.h"
 #include "ui/Touch.h"
-#include "util/FlipTransition.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ void TKCoverflowView::load() {
 }
 
 void TKCoverflowView::setupTransforms() {
-    leftTransform_ = translated(FlipTransition::rotationAboutY(coverAngle_), -spaceFromCurrent_, 0, -320);
-    rightTransform_ = translated(FlipTransition::rotationAboutY(-coverAngle_), spaceFromCurrent_, 0, -320);
+    leftTransform_ = translated(ui::rotationTransform(coverAngle_, 0, 1, 0), -spaceFromCurrent_, 0, -320);
+    rightTransform_ = translated(ui::rotationTransform(-coverAngle_, 0, 1, 0), spaceFromCurrent_, 0, -320);
 }
 
 void TKCoverflowView::setNumberOfCovers(int n) {

@@ -1,7 +1,6 @@
 #include "util/UrlImageButton.h"
 
 #include "net/ImageLoader.h"
-#include "util/FlipTransition.h"
 
 UrlImageButton::UrlImageButton(const gfx::Rect& frame) : ui::Button(frame, ui::ButtonType::Custom) {}
 
@@ -65,9 +64,13 @@ std::shared_ptr<gfx::Image> UrlImageButton::getDefaultImage() const {
 }
 
 void UrlImageButton::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Image> image) {
-    if (_isBackgroundImage)
-        setBackgroundImageForState(std::move(image), ui::ControlState::Normal);
-    else
-        setImageForState(std::move(image), ui::ControlState::Normal);
-    if (_animated) FlipTransition::flipFromRight(*this, kFlipDuration);
+    auto show = [&] {
+        if (_isBackgroundImage)
+            setBackgroundImageForState(std::move(image), ui::ControlState::Normal);
+        else
+            setImageForState(std::move(image), ui::ControlState::Normal);
+    };
+    if (!_animated) return show();
+    ui::View::transitionWithView(sharedAs<UrlImageButton>(), kFlipDuration, ui::ViewTransition::FlipFromRight,
+                                 show);
 }

@@ -1,7 +1,6 @@
 #include "util/UrlImageView.h"
 
 #include "net/ImageLoader.h"
-#include "util/FlipTransition.h"
 #include "util/UIImage+scaleToSize.h"
 
 UrlImageView::UrlImageView(const gfx::Rect& frame) : ui::ImageView(frame) {}
@@ -56,6 +55,7 @@ void UrlImageView::scaleToSize(gfx::Size size) {
 }
 
 void UrlImageView::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Image> image) {
-    setImage(std::move(image));
-    if (_animated) FlipTransition::flipFromRight(*this, kFlipDuration);
+    if (!_animated) return setImage(std::move(image));
+    ui::View::transitionWithView(sharedAs<UrlImageView>(), kFlipDuration, ui::ViewTransition::FlipFromRight,
+                                 [&] { setImage(std::move(image)); });
 }

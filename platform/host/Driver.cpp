@@ -15,7 +15,9 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/PickerView.h"
 #include "ui/Screen.h"
+#include "ui/SmsComposer.h"
 #include "ui/KeyboardInput.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
@@ -58,6 +60,18 @@ std::optional<std::string> Driver::textOf(const ui::View& view) {
         auto t = button->currentTitle();
         if (!t.empty()) return t;
         return std::nullopt;
+    }
+    if (auto* picker = dynamic_cast<const ui::PickerView*>(&view)) {
+        int row = picker->selectedRowInComponent(0);
+        if (row < 0) return std::nullopt;
+        return const_cast<ui::PickerView*>(picker)->titleForRow(row);
+    }
+    if (auto* picker = dynamic_cast<const ui::DatePicker*>(&view)) {
+        std::string shown;
+        for (size_t i = 0; i < picker->numberOfWheels(); ++i)
+            shown += (i > 0 && picker->datePickerMode() == ui::DatePickerMode::Time ? ":" : "") +
+                     picker->titleForRow(i, picker->selectedRowOfWheel(i));
+        return shown;
     }
     if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
         if (!field->text().empty()) return field->text();
@@ -260,6 +274,20 @@ void Driver::pressReturn() {
     fnd::RunLoop::main().runOnce(0);
 }
 
+void Driver::pressEditKey(ui::EditKey key, bool extendSelection) {
+    fnd::RunLoop::main().dispatch([&] {
+        if (auto input = ui::KeyboardInput::current()) input->pressEditKey(key, extendSelection);
+    });
+    fnd::RunLoop::main().runOnce(0);
+}
+
+void Driver::setMarkedText(const std::string& utf8) {
+    fnd::RunLoop::main().dispatch([&] {
+        if (auto input = ui::KeyboardInput::current()) input->setMarkedText(utf8);
+    });
+    fnd::RunLoop::main().runOnce(0);
+}
+
 std::vector<AlertInfo> Driver::alerts() const {
     std::vector<AlertInfo> out;
     for (auto& a : ui::AlertView::openAlerts()) {
@@ -301,6 +329,14 @@ bool Driver::pressAlertButtonAtIndex(int index) {
     }
     if (ok) advance(kStep);
     return ok;
+}
+
+bool Driver::answerSms(dev::MessageComposeResult result) {
+    auto composer = dev::SmsComposer::shown();
+    if (!composer) return false;
+    fnd::RunLoop::main().dispatch([&] { composer->answer(result); });
+    advance(kStep);
+    return true;
 }
 
 void Driver::advance(double seconds) {

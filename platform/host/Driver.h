@@ -18,6 +18,10 @@ class Window;
 class AlertView;
 }  // namespace ui
 
+namespace dev {
+enum class MessageComposeResult;
+}  // namespace dev
+
 namespace host {
 
 struct AlertInfo {
@@ -35,7 +39,7 @@ public:
     std::shared_ptr<ui::Window> window() const;
 
     // Texts a view shows (label text, button title, text field text or placeholder, navigation
-    // titles). Screens with views of their own kinds can teach the driver to read them.
+    // titles, a picker's chosen row, a date picker's chosen wheels run together: "2013年5月20日", "08:30"). Screens with views of their own kinds can teach the driver to read them.
     using TextReader = std::function<std::optional<std::string>(const ui::View&)>;
     static void addTextReader(TextReader reader);
     static std::optional<std::string> textOf(const ui::View& view);
@@ -73,12 +77,17 @@ public:
     void insertText(const std::string& utf8) override;
     void deleteBackward() override;
     void pressReturn() override;
+    void pressEditKey(ui::EditKey key, bool extendSelection) override;
+    void setMarkedText(const std::string& utf8) override;
     void type(const std::string& utf8) { insertText(utf8); }
 
     // Alerts and action sheets that are open, oldest first.
     std::vector<AlertInfo> alerts() const;
     bool pressAlertButton(const std::string& title);
     bool pressAlertButtonAtIndex(int index);
+
+    // Answers the text-message composer on screen; false when none is shown.
+    bool answerSms(dev::MessageComposeResult result);
 
     // Time.
     void advance(double seconds);

@@ -1,10 +1,12 @@
 #pragma once
-// What a host delivers to the app: finger touches in screen points, typed text and keys. The window
+// What a host delivers to the app: finger touches in screen points, typed text, keys and the input
+// method's composition. The window
 // host and the driver both feed the UI through this one interface.
 #include <string>
 #include <vector>
 
 #include "gfx/Geometry.h"
+#include "ui/KeyboardInput.h"
 
 namespace host {
 
@@ -23,6 +25,10 @@ public:
     virtual void insertText(const std::string& utf8) = 0;
     virtual void deleteBackward() = 0;
     virtual void pressReturn() = 0;
+    // Caret, selection and clipboard keys; extendSelection when shift is held.
+    virtual void pressEditKey(ui::EditKey key, bool extendSelection) = 0;
+    // The input method's pre-edit text while composing ("" when the composition ends).
+    virtual void setMarkedText(const std::string& utf8) = 0;
 };
 
 }  // namespace host

@@ -1,12 +1,31 @@
 #include "host/ScriptParser.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace host {
 
 namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 }  // namespace
+
+std::optional<ScriptKey> parseKey(const std::string& word) {
+    if (word == "return") return ScriptKey{ScriptKey::Kind::Return};
+    if (word == "backspace") return ScriptKey{ScriptKey::Kind::Backspace};
+    static const std::pair<const char*, ui::EditKey> kMoves[] = {
+        {"left", ui::EditKey::Left}, {"right", ui::EditKey::Right}, {"home", ui::EditKey::Home}, {"end", ui::EditKey::End}};
+    static const std::pair<const char*, ui::EditKey> kCommands[] = {{"ctrl+a", ui::EditKey::SelectAll},
+                                                                   {"ctrl+c", ui::EditKey::Copy},
+                                                                   {"ctrl+x", ui::EditKey::Cut},
+                                                                   {"ctrl+v", ui::EditKey::Paste}};
+    for (const auto& [name, key] : kCommands)
+        if (word == name) return ScriptKey{ScriptKey::Kind::Edit, key, false};
+    bool shift = word.starts_with("shift+");
+    std::string rest = shift ? word.substr(6) : word;
+    for (const auto& [name, key] : kMoves)
+        if (rest == name) return ScriptKey{ScriptKey::Kind::Edit, key, shift};
+    return std::nullopt;
+}
 
 std::optional<double> numberArg(const std::string& word) {
     if (word.empty()) return std::nullopt;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/KeyboardInput.h"
+
 namespace host {
 
 struct ScriptCommand {
@@ -23,6 +25,16 @@ struct ScriptParseError {
 
 // Parses a whole script; on the first malformed line returns the error instead.
 std::vector<ScriptCommand> parseScript(std::string_view text, std::optional<ScriptParseError>& error);
+
+// A `key` command's key: "return", "backspace", "left", "right", "home", "end", each of those four
+// with "shift+" before it (extending the selection), "ctrl+a", "ctrl+c", "ctrl+x", "ctrl+v".
+struct ScriptKey {
+    enum class Kind { Return, Backspace, Edit };
+    Kind kind = Kind::Edit;
+    ui::EditKey editKey = ui::EditKey::Left;
+    bool shift = false;
+};
+std::optional<ScriptKey> parseKey(const std::string& word);
 
 // A number argument, or nothing when the word is not a number.
 std::optional<double> numberArg(const std::string& word);

@@ -1,10 +1,14 @@
 #include "host/ScriptRunner.h"
 
+#include <algorithm>
 #include <fstream>
+#include <utility>
 #include <ostream>
 #include <sstream>
 
 #include "host/ScriptParser.h"
+#include "ui/Application.h"
+#include "ui/SmsComposer.h"
 #include "ui/Screen.h"
 
 namespace host {
@@ -75,9 +79,14 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
             driver_.type(a[0]);
         } else if (c.name == "key") {
             if (a.size() != 1) return fail("expects a key name");
-            if (a[0] == "return") driver_.pressReturn();
-            else if (a[0] == "backspace") driver_.deleteBackward();
-            else return fail("unknown key " + a[0]);
+            auto key = parseKey(a[0]);
+            if (!key) return fail("unknown key " + a[0]);
+            if (key->kind == ScriptKey::Kind::Return) driver_.pressReturn();
+            else if (key->kind == ScriptKey::Kind::Backspace) driver_.deleteBackward();
+            else driver_.pressEditKey(key->editKey, key->shift);
+        } else if (c.name == "compose") {
+            if (a.size() != 1) return fail("expects the pre-edit text");
+            driver_.setMarkedText(a[0]);
         } else if (c.name == "wait") {
             if (a.size() != 1 || !num(0) || *num(0) < 0) return fail("expects SECONDS");
             driver_.advance(*num(0));
@@ -86,6 +95,16 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
             bool ok = (!c.quoted[0] && num(0)) ? driver_.pressAlertButtonAtIndex(int(*num(0)))
                                                : driver_.pressAlertButton(a[0]);
             if (!ok) return fail("no open alert with button " + a[0]);
+        } else if (c.name == "sms") {
+            static const std::pair<const char*, dev::MessageComposeResult> kAnswers[] = {
+                {"sent", dev::MessageComposeResult::Sent},
+                {"failed", dev::MessageComposeResult::Failed},
+                {"cancelled", dev::MessageComposeResult::Cancelled}};
+            const dev::MessageComposeResult* answer = nullptr;
+            for (const auto& [name, result] : kAnswers)
+                if (a.size() == 1 && a[0] == name) answer = &result;
+            if (!answer) return fail("expects sent, failed or cancelled");
+            if (!driver_.answerSms(*answer)) return fail("no text-message composer on screen");
         } else if (c.name == "background") {
             driver_.background();
         } else if (c.name == "foreground") {
@@ -128,6 +147,12 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
                                             : "no alert \"" + a[k + 1] + "\"") +
                                     onScreen());
                 }
+            } else if (what == "opened") {
+                if (a.size() != k + 2) return fail("expects a URL");
+                const auto& opened = ui::Application::shared().openedURLs();
+                bool found = std::find(opened.begin(), opened.end(), a[k + 1]) != opened.end();
+                if (found == negate)
+                    return fail(negate ? "\"" + a[k + 1] + "\" was opened" : "\"" + a[k + 1] + "\" was not opened");
             } else {
                 return fail("unknown expectation " + what);
             }

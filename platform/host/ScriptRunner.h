@@ -2,10 +2,14 @@
 // Runs a driver script (see ScriptParser.h) against the app in the headless host:
 //   tap "书架" | tap label "L" | tap tag N | tap X Y          drag X1 Y1 X2 Y2 SECONDS
 //   type "abc"                            key return | key backspace
+//   key left | right | home | end (each also shift+...) | ctrl+a | ctrl+c | ctrl+x | ctrl+v
+//   compose "pre-edit text" (the input method's composition; compose "" ends it)
 //   wait SECONDS                          alert "确定" | alert INDEX
 //   background | foreground               push {"aps":{"badge":3}}
 //   shot NAME                             dump
+//   sms sent | sms failed | sms cancelled (answers the text-message composer on screen)
 //   expect text "X" | expect no text "X" | expect alert "TITLE" | expect no alert
+//   expect opened "URL" | expect no opened "URL" (whether the app asked to open the URL)
 // Coordinates are screen points, durations seconds. `tap "X"` needs exactly one view showing the text
 // X as its whole text, as `expect text` does; a point off the screen fails. A failed command or
 // expectation stops the run and reports its line, with the texts on screen and the open alerts.

@@ -9,6 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "gfx/Font.h"
 #include "gfx/Surface.h"
+#include "ui/Pasteboard.h"
 
 namespace host {
 
@@ -20,12 +21,14 @@ struct WindowHost::Impl {
     bool mouseDown = false;
     bool twoFingers = false;
     bool screenSaverOff = false;
+    bool clipboardAttached = false;
 };
 
 WindowHost::WindowHost(WindowHostOptions options, InputSink& sink, DrawFn draw)
     : impl_(new Impl()), options_(std::move(options)), sink_(sink), draw_(std::move(draw)) {}
 
 WindowHost::~WindowHost() {
+    if (impl_->clipboardAttached) ui::Pasteboard::general().setBackend({});
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
     if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
@@ -64,12 +67,50 @@ bool WindowHost::open() {
     impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                        int(options_.widthPoints * 2), int(options_.heightPoints * 2));
     SDL_StartTextInput();
+    // Copy and paste go through the desktop's clipboard while the window is open.
+    ui::Pasteboard::general().setBackend({[] {
+                                              std::string text;
+                                              if (char* t = SDL_GetClipboardText()) {
+                                                  text = t;
+                                                  SDL_free(t);
+                                              }
+                                              return text;
+                                          },
+                                          [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
+    impl_->clipboardAttached = true;
     return impl_->texture != nullptr;
 }
 
 void WindowHost::showBanner(std::string text) {
     banner_ = std::move(text);
     bannerUntil_ = fnd::RealClock().now() + 4;
+}
+
+std::optional<std::pair<ui::EditKey, bool>> WindowHost::editKeyFor(int sym, int mods) {
+    static const std::pair<int, ui::EditKey> kMoves[] = {
+        {SDLK_LEFT, ui::EditKey::Left}, {SDLK_RIGHT, ui::EditKey::Right},
+        {SDLK_HOME, ui::EditKey::Home}, {SDLK_END, ui::EditKey::End}};
+    static const std::pair<int, ui::EditKey> kCommands[] = {
+        {SDLK_a, ui::EditKey::SelectAll}, {SDLK_c, ui::EditKey::Copy},
+        {SDLK_x, ui::EditKey::Cut},       {SDLK_v, ui::EditKey::Paste}};
+    bool shift = (mods & KMOD_SHIFT) != 0;
+    bool ctrl = (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
+    for (const auto& [code, key] : kMoves)
+        if (sym == code) return std::pair{key, shift};
+    if (ctrl)
+        for (const auto& [code, key] : kCommands)
+            if (sym == code) return std::pair{key, false};
+    return std::nullopt;
+}
+
+void WindowHost::handleKey(int sym, int mods) {
+    if (sym == SDLK_BACKSPACE) {
+        sink_.deleteBackward();
+    } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+        sink_.pressReturn();
+    } else if (auto k = editKeyFor(sym, mods)) {
+        sink_.pressEditKey(k->first, k->second);
+    }
 }
 
 int WindowHost::run() {
@@ -110,11 +151,14 @@ int WindowHost::run() {
                     }
                     break;
                 case SDL_TEXTINPUT:
+                    sink_.setMarkedText("");
                     sink_.insertText(e.text.text);
                     break;
+                case SDL_TEXTEDITING:
+                    sink_.setMarkedText(e.edit.text);
+                    break;
                 case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_BACKSPACE) sink_.deleteBackward();
-                    else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) sink_.pressReturn();
+                    handleKey(e.key.keysym.sym, e.key.keysym.mod);
                     break;
                 default:
                     break;

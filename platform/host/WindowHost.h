@@ -2,9 +2,14 @@
 // The desktop host: an SDL2 window showing the 320-point-wide screen at scale 2, scaled down to fit the
 // desktop, on the real clock. The mouse is one finger; with Ctrl held a second finger mirrors the first
 // around the screen's centre (for two-finger gestures). Keyboard and input-method text go to the first
-// responder. The screen saver is inhibited while the app asks for the idle timer to be off.
+// responder: the arrows, Home and End move the caret (with Shift, the selection), Ctrl+A, C, X and V
+// select all, copy, cut and paste through the desktop's clipboard, and the input method's pre-edit text
+// shows in the input while composing. The screen saver is inhibited while the app asks for the idle timer to
+// be off.
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "gfx/Canvas.h"
 #include "host/InputSink.h"
@@ -38,8 +43,11 @@ public:
     int framesDrawn() const { return frames_; }
     // Shows a text in a banner across the top of the screen for a few seconds (local notifications).
     void showBanner(std::string text);
+    // The editing key for an SDL key code and modifier mask, with whether it extends the selection.
+    static std::optional<std::pair<ui::EditKey, bool>> editKeyFor(int sym, int mods);
 
 private:
+    void handleKey(int sym, int mods);
     struct Impl;
     Impl* impl_;
     WindowHostOptions options_;

@@ -128,12 +128,13 @@ void Application::setIdleTimerDisabled(bool disabled) {
 }
 
 bool Application::canOpenURL(const std::string& url) const {
-    return hasWebScheme(url);
+    return hasWebScheme(url) && opensURLs_;
 }
 
 bool Application::openURL(const std::string& url) {
     if (!hasWebScheme(url)) return false;
     openedURLs_.push_back(url);
+    if (!opensURLs_) return false;
     if (!desktopOpener_) return true;
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -158,6 +159,7 @@ void Application::reset() {
     networkActivity_ = false;
     ignoring_ = 0;
     desktopOpener_ = false;
+    opensURLs_ = true;
     openedURLs_.clear();
     remoteTypes_ = RemoteNotificationType::None;
     remoteRegistration_ = nullptr;

@@ -7,7 +7,9 @@
 //
 // The application owns its delegate, as the phone's application main does for the whole run.
 // openURL accepts http and https only; every accepted URL is recorded, and it is handed to the
-// desktop's opener ("xdg-open", spawned without a shell) only when the host enabled that.
+// desktop's opener ("xdg-open", spawned without a shell) only when the host enabled that. Whether an
+// accepted URL counts as opened (openURL's and canOpenURL's answer) is configured (setOpensURLs, from
+// the device configuration's "opensURLs"); the URL is recorded either way.
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,6 +81,8 @@ public:
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
     void setDesktopOpenerEnabled(bool enabled) { desktopOpener_ = enabled; }
+    bool opensURLs() const { return opensURLs_; }
+    void setOpensURLs(bool opens) { opensURLs_ = opens; }
 
     std::shared_ptr<Window> keyWindow() const;
 
@@ -95,6 +99,7 @@ private:
     bool networkActivity_ = false;
     int ignoring_ = 0;
     bool desktopOpener_ = false;
+    bool opensURLs_ = true;
     std::vector<std::string> openedURLs_;
     RemoteNotificationType remoteTypes_ = RemoteNotificationType::None;
     std::function<void(RemoteNotificationType)> remoteRegistration_;

@@ -17,6 +17,10 @@ int transfers = 0;
 const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
 constexpr double kKeyHeight = 54;
 
+bool isDigitPad(KeyboardType type) {
+    return type == KeyboardType::NumberPad || type == KeyboardType::PhonePad;
+}
+
 std::string number(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", v);
@@ -72,6 +76,7 @@ void KeyboardPanel::post(const std::string& name, const gfx::Rect& begin, const 
 
 void KeyboardPanel::show() {
     auto panel = shared();
+    panel->updateInputView();
     if (panel->shown_) return;
     panel->shown_ = true;
     int generation = ++panel->generation_;
@@ -110,44 +115,115 @@ void KeyboardPanel::hide() {
         });
 }
 
-std::string KeyboardPanel::keyAtPoint(gfx::Point p) const {
-    double w = bounds().width();
-    if (p.x < 0 || p.x >= w || p.y < 0) return {};
-    int row = static_cast<int>(p.y / kKeyHeight);
-    double keyW = w / 10;
-    if (row < 3) {
-        std::string letters = kRows[row];
-        double left = (w - keyW * letters.size()) / 2;
-        if (row == 2 && p.x >= w - keyW * 1.5) return "\b";
-        int i = static_cast<int>((p.x - left) / keyW);
-        if (p.x < left || i >= static_cast<int>(letters.size())) return {};
-        return std::string(1, letters[i]);
+const char* returnKeyTitle(ReturnKeyType type) {
+    switch (type) {
+        case ReturnKeyType::Default:
+            return "return";
+        case ReturnKeyType::Go:
+            return "Go";
+        case ReturnKeyType::Google:
+        case ReturnKeyType::Search:
+        case ReturnKeyType::Yahoo:
+            return "Search";
+        case ReturnKeyType::Join:
+            return "Join";
+        case ReturnKeyType::Next:
+            return "Next";
+        case ReturnKeyType::Route:
+            return "Route";
+        case ReturnKeyType::Send:
+            return "Send";
+        case ReturnKeyType::Done:
+            return "Done";
+        case ReturnKeyType::EmergencyCall:
+            return "Emergency Call";
     }
-    if (row == 3) return p.x >= w - keyW * 2.5 ? "\n" : " ";
+    return "return";
+}
+
+std::vector<KeyboardPanel::Key> KeyboardPanel::keys() const {
+    auto input = KeyboardInput::current();
+    KeyboardType type = input ? input->keyboardType() : KeyboardType::Default;
+    std::string returnLabel = returnKeyTitle(input ? input->returnKeyType() : ReturnKeyType::Default);
+    double w = bounds().width();
+    std::vector<Key> out;
+    auto row = [&](const std::string& chars, int r, double left, double keyW) {
+        for (size_t i = 0; i < chars.size(); ++i)
+            out.push_back({gfx::Rect(left + keyW * i, r * kKeyHeight, keyW, kKeyHeight), chars.substr(i, 1),
+                           chars.substr(i, 1)});
+    };
+    if (isDigitPad(type)) {
+        // Three columns of four rows: 1 to 9, then "+" (phone pad only), 0 and backspace.
+        double keyW = w / 3;
+        const char* digits = "123456789";
+        for (int i = 0; i < 9; ++i)
+            out.push_back({gfx::Rect(keyW * (i % 3), (i / 3) * kKeyHeight, keyW, kKeyHeight),
+                           std::string(1, digits[i]), std::string(1, digits[i])});
+        if (type == KeyboardType::PhonePad)
+            out.push_back({gfx::Rect(0, 3 * kKeyHeight, keyW, kKeyHeight), "+", "+"});
+        out.push_back({gfx::Rect(keyW, 3 * kKeyHeight, keyW, kKeyHeight), "0", "0"});
+        out.push_back({gfx::Rect(2 * keyW, 3 * kKeyHeight, keyW, kKeyHeight), "\b", "\u232B"});
+        return out;
+    }
+    double keyW = w / 10;
+    if (type == KeyboardType::NumbersAndPunctuation) {
+        row("1234567890", 0, 0, keyW);
+        row("-/:;()$&@\"", 1, 0, keyW);
+        row(".,?!'", 2, (w - keyW * 1.5 - keyW * 5) / 2, keyW);
+    } else {
+        for (int r = 0; r < 3; ++r) {
+            std::string letters = kRows[r];
+            row(letters, r, (w - keyW * letters.size()) / 2, keyW);
+        }
+    }
+    out.push_back({gfx::Rect(w - keyW * 1.5, 2 * kKeyHeight, keyW * 1.5, kKeyHeight), "\b", "\u232B"});
+    double returnW = keyW * 2.5;
+    double spaceLeft = 0;
+    if (type == KeyboardType::EmailAddress || type == KeyboardType::URL) {
+        std::string extra = type == KeyboardType::EmailAddress ? "@." : "./";
+        row(extra, 3, 0, keyW * 1.5);
+        spaceLeft = keyW * 3;
+    }
+    out.push_back({gfx::Rect(spaceLeft, 3 * kKeyHeight, w - returnW - spaceLeft, kKeyHeight), " ", "space"});
+    out.push_back({gfx::Rect(w - returnW, 3 * kKeyHeight, returnW, kKeyHeight), "\n", returnLabel});
+    return out;
+}
+
+std::string KeyboardPanel::keyAtPoint(gfx::Point p) const {
+    if (inputView_) return {};
+    for (const auto& k : keys())
+        if (k.frame.contains(p)) return k.types;
     return {};
 }
 
-void KeyboardPanel::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
-    double w = bounds().width();
-    double keyW = w / 10;
-    gfx::Font font = gfx::Font::systemFont(20);
-    auto key = [&](const gfx::Rect& r, const std::string& label) {
-        gfx::Rect cap = r.insetBy(3, 5);
-        canvas.fillRoundedRect(cap, 5, gfx::Color::whiteColor());
-        canvas.drawTextInRect(
-            label, gfx::Rect(cap.x(), cap.midY() - font.lineHeight() / 2, cap.width(), font.lineHeight()),
-            font, gfx::Color::blackColor(), gfx::TextAlignment::Center, gfx::LineBreakMode::Clip, 1);
-    };
-    for (int row = 0; row < 3; ++row) {
-        std::string letters = kRows[row];
-        double left = (w - keyW * letters.size()) / 2;
-        for (size_t i = 0; i < letters.size(); ++i) {
-            key(gfx::Rect(left + keyW * i, row * kKeyHeight, keyW, kKeyHeight), std::string(1, letters[i]));
-        }
+void KeyboardPanel::updateInputView() {
+    auto input = KeyboardInput::current();
+    auto wanted = input ? input->inputView() : nullptr;
+    if (wanted != inputView_) {
+        if (inputView_ && inputView_->superview().get() == this) inputView_->removeFromSuperview();
+        inputView_ = wanted;
+        if (inputView_) addSubview(inputView_);
     }
-    key(gfx::Rect(w - keyW * 1.5, 2 * kKeyHeight, keyW * 1.5, kKeyHeight), "\u232B");
-    key(gfx::Rect(0, 3 * kKeyHeight, w - keyW * 2.5, kKeyHeight), "space");
-    key(gfx::Rect(w - keyW * 2.5, 3 * kKeyHeight, keyW * 2.5, kKeyHeight), "return");
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void KeyboardPanel::layoutSubviews() {
+    View::layoutSubviews();
+    if (inputView_) inputView_->setFrame(bounds());
+}
+
+void KeyboardPanel::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
+    if (inputView_) return;
+    gfx::Font font = gfx::Font::systemFont(20);
+    for (const auto& k : keys()) {
+        gfx::Rect cap = k.frame.insetBy(3, 5);
+        canvas.fillRoundedRect(cap, 5, gfx::Color::whiteColor());
+        gfx::Font f = k.label.size() > 4 ? gfx::Font::systemFont(15) : font;
+        canvas.drawTextInRect(
+            k.label, gfx::Rect(cap.x(), cap.midY() - f.lineHeight() / 2, cap.width(), f.lineHeight()), f,
+            gfx::Color::blackColor(), gfx::TextAlignment::Center, gfx::LineBreakMode::Clip, 1);
+    }
 }
 
 void KeyboardPanel::touchesBegan(const TouchSet&, const Event&) {}

@@ -7,9 +7,14 @@
 // "{{x, y}, {w, h}}" texts in screen points and "UIKeyboardAnimationDurationUserInfoKey" as "0.25".
 // The did- notifications come when the slide ends on the clock.
 //
-// Its keys type into the first responder: letters, space, backspace and return.
+// Its keys type into the first responder. Which keys it has follows the input's keyboard type: letters
+// with space, backspace and return (default, ASCII, name-phone pad); letters with "@" and "." beside
+// the space bar (e-mail), or "." and "/" (URL); a digit pad (number and phone pads); a row of digits
+// over punctuation (numbers and punctuation). The return key is labelled by the input's return-key
+// kind. An input with an input view (a picker) shows that view in the panel instead of keys.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/View.h"
 
@@ -48,11 +53,24 @@ public:
         (void)touches, (void)event;
     }
 
-    // The key under a point of the panel: a letter, " ", "\b" (backspace) or "\n" (return); "" for none.
+    // One key: where it is in the panel, what it types (a character, " ", "\b" for backspace or "\n"
+    // for return) and what is written on it.
+    struct Key {
+        gfx::Rect frame;
+        std::string types;
+        std::string label;
+    };
+    // The keys for the current first responder's keyboard type, in a panel of this width.
+    std::vector<Key> keys() const;
+    // The key under a point of the panel: what it types; "" for none.
     std::string keyAtPoint(gfx::Point p) const;
+    void layoutSubviews() override;
 
 private:
+    // Puts the current input's input view in the panel, or takes a view that is no longer wanted out.
+    void updateInputView();
     void post(const std::string& name, const gfx::Rect& begin, const gfx::Rect& end);
+    std::shared_ptr<View> inputView_;
     bool shown_ = false;
     int generation_ = 0;
 };

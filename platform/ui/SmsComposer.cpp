@@ -9,6 +9,13 @@
 
 namespace dev {
 
+namespace {
+std::vector<std::weak_ptr<SmsComposer>>& loadedComposers() {
+    static auto* list = new std::vector<std::weak_ptr<SmsComposer>>();
+    return *list;
+}
+}  // namespace
+
 const char* messageComposeResultName(MessageComposeResult result) {
     switch (result) {
         case MessageComposeResult::Sent:
@@ -83,6 +90,29 @@ void SmsComposer::loadView() {
     root->addSubview(bodyLabel_);
     setView(root);
     refresh();
+    auto& list = loadedComposers();
+    std::erase_if(list, [](const std::weak_ptr<SmsComposer>& w) { return w.expired(); });
+    list.push_back(weak);
+}
+
+std::shared_ptr<SmsComposer> SmsComposer::shown() {
+    auto& list = loadedComposers();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        auto c = it->lock();
+        if (c && c->isViewLoaded() && c->view()->window()) return c;
+    }
+    return nullptr;
+}
+
+void SmsComposer::answer(MessageComposeResult result) {
+    switch (result) {
+        case MessageComposeResult::Sent:
+            return send();
+        case MessageComposeResult::Cancelled:
+            return cancel();
+        case MessageComposeResult::Failed:
+            return finish(MessageComposeResult::Failed);
+    }
 }
 
 void SmsComposer::send() {

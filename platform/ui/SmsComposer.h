@@ -3,7 +3,9 @@
 // cancel button. Sending appends the message to "outbox.txt" in the app's home (a block of "To:" with
 // the recipients joined by commas, "Body:" with the text, and an empty line) and reports Sent, or
 // Failed when the file cannot be written; cancelling reports Cancelled. The delegate dismisses the
-// screen, as on the phone.
+// screen, as on the phone. A test or a script answers the composer on screen with any of the three
+// outcomes (`sms sent|failed|cancelled`): sent sends as the button does, failed reports a failure and
+// writes nothing, cancelled cancels.
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,11 @@ public:
     // What the send and cancel buttons do.
     void send();
     void cancel();
+    // Answers as the user (or the network) would: Sent sends, Failed fails without writing, Cancelled
+    // cancels.
+    void answer(MessageComposeResult result);
+    // The composer whose screen is in a window, the newest first; nullptr when none is shown.
+    static std::shared_ptr<SmsComposer> shown();
 
     std::shared_ptr<ui::Button> sendButton() const { return sendButton_; }
     std::shared_ptr<ui::Button> cancelButton() const { return cancelButton_; }

@@ -1,6 +1,7 @@
 #include "ui/TextField.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/TextMeasurer.h"
 #include "gfx/Unicode.h"
@@ -35,11 +36,6 @@ void TextField::setBorderStyle(TextBorderStyle style) {
 
 void TextField::setBackground(std::shared_ptr<gfx::Image> image) {
     background_ = std::move(image);
-    setNeedsDisplay();
-}
-
-void TextField::setSecureTextEntry(bool on) {
-    secure_ = on;
     setNeedsDisplay();
 }
 
@@ -104,7 +100,11 @@ bool TextField::shouldBeginEditing() {
 }
 
 void TextField::didBeginEditing() {
-    if (clearsOnBeginEditing_) text_.clear();
+    if (clearsOnBeginEditing_ && !text_.empty()) {
+        text_.clear();
+        anchor_ = caret_ = 0;
+        replaceAllOnEdit_ = false;
+    }
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEvents::EditingDidBegin);
 }
@@ -153,8 +153,9 @@ void TextField::clearText() {
     auto d = delegate();
     if (d && !d->textFieldShouldClear(*this)) return;
     text_.clear();
-    setNeedsDisplay();
-    sendActionsForControlEvents(ControlEvents::EditingChanged);
+    anchor_ = caret_ = 0;
+    replaceAllOnEdit_ = false;
+    postTextChanged();
 }
 
 gfx::Rect TextField::clearButtonRectForBounds(const gfx::Rect& b) const {
@@ -174,14 +175,59 @@ gfx::Rect TextField::textRectForBounds(const gfx::Rect& b) const {
     return gfx::Rect(left, b.minY(), std::max(0.0, right - left), b.height());
 }
 
-std::u16string TextField::displayedText() const {
+size_t TextField::displayIndex(size_t unitIndex) const {
     std::u16string units = gfx::unicode::utf16(text_);
-    if (!secure_) return units;
+    unitIndex = std::min(unitIndex, units.size());
+    if (!isSecureTextEntry()) return unitIndex;
     size_t characters = 0;
-    for (size_t i = 0; i < units.size(); ++i) {
+    for (size_t i = 0; i < unitIndex; ++i) {
         if (!gfx::unicode::isLowSurrogate(units[i])) ++characters;
     }
-    return std::u16string(characters, u'\u25CF');
+    return characters;
+}
+
+std::u16string TextField::displayedText() const {
+    std::u16string units = gfx::unicode::utf16(text_);
+    std::u16string shown =
+        isSecureTextEntry() ? std::u16string(displayIndex(units.size()), u'\u25CF') : units;
+    if (!marked_.empty()) shown.insert(displayIndex(selectedRange().location), gfx::unicode::utf16(marked_));
+    return shown;
+}
+
+double TextField::textOriginX() const {
+    gfx::Rect tr = textRectForBounds(bounds());
+    std::u16string shown = displayedText();
+    auto& m = gfx::TextMeasurer::shared();
+    double w = m.widthOfText(shown, font());
+    if (w > tr.width()) {
+        if (!editing_) return tr.minX();
+        // Scrolled so that the caret (after any composition) stays inside the field.
+        size_t caretAt = displayIndex(caret_) + gfx::unicode::utf16(marked_).size();
+        double caretX = m.widthOfText(std::u16string_view(shown).substr(0, caretAt), font());
+        return tr.minX() - std::max(0.0, caretX - tr.width() + 2);
+    }
+    if (textAlignment() == gfx::TextAlignment::Center) return tr.midX() - w / 2;
+    if (textAlignment() == gfx::TextAlignment::Right) return tr.maxX() - w;
+    return tr.minX();
+}
+
+size_t TextField::characterIndexAtPoint(gfx::Point p) const {
+    std::u16string units = gfx::unicode::utf16(text_);
+    std::u16string shown =
+        isSecureTextEntry() ? std::u16string(displayIndex(units.size()), u'\u25CF') : units;
+    auto& m = gfx::TextMeasurer::shared();
+    double x = p.x - textOriginX();
+    size_t best = 0;
+    double bestDistance = std::abs(x);
+    for (size_t i = 1; i <= units.size(); ++i) {
+        if (i < units.size() && gfx::unicode::isLowSurrogate(units[i])) continue;
+        double at = m.widthOfText(std::u16string_view(shown).substr(0, displayIndex(i)), font());
+        if (std::abs(x - at) < bestDistance) {
+            bestDistance = std::abs(x - at);
+            best = i;
+        }
+    }
+    return best;
 }
 
 void TextField::layoutSubviews() {
@@ -225,22 +271,50 @@ void TextField::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     double lineH = font().lineHeight();
     double y = tr.midY() - lineH / 2;
     std::u16string shown = displayedText();
-    bool placeholder = shown.empty();
-    std::u16string drawn = placeholder ? gfx::unicode::utf16(placeholder_) : shown;
     auto& m = gfx::TextMeasurer::shared();
-    double w = std::min(m.widthOfText(drawn, font()), tr.width());
-    double x = tr.minX();
-    if (textAlignment() == gfx::TextAlignment::Center) x = tr.midX() - w / 2;
-    if (textAlignment() == gfx::TextAlignment::Right) x = tr.maxX() - w;
     canvas.save();
     canvas.clipToRect(tr);
-    canvas.drawStringInWidth(drawn, {x, y}, tr.width(), font(),
-                             placeholder ? gfx::Color::white(0.7) : textColor());
-    if (editing_) {
-        double caretX = placeholder ? x : x + w;
-        if (placeholder && textAlignment() == gfx::TextAlignment::Center) caretX = tr.midX();
-        canvas.fillRect(gfx::Rect(std::min(caretX, tr.maxX() - 2), y, 2, lineH),
-                        gfx::Color::rgb255(66, 107, 242));
+    const gfx::Color caretColor = gfx::Color::rgb255(66, 107, 242);
+    if (shown.empty()) {
+        std::u16string hint = gfx::unicode::utf16(placeholder_);
+        double w = std::min(m.widthOfText(hint, font()), tr.width());
+        double x = tr.minX();
+        if (textAlignment() == gfx::TextAlignment::Center) x = tr.midX() - w / 2;
+        if (textAlignment() == gfx::TextAlignment::Right) x = tr.maxX() - w;
+        canvas.drawStringInWidth(hint, {x, y}, tr.width(), font(), gfx::Color::white(0.7));
+        if (editing_) {
+            double caretX = textAlignment() == gfx::TextAlignment::Center ? tr.midX() : x;
+            if (textAlignment() == gfx::TextAlignment::Right) caretX = tr.maxX() - 2;
+            canvas.fillRect(gfx::Rect(std::min(caretX, tr.maxX() - 2), y, 2, lineH), caretColor);
+        }
+    } else {
+        double x = textOriginX();
+        auto widthTo = [&](size_t displayed) {
+            return m.widthOfText(std::u16string_view(shown).substr(0, std::min(displayed, shown.size())),
+                                 font());
+        };
+        Range sel = selectedRange();
+        size_t markedLength = gfx::unicode::utf16(marked_).size();
+        size_t selStart = displayIndex(sel.location);
+        if (editing_ && sel.length > 0) {
+            double from = widthTo(selStart), to = widthTo(displayIndex(sel.location + sel.length));
+            canvas.fillRect(gfx::Rect(x + from, y, to - from, lineH),
+                            gfx::Color::rgba(0.26, 0.42, 0.95, 0.3));
+        }
+        if (editing_) {
+            canvas.drawString(shown, {x, y}, font(), textColor());
+        } else {
+            canvas.drawStringInWidth(shown, {x, y}, tr.maxX() - x, font(), textColor());
+        }
+        if (markedLength > 0) {
+            // The composition is underlined where it will go in.
+            double from = widthTo(selStart), to = widthTo(selStart + markedLength);
+            canvas.drawLine({x + from, y + lineH - 1}, {x + to, y + lineH - 1}, caretColor, 1.5);
+        }
+        if (editing_ && sel.length == 0) {
+            double caretX = x + widthTo(displayIndex(caret_) + markedLength);
+            canvas.fillRect(gfx::Rect(std::min(caretX, tr.maxX() - 2), y, 2, lineH), caretColor);
+        }
     }
     canvas.restore();
     if (clearButtonShown()) {
@@ -260,8 +334,14 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
         clearButtonRectForBounds(bounds()).insetBy(-6, -6).contains(touches.front()->locationInView(this));
     Control::touchesEnded(touches, event);
     if (!inside || !isEnabled()) return;
-    if (onClear && editing_) {
+    if (onClear) {
+        if (!editing_ && !becomeFirstResponder()) return;
         clearText();
+        return;
+    }
+    if (editing_) {
+        size_t at = characterIndexAtPoint(touches.front()->locationInView(this));
+        moveCaretTo(at, false);
         return;
     }
     becomeFirstResponder();

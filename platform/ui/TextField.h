@@ -1,7 +1,9 @@
 #pragma once
-// A one-line text input. Tapping it makes it first responder, which shows the keyboard panel; typing
-// comes in through insertText, deleteBackward and pressReturn (from the keyboard panel, the window host
-// or the driver) and always edits at the end of the text.
+// A one-line text input. Tapping it makes it first responder, which shows the keyboard panel (the caret
+// at the end of the text); a tap while editing puts the caret at the tapped character boundary. Typing
+// comes in through insertText, deleteBackward, pressReturn and the editing keys (from the keyboard
+// panel, the window host or the driver) and edits at the caret or replaces the selection. A text wider
+// than the field scrolls to keep the caret in view while editing, and shows its start otherwise.
 //
 // Delegate order, as on the phone: textFieldShouldBeginEditing, textFieldDidBeginEditing (then the
 // keyboard's will-show notification); for each edit shouldChangeCharactersInRange with the range in
@@ -24,17 +26,6 @@ class TextField;
 
 enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
-enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
-enum class KeyboardType {
-    Default,
-    ASCIICapable,
-    NumbersAndPunctuation,
-    URL,
-    NumberPad,
-    PhonePad,
-    NamePhonePad,
-    EmailAddress
-};
 
 class TextFieldDelegate {
 public:
@@ -62,12 +53,6 @@ public:
     void setBorderStyle(TextBorderStyle style);
     std::shared_ptr<gfx::Image> background() const { return background_; }
     void setBackground(std::shared_ptr<gfx::Image> image);
-    bool isSecureTextEntry() const { return secure_; }
-    void setSecureTextEntry(bool on);
-    ReturnKeyType returnKeyType() const { return returnKeyType_; }
-    void setReturnKeyType(ReturnKeyType type) { returnKeyType_ = type; }
-    KeyboardType keyboardType() const { return keyboardType_; }
-    void setKeyboardType(KeyboardType type) { keyboardType_ = type; }
     TextFieldViewMode clearButtonMode() const { return clearButtonMode_; }
     void setClearButtonMode(TextFieldViewMode mode);
     bool clearsOnBeginEditing() const { return clearsOnBeginEditing_; }
@@ -91,15 +76,18 @@ public:
     // Line breaks are typed as spaces.
     void insertText(const std::string& utf8) override;
     void pressReturn() override;
-    // What the clear button does.
+    // What the clear button does: asks textFieldShouldClear, empties the text and sends the change
+    // signal typing sends (the editing-changed actions and the text-did-change notification).
     void clearText();
 
     // Areas of the field: the text, the clear button.
     gfx::Rect textRectForBounds(const gfx::Rect& bounds) const;
     gfx::Rect clearButtonRectForBounds(const gfx::Rect& bounds) const;
     bool clearButtonShown() const;
-    // What is drawn for the text: bullets for secure entry.
+    // What is drawn for the text: bullets for secure entry, the input method's composition at the caret.
     std::u16string displayedText() const;
+    // The caret's index in the text for a point in the field (the nearest character boundary).
+    size_t characterIndexAtPoint(gfx::Point p) const;
 
     void layoutSubviews() override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
@@ -118,13 +106,14 @@ private:
     void textLayoutDidChange() override { setNeedsDisplay(); }
     void textAppearanceDidChange() override { setNeedsDisplay(); }
     bool modeShows(TextFieldViewMode mode) const;
+    // Index in displayedText() of an index in the text (secure entry shows one bullet a character).
+    size_t displayIndex(size_t unitIndex) const;
+    // The x where the drawn text starts in the field, after alignment and scrolling to the caret.
+    double textOriginX() const;
 
     std::string placeholder_;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     std::shared_ptr<gfx::Image> background_;
-    bool secure_ = false;
-    ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
-    KeyboardType keyboardType_ = KeyboardType::Default;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     bool clearsOnBeginEditing_ = false;
     std::shared_ptr<View> leftView_, rightView_;

@@ -1,6 +1,7 @@
 #pragma once
-// A multi-line text input that scrolls its text. It takes typing like a text field (always at the end of
-// the text); the return key inserts a line break. The delegate order is the text field's:
+// A multi-line text input that scrolls its text. It takes typing like a text field (at the caret, or over
+// the selection; a tap while editing moves the caret; Home and End go to the start and end of the line);
+// the return key inserts a line break. The delegate order is the text field's:
 // textViewShouldBeginEditing, textViewDidBeginEditing, then per edit shouldChangeTextInRange (UTF-16 range)
 // and textViewDidChange; resigning asks textViewShouldEndEditing, then textViewDidEndEditing.
 // Text is drawn wrapped by words inside an 8-point inset; the content size follows the text.
@@ -51,6 +52,8 @@ public:
     void setFrame(const gfx::Rect& frame) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
+    // The caret's index in the text for a point in the view's content (the nearest boundary).
+    size_t characterIndexAtPoint(gfx::Point p) const;
 
 private:
     Responder& editingResponder() override { return *this; }
@@ -65,6 +68,10 @@ private:
     void textLayoutDidChange() override { updateContentSize(); }
     void textAppearanceDidChange() override { setNeedsDisplay(); }
     void updateContentSize();
+    size_t lineStart(const std::u16string& units, size_t caret) const override;
+    size_t lineEnd(const std::u16string& units, size_t caret) const override;
+    // The text as drawn: with the composition at the caret.
+    std::u16string shownText() const;
 
     bool editable_ = true;
     std::weak_ptr<TextViewDelegate> textDelegate_;

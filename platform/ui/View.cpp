@@ -6,6 +6,7 @@
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
 #include "ui/AnimationGroup.h"
+#include "ui/EditableText.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -391,6 +392,7 @@ void View::render(gfx::Canvas& canvas) {
     if (auto& img = layer_.contents())
         canvas.drawImage(img, rectForGravity(layer_.contentsGravity(), img->size(), b));
     drawRect(canvas, b);
+    layer_.renderSublayers(canvas);
     auto subs = subviews_;
     for (auto& s : subs) s->render(canvas);
     if (layer_.borderWidth() > 0) {
@@ -513,7 +515,12 @@ bool View::endEditing(bool force) {
     auto first = std::dynamic_pointer_cast<View>(Responder::currentFirstResponder());
     if (!first || !first->isDescendantOfView(this)) return true;
     if (force) {
-        first->resignFirstResponder();
+        // The delegate is not asked: the input resigns whatever it would answer.
+        if (auto* input = dynamic_cast<EditableText*>(first.get())) {
+            input->forceEndEditing();
+        } else {
+            first->resignFirstResponder();
+        }
         return true;
     }
     return first->resignFirstResponder();

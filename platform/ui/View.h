@@ -169,7 +169,8 @@ public:
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
-    // Resigns the first responder when it is this view or below it.
+    // Resigns the first responder when it is this view or below it; with force a text input resigns
+    // without asking its delegate. Whether the first responder resigned (always true with force).
     bool endEditing(bool force);
 
     // The responder chain: the view's controller when it is a controller's root view, else the superview.
@@ -191,6 +192,13 @@ public:
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = {}, double delay = 0,
                                     AnimationOptions options = {});
+    // Changes a view's content with a transition: the view turns about its vertical axis, showing what
+    // it showed before until it is edge-on half-way, then the changed content turning to face the user.
+    // The animations run at once (the model changes immediately); the completion hears whether the
+    // turn ran to its end.
+    static void transitionWithView(const std::shared_ptr<View>& view, double duration,
+                                   ViewTransition transition, const std::function<void()>& animations,
+                                   std::function<void(bool finished)> completion = {});
     static void beginAnimations(const std::string& name, void* context = nullptr);
     static void setAnimationDuration(double duration);
     static void setAnimationDelay(double delay);

@@ -21,6 +21,9 @@ struct AnimationOptions {
     bool allowUserInteraction = false;
 };
 
+// The transitions of View::transitionWithView.
+enum class ViewTransition { None, FlipFromLeft, FlipFromRight };
+
 enum class AnimatedProperty { Center, Bounds, Alpha, Transform, BackgroundColor };
 
 using AnimatedValue = std::variant<gfx::Point, gfx::Rect, double, gfx::Transform3D, gfx::Color>;

@@ -12,7 +12,10 @@
 #include "foundation/RunLoop.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "foundation/Paths.h"
 #include "ui/Label.h"
+#include "ui/SmsComposer.h"
+#include "ui/Pasteboard.h"
 
 namespace {
 
@@ -155,6 +158,51 @@ TEST_F(DriverTest, ATapByAccessibilityLabelTouchesTheLabelledView) {
     auto result = runner.runText("tap label \"second row\"\nwait 0.5\nexpect text \"提示\"\n");
     EXPECT_TRUE(result.ok) << result.message;
     marker->removeFromSuperview();
+}
+
+TEST_F(DriverTest, AScriptTypesIntoAFieldMovesTheCaretAndReplacesASelectedWord) {
+    auto shots = std::filesystem::path(::testing::TempDir()) / "folia-editing-shots";
+    std::filesystem::remove_all(shots);
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, shots, out);
+    auto result = runner.runFile(std::filesystem::path(FOLIA_HOST_TEST_DIR) / "text_editing.script");
+    EXPECT_TRUE(result.ok) << result.failedLine << ": " << result.message;
+    EXPECT_EQ(app.record.returned, std::vector<std::string>{"the lazy fox the lazy 猫"});
+    EXPECT_EQ(ui::Pasteboard::general().string(), "fox") << "the headless clipboard holds the cut";
+    EXPECT_TRUE(std::filesystem::exists(shots / "selected.png"));
+    ui::Pasteboard::general().setString("");
+}
+
+struct ComposeRecord : dev::SmsComposerDelegate {
+    std::vector<std::string> results;
+    void messageComposeViewControllerDidFinishWithResult(dev::SmsComposer& c,
+                                                         dev::MessageComposeResult r) override {
+        results.push_back(dev::messageComposeResultName(r));
+        c.dismissModalViewControllerAnimated(false);
+    }
+};
+
+TEST_F(DriverTest, AScriptAnswersTheTextMessageComposerSentFailedOrCancelled) {
+    auto record = std::make_shared<ComposeRecord>();
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, home.path() / "shots", out);
+    auto none = runner.runText("sms sent\n");
+    EXPECT_FALSE(none.ok) << "no composer on screen";
+    for (const char* answer : {"failed", "cancelled", "sent"}) {
+        auto composer = ui::make<dev::SmsComposer>();
+        composer->setRecipients({"10658"});
+        composer->setBody(std::string("MYM ") + answer);
+        composer->setMessageComposeDelegate(record);
+        app.nav->presentModalViewController(composer, false);
+        driver.advance(0.1);
+        auto result = runner.runText(std::string("expect text \"新信息\"\nsms ") + answer + "\nexpect no text \"新信息\"\n");
+        EXPECT_TRUE(result.ok) << answer << " " << result.failedLine << ": " << result.message;
+    }
+    EXPECT_EQ(record->results, (std::vector<std::string>{"failed", "cancelled", "sent"}));
+    std::string outbox;
+    ASSERT_TRUE(fnd::Paths::readFile(home.path() / "outbox.txt", outbox));
+    EXPECT_EQ(outbox, "To: 10658\nBody: MYM sent\n\n") << "only the sent message is written";
+    EXPECT_FALSE(runner.runText("sms maybe\n").ok);
 }
 
 }  // namespace

@@ -44,4 +44,31 @@ TEST(ScriptParser, NumbersAreWholeWordsOnly) {
     EXPECT_FALSE(host::numberArg(""));
 }
 
+TEST(ScriptParser, KeyNamesMapToEditingKeys) {
+    using K = ui::EditKey;
+    using Kind = host::ScriptKey::Kind;
+    struct Case {
+        const char* word;
+        Kind kind;
+        K key;
+        bool shift;
+    } cases[] = {{"return", Kind::Return, K::Left, false},    {"backspace", Kind::Backspace, K::Left, false},
+                 {"left", Kind::Edit, K::Left, false},        {"shift+left", Kind::Edit, K::Left, true},
+                 {"right", Kind::Edit, K::Right, false},      {"shift+right", Kind::Edit, K::Right, true},
+                 {"home", Kind::Edit, K::Home, false},        {"shift+end", Kind::Edit, K::End, true},
+                 {"ctrl+a", Kind::Edit, K::SelectAll, false}, {"ctrl+c", Kind::Edit, K::Copy, false},
+                 {"ctrl+x", Kind::Edit, K::Cut, false},       {"ctrl+v", Kind::Edit, K::Paste, false}};
+    for (const auto& c : cases) {
+        auto k = host::parseKey(c.word);
+        ASSERT_TRUE(k) << c.word;
+        EXPECT_EQ(k->kind, c.kind) << c.word;
+        if (c.kind == Kind::Edit) {
+            EXPECT_EQ(k->editKey, c.key) << c.word;
+            EXPECT_EQ(k->shift, c.shift) << c.word;
+        }
+    }
+    for (const char* bad : {"shift+ctrl+a", "shift+return", "ctrl+z", "Left", ""})
+        EXPECT_FALSE(host::parseKey(bad)) << bad;
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 // The desktop host opens, draws frames of the app and quits, under SDL's offscreen video driver so that
 // it runs without a display.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "host/Driver.h"
 #include "host/WindowHost.h"
@@ -32,6 +35,25 @@ TEST(WindowHost, OpensDrawsFramesAndQuits) {
     EXPECT_EQ(host.run(), 0);
     EXPECT_EQ(drawn, 3);
     EXPECT_EQ(host.framesDrawn(), 3);
+}
+
+TEST(WindowHost, DeskKeysMapToEditingKeys) {
+    using K = ui::EditKey;
+    struct Case {
+        int sym, mods;
+        std::optional<std::pair<K, bool>> key;
+    } cases[] = {{SDLK_LEFT, 0, std::pair{K::Left, false}},
+                 {SDLK_LEFT, KMOD_LSHIFT, std::pair{K::Left, true}},
+                 {SDLK_RIGHT, KMOD_RSHIFT, std::pair{K::Right, true}},
+                 {SDLK_HOME, 0, std::pair{K::Home, false}},
+                 {SDLK_END, KMOD_SHIFT, std::pair{K::End, true}},
+                 {SDLK_a, KMOD_LCTRL, std::pair{K::SelectAll, false}},
+                 {SDLK_c, KMOD_RCTRL, std::pair{K::Copy, false}},
+                 {SDLK_x, KMOD_LCTRL, std::pair{K::Cut, false}},
+                 {SDLK_v, KMOD_LCTRL | KMOD_LSHIFT, std::pair{K::Paste, false}},
+                 {SDLK_v, 0, std::nullopt},
+                 {SDLK_z, KMOD_LCTRL, std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(host::WindowHost::editKeyFor(c.sym, c.mods), c.key) << c.sym;
 }
 
 }  // namespace

@@ -151,6 +151,16 @@ TEST_F(ApplicationTest, OpenURLTakesOnlyWebAddressesAndRecordsThem) {
         if (c.accepted) expected.push_back(c.url);
     }
     EXPECT_EQ(app.openedURLs(), expected);
+
+    // Configured not to open: web addresses are still recorded, and both answers are no.
+    app.setOpensURLs(false);
+    EXPECT_FALSE(app.canOpenURL("http://example.com/b"));
+    EXPECT_FALSE(app.openURL("http://example.com/b"));
+    EXPECT_FALSE(app.openURL("tel:10086"));
+    expected.push_back("http://example.com/b");
+    EXPECT_EQ(app.openedURLs(), expected);
+    app.reset();
+    EXPECT_TRUE(app.opensURLs()) << "a reset goes back to opening";
 }
 
 TEST_F(ApplicationTest, SwitchesAndTheStatusBarAreKept) {

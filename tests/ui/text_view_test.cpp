@@ -71,4 +71,41 @@ TEST(TextView, TypingGoesThroughTheDelegateAndReturnBreaksTheLine) {
     EXPECT_FALSE(view->becomeFirstResponder());
 }
 
+TEST(TextView, TheCaretFollowsTapsAndKeysAndHomeAndEndKeepToTheLine) {
+    fnd::ManualClockScope clock;
+    gfx::TextMeasurerScope measurer(std::make_shared<gfx::FixedTextMeasurer>());
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto view = ui::make<TextView>(gfx::Rect(0, 0, 300, 200));
+    auto log = std::make_shared<ViewLog>();
+    view->setDelegate(log);
+    window->addSubview(view);
+    view->setText("one\ntwo three");
+    auto tapAt = [&](gfx::Point p) {
+        window->sendTouches({ui::TouchInput{1, ui::TouchPhase::Began, p}});
+        window->sendTouches({ui::TouchInput{1, ui::TouchPhase::Ended, p}});
+    };
+    tapAt({50, 50});
+    ASSERT_TRUE(view->isEditing());
+    EXPECT_EQ(view->selectedRange(), (ui::Range{13, 0}));
+    // Latin letters are 6 points wide at 12 points; lines 14.4 high inside the 8-point inset.
+    tapAt({8 + 6 * 3 + 1, 8 + 14.4 * 1.5});
+    EXPECT_EQ(view->selectedRange(), (ui::Range{7, 0})) << "after \"two\" on the second line";
+    view->pressEditKey(ui::EditKey::Home, false);
+    EXPECT_EQ(view->selectedRange(), (ui::Range{4, 0}));
+    view->pressEditKey(ui::EditKey::End, true);
+    EXPECT_EQ(view->selectedRange(), (ui::Range{4, 9}));
+    log->log.clear();
+    view->insertText("2");
+    EXPECT_EQ(view->text(), "one\n2");
+    EXPECT_EQ(log->log.front(), "shouldChange 4,9 '2'") << "the delegate gets the selection it replaces";
+    tapAt({8 + 1, 8 + 14.4 * 0.5});
+    view->pressEditKey(ui::EditKey::End, false);
+    EXPECT_EQ(view->selectedRange(), (ui::Range{3, 0})) << "End stops at the line break";
+    view->pressReturn();
+    EXPECT_EQ(view->text(), "one\n\n2");
+    view->resignFirstResponder();
+    clock.advance(0.5);
+}
+
 }  // namespace

@@ -7,11 +7,11 @@
 #include "foundation/Defaults.h"
 #include "host/Headless.h"
 #include "support/TempHome.h"
+#include "ui/Layer.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 #include "util/EGORefreshTableHeaderView.h"
-#include "util/FlipTransition.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ TEST_F(EGORefreshTableHeaderViewTest, BuildsItsLinesArrowAndSpinnerInTheNormalSt
     EXPECT_EQ(footer().lastUpdatedLabel()->frame(), (gfx::Rect{0, 35, 320, 20}));
     EXPECT_EQ(footer().lastUpdatedLabel()->text(), "");
     EXPECT_EQ(footer().arrowImage()->frame(), (gfx::Rect{85, 0, 30, 55}));
-    EXPECT_EQ(footer().arrowImage()->layer().contents(), gfx::Image::named("blueArrow.png"));
+    EXPECT_EQ(footer().arrowImage()->contents(), gfx::Image::named("blueArrow.png"));
     EXPECT_FALSE(footer().arrowImage()->isHidden());
     EXPECT_EQ(footer().activityView()->frame(), (gfx::Rect{105, 17, 20, 20}));
     EXPECT_FALSE(footer().activityView()->isAnimating());
@@ -111,14 +111,20 @@ TEST_F(EGORefreshTableHeaderViewTest, PullingPastTheEndTurnsTheArrowAndReleasing
     EXPECT_GT(overshoot(), 65);
     EXPECT_EQ(footer().state(), EGOPullRefreshState::Pulling);
     EXPECT_TRUE(driver_.findByText("松开加载更多..."));
+    EXPECT_EQ(footer().arrowImage()->superlayer(), &footer().layer()) << "a sublayer of the footer's layer";
     driver_.advance(0.2);
     EXPECT_EQ(footer().arrowImage()->presentationTransform(),
-              FlipTransition::rotationAboutZ(std::numbers::pi));
+              ui::rotationTransform(std::numbers::pi, 0, 0, 1));
 
     pullTo(40, 0.05);
     EXPECT_LT(overshoot(), 65);
     EXPECT_EQ(footer().state(), EGOPullRefreshState::Normal) << "dragged back below 65";
     EXPECT_TRUE(footer().arrowImage()->hasRunningAnimations()) << "the arrow turns back in 0.18 s";
+    gfx::Transform3D turning = footer().arrowImage()->presentationTransform();
+    EXPECT_NEAR(turning.m[0][0] * turning.m[0][0] + turning.m[0][1] * turning.m[0][1], 1, 1e-6)
+        << "on its way the arrow is turned, not squeezed";
+    EXPECT_GT(turning.m[0][0], -0.999) << turning.m[0][0];
+    EXPECT_LT(turning.m[0][0], 0.999) << turning.m[0][0];
     driver_.advance(0.2);
     EXPECT_EQ(footer().arrowImage()->presentationTransform(), gfx::Transform3D{});
     EXPECT_EQ(screen_->triggers, 0);

@@ -92,11 +92,15 @@ TEST_F(UrlImageViewTest, AnAnimatedLoadFlipsThePictureInOverOneSecond) {
     view_->setImageFromUrlWithUrl(true, server_.url("/cover/a.png"));
     ASSERT_TRUE(waitForImageWidth(*view_, 40));
     EXPECT_TRUE(view_->hasRunningAnimations());
+    driver_.advance(0.25);
+    gfx::Transform3D turningAway = view_->presentationTransform();
+    EXPECT_GT(turningAway.m[0][0], 0.05);
+    EXPECT_LT(turningAway.m[0][0], 0.999) << "the old picture turns away in the first half";
     driver_.advance(0.5);
-    gfx::Transform3D mid = view_->presentationTransform();
-    EXPECT_GT(mid.m[0][0], 0.05);
-    EXPECT_LT(mid.m[0][0], 0.999) << "still turning half-way";
-    driver_.advance(0.55);
+    gfx::Transform3D turningIn = view_->presentationTransform();
+    EXPECT_GT(turningIn.m[0][0], 0.05);
+    EXPECT_LT(turningIn.m[0][0], 0.999) << "the new one turns in during the second";
+    driver_.advance(0.3);
     EXPECT_FALSE(view_->hasRunningAnimations());
     EXPECT_EQ(view_->presentationTransform(), gfx::Transform3D{});
 }

@@ -1,0 +1,318 @@
+#include "ui/PickerView.h"
+
+#include <unicode/calendar.h>
+#include <unicode/timezone.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "gfx/Canvas.h"
+#include "ui/Touch.h"
+
+namespace ui {
+
+namespace {
+
+constexpr double kRow = PickerView::kRowHeight;
+// A touch that moves less than this is a tap.
+constexpr double kTapSlop = 6;
+constexpr int kFirstYear = 1900, kLastYear = 2100;
+
+// The wheel panel: a light frame, the rows, the band across the middle.
+void drawWheel(gfx::Canvas& canvas, const PickerWheel& wheel, double x, double width, double height,
+               const std::function<std::string(int)>& title) {
+    gfx::Font font = gfx::Font::boldSystemFont(20);
+    double mid = height / 2;
+    canvas.save();
+    canvas.clipToRect(gfx::Rect(x, 0, width, height));
+    canvas.fillRect(gfx::Rect(x + 2, 0, width - 4, height), gfx::Color::whiteColor());
+    int first = std::max(0, int(std::floor(wheel.offset - mid / kRow)) - 1);
+    int last = std::min(wheel.rows - 1, int(std::ceil(wheel.offset + mid / kRow)) + 1);
+    for (int row = first; row <= last; ++row) {
+        double y = mid - kRow / 2 + (row - wheel.offset) * kRow;
+        canvas.drawTextInRect(
+            title(row), gfx::Rect(x + 8, y + (kRow - font.lineHeight()) / 2, width - 16, font.lineHeight()),
+            font, gfx::Color::blackColor(), gfx::TextAlignment::Center, gfx::LineBreakMode::TailTruncation,
+            1);
+    }
+    canvas.fillRect(gfx::Rect(x, mid - kRow / 2, width, kRow), gfx::Color::rgba(0.55, 0.6, 0.75, 0.25));
+    canvas.strokeRect(gfx::Rect(x + 0.5, mid - kRow / 2 + 0.5, width - 1, kRow - 1),
+                      gfx::Color::rgba(0.4, 0.45, 0.6));
+    canvas.restore();
+}
+
+std::unique_ptr<icu::Calendar> calendarIn(const std::string& zone) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::TimeZone* tz = zone.empty() ? icu::TimeZone::createDefault()
+                                     : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone));
+    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(tz, icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return nullptr;
+    return cal;
+}
+
+std::string format(const char* pattern, int value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, pattern, value);
+    return buf;
+}
+
+}  // namespace
+
+int PickerWheel::selected() const {
+    if (rows <= 0) return -1;
+    return std::clamp(int(std::lround(offset)), 0, rows - 1);
+}
+
+int PickerWheel::rowAtY(double y, double panelHeight) const {
+    return int(std::lround(offset + (y - panelHeight / 2) / kRow));
+}
+
+// PickerView
+
+PickerView::PickerView(const gfx::Rect& frame) : View(frame) {
+    setBackgroundColor(gfx::Color::rgb255(40, 42, 54));
+    setAccessibilityLabel("picker");
+}
+
+void PickerView::reloadAllComponents() {
+    auto source = dataSource_.lock();
+    wheel_.rows = source ? std::max(0, source->pickerViewNumberOfRowsInComponent(*this, 0)) : 0;
+    wheel_.offset = std::clamp(wheel_.offset, 0.0, std::max(0.0, wheel_.rows - 1.0));
+    setNeedsDisplay();
+}
+
+int PickerView::selectedRowInComponent(int) const {
+    return wheel_.selected();
+}
+
+void PickerView::selectRowInComponent(int row, int, bool) {
+    if (wheel_.rows == 0) reloadAllComponents();
+    if (wheel_.rows == 0) return;
+    wheel_.offset = std::clamp(row, 0, wheel_.rows - 1);
+    setNeedsDisplay();
+}
+
+std::string PickerView::titleForRow(int row) {
+    auto d = delegate_.lock();
+    return d ? d->pickerViewTitleForRowForComponent(*this, row, 0) : std::string();
+}
+
+void PickerView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
+    if (wheel_.rows == 0 && dataSource_.lock()) reloadAllComponents();
+    drawWheel(canvas, wheel_, 10, bounds().width() - 20, bounds().height(),
+              [this](int row) { return titleForRow(row); });
+}
+
+void PickerView::touchesBegan(const TouchSet& touches, const Event&) {
+    if (touches.empty()) return;
+    if (wheel_.rows == 0) reloadAllComponents();
+    startY_ = touches.front()->locationInView(this).y;
+    startOffset_ = wheel_.offset;
+    moved_ = false;
+}
+
+void PickerView::touchesMoved(const TouchSet& touches, const Event&) {
+    if (touches.empty() || wheel_.rows == 0) return;
+    double y = touches.front()->locationInView(this).y;
+    if (std::abs(y - startY_) > kTapSlop) moved_ = true;
+    if (!moved_) return;
+    wheel_.offset = std::clamp(startOffset_ - (y - startY_) / kRow, -0.5, wheel_.rows - 0.5);
+    setNeedsDisplay();
+}
+
+void PickerView::touchesEnded(const TouchSet& touches, const Event&) {
+    if (touches.empty()) return;
+    settle(!moved_, touches.front()->locationInView(this).y);
+}
+
+void PickerView::touchesCancelled(const TouchSet&, const Event&) {
+    settle(false, 0);
+}
+
+void PickerView::settle(bool tapped, double y) {
+    if (wheel_.rows == 0) return;
+    int before = std::clamp(int(std::lround(startOffset_)), 0, wheel_.rows - 1);
+    int row =
+        tapped ? std::clamp(wheel_.rowAtY(y, bounds().height()), 0, wheel_.rows - 1) : wheel_.selected();
+    wheel_.offset = row;
+    setNeedsDisplay();
+    if (row == before) return;
+    auto keep = sharedAs<PickerView>();
+    if (auto d = delegate_.lock()) d->pickerViewDidSelectRowInComponent(*this, row, 0);
+}
+
+// DatePicker
+
+DatePicker::DatePicker(const gfx::Rect& frame) : Control(frame) {
+    setBackgroundColor(gfx::Color::rgb255(40, 42, 54));
+    setAccessibilityLabel("date picker");
+    rebuildWheels();
+}
+
+DatePicker::Fields DatePicker::fields(double seconds) const {
+    Fields f;
+    auto cal = calendarIn(timeZone_);
+    if (!cal) return f;
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(seconds * 1000.0, status);
+    f.year = cal->get(UCAL_YEAR, status);
+    f.month = cal->get(UCAL_MONTH, status) + 1;
+    f.day = cal->get(UCAL_DATE, status);
+    f.hour = cal->get(UCAL_HOUR_OF_DAY, status);
+    f.minute = cal->get(UCAL_MINUTE, status);
+    f.second = cal->get(UCAL_SECOND, status);
+    return f;
+}
+
+double DatePicker::fromFields(const Fields& f) const {
+    auto cal = calendarIn(timeZone_);
+    if (!cal) return date_;
+    UErrorCode status = U_ZERO_ERROR;
+    cal->clear();
+    cal->set(f.year, f.month - 1, 1, f.hour, f.minute, f.second);
+    // The day stays inside the month it is turned to (31 March to February gives its last day).
+    int last = cal->getActualMaximum(UCAL_DATE, status);
+    cal->set(UCAL_DATE, std::min(f.day, last));
+    double ms = cal->getTime(status);
+    return U_FAILURE(status) ? date_ : ms / 1000.0;
+}
+
+double DatePicker::clamp(double seconds) const {
+    if (maximum_ && seconds > *maximum_) seconds = *maximum_;
+    if (minimum_ && seconds < *minimum_) seconds = *minimum_;
+    return seconds;
+}
+
+void DatePicker::rebuildWheels() {
+    Fields f = fields(date_);
+    wheels_.clear();
+    if (mode_ == DatePickerMode::Date) {
+        auto cal = calendarIn(timeZone_);
+        int days = 31;
+        if (cal) {
+            UErrorCode status = U_ZERO_ERROR;
+            cal->clear();
+            cal->set(f.year, f.month - 1, 1);
+            days = cal->getActualMaximum(UCAL_DATE, status);
+        }
+        wheels_.push_back({kLastYear - kFirstYear + 1, double(f.year - kFirstYear)});
+        wheels_.push_back({12, double(f.month - 1)});
+        wheels_.push_back({days, double(f.day - 1)});
+    } else {
+        wheels_.push_back({24, double(f.hour)});
+        wheels_.push_back({60, double(f.minute)});
+    }
+    setNeedsDisplay();
+}
+
+void DatePicker::setDatePickerMode(DatePickerMode mode) {
+    mode_ = mode;
+    rebuildWheels();
+}
+
+void DatePicker::setTimeZone(const std::string& zone) {
+    timeZone_ = zone;
+    rebuildWheels();
+}
+
+void DatePicker::setDate(double seconds, bool) {
+    date_ = clamp(seconds);
+    rebuildWheels();
+}
+
+void DatePicker::setMinimumDate(std::optional<double> seconds) {
+    minimum_ = seconds;
+    setDate(date_, false);
+}
+
+void DatePicker::setMaximumDate(std::optional<double> seconds) {
+    maximum_ = seconds;
+    setDate(date_, false);
+}
+
+std::string DatePicker::titleForRow(size_t wheel, int row) const {
+    if (mode_ == DatePickerMode::Date) {
+        if (wheel == 0) return format("%d年", kFirstYear + row);
+        if (wheel == 1) return format("%d月", row + 1);
+        return format("%d日", row + 1);
+    }
+    return format("%02d", row);
+}
+
+double DatePicker::wheelX(size_t wheel) const {
+    double x = 10;
+    for (size_t i = 0; i < wheel; ++i) x += wheelWidth(i);
+    return x;
+}
+
+double DatePicker::wheelWidth(size_t wheel) const {
+    double inner = bounds().width() - 20;
+    if (mode_ == DatePickerMode::Date) return wheel == 0 ? inner * 0.4 : inner * 0.3;
+    return inner / 2;
+}
+
+void DatePicker::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
+    for (size_t i = 0; i < wheels_.size(); ++i)
+        drawWheel(canvas, wheels_[i], wheelX(i), wheelWidth(i), bounds().height(),
+                  [this, i](int row) { return titleForRow(i, row); });
+}
+
+void DatePicker::touchesBegan(const TouchSet& touches, const Event& event) {
+    Control::touchesBegan(touches, event);
+    if (touches.empty()) return;
+    gfx::Point p = touches.front()->locationInView(this);
+    dragged_ = -1;
+    for (size_t i = 0; i < wheels_.size(); ++i)
+        if (p.x >= wheelX(i) && p.x < wheelX(i) + wheelWidth(i)) dragged_ = int(i);
+    if (dragged_ < 0) return;
+    startY_ = p.y;
+    startOffset_ = wheels_[dragged_].offset;
+    moved_ = false;
+}
+
+void DatePicker::touchesMoved(const TouchSet& touches, const Event& event) {
+    Control::touchesMoved(touches, event);
+    if (touches.empty() || dragged_ < 0) return;
+    double y = touches.front()->locationInView(this).y;
+    if (std::abs(y - startY_) > kTapSlop) moved_ = true;
+    if (!moved_) return;
+    PickerWheel& w = wheels_[dragged_];
+    w.offset = std::clamp(startOffset_ - (y - startY_) / kRow, -0.5, w.rows - 0.5);
+    setNeedsDisplay();
+}
+
+void DatePicker::touchesEnded(const TouchSet& touches, const Event& event) {
+    Control::touchesEnded(touches, event);
+    if (touches.empty() || dragged_ < 0) return;
+    PickerWheel& w = wheels_[dragged_];
+    int row = moved_ ? w.selected()
+                     : std::clamp(w.rowAtY(touches.front()->locationInView(this).y, bounds().height()), 0,
+                                  w.rows - 1);
+    size_t wheel = size_t(dragged_);
+    dragged_ = -1;
+    Fields f = fields(date_);
+    if (mode_ == DatePickerMode::Date) {
+        if (wheel == 0) f.year = kFirstYear + row;
+        if (wheel == 1) f.month = row + 1;
+        if (wheel == 2) f.day = row + 1;
+    } else {
+        if (wheel == 0) f.hour = row;
+        if (wheel == 1) f.minute = row;
+    }
+    double chosen = clamp(fromFields(f));
+    bool changed = chosen != date_;
+    date_ = chosen;
+    // Turned past the maximum or the minimum, the wheels go back to the date kept.
+    rebuildWheels();
+    if (changed) sendActionsForControlEvents(ControlEvents::ValueChanged);
+}
+
+void DatePicker::touchesCancelled(const TouchSet& touches, const Event& event) {
+    Control::touchesCancelled(touches, event);
+    dragged_ = -1;
+    rebuildWheels();
+}
+
+}  // namespace ui
