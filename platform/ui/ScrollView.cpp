@@ -135,6 +135,10 @@ void ScrollView::setContentInset(const gfx::EdgeInsets& inset) {
     setNeedsLayout();
     // Outside a drag and free motion (which come back to the edges by themselves), an offset the new
     // inset no longer allows moves back into range; inside an animation block the move animates.
+    keepOffsetInRange();
+}
+
+void ScrollView::keepOffsetInRange() {
     if (dragging_ || motion_ != Motion::None) return;
     gfx::Point o = contentOffset(), mn = minimumContentOffset(), mx = maximumContentOffset();
     applyOffset({std::clamp(o.x, mn.x, mx.x), std::clamp(o.y, mn.y, mx.y)});

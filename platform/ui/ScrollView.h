@@ -119,6 +119,8 @@ public:
     virtual bool gestureShouldBegin(gfx::Point translation);
 
 protected:
+    // Outside a drag or a motion, moves an offset the content and insets no longer allow into range.
+    void keepOffsetInRange();
     // Called after every change of the offset, before the delegate hears of it.
     virtual void contentOffsetDidChange() {}
     // A touch-down stopped the content while it was moving: the touch is no tap.

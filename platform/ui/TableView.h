@@ -18,10 +18,22 @@
 //   the button shown also ends editing with didEndEditing.
 // - In editing mode (setEditing) every row shows a delete control on its left; tapping it shows the
 //   delete button of that row.
-// - deleteRowsAtIndexPaths and insertRowsAtIndexPaths reload the whole table.
+// - reloadData clears the selection.
+// - deleteRowsAtIndexPaths, insertRowsAtIndexPaths and reloadRowsAtIndexPaths (gathered between
+//   beginUpdates and endUpdates, applied at the outermost endUpdates: deletions in the old numbering,
+//   insertions in the new) first ask the data source for its new counts. The number of sections must be
+//   the same, and each section's rows must be the old count minus the rows deleted plus the rows
+//   inserted; every deleted or reloaded row must exist before the update and every inserted one after it.
+//   A mismatch is a programmer error, as on the phone: the table throws InternalInconsistencyError with
+//   the framework's text, which escapes to the run loop's dispatch boundary and so reaches the crash
+//   hook like any uncaught exception; the table stays as it was. Otherwise the shown cells keep their
+//   rows (moved by the update), heights are asked again, and cells are asked only for rows that come
+//   into view (inserted, reloaded, or moved onto the screen); a selected row moves with its row and is
+//   cleared when deleted; an offset the shorter content no longer allows comes back into range.
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +45,12 @@
 namespace ui {
 
 class TableView;
+
+// A table update that does not agree with the data source's counts.
+class InternalInconsistencyError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 enum class TableViewStyle { Plain, Grouped };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
@@ -177,8 +195,8 @@ public:
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-    void beginUpdates() {}
-    void endUpdates() {}
+    void beginUpdates() { ++updateDepth_; }
+    void endUpdates();
 
     void setFrame(const gfx::Rect& frame) override;
     void layoutSubviews() override;
@@ -219,6 +237,8 @@ private:
     void setHighlightedRow(const std::optional<IndexPath>& ip);
     void userSelect(const IndexPath& ip);
     bool validPath(const IndexPath& ip) const;
+    void applyUpdates();
+    void endSwipeForUpdate();
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -249,6 +269,12 @@ private:
     std::optional<IndexPath> confirmRow_;
     bool swipeTouch_ = false;  // the current touch started a swipe
     bool committing_ = false;
+
+    struct PendingUpdates {
+        std::vector<IndexPath> deleted, inserted, reloaded;
+    };
+    int updateDepth_ = 0;
+    PendingUpdates pending_;
 };
 
 }  // namespace ui

@@ -265,4 +265,114 @@ TEST_F(TableViewTest, ATapElsewhereEndsTheSwipeWithoutSelecting) {
     EXPECT_TRUE(source_->log.empty()) << "no swipe without a data source that commits";
 }
 
+TEST_F(TableViewTest, ReloadDataClearsTheSelection) {
+    table_->reloadData();
+    tap({100, 20 + 44 * 2 + 10});
+    ASSERT_EQ(table_->indexPathForSelectedRow(), (IndexPath{0, 2}));
+    table_->reloadData();
+    EXPECT_FALSE(table_->indexPathForSelectedRow());
+    for (auto& cell : table_->visibleCells()) EXPECT_FALSE(cell->isSelected());
+}
+
+TEST_F(TableViewTest, RowUpdatesAskCellsOnlyForRowsThatComeIntoView) {
+    struct Case {
+        const char* name;
+        int rowsAfter;  // section 0 after the update; it holds 30 before
+        std::vector<IndexPath> deleted, inserted, reloaded;
+        std::vector<std::string> asked;
+        // What the cell now shown at 0.2 was made for, and where the selected row 0.5 went.
+        std::string textAt2;
+        std::optional<IndexPath> selected;
+    };
+    // Rows 0 to 10 are on screen (header 20, rows 44, 480 points).
+    const std::vector<Case> cases = {
+        {"delete 0.2", 29, {{0, 2}}, {}, {}, {"0.10"}, "row 0.3", IndexPath{0, 4}},
+        {"insert 0.0", 31, {}, {{0, 0}}, {}, {"0.0"}, "row 0.1", IndexPath{0, 6}},
+        {"delete 0.2 and insert 0.5 together", 30, {{0, 2}}, {{0, 5}}, {}, {"0.5"}, "row 0.3",
+         IndexPath{0, 4}},
+        {"delete the selected row", 29, {{0, 5}}, {}, {}, {"0.10"}, "row 0.2", std::nullopt},
+        {"reload 0.2", 30, {}, {}, {{0, 2}}, {"0.2"}, "row 0.2", IndexPath{0, 5}},
+        {"delete in the section below the screen", 30, {}, {}, {}, {}, "row 0.2", IndexPath{0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source_->rows = {30, 30};
+        table_->reloadData();
+        table_->selectRowAtIndexPath(IndexPath{0, 5}, false, ui::TableViewScrollPosition::None);
+        // Texts of the shown cells say which row they were made for.
+        for (auto& cell : table_->visibleCells())
+            cell->textLabel()->setText("row " + path(*table_->indexPathForCell(cell.get())));
+        source_->rows[0] = c.rowsAfter;
+        if (c.deleted.empty() && c.inserted.empty() && c.reloaded.empty()) source_->rows[1] = 29;
+        source_->log.clear();
+        table_->beginUpdates();
+        table_->deleteRowsAtIndexPaths(c.deleted, ui::TableViewRowAnimation::Fade);
+        table_->insertRowsAtIndexPaths(c.inserted, ui::TableViewRowAnimation::Fade);
+        table_->reloadRowsAtIndexPaths(c.reloaded, ui::TableViewRowAnimation::Fade);
+        if (c.deleted.empty() && c.inserted.empty() && c.reloaded.empty())
+            table_->deleteRowsAtIndexPaths({{1, 0}}, ui::TableViewRowAnimation::Fade);
+        EXPECT_TRUE(cellsAsked().empty()) << "nothing happens before endUpdates";
+        table_->endUpdates();
+        EXPECT_EQ(cellsAsked(), c.asked);
+        EXPECT_EQ(table_->numberOfRowsInSection(0), c.rowsAfter);
+        EXPECT_EQ(table_->visibleCells().size(), 11u);
+        ASSERT_TRUE(table_->cellForRowAtIndexPath({0, 2}));
+        EXPECT_EQ(table_->cellForRowAtIndexPath({0, 2})->textLabel()->text(), c.textAt2);
+        EXPECT_EQ(table_->cellForRowAtIndexPath({0, 2})->frame().y(), 20 + 44 * 2);
+        EXPECT_EQ(table_->indexPathForSelectedRow(), c.selected);
+    }
+}
+
+TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyError) {
+    struct Case {
+        const char* name;
+        std::vector<int> rowsAfter;
+        std::vector<IndexPath> deleted, inserted;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"count unchanged after a delete", {30, 30}, {{0, 2}}, {},
+         "Invalid update: invalid number of rows in section 0.  The number of rows contained in an existing "
+         "section after the update (30) must be equal to the number of rows contained in that section before "
+         "the update (30), plus or minus the number of rows inserted or deleted from that section (0 "
+         "inserted, 1 deleted)."},
+        {"a count grown beside a reload of 0.0", {30, 31}, {}, {},
+         "Invalid update: invalid number of rows in section 1.  The number of rows contained in an existing "
+         "section after the update (31) must be equal to the number of rows contained in that section before "
+         "the update (30), plus or minus the number of rows inserted or deleted from that section (0 "
+         "inserted, 0 deleted)."},
+        {"a deleted row that never was", {29, 30}, {{0, 40}}, {},
+         "attempt to delete row 40 from section 0 which only contains 30 rows before the update"},
+        {"an inserted row past the end", {31, 30}, {}, {{0, 40}},
+         "attempt to insert row 40 into section 0, but there are only 31 rows in section 0 after the update"},
+        {"a section gone", {30}, {{0, 1}}, {},
+         "Invalid update: invalid number of sections.  The number of sections contained in the table view "
+         "after the update (1) must be equal to the number of sections contained in the table view before "
+         "the update (2), plus or minus the number of sections inserted or deleted (0 inserted, 0 deleted)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source_->rows = {30, 30};
+        table_->reloadData();
+        auto shown = table_->visibleCells();
+        source_->rows = c.rowsAfter;
+        source_->log.clear();
+        try {
+            if (!c.inserted.empty()) {
+                table_->insertRowsAtIndexPaths(c.inserted, ui::TableViewRowAnimation::Fade);
+            } else if (!c.deleted.empty()) {
+                table_->deleteRowsAtIndexPaths(c.deleted, ui::TableViewRowAnimation::Fade);
+            } else {
+                table_->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const ui::InternalInconsistencyError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_TRUE(cellsAsked().empty());
+        EXPECT_EQ(table_->visibleCells(), shown) << "the table stays as it was";
+        EXPECT_EQ(table_->numberOfRowsInSection(0), 30);
+    }
+}
+
 }  // namespace
