@@ -8,7 +8,13 @@ namespace ui {
 
 TableView::TableView(const gfx::Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
     setAlwaysBounceVertical(true);
-    setBackgroundColor(gfx::Color::whiteColor());
+    if (style == TableViewStyle::Grouped) {
+        setBackgroundColor(gfx::Color::groupTableViewBackgroundColor());
+        sectionHeaderHeight_ = sectionFooterHeight_ = kGroupedSectionSpacing;
+        separatorColor_ = gfx::Color::white(0.67);
+    } else {
+        setBackgroundColor(gfx::Color::whiteColor());
+    }
 }
 
 TableView::~TableView() = default;
@@ -73,8 +79,9 @@ void TableView::computeGeometry() {
         }
         sec.header = dl ? dl->viewForHeaderInSection(*this, s) : nullptr;
         sec.footer = dl ? dl->viewForFooterInSection(*this, s) : nullptr;
-        sec.headerHeight = std::max(0.0, hh ? *hh : (sec.header ? sectionHeaderHeight_ : 0));
-        sec.footerHeight = std::max(0.0, fh ? *fh : (sec.footer ? sectionFooterHeight_ : 0));
+        bool grouped = style_ == TableViewStyle::Grouped;
+        sec.headerHeight = std::max(0.0, hh ? *hh : (sec.header || grouped ? sectionHeaderHeight_ : 0));
+        sec.footerHeight = std::max(0.0, fh ? *fh : (sec.footer || grouped ? sectionFooterHeight_ : 0));
     }
 }
 
@@ -233,8 +240,18 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const {
     return sections_[section].header;
 }
 
+std::optional<TableViewCellGroupPosition> TableView::groupPosition(const IndexPath& ip) const {
+    if (style_ != TableViewStyle::Grouped) return std::nullopt;
+    int rows = numberOfRowsInSection(ip.section);
+    if (rows <= 1) return TableViewCellGroupPosition::Single;
+    if (ip.row == 0) return TableViewCellGroupPosition::Top;
+    if (ip.row == rows - 1) return TableViewCellGroupPosition::Bottom;
+    return TableViewCellGroupPosition::Middle;
+}
+
 void TableView::configureCell(TableViewCell& cell, const IndexPath& ip) {
     cell.setTable(sharedAs<TableView>());
+    cell.setGroupPosition(groupPosition(ip));
     cell.setFrame(rectForRowAtIndexPath(ip));
     cell.setSeparator(separatorStyle_ != TableViewCellSeparatorStyle::None, separatorColor_);
     cell.setSelected(selected_ == ip);
@@ -269,6 +286,7 @@ void TableView::layoutVisible() {
         auto existing = visible_.find(ip);
         if (existing != visible_.end()) {
             existing->second->setFrame(rectForRowAtIndexPath(ip));
+            existing->second->setGroupPosition(groupPosition(ip));
             continue;
         }
         if (!ds) break;
@@ -301,7 +319,9 @@ void TableView::layoutVisible() {
         bool onScreen = sec.bottom > visibleRect.minY() && sec.top < visibleRect.maxY();
         if (sec.header) {
             if (onScreen && sec.headerHeight > 0) {
-                double y = std::clamp(top, sec.top, std::max(sec.top, sec.bottom - sec.headerHeight));
+                double y = style_ == TableViewStyle::Grouped
+                               ? sec.top
+                               : std::clamp(top, sec.top, std::max(sec.top, sec.bottom - sec.headerHeight));
                 sec.header->setFrame(gfx::Rect(0, y, bounds().width(), sec.headerHeight));
                 if (sec.header->superview().get() != this) addSubview(sec.header);
                 bringSubviewToFront(sec.header);

@@ -1,5 +1,5 @@
 #pragma once
-// A plain-style table: rows in sections inside a scroll view.
+// A table: rows in sections inside a scroll view, in the plain or the grouped style.
 //
 // Rules kept here:
 // - reloadData asks, in this order, the number of sections, then per section the header height, the
@@ -30,6 +30,13 @@
 //   rows (moved by the update), heights are asked again, and cells are asked only for rows that come
 //   into view (inserted, reloaded, or moved onto the screen); a selected row moves with its row and is
 //   cleared when deleted; an offset the shorter content no longer allows comes back into range.
+//
+// The grouped style draws each section as a group inset 10 points from either side, with rounded
+// outer corners (see TableViewCell), on the grouped background colour; its separators are grey. A
+// section's header and footer are spaces of sectionHeaderHeight and sectionFooterHeight (10 points
+// each unless set), there with or without a header or footer view, so that groups stand 20 points
+// apart and 10 from the table's ends; a delegate's height is used as given. Headers scroll with their
+// rows instead of staying pinned.
 #include <map>
 #include <memory>
 #include <optional>
@@ -129,6 +136,7 @@ class TableView : public ScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kDefaultSectionHeaderHeight = 22;
+    static constexpr double kGroupedSectionSpacing = 10;
 
     explicit TableView(const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
@@ -230,6 +238,7 @@ private:
     void layoutVisible();
     void removeCell(const IndexPath& ip);
     void configureCell(TableViewCell& cell, const IndexPath& ip);
+    std::optional<TableViewCellGroupPosition> groupPosition(const IndexPath& ip) const;
     bool canSwipeRow(const IndexPath& ip);
     void beginSwipe(const IndexPath& ip);
     void showConfirmation(const IndexPath& ip);

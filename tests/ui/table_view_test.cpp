@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "gfx/Surface.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
@@ -373,6 +374,135 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
         EXPECT_EQ(table_->visibleCells(), shown) << "the table stays as it was";
         EXPECT_EQ(table_->numberOfRowsInSection(0), 30);
     }
+}
+
+// A grouped menu of three sections (3, 4 and 1 rows of 45 points), drawn over a known ground.
+class GroupedTableTest : public ::testing::Test {
+protected:
+    struct Menu : ui::TableViewDataSource, ui::TableViewDelegate {
+        std::vector<int> rows = {3, 4, 1};
+        int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(rows.size()); }
+        int numberOfRowsInSection(TableView&, int s) override { return rows[s]; }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath&) override {
+            auto cell = t.dequeueReusableCellWithIdentifier("Cell1");
+            if (!cell) cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+            cell->textLabel()->setText("");
+            return cell;
+        }
+        std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) override { return 45; }
+    };
+
+    void SetUp() override {
+        window_ = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+        window_->makeKeyAndVisible();
+        table_ = ui::make<TableView>(gfx::Rect(0, 0, 320, 480), ui::TableViewStyle::Grouped);
+        table_->setDataSource(menu_);
+        table_->setDelegate(menu_);
+        window_->addSubview(table_);
+        table_->reloadData();
+    }
+    gfx::Color at(double x, double y) {
+        surface_.clear(gfx::Color::blackColor());
+        table_->render(surface_.canvas());
+        return surface_.colorAtPoint(x, y);
+    }
+
+    fnd::ManualClockScope clock_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<TableView> table_;
+    std::shared_ptr<Menu> menu_ = std::make_shared<Menu>();
+    gfx::Surface surface_{320, 480};
+};
+
+TEST_F(GroupedTableTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
+    EXPECT_EQ(table_->rectForHeaderInSection(0), gfx::Rect(0, 0, 320, 10));
+    EXPECT_EQ(table_->rectForRowAtIndexPath({0, 0}), gfx::Rect(0, 10, 320, 45));
+    EXPECT_EQ(table_->rectForFooterInSection(0), gfx::Rect(0, 145, 320, 10));
+    EXPECT_EQ(table_->rectForRowAtIndexPath({1, 0}).y(), 165);
+    EXPECT_EQ(table_->rectForRowAtIndexPath({2, 0}).y(), 165 + 4 * 45 + 20);
+    EXPECT_EQ(table_->contentSize().height, 365 + 45 + 10);
+
+    using P = ui::TableViewCellGroupPosition;
+    const std::vector<std::pair<IndexPath, P>> positions = {
+        {{0, 0}, P::Top}, {{0, 1}, P::Middle}, {{0, 2}, P::Bottom}, {{1, 3}, P::Bottom}, {{2, 0}, P::Single}};
+    for (auto& [ip, pos] : positions) {
+        SCOPED_TRACE(path(ip));
+        auto cell = table_->cellForRowAtIndexPath(ip);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->groupPosition(), pos);
+        EXPECT_EQ(cell->frame().width(), 320);
+        EXPECT_EQ(cell->contentView()->frame().x(), 10);
+        EXPECT_EQ(cell->contentView()->frame().width(), 300);
+    }
+    // A background view of the cell's own covers its group.
+    auto cell = table_->cellForRowAtIndexPath({2, 0});
+    cell->setBackgroundView(ui::make<ui::View>());
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->backgroundView()->frame(), gfx::Rect(10, 0, 300, 45));
+
+    // Heights the delegate does not give stay the table's own, which it may set.
+    table_->setSectionHeaderHeight(30);
+    table_->setSectionFooterHeight(0);
+    table_->reloadData();
+    EXPECT_EQ(table_->rectForRowAtIndexPath({1, 0}).y(), 30 + 135 + 30);
+}
+
+TEST_F(GroupedTableTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround) {
+    gfx::Color ground = gfx::Color::groupTableViewBackgroundColor();
+    gfx::Color white = gfx::Color::whiteColor();
+    gfx::Color line = table_->separatorColor();
+    struct Probe {
+        const char* what;
+        double x, y;
+        gfx::Color expected;
+    };
+    const std::vector<Probe> probes = {
+        {"the margin beside a group", 5, 30, ground},
+        {"the space above the first group", 160, 5, ground},
+        {"the space between groups", 160, 160, ground},
+        {"inside a row", 160, 30, white},
+        {"the rounded top-left corner of the first row", 10.5, 10.5, ground},
+        {"the square corner of a middle row", 12, 56, white},
+        {"the rounded bottom-right corner of a group", 309.5, 144.5, ground},
+        {"the group's left border", 10.2, 80, line},
+        {"a separator inside the group", 160, 54.2, line},
+        {"the group's bottom border", 160, 144.2, line},
+    };
+    for (auto& p : probes) {
+        SCOPED_TRACE(p.what);
+        gfx::Color c = at(p.x, p.y);
+        EXPECT_NEAR(c.r, p.expected.r, 0.03);
+        EXPECT_NEAR(c.g, p.expected.g, 0.03);
+        EXPECT_NEAR(c.b, p.expected.b, 0.03);
+    }
+    // Without separators neither border nor lines are drawn; the section header does not stay pinned.
+    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    EXPECT_NEAR(at(10.2, 80).r, 1, 0.03);
+    EXPECT_NEAR(at(160, 54.2).r, 1, 0.03);
+}
+
+TEST_F(GroupedTableTest, TheSelectionTakesTheShapeOfTheRowAndHeadersScrollWithTheirRows) {
+    auto cell = table_->cellForRowAtIndexPath({0, 0});
+    cell->setSelected(true);
+    gfx::Color blue = at(160, 30);
+    EXPECT_LT(blue.r, 0.2);
+    EXPECT_GT(blue.b, 0.8);
+    EXPECT_NEAR(at(10.5, 10.5).r, gfx::Color::groupTableViewBackgroundColor().r, 0.03) << "rounded corner";
+    EXPECT_NEAR(at(5, 30).r, gfx::Color::groupTableViewBackgroundColor().r, 0.03) << "outside the group";
+
+    struct WithHeader : Menu {
+        std::shared_ptr<ui::View> viewForHeaderInSection(TableView&, int) override {
+            return ui::make<ui::View>();
+        }
+    };
+    auto headed = std::make_shared<WithHeader>();
+    table_->setDataSource(headed);
+    table_->setDelegate(headed);
+    table_->reloadData();
+    table_->setContentOffset({0, 60});
+    EXPECT_EQ(table_->headerViewForSection(1)->frame(), gfx::Rect(0, 155, 320, 10));
+    table_->setContentOffset({0, 170});
+    EXPECT_EQ(table_->headerViewForSection(1)->frame().y(), 155) << "not pinned";
 }
 
 }  // namespace
