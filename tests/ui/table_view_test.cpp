@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
 #include "gfx/Surface.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -374,6 +375,24 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
         EXPECT_EQ(table_->visibleCells(), shown) << "the table stays as it was";
         EXPECT_EQ(table_->numberOfRowsInSection(0), 30);
     }
+
+    // Raised in work the run loop dispatches (a tap, a reply), the error reaches the loop's exception
+    // handler, where the crash hooks take it.
+    source_->rows = {30, 30};
+    table_->reloadData();
+    std::string caught;
+    fnd::RunLoop::main().setExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const ui::InternalInconsistencyError& ex) {
+            caught = ex.what();
+        } catch (...) {
+        }
+    });
+    fnd::RunLoop::main().post([&] { table_->deleteRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade); });
+    fnd::RunLoop::main().runOnce(0);
+    fnd::RunLoop::main().setExceptionHandler({});
+    EXPECT_EQ(caught.rfind("Invalid update: invalid number of rows in section 0.", 0), 0u) << caught;
 }
 
 // A grouped menu of three sections (3, 4 and 1 rows of 45 points), drawn over a known ground.
