@@ -397,7 +397,8 @@ private:
         const char* value = attribute(el, "value");
         if (type == "hidden") {
             const char* name = attribute(el, "name");
-            if (form_ >= 0 && name && *name) doc_.forms_[form_].controls.push_back({name, value ? value : "", -1});
+            if (form_ >= 0 && name && *name)
+                doc_.forms_[form_].controls.push_back({name, value ? value : "", -1});
             return;
         }
         if (type == "submit" || type == "image") {
@@ -407,8 +408,8 @@ private:
             return;
         }
         static const char* kTextTypes[] = {"text", "search", "password", "email", "number", "tel", "url"};
-        if (std::find_if(std::begin(kTextTypes), std::end(kTextTypes), [&](const char* t) { return type == t; }) ==
-            std::end(kTextTypes))
+        if (std::find_if(std::begin(kTextTypes), std::end(kTextTypes),
+                         [&](const char* t) { return type == t; }) == std::end(kTextTypes))
             return;
         control(HtmlBlockKind::Field, el, value ? value : "");
         doc_.blocks_.back().secure = type == "password";

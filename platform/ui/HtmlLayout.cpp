@@ -256,7 +256,8 @@ HtmlLayout HtmlLayout::layout(const HtmlDocument& doc, double width, const Image
                 y += kMargin;
                 std::vector<HtmlRun> runs = b.runs;
                 bool placeholder = runs.empty();
-                if (placeholder) runs.push_back(HtmlRun{b.name.empty() ? b.src : b.name, false, false, b.src});
+                if (placeholder)
+                    runs.push_back(HtmlRun{b.name.empty() ? b.src : b.name, false, false, b.src});
                 y = flowRuns(result.fragments_, runs, font, bi, placeholder ? -1 : b.frame, left + kMargin,
                              std::max(avail - 2 * kMargin, 20.0), y);
                 y += kMargin;
@@ -282,7 +283,8 @@ std::string HtmlLayout::linkAtPoint(gfx::Point p) const {
 
 const HtmlFragment* HtmlLayout::fragmentAtPoint(gfx::Point p) const {
     for (auto& f : fragments_) {
-        bool active = !f.href.empty() || f.kind == HtmlFragmentKind::Button || f.kind == HtmlFragmentKind::Field;
+        bool active =
+            !f.href.empty() || f.kind == HtmlFragmentKind::Button || f.kind == HtmlFragmentKind::Field;
         if (active && f.frame.contains(p)) return &f;
     }
     return nullptr;
@@ -317,10 +319,11 @@ void HtmlLayout::draw(gfx::Canvas& canvas, const gfx::Rect& visible,
                 canvas.fillLinearGradient(f.frame, gfx::Color::white(0.97), gfx::Color::white(0.82), 4);
                 canvas.strokeRoundedRect(f.frame, 4, gfx::Color::grayColor(), 1);
                 double lh = f.font.lineHeight();
-                canvas.drawTextInRect(f.text, gfx::Rect(f.frame.x(), f.frame.y() + (f.frame.height() - lh) / 2,
-                                                        f.frame.width(), lh),
-                                      f.font, gfx::Color::blackColor(), gfx::TextAlignment::Center,
-                                      gfx::LineBreakMode::Clip, 1);
+                canvas.drawTextInRect(
+                    f.text,
+                    gfx::Rect(f.frame.x(), f.frame.y() + (f.frame.height() - lh) / 2, f.frame.width(), lh),
+                    f.font, gfx::Color::blackColor(), gfx::TextAlignment::Center, gfx::LineBreakMode::Clip,
+                    1);
                 break;
             }
             case HtmlFragmentKind::Text:

@@ -29,9 +29,9 @@ struct HtmlFragment {
     gfx::Color color = gfx::Color::blackColor();
     double ascender = 0;
     bool underline = false;
-    std::string href;  // absolute address of the link this fragment belongs to
-    std::string src;   // image address
-    size_t block = 0;  // the document block it comes from
+    std::string href;     // absolute address of the link this fragment belongs to
+    std::string src;      // image address
+    size_t block = 0;     // the document block it comes from
     int frameIndex = -1;  // the frame whose content it shows; -1 for the page's own
 };
 

@@ -252,8 +252,8 @@ void ScrollView::panTouchUp() {
     // A finger that stopped the content and lifted without dragging leaves it where no scroll view
     // rests: between pages, or past an edge. It moves on to the nearest page or back to the edge.
     gfx::Point o = contentOffset(), mn = minimumContentOffset(), mx = maximumContentOffset();
-    gfx::Point target = pagingEnabled_ ? pagingTarget({}) : gfx::Point{std::clamp(o.x, mn.x, mx.x),
-                                                                        std::clamp(o.y, mn.y, mx.y)};
+    gfx::Point target = pagingEnabled_ ? pagingTarget({})
+                                       : gfx::Point{std::clamp(o.x, mn.x, mx.x), std::clamp(o.y, mn.y, mx.y)};
     if (target == o) return;
     decelerating_ = true;
     motion_ = Motion::Animating;

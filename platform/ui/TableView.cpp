@@ -662,21 +662,21 @@ void TableView::applyUpdates() {
         long del = std::count_if(deleted.begin(), deleted.end(), [s](auto& ip) { return ip.section == s; });
         long ins = std::count_if(inserted.begin(), inserted.end(), [s](auto& ip) { return ip.section == s; });
         if (newRows[s] != numberOfRowsInSection(s) - del + ins) {
-            throw InternalInconsistencyError(
-                fmt("Invalid update: invalid number of rows in section %.  The number of rows contained in an "
-                    "existing section after the update (%) must be equal to the number of rows contained in "
-                    "that section before the update (%), plus or minus the number of rows inserted or "
-                    "deleted from that section (% inserted, % deleted).",
-                    {s, newRows[s], numberOfRowsInSection(s), ins, del}));
+            throw InternalInconsistencyError(fmt(
+                "Invalid update: invalid number of rows in section %.  The number of rows contained in an "
+                "existing section after the update (%) must be equal to the number of rows contained in "
+                "that section before the update (%), plus or minus the number of rows inserted or "
+                "deleted from that section (% inserted, % deleted).",
+                {s, newRows[s], numberOfRowsInSection(s), ins, del}));
         }
     }
     for (auto& ip : inserted) {
         if (ip.section < 0 || ip.section >= sectionCount || ip.row < 0 || ip.row >= newRows[ip.section]) {
-            throw InternalInconsistencyError(
-                fmt("attempt to insert row % into section %, but there are only % rows in section % after the "
-                    "update",
-                    {ip.row, ip.section, ip.section >= 0 && ip.section < sectionCount ? newRows[ip.section] : 0,
-                     ip.section}));
+            throw InternalInconsistencyError(fmt(
+                "attempt to insert row % into section %, but there are only % rows in section % after the "
+                "update",
+                {ip.row, ip.section, ip.section >= 0 && ip.section < sectionCount ? newRows[ip.section] : 0,
+                 ip.section}));
         }
     }
 

@@ -220,7 +220,8 @@ void TableViewCell::updateSelectionBackground() {
     std::shared_ptr<View> wanted = selectedBackgroundView_;
     if (!wanted && show) {
         bool grouped = groupPosition_.has_value();
-        if (defaultSelectedBackground_ && grouped != (dynamic_cast<GroupSelection*>(defaultSelectedBackground_.get()) != nullptr)) {
+        if (defaultSelectedBackground_ &&
+            grouped != (dynamic_cast<GroupSelection*>(defaultSelectedBackground_.get()) != nullptr)) {
             defaultSelectedBackground_->removeFromSuperview();
             defaultSelectedBackground_.reset();
         }

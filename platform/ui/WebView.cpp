@@ -161,7 +161,8 @@ constexpr int kMaxRedirects = 10;
 
 bool isRedirect(const net::HttpRequest& r) {
     int s = r.responseStatusCode();
-    return (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && !r.responseHeader("Location").empty();
+    return (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) &&
+           !r.responseHeader("Location").empty();
 }
 
 int errorCode(const net::HttpRequest& r) {
@@ -173,7 +174,8 @@ int errorCode(const net::HttpRequest& r) {
 
 }  // namespace
 
-void WebView::fetchMain(const std::string& url, int hops, std::optional<int> historyIndex, bool replaceEntry) {
+void WebView::fetchMain(const std::string& url, int hops, std::optional<int> historyIndex,
+                        bool replaceEntry) {
     unsigned generation = generation_;
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     requestURL_ = url;
@@ -378,7 +380,8 @@ void WebView::submitForm(size_t buttonBlock) {
         }
         fields.emplace_back(c.name, value);
     }
-    if (pressed.kind == HtmlBlockKind::Button && !pressed.name.empty()) fields.emplace_back(pressed.name, pressed.value);
+    if (pressed.kind == HtmlBlockKind::Button && !pressed.name.empty())
+        fields.emplace_back(pressed.name, pressed.value);
     HtmlUrl target = HtmlUrl::parse(form.action);
     target.query = codec::formBody(fields);
     target.fragment.reset();

@@ -66,8 +66,8 @@ class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
     // url: the absolute address about to load; isMainFrame: false for a frame's load.
-    virtual bool shouldStartLoadWithRequest(WebView& webView, const std::string& url, WebViewNavigationType type,
-                                            bool isMainFrame) {
+    virtual bool shouldStartLoadWithRequest(WebView& webView, const std::string& url,
+                                            WebViewNavigationType type, bool isMainFrame) {
         return (void)webView, (void)url, (void)type, (void)isMainFrame, true;
     }
     virtual void webViewDidStartLoad(WebView& webView) { (void)webView; }

@@ -290,7 +290,13 @@ TEST_F(TableViewTest, RowUpdatesAskCellsOnlyForRowsThatComeIntoView) {
     const std::vector<Case> cases = {
         {"delete 0.2", 29, {{0, 2}}, {}, {}, {"0.10"}, "row 0.3", IndexPath{0, 4}},
         {"insert 0.0", 31, {}, {{0, 0}}, {}, {"0.0"}, "row 0.1", IndexPath{0, 6}},
-        {"delete 0.2 and insert 0.5 together", 30, {{0, 2}}, {{0, 5}}, {}, {"0.5"}, "row 0.3",
+        {"delete 0.2 and insert 0.5 together",
+         30,
+         {{0, 2}},
+         {{0, 5}},
+         {},
+         {"0.5"},
+         "row 0.3",
          IndexPath{0, 4}},
         {"delete the selected row", 29, {{0, 5}}, {}, {}, {"0.10"}, "row 0.2", std::nullopt},
         {"reload 0.2", 30, {}, {}, {{0, 2}}, {"0.2"}, "row 0.2", IndexPath{0, 5}},
@@ -333,21 +339,36 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"count unchanged after a delete", {30, 30}, {{0, 2}}, {},
+        {"count unchanged after a delete",
+         {30, 30},
+         {{0, 2}},
+         {},
          "Invalid update: invalid number of rows in section 0.  The number of rows contained in an existing "
          "section after the update (30) must be equal to the number of rows contained in that section before "
          "the update (30), plus or minus the number of rows inserted or deleted from that section (0 "
          "inserted, 1 deleted)."},
-        {"a count grown beside a reload of 0.0", {30, 31}, {}, {},
+        {"a count grown beside a reload of 0.0",
+         {30, 31},
+         {},
+         {},
          "Invalid update: invalid number of rows in section 1.  The number of rows contained in an existing "
          "section after the update (31) must be equal to the number of rows contained in that section before "
          "the update (30), plus or minus the number of rows inserted or deleted from that section (0 "
          "inserted, 0 deleted)."},
-        {"a deleted row that never was", {29, 30}, {{0, 40}}, {},
+        {"a deleted row that never was",
+         {29, 30},
+         {{0, 40}},
+         {},
          "attempt to delete row 40 from section 0 which only contains 30 rows before the update"},
-        {"an inserted row past the end", {31, 30}, {}, {{0, 40}},
+        {"an inserted row past the end",
+         {31, 30},
+         {},
+         {{0, 40}},
          "attempt to insert row 40 into section 0, but there are only 31 rows in section 0 after the update"},
-        {"a section gone", {30}, {{0, 1}}, {},
+        {"a section gone",
+         {30},
+         {{0, 1}},
+         {},
          "Invalid update: invalid number of sections.  The number of sections contained in the table view "
          "after the update (1) must be equal to the number of sections contained in the table view before "
          "the update (2), plus or minus the number of sections inserted or deleted (0 inserted, 0 deleted)."},
@@ -389,7 +410,9 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
         } catch (...) {
         }
     });
-    fnd::RunLoop::main().post([&] { table_->deleteRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade); });
+    fnd::RunLoop::main().post([&] {
+        table_->deleteRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+    });
     fnd::RunLoop::main().runOnce(0);
     fnd::RunLoop::main().setExceptionHandler({});
     EXPECT_EQ(caught.rfind("Invalid update: invalid number of rows in section 0.", 0), 0u) << caught;

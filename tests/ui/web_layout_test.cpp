@@ -105,7 +105,8 @@ TEST_F(HtmlLayoutTest, ItalicAndEmphasisAreDrawnInTheItalicFace) {
 
 TEST_F(HtmlLayoutTest, FramesAreBoxesAndFormControlsHaveTheirOwnLines) {
     HtmlDocument doc = HtmlDocument::parse(
-        "<iframe src='/f.html' title='框'></iframe><form action='/s'><input name=q><input type=submit value=找>"
+        "<iframe src='/f.html' title='框'></iframe><form action='/s'><input name=q><input type=submit "
+        "value=找>"
         "</form>",
         "http://h/p");
     ASSERT_EQ(doc.frameSources(), std::vector<std::string>{"http://h/f.html"});

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "gfx/Unicode.h"
 #include "support/FixtureServer.h"
 #include "support/Spin.h"
-#include "gfx/Unicode.h"
 #include "ui/TextField.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
@@ -28,8 +28,8 @@ struct WebLog : ui::WebViewDelegate {
     bool shouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type,
                                     bool isMainFrame) override {
         const char* names[] = {"link", "form", "backforward", "reload", "resubmit", "other"};
-        log.push_back(std::string("should ") + names[static_cast<int>(type)] + (isMainFrame ? " " : " frame ") +
-                      url);
+        log.push_back(std::string("should ") + names[static_cast<int>(type)] +
+                      (isMainFrame ? " " : " frame ") + url);
         if (std::find(refused.begin(), refused.end(), url) != refused.end()) return false;
         return type != WebViewNavigationType::LinkClicked || allowLinks;
     }
@@ -198,15 +198,18 @@ TEST_F(WebViewTest, TheViewFollowsRedirectsItselfAndOffersEachTarget) {
 }
 
 TEST_F(WebViewTest, FramesLoadAsLoadsOfTheirOwnAndTheirLinksStayInTheFrame) {
-    server_.setReply("/framed.php", html("<title>框</title><p>页</p><iframe src='/ad.php' title='广告'></iframe>"
-                                         "<iframe src='/refused.php'></iframe>"));
+    server_.setReply("/framed.php",
+                     html("<title>框</title><p>页</p><iframe src='/ad.php' title='广告'></iframe>"
+                          "<iframe src='/refused.php'></iframe>"));
     server_.setReply("/ad.php", redirect("/ad2.php"));
     server_.setReply("/ad2.php", html("<p><a href='/book/b.php'>广告链接</a></p>"));
     log_->refused = {server_.url("/refused.php")};
     web_->loadRequest(server_.url("/framed.php"));
     ASSERT_TRUE(waitFinished(1));
     ASSERT_TRUE(folia::test::spinUntil([&] { return web_->frameURLs().at(0) == server_.url("/ad2.php"); }));
-    std::vector<std::string> expected = {"should other " + server_.url("/framed.php"), "start", "finish 框",
+    std::vector<std::string> expected = {"should other " + server_.url("/framed.php"),
+                                         "start",
+                                         "finish 框",
                                          "should other frame " + server_.url("/ad.php"),
                                          "should other frame " + server_.url("/refused.php"),
                                          "should other frame " + server_.url("/ad2.php")};
@@ -217,7 +220,8 @@ TEST_F(WebViewTest, FramesLoadAsLoadsOfTheirOwnAndTheirLinksStayInTheFrame) {
     // The loaded frame shows its content in its box; its link is the frame's, and loads into it.
     log_->log.clear();
     tapLink(u"广告链接");
-    ASSERT_TRUE(folia::test::spinUntil([&] { return web_->frameURLs().at(0) == server_.url("/book/b.php"); }));
+    ASSERT_TRUE(
+        folia::test::spinUntil([&] { return web_->frameURLs().at(0) == server_.url("/book/b.php"); }));
     expected = {"should link frame " + server_.url("/book/b.php")};
     EXPECT_EQ(log_->log, expected);
     EXPECT_EQ(web_->title(), "框") << "the main page stays";
@@ -272,7 +276,8 @@ TEST_F(WebViewTest, AGetFormSendsItsFieldsAsAFormSubmission) {
 
     tapBlock(buttons[0]);
     ASSERT_TRUE(waitFinished(2));
-    std::string sent = server_.url("/s.php") + "?ct=book+%26+more&kw=%E5%89%91+%E6%9D%A5&pw=x&go=%E6%90%9C%E7%B4%A2";
+    std::string sent =
+        server_.url("/s.php") + "?ct=book+%26+more&kw=%E5%89%91+%E6%9D%A5&pw=x&go=%E6%90%9C%E7%B4%A2";
     EXPECT_EQ(log_->log.front(), "should form " + sent);
     EXPECT_EQ(web_->requestURL(), sent);
     EXPECT_EQ(server_.lastRequest().method, "GET");
