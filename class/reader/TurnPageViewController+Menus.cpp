@@ -148,25 +148,17 @@ void TurnPageViewController::buildMenus() {
     _rightFont = fontButton({148, 78, 119, 39}, 2, 21);
     _allDayLabel = menuLabel({25, 124, 40, 25}, "常亮");
     _cMenu->addSubview(_allDayLabel);
-    // Two-position switches: each tap flips the stored setting.
-    auto lightSwitch = customButton({80, 124, 85, 29});
-    lightSwitch->addTarget(
-        [weak](ui::Control&) {
-            auto self = weak.lock();
-            if (!self) return;
-            const bool on =
-                fnd::intValue(fnd::Defaults::standard().stringForKey("isallday").value_or("")) == 1;
-            self->lightChange(on ? 2 : 1);
-        },
-        up);
-    auto themeSwitch = customButton({180, 124, 85, 29});
-    themeSwitch->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->themeChange(nightTheme() ? 1 : 2);
-        },
-        up);
-    _cMenu->addSubview(lightSwitch);
-    _cMenu->addSubview(themeSwitch);
+    _lightSwitch = ui::make<UILightSwitch>(
+        gfx::Rect(80, 124, 85, 29),
+        fnd::intValue(defaults.stringForKey("isallday").value_or("")) == 1 ? UILightSwitch::kOn
+                                                                            : UILightSwitch::kOff);
+    _lightSwitch->setLightSwitchDelegate(weakAs<UILightSwitchDelegate>());
+    _lightSwitch->setThemeFromFunc(night ? 2 : 1, "TurnPageViewController");
+    _themeSwitch = ui::make<UIThemeSwitch>(gfx::Rect(180, 124, 85, 29),
+                                           night ? UIThemeSwitch::kNight : UIThemeSwitch::kDay);
+    _themeSwitch->setThemeSwitchDelegate(weakAs<UIThemeSwitchDelegate>());
+    _cMenu->addSubview(_lightSwitch);
+    _cMenu->addSubview(_themeSwitch);
 
     if (!_sMenu) {
         _sMenu = ui::make<ui::ImageView>(gfx::Rect(50, h, 220, 56));
@@ -364,6 +356,7 @@ void TurnPageViewController::themeChange(int position) {
     fnd::Defaults::standard().setString("theme", night ? "night" : "day");
     applyThemeImages(night);
     applyThemeColours(night, true);
+    if (_lightSwitch) _lightSwitch->setThemeFromFunc(night ? 2 : 1, "TurnPageViewController");
     if (night)
         setNightBackground();
     else
