@@ -4,6 +4,7 @@
 // saved positions, and the offers at a package's edge.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -368,6 +369,129 @@ TEST_F(ReadingInShellTest, TheCoverButtonWithoutACoverPageBelowOnlyShowsTheStatu
     EXPECT_EQ(nav_->viewControllers().size(), depth);
     EXPECT_EQ(reader(), r);
     EXPECT_TRUE(ui::AlertView::openAlerts().empty());
+}
+
+// Package 3 of book 77 (chapters 61 to 90 of 120) on the device, read from its last chapter.
+class PackageEdgeTest : public ReadingInShellTest {
+protected:
+    void SetUp() override {
+        installPackage(kBook, 3, packageEntries(kBook, 3, 30, 120));
+        // Unpacked, as the shelf's package panel leaves it.
+        ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(kBook, "3", packageLabel(3)));
+        server_.setHandler(kDownloadPath, [](const FixtureRequest&) {
+            FixtureReply reply{200, ""};
+            reply.delay = 30;
+            return reply;
+        });
+    }
+
+    void crossForward() {
+        openPackageFromHistory(3, "7790.xml", "第90章");
+        driver().drag({300, 240}, {20, 240}, 0.3);
+        driver().advance(1);
+    }
+
+    std::vector<std::string> openAlertMessages() const {
+        std::vector<std::string> out;
+        for (const auto& alert : ui::AlertView::openAlerts()) out.push_back(alert->message());
+        return out;
+    }
+
+    std::vector<std::string> downloadZids() const {
+        std::vector<std::string> out;
+        for (const auto& request : server_.requests())
+            if (request.path == kDownloadPath)
+                for (const auto& [k, v] : request.queryFields)
+                    if (k == "zid") out.push_back(v);
+        return out;
+    }
+
+    // The shelf is back on top of its tab, opened on the downloads.
+    void expectShelfOnDownloads() {
+        EXPECT_EQ(app_->chose(), 1);
+        EXPECT_EQ(shell_->selectedViewController(), nav_);
+        EXPECT_EQ(nav_->topViewController(), shelf_);
+    }
+};
+
+TEST_F(PackageEdgeTest, AMissingNextPackageIsOfferedAndDownloadingItOpensTheShelf) {
+    crossForward();
+    ASSERT_EQ(openAlertMessages(), std::vector<std::string>{"没有找到新书包，您想？"});
+    ASSERT_EQ(ui::AlertView::openAlerts()[0]->tag(), TurnPageViewController::kNextMissingTag);
+    auto saved = data().checkBookmarkOfBookidAndTypeFromFunc(std::string(kBook), 2, "test");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->chapterid.value_or(""), "7790.xml");
+    ASSERT_TRUE(driver().pressAlertButton("下载该包"));
+    driver().advance(1);
+    ASSERT_TRUE(driver().waitFor([&] {
+        driver().advance(0.05);
+        return !downloadZids().empty();
+    }));
+    EXPECT_EQ(downloadZids(), std::vector<std::string>{"91"});
+    auto row = data().getDataFromBookBagOfBookidBagid(std::string(kBook), std::string("4"));
+    EXPECT_EQ(row->bagname().value_or(""), "第91-120章");
+    EXPECT_EQ(row->state().value_or(""), "0");
+    ASSERT_EQ(app_->queue().size(), 1u);
+    EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+    expectShelfOnDownloads();
+}
+
+TEST_F(PackageEdgeTest, AtTheQuotaTheOldestPackageMakesRoomOnContinue) {
+    for (int n = 1; n <= 9; ++n) installPackage("55", n, packageEntries("55", n, 1, 300));
+    crossForward();
+    ASSERT_TRUE(driver().pressAlertButton("下载该包"));
+    driver().advance(0.5);
+    ASSERT_EQ(openAlertMessages(), std::vector<std::string>{"空间不足！下载将替换最旧书包，是否继续？"});
+    ASSERT_TRUE(driver().pressAlertButton("返回"));
+    driver().advance(0.5);
+    EXPECT_TRUE(app_->queue().empty());
+    EXPECT_EQ(reader()->chapterItemLocal()->chapterid(), "7790");
+
+    driver().drag({300, 240}, {20, 240}, 0.3);
+    driver().advance(1);
+    ASSERT_TRUE(driver().pressAlertButton("下载该包"));
+    driver().advance(0.5);
+    ASSERT_TRUE(driver().pressAlertButton("继续"));
+    driver().advance(1);
+    // The oldest (book 77's package 3 went in first) is evicted, package 4 recorded and queued.
+    EXPECT_EQ(data().isOfBookidBagid(std::string(kBook), std::string("3")), 6);
+    EXPECT_EQ(data().getDataFromBookBagOfBookidBagid(std::string(kBook), std::string("4"))->state().value_or(""),
+              "0");
+    EXPECT_EQ(app_->queue().size(), 1u);
+    expectShelfOnDownloads();
+}
+
+TEST_F(PackageEdgeTest, AFailedNextPackageIsOfferedAgainAndConfirmingQueuesItAgain) {
+    installPackage(kBook, 4, packageEntries(kBook, 4, 30, 120), "3");
+    crossForward();
+    ASSERT_EQ(openAlertMessages(), std::vector<std::string>{"下一包下载失败，要重新下载吗？"});
+    EXPECT_EQ(ui::AlertView::openAlerts()[0]->tag(), 3 + 20001);
+    ASSERT_TRUE(driver().pressAlertButton("取消"));
+    driver().advance(0.5);
+    EXPECT_TRUE(app_->queue().empty());
+    driver().drag({300, 240}, {20, 240}, 0.3);
+    driver().advance(1);
+    ASSERT_TRUE(driver().pressAlertButton("确定"));
+    driver().advance(1);
+    EXPECT_EQ(data().getDataFromBookBagOfBookidBagid(std::string(kBook), std::string("4"))->state().value_or(""),
+              "0");
+    EXPECT_EQ(app_->queue().size(), 1u);
+    expectShelfOnDownloads();
+}
+
+TEST_F(PackageEdgeTest, ReadingOnlineAtAMissingPackageRequestsTheNeighbourChapter) {
+    crossForward();
+    ASSERT_TRUE(driver().pressAlertButton("在线阅读"));
+    ASSERT_TRUE(driver().waitFor([&] {
+        driver().advance(0.05);
+        return chapterRequests() > 0;
+    }));
+    auto request = server_.lastRequest();
+    std::map<std::string, std::string> fields(request.queryFields.begin(), request.queryFields.end());
+    EXPECT_EQ(fields["bookId"], kBook);
+    EXPECT_EQ(fields["chapterid"], "7791");
+    EXPECT_EQ(fields["fr_read_type"], "5");
+    EXPECT_TRUE(app_->queue().empty());
 }
 
 }  // namespace
