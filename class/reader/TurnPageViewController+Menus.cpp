@@ -19,6 +19,11 @@ std::shared_ptr<gfx::Image> themed(const std::string& day, const std::string& ni
     return gfx::Image::named(isNight ? night : day);
 }
 
+TurnPageViewController::CoverPageMaker& coverPageMaker() {
+    static TurnPageViewController::CoverPageMaker maker;
+    return maker;
+}
+
 std::shared_ptr<ui::Button> customButton(const gfx::Rect& frame) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame(frame);
@@ -279,9 +284,32 @@ void TurnPageViewController::jumpToIndex() {
     const auto& stack = nav->viewControllers();
     if (stack.size() < 2 || stack.back().get() != this) return;
     const auto& below = stack[stack.size() - 2];
-    if (below->className() != "DetailViewController") return;
-    nav->popToViewController(below, true);
+    if (below->className() == "DetailViewController") {
+        nav->popToViewController(below, true);
+        PVService::sharedPVService()->setPV("param_tch_ios1_22");
+        return;
+    }
+    const auto& maker = coverPageMaker();
+    if (!maker) return;
+    CoverRequest request;
+    request.isLocal = isLocal_;
+    if (isLocal_) {
+        request.bookId = bookIdLocal_;
+        request.bagId = _chapterItemLocal ? _chapterItemLocal->bagid() : std::string();
+    } else {
+        if (!currentService_ || currentService_->BookId().empty()) return;
+        request.bookId = currentService_->BookId();
+        request.bookName = currentService_->BookName();
+    }
+    auto cover = maker(request);
+    if (!cover) return;
+    nav->pushViewController(cover, true);
+    if (isLocal_) PVService::sharedPVService()->setPV("param_tch_ios1_04");
     PVService::sharedPVService()->setPV("param_tch_ios1_22");
+}
+
+void TurnPageViewController::setCoverPageMaker(CoverPageMaker maker) {
+    coverPageMaker() = std::move(maker);
 }
 
 void TurnPageViewController::jumpToDir() {

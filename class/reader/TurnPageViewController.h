@@ -14,6 +14,7 @@
 // The reading position is (param1, param2): the character index of the shown page's first line, and the
 // length of the chapter text as delivered minus 1. It is saved as the book's bookmark row when the
 // screen disappears and when the application enters the background.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,8 +150,19 @@ public:
     void refreshTagButton();
     void setting();
     void jumpBack();
-    // Goes back to the cover page below on the navigation stack; a new cover page is not opened here.
+    // Goes back to the cover page below on the navigation stack, or opens a new one through the cover
+    // page maker; without a maker it only shows the status bar.
     void jumpToIndex();
+    // Makes the book's cover page for "封面": the package's book (with its cover record) in package
+    // mode, the online book otherwise. Installed by whoever builds the cover page.
+    struct CoverRequest {
+        bool isLocal = false;
+        std::string bookId;
+        std::string bookName;
+        std::string bagId;
+    };
+    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const CoverRequest&)>;
+    static void setCoverPageMaker(CoverPageMaker maker);
     void jumpToDir();
     // Font level down (view tag 1) or up (view tag 2), re-cutting the text and keeping the position.
     void fontChange(int viewTag);

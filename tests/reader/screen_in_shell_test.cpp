@@ -64,6 +64,7 @@ protected:
             if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry)) download->stopDownload();
         app_->queue().clear();
         SingletonState::sharedStateInstance().setRootTabBarController(nullptr);
+        TurnPageViewController::setCoverPageMaker(nullptr);
         ui::Application::shared().reset();
     }
 
@@ -369,6 +370,27 @@ TEST_F(ReadingInShellTest, TheCoverButtonWithoutACoverPageBelowOnlyShowsTheStatu
     EXPECT_EQ(nav_->viewControllers().size(), depth);
     EXPECT_EQ(reader(), r);
     EXPECT_TRUE(ui::AlertView::openAlerts().empty());
+}
+
+TEST_F(ReadingInShellTest, TheCoverButtonOpensTheCoverPageTheMakerBuilds) {
+    std::vector<TurnPageViewController::CoverRequest> asked;
+    auto cover = ui::make<ui::ViewController>();
+    TurnPageViewController::setCoverPageMaker([&](const TurnPageViewController::CoverRequest& request) {
+        asked.push_back(request);
+        return cover;
+    });
+    openOnlineFromHistory();
+    auto r = reader();
+    ASSERT_TRUE(r);
+    tapMiddle();
+    ASSERT_TRUE(driver().tap(r->topMenu()->subviews()[1]));
+    driver().advance(1);
+    TurnPageViewController::setCoverPageMaker(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].isLocal);
+    EXPECT_EQ(asked[0].bookId, kBook);
+    EXPECT_EQ(asked[0].bookName, "唐诗");
+    EXPECT_EQ(nav_->topViewController(), cover);
 }
 
 // Package 3 of book 77 (chapters 61 to 90 of 120) on the device, read from its last chapter.
