@@ -224,8 +224,8 @@ void drawFigure(gfx::Canvas& c, const Spec& s) {
 }
 
 // The reading guide: the page's tap zones outlined, each with its caption from text ("left|middle|
-// right"). Left is x < 1/3, or x < 2/3 above the middle band; right is the mirror; the middle band
-// runs from 0.385 to 0.615 of the height.
+// right"). Left is x < 1/3, or x < 2/3 above the middle band; right is x > 2/3, or x > 1/3 below it;
+// the middle band runs from 0.385 to 0.615 of the height.
 void drawGuide(gfx::Canvas& c, const Spec& s) {
     double w = s.width, h = s.height, a = w / 3, b = w * 2 / 3, top = h * 0.385, bottom = h * 0.615;
     cairo_t* cr = c.cairo();
@@ -233,14 +233,15 @@ void drawGuide(gfx::Canvas& c, const Spec& s) {
     cairo_set_line_width(cr, 2);
     double dash[] = {6, 4};
     cairo_set_dash(cr, dash, 2, 0);
-    cairo_move_to(cr, a, 0);
-    cairo_line_to(cr, a, bottom);
-    cairo_line_to(cr, b, bottom);
-    cairo_line_to(cr, b, h);
+    // The middle zone is the box between the thirds and the band; above it the page turns back, below
+    // it forward, so the left zone's edge comes down the right third-line and the right zone's edge
+    // goes up the left one.
     cairo_move_to(cr, b, 0);
-    cairo_line_to(cr, b, top);
+    cairo_line_to(cr, b, bottom);
+    cairo_line_to(cr, a, bottom);
+    cairo_move_to(cr, a, h);
     cairo_line_to(cr, a, top);
-    cairo_line_to(cr, a, h);
+    cairo_line_to(cr, b, top);
     cairo_stroke(cr);
     cairo_set_dash(cr, nullptr, 0, 0);
     std::vector<std::string> captions;
