@@ -116,9 +116,19 @@ protected:
             driver().advance(0.05);
             auto r = reader();
             return r && !r->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
-                   r->serviceArray().size() >= chapterRequests() - requestsBefore_;
+                   r->serviceArray().size() >= chapterRequests() - requestsBefore_ && nextChapterIn(*r);
         }));
         driver().advance(0.5);
+    }
+
+    // The shown chapter's next one has arrived too: its silent fetch may not have reached the server yet
+    // when the first reply is shown.
+    static bool nextChapterIn(const TurnPageViewController& r) {
+        const auto& shown = r.currentService();
+        if (!shown || shown->NextChapterId().empty()) return true;
+        for (const auto& record : r.serviceArray())
+            if (record->ChapterId() == shown->NextChapterId()) return true;
+        return false;
     }
 
     size_t chapterRequests() const {
