@@ -254,8 +254,8 @@ void drawGuide(gfx::Canvas& c, const Spec& s) {
     }
     gfx::Font font = gfx::Font::boldSystemFont(s.textSize > 0 ? s.textSize : 20);
     double lh = font.lineHeight();
-    const gfx::Rect boxes[] = {{0, h / 2 - lh / 2, a, lh}, {a, h / 2 - lh / 2, b - a, lh},
-                               {b, h / 2 - lh / 2, w - b, lh}};
+    const gfx::Rect boxes[] = {
+        {0, h / 2 - lh / 2, a, lh}, {a, h / 2 - lh / 2, b - a, lh}, {b, h / 2 - lh / 2, w - b, lh}};
     for (size_t i = 0; i < captions.size() && i < 3; ++i)
         c.drawTextInRect(std::string_view(captions[i]), boxes[i], font, s.fg, gfx::TextAlignment::Center,
                          gfx::LineBreakMode::Clip, 1);

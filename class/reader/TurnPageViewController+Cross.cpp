@@ -111,8 +111,8 @@ int TurnPageViewController::shownBagNumber() const {
     return _chapterItemLocal ? fnd::intValue32(_chapterItemLocal->bagid()) : 0;
 }
 
-void TurnPageViewController::showOffer(int tag, const std::string& message,
-                                       const std::string& cancel, const std::vector<std::string>& others) {
+void TurnPageViewController::showOffer(int tag, const std::string& message, const std::string& cancel,
+                                       const std::vector<std::string>& others) {
     alertShown_ = ui::make<ui::AlertView>("提示", message, weakAs<ui::AlertViewDelegate>(), cancel, others);
     alertShown_->setTag(tag);
     alertShown_->show();
@@ -138,11 +138,12 @@ void TurnPageViewController::queueBagDownload(const std::string& bagid) {
     auto app = AppDelegate::currentAppdelegate();
     if (!app) return;
     for (const auto& entry : app->queue())
-        if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry); download && download->primaryKey() == key)
+        if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry);
+            download && download->primaryKey() == key)
             return;
     auto download = FileDownload2::initWithBagLoadInfoUrlBookIdBagIdProgressLabel(
-        nullptr, FileDownload2::urlOfBookIdBagIdListUrl(bookIdLocal_, bagid, std::nullopt), bookIdLocal_, bagid,
-        nullptr, nullptr);
+        nullptr, FileDownload2::urlOfBookIdBagIdListUrl(bookIdLocal_, bagid, std::nullopt), bookIdLocal_,
+        bagid, nullptr, nullptr);
     download->setPrimaryKey(key);
     app->queue().push_back(download);
 }
@@ -196,9 +197,9 @@ void TurnPageViewController::answerOffer(int tag, int buttonIndex) {
             }
             param1_ = 0;
             param2_ = 0;
-            const std::string id = !_chapterItemLocal         ? std::string()
-                                   : previous ? _chapterItemLocal->preChapterid()
-                                              : _chapterItemLocal->nextChpaterid();
+            const std::string id = !_chapterItemLocal ? std::string()
+                                   : previous         ? _chapterItemLocal->preChapterid()
+                                                      : _chapterItemLocal->nextChpaterid();
             requestOnline(bookIdLocal_, id, true, previous, kSelfName);
         } else if (buttonIndex == 0) {
             refreshPageAtIndex(_currentIndex);

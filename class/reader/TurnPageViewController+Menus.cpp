@@ -153,10 +153,10 @@ void TurnPageViewController::buildMenus() {
     _rightFont = fontButton({148, 78, 119, 39}, 2, 21);
     _allDayLabel = menuLabel({25, 124, 40, 25}, "常亮");
     _cMenu->addSubview(_allDayLabel);
-    _lightSwitch = ui::make<UILightSwitch>(
-        gfx::Rect(80, 124, 85, 29),
-        fnd::intValue(defaults.stringForKey("isallday").value_or("")) == 1 ? UILightSwitch::kOn
-                                                                            : UILightSwitch::kOff);
+    _lightSwitch = ui::make<UILightSwitch>(gfx::Rect(80, 124, 85, 29),
+                                           fnd::intValue(defaults.stringForKey("isallday").value_or("")) == 1
+                                               ? UILightSwitch::kOn
+                                               : UILightSwitch::kOff);
     _lightSwitch->setLightSwitchDelegate(weakAs<UILightSwitchDelegate>());
     _lightSwitch->setThemeFromFunc(night ? 2 : 1, "TurnPageViewController");
     _themeSwitch = ui::make<UIThemeSwitch>(gfx::Rect(180, 124, 85, 29),

@@ -96,8 +96,8 @@ protected:
     void openPackageFromHistory(int n, const std::string& file, const std::string& name) {
         data()
             .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
-                std::string(kBook), std::string("唐诗"), file, name, std::string("李白"), std::to_string(n), 0,
-                0, "test");
+                std::string(kBook), std::string("唐诗"), file, name, std::string("李白"), std::to_string(n),
+                0, 0, "test");
         showShelf();
         ASSERT_TRUE(driver().tapText(name));
         driver().advance(1);
@@ -289,10 +289,12 @@ TEST_F(ReadingInShellTest, AChapterReplyThatIsNotAChapterFailsWithTheNetworkPane
     const Case cases[] = {
         {"not XML", "Service Unavailable"},
         {"cut short", goodC2.substr(0, goodC2.size() / 2)},
-        {"without content", "<Chapter isread=\"1\"><ChapterId>c2</ChapterId><ChapterName>第2章</ChapterName>"
-                            "</Chapter>"},
-        {"empty content", "<Chapter isread=\"1\"><ChapterId>c2</ChapterId><ChapterContent></ChapterContent>"
-                          "</Chapter>"},
+        {"without content",
+         "<Chapter isread=\"1\"><ChapterId>c2</ChapterId><ChapterName>第2章</ChapterName>"
+         "</Chapter>"},
+        {"empty content",
+         "<Chapter isread=\"1\"><ChapterId>c2</ChapterId><ChapterContent></ChapterContent>"
+         "</Chapter>"},
     };
     // The prefetched c2 is in the cache; c3 is asked for with the bad reply.
     for (const auto& c : cases) {
@@ -339,7 +341,8 @@ TEST_F(ReadingInShellTest, TheOnlinePositionIsSavedWhenTheReplyCarriedEveryValue
     server_.setHandler(kChapterPath, [](const FixtureRequest& request) {
         FixtureReply reply = chapterReply(request);
         const std::string full = "<ImageUrl>http://127.0.0.1/c.jpg</ImageUrl>";
-        if (const size_t at = reply.body.find(full); at != std::string::npos) reply.body.erase(at, full.size());
+        if (const size_t at = reply.body.find(full); at != std::string::npos)
+            reply.body.erase(at, full.size());
         return reply;
     });
     driver().advance(1);
@@ -409,7 +412,8 @@ protected:
     void SetUp() override {
         installPackage(kBook, 3, packageEntries(kBook, 3, 30, 120));
         // Unpacked, as the shelf's package panel leaves it.
-        ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(kBook, "3", packageLabel(3)));
+        ASSERT_TRUE(
+            ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(kBook, "3", packageLabel(3)));
         server_.setHandler(kDownloadPath, [](const FixtureRequest&) {
             FixtureReply reply{200, ""};
             reply.delay = 30;
@@ -487,8 +491,9 @@ TEST_F(PackageEdgeTest, AtTheQuotaTheOldestPackageMakesRoomOnContinue) {
     driver().advance(1);
     // The oldest (book 77's package 3 went in first) is evicted, package 4 recorded and queued.
     EXPECT_EQ(data().isOfBookidBagid(std::string(kBook), std::string("3")), 6);
-    EXPECT_EQ(data().getDataFromBookBagOfBookidBagid(std::string(kBook), std::string("4"))->state().value_or(""),
-              "0");
+    EXPECT_EQ(
+        data().getDataFromBookBagOfBookidBagid(std::string(kBook), std::string("4"))->state().value_or(""),
+        "0");
     EXPECT_EQ(app_->queue().size(), 1u);
     expectShelfOnDownloads();
 }
@@ -505,8 +510,9 @@ TEST_F(PackageEdgeTest, AFailedNextPackageIsOfferedAgainAndConfirmingQueuesItAga
     driver().advance(1);
     ASSERT_TRUE(driver().pressAlertButton("确定"));
     driver().advance(1);
-    EXPECT_EQ(data().getDataFromBookBagOfBookidBagid(std::string(kBook), std::string("4"))->state().value_or(""),
-              "0");
+    EXPECT_EQ(
+        data().getDataFromBookBagOfBookidBagid(std::string(kBook), std::string("4"))->state().value_or(""),
+        "0");
     EXPECT_EQ(app_->queue().size(), 1u);
     expectShelfOnDownloads();
 }

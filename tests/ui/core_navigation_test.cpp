@@ -2,11 +2,11 @@
 
 #include "core_support.h"
 #include "gfx/Surface.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
-#include "ui/Application.h"
 
 using namespace ui;
 using uitest::LoggingController;
