@@ -114,7 +114,9 @@ std::optional<Spec> parseLine(const std::string& line, std::string& error) {
         } else if (key == "shape") {
             spec.shape = value;
             ok = value == "rect" || value == "circle" || value == "triangle" || value == "chevron" ||
-                 value == "star" || value == "line";
+                 value == "star" || value == "line" || value == "back" || value == "left" ||
+                 value == "right" || value == "up" || value == "sun" || value == "sun-small" ||
+                 value == "guide";
         } else if (key == "fg") {
             auto c = parseColor(value);
             ok = c.has_value();
@@ -175,7 +177,88 @@ void drawFigure(gfx::Canvas& c, const Spec& s) {
         cairo_fill(cr);
     } else if (s.shape == "line") {
         c.drawLine({0, h / 2}, {w, h / 2}, s.fg, std::max(0.5, h / 2));
+    } else if (s.shape == "back") {
+        // A left-pointing back arrow, a head and a shaft, in the middle half of the image.
+        double side = std::min(w, h) * 0.5, x0 = (w - side) / 2, y0 = (h - side) / 2;
+        double lw = std::max(1.5, side * 0.14);
+        cairo_set_line_width(cr, lw);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_move_to(cr, x0 + side * 0.5, y0);
+        cairo_line_to(cr, x0, y0 + side / 2);
+        cairo_line_to(cr, x0 + side * 0.5, y0 + side);
+        cairo_move_to(cr, x0, y0 + side / 2);
+        cairo_line_to(cr, x0 + side, y0 + side / 2);
+        cairo_stroke(cr);
+    } else if (s.shape == "left" || s.shape == "right" || s.shape == "up") {
+        // A solid arrowhead pointing that way.
+        if (s.shape == "left") {
+            cairo_move_to(cr, w * 0.2, h / 2);
+            cairo_line_to(cr, w * 0.8, 0);
+            cairo_line_to(cr, w * 0.8, h);
+        } else if (s.shape == "right") {
+            cairo_move_to(cr, w * 0.8, h / 2);
+            cairo_line_to(cr, w * 0.2, 0);
+            cairo_line_to(cr, w * 0.2, h);
+        } else {
+            cairo_move_to(cr, w / 2, 0);
+            cairo_line_to(cr, w, h);
+            cairo_line_to(cr, 0, h);
+        }
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    } else if (s.shape == "sun" || s.shape == "sun-small") {
+        // A sun: a disc and eight rays; the small one for less light.
+        double k = s.shape == "sun" ? 1.0 : 0.7;
+        double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 * k;
+        c.fillEllipse({cx - r * 0.45, cy - r * 0.45, r * 0.9, r * 0.9}, s.fg);
+        cairo_set_line_width(cr, std::max(1.0, r * 0.14));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int i = 0; i < 8; ++i) {
+            double a = i * M_PI / 4;
+            cairo_move_to(cr, cx + r * 0.65 * std::cos(a), cy + r * 0.65 * std::sin(a));
+            cairo_line_to(cr, cx + r * 0.95 * std::cos(a), cy + r * 0.95 * std::sin(a));
+        }
+        cairo_stroke(cr);
     }
+}
+
+// The reading guide: the page's tap zones outlined, each with its caption from text ("left|middle|
+// right"). Left is x < 1/3, or x < 2/3 above the middle band; right is x > 2/3, or x > 1/3 below it;
+// the middle band runs from 0.385 to 0.615 of the height.
+void drawGuide(gfx::Canvas& c, const Spec& s) {
+    double w = s.width, h = s.height, a = w / 3, b = w * 2 / 3, top = h * 0.385, bottom = h * 0.615;
+    cairo_t* cr = c.cairo();
+    cairo_set_source_rgba(cr, s.fg.r, s.fg.g, s.fg.b, s.fg.a);
+    cairo_set_line_width(cr, 2);
+    double dash[] = {6, 4};
+    cairo_set_dash(cr, dash, 2, 0);
+    // The middle zone is the box between the thirds and the band; above it the page turns back, below
+    // it forward, so the left zone's edge comes down the right third-line and the right zone's edge
+    // goes up the left one.
+    cairo_move_to(cr, b, 0);
+    cairo_line_to(cr, b, bottom);
+    cairo_line_to(cr, a, bottom);
+    cairo_move_to(cr, a, h);
+    cairo_line_to(cr, a, top);
+    cairo_line_to(cr, b, top);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+    std::vector<std::string> captions;
+    size_t from = 0;
+    while (from <= s.text.size()) {
+        size_t bar = s.text.find('|', from);
+        if (bar == std::string::npos) bar = s.text.size();
+        captions.push_back(s.text.substr(from, bar - from));
+        from = bar + 1;
+    }
+    gfx::Font font = gfx::Font::boldSystemFont(s.textSize > 0 ? s.textSize : 20);
+    double lh = font.lineHeight();
+    const gfx::Rect boxes[] = {
+        {0, h / 2 - lh / 2, a, lh}, {a, h / 2 - lh / 2, b - a, lh}, {b, h / 2 - lh / 2, w - b, lh}};
+    for (size_t i = 0; i < captions.size() && i < 3; ++i)
+        c.drawTextInRect(std::string_view(captions[i]), boxes[i], font, s.fg, gfx::TextAlignment::Center,
+                         gfx::LineBreakMode::Clip, 1);
 }
 
 void draw(gfx::Canvas& c, const Spec& s) {
@@ -185,6 +268,10 @@ void draw(gfx::Canvas& c, const Spec& s) {
     else if (s.fill)
         c.fillRoundedRect(all, s.radius, *s.fill);
     if (s.border) c.strokeRoundedRect(all, s.radius, *s.border, s.borderWidth);
+    if (s.shape == "guide") {
+        drawGuide(c, s);
+        return;
+    }
     if (s.shape != "rect") drawFigure(c, s);
     if (!s.text.empty()) {
         double size = s.textSize > 0 ? s.textSize : s.height * 0.6;

@@ -1,5 +1,7 @@
 #include "reader/ReadOnLineService.h"
 
+#include <tuple>
+
 #include "codec/Utf8.h"
 #include "foundation/Defaults.h"
 #include "foundation/TextValue.h"
@@ -47,29 +49,36 @@ void ReadOnLineService::getContentOfBookidAndChapterIdFromFunc(const std::string
 }
 
 void ReadOnLineService::parseXML(const std::string& text) {
+    lastReplyWasChapter_ = false;
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element root = doc.root();
     if (!root) return;
     isread_ = root.attribute("isread");
-    const std::pair<const char*, std::string*> fields[] = {
-        {"ChapterZid", &ChapterZid_},
-        {"ChapterVid", &ChapterVid_},
-        {"ChapterId", &ChapterId_},
-        {"Percent", &Percent_},
-        {"Author", &Author_},
-        {"ChapterName", &ChapterName_},
-        {"BookId", &BookId_},
-        {"BookName", &BookName_},
-        {"PreChapterId", &PreChapterId_},
-        {"NextChapterId", &NextChapterId_},
-        {"NumChapter", &NumChapter_},
-        {"ImageUrl", &ImageUrl_},
+    present_ |= chapterFieldBit(ChapterField::isread);
+    const std::tuple<const char*, std::string*, ChapterField> fields[] = {
+        {"ChapterZid", &ChapterZid_, ChapterField::ChapterZid},
+        {"ChapterVid", &ChapterVid_, ChapterField::ChapterVid},
+        {"ChapterId", &ChapterId_, ChapterField::ChapterId},
+        {"Percent", &Percent_, ChapterField::Percent},
+        {"Author", &Author_, ChapterField::Author},
+        {"ChapterName", &ChapterName_, ChapterField::ChapterName},
+        {"BookId", &BookId_, ChapterField::BookId},
+        {"BookName", &BookName_, ChapterField::BookName},
+        {"PreChapterId", &PreChapterId_, ChapterField::PreChapterId},
+        {"NextChapterId", &NextChapterId_, ChapterField::NextChapterId},
+        {"NumChapter", &NumChapter_, ChapterField::NumChapter},
+        {"ImageUrl", &ImageUrl_, ChapterField::ImageUrl},
     };
-    for (const auto& [name, field] : fields) {
-        if (const xml::Element child = root.child(name)) *field = child.text();
+    for (const auto& [name, field, bit] : fields) {
+        if (const xml::Element child = root.child(name)) {
+            *field = child.text();
+            present_ |= chapterFieldBit(bit);
+        }
     }
     if (const xml::Element content = root.child("ChapterContent")) {
         ChapterContent_ = decodeChapterContent(content.text());
+        present_ |= chapterFieldBit(ChapterField::ChapterContent);
+        lastReplyWasChapter_ = !ChapterContent_.empty();
     }
 }
 

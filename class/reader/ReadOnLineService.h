@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "reader/ServiceItem.h"
 #include "service/ServiceBase.h"
 
 class ReadOnLineService : public ServiceBase {
@@ -47,6 +48,12 @@ public:
     const std::string& ImageUrl() const { return ImageUrl_; }
     const std::string& ChapterContent() const { return ChapterContent_; }
     const std::string& isread() const { return isread_; }
+    // Which fields some reply of this service carried (bits of chapterFieldBit); a field keeps its value
+    // and its presence from earlier replies when a later one lacks it.
+    unsigned presentFields() const { return present_; }
+    // Whether the latest reply was a chapter: XML with a root element and a chapter text that decodes
+    // to something. Not XML, cut short, or without text is not a chapter, however it ended.
+    bool lastReplyWasChapter() const { return lastReplyWasChapter_; }
 
     std::string className() const override { return "ReadOnLineService"; }
 
@@ -68,5 +75,7 @@ private:
     std::string ImageUrl_;
     std::string ChapterContent_;
     std::string isread_;
+    unsigned present_ = 0;
+    bool lastReplyWasChapter_ = false;
     int _jumpFrom = 0;
 };

@@ -1,8 +1,20 @@
+#include "app/AppDelegate.h"
+#include "app/BCTabBarController.h"
+#include "foundation/TextValue.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnPageViewController.h"
 #include "service/BreadcrumbScope.h"
 #include "service/PVService.h"
+#include "service/SingletonState.h"
+#include "shelf/FileDownload2.h"
+#include "store/data.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/NavigationController.h"
+
+namespace {
+constexpr const char* kSelfName = "TurnPageViewController";
+}  // namespace
 
 void TurnPageViewController::showTip(const std::string& title, const std::string& message) {
     auto alert = ui::make<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "知道了",
@@ -95,6 +107,112 @@ void TurnPageViewController::crossLocal(bool next, bool byButton) {
     alert("书包解析错误");
 }
 
-void TurnPageViewController::offerRedownloadOfBagid(const std::string&, bool) {}
+int TurnPageViewController::shownBagNumber() const {
+    return _chapterItemLocal ? fnd::intValue32(_chapterItemLocal->bagid()) : 0;
+}
 
-void TurnPageViewController::offerMissingBagid(const std::string&, bool) {}
+void TurnPageViewController::showOffer(int tag, const std::string& message, const std::string& cancel,
+                                       const std::vector<std::string>& others) {
+    alertShown_ = ui::make<ui::AlertView>("提示", message, weakAs<ui::AlertViewDelegate>(), cancel, others);
+    alertShown_->setTag(tag);
+    alertShown_->show();
+}
+
+void TurnPageViewController::offerRedownloadOfBagid(const std::string&, bool next) {
+    const int shown = shownBagNumber();
+    if (next)
+        showOffer(shown + kNextRedownloadBase, "下一包下载失败，要重新下载吗？", "确定", {"取消"});
+    else
+        showOffer(shown + kPreviousRedownloadBase, "上一包下载失败，要重新下载吗？", "确定", {"取消"});
+}
+
+void TurnPageViewController::offerMissingBagid(const std::string&, bool next) {
+    if (next)
+        showOffer(kNextMissingTag, "没有找到新书包，您想？", "取消", {"在线阅读", "下载该包"});
+    else
+        showOffer(kPreviousMissingTag, "未下载该包", "取消", {"在线阅读", "下载该包"});
+}
+
+void TurnPageViewController::queueBagDownload(const std::string& bagid) {
+    const int key = FileDownload2::primaryKeyOfBookIdBagId(bookIdLocal_, bagid);
+    auto app = AppDelegate::currentAppdelegate();
+    if (!app) return;
+    for (const auto& entry : app->queue())
+        if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry);
+            download && download->primaryKey() == key)
+            return;
+    auto download = FileDownload2::initWithBagLoadInfoUrlBookIdBagIdProgressLabel(
+        nullptr, FileDownload2::urlOfBookIdBagIdListUrl(bookIdLocal_, bagid, std::nullopt), bookIdLocal_,
+        bagid, nullptr, nullptr);
+    download->setPrimaryKey(key);
+    app->queue().push_back(download);
+}
+
+void TurnPageViewController::recordOfferedBag() {
+    data().insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
+        _chapterItemLocal ? _chapterItemLocal->bookName() : std::string(), bookIdLocal_, willBagId_,
+        willBagName_, std::string(), std::string(), std::string("0"));
+}
+
+void TurnPageViewController::openShelfDownloads() {
+    if (auto app = AppDelegate::currentAppdelegate()) app->setChose(1);
+    auto tabs = SingletonState::sharedStateInstance().rootTabBarController();
+    if (!tabs) return;
+    tabs->setSelectedIndex(2);
+    if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tabs->selectedViewController()))
+        nav->popToRootViewControllerAnimated(false);
+}
+
+void TurnPageViewController::answerOffer(int tag, int buttonIndex) {
+    if (tag == kQuotaTag) {
+        if (buttonIndex == 0) {
+            data().deleteOldBag();
+            recordOfferedBag();
+            queueBagDownload(willBagId_);
+            openShelfDownloads();
+        } else if (buttonIndex == 1) {
+            refreshPageAtIndex(_currentIndex);
+        }
+        return;
+    }
+    if (tag < kRedownloadFloor) {
+        if (tag != kNextMissingTag && tag != kPreviousMissingTag) return;
+        const bool previous = tag == kPreviousMissingTag;
+        if (buttonIndex == 2) {
+            const int w = shownBagNumber() + (previous ? -1 : 1);
+            willBagId_ = std::to_string(w);
+            willBagName_ = fnd::format("第%d-%d章", 30 * w - 29, 30 * w);
+            if (data().isLoadOfBookidBagid(bookIdLocal_, willBagId_) == 2) {
+                showOffer(kQuotaTag, "空间不足！下载将替换最旧书包，是否继续？", "继续", {"返回"});
+                return;
+            }
+            ui::Application::shared().setStatusBarHidden(false);
+            recordOfferedBag();
+            queueBagDownload(willBagId_);
+            openShelfDownloads();
+        } else if (buttonIndex == 1) {
+            if (!_serviceOnline) {
+                _serviceOnline = ReadOnLineService::initWithFrom(kFromNeighbourOnline);
+                _serviceOnline->setDelegate(weakAs<ServiceDelegate>());
+            }
+            param1_ = 0;
+            param2_ = 0;
+            const std::string id = !_chapterItemLocal ? std::string()
+                                   : previous         ? _chapterItemLocal->preChapterid()
+                                                      : _chapterItemLocal->nextChpaterid();
+            requestOnline(bookIdLocal_, id, true, previous, kSelfName);
+        } else if (buttonIndex == 0) {
+            refreshPageAtIndex(_currentIndex);
+        }
+        return;
+    }
+    if (buttonIndex == 0) {
+        ui::Application::shared().setStatusBarHidden(false);
+        const std::string bagid = std::to_string(tag - 20000);
+        data().changeBagStateBagidState(bookIdLocal_, bagid, std::string("0"));
+        queueBagDownload(bagid);
+        openShelfDownloads();
+    } else if (buttonIndex == 1) {
+        refreshPageAtIndex(_currentIndex);
+    }
+}

@@ -19,6 +19,11 @@ std::shared_ptr<gfx::Image> themed(const std::string& day, const std::string& ni
     return gfx::Image::named(isNight ? night : day);
 }
 
+TurnPageViewController::CoverPageMaker& coverPageMaker() {
+    static TurnPageViewController::CoverPageMaker maker;
+    return maker;
+}
+
 std::shared_ptr<ui::Button> customButton(const gfx::Rect& frame) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame(frame);
@@ -148,25 +153,17 @@ void TurnPageViewController::buildMenus() {
     _rightFont = fontButton({148, 78, 119, 39}, 2, 21);
     _allDayLabel = menuLabel({25, 124, 40, 25}, "常亮");
     _cMenu->addSubview(_allDayLabel);
-    // Two-position switches: each tap flips the stored setting.
-    auto lightSwitch = customButton({80, 124, 85, 29});
-    lightSwitch->addTarget(
-        [weak](ui::Control&) {
-            auto self = weak.lock();
-            if (!self) return;
-            const bool on =
-                fnd::intValue(fnd::Defaults::standard().stringForKey("isallday").value_or("")) == 1;
-            self->lightChange(on ? 2 : 1);
-        },
-        up);
-    auto themeSwitch = customButton({180, 124, 85, 29});
-    themeSwitch->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->themeChange(nightTheme() ? 1 : 2);
-        },
-        up);
-    _cMenu->addSubview(lightSwitch);
-    _cMenu->addSubview(themeSwitch);
+    _lightSwitch = ui::make<UILightSwitch>(gfx::Rect(80, 124, 85, 29),
+                                           fnd::intValue(defaults.stringForKey("isallday").value_or("")) == 1
+                                               ? UILightSwitch::kOn
+                                               : UILightSwitch::kOff);
+    _lightSwitch->setLightSwitchDelegate(weakAs<UILightSwitchDelegate>());
+    _lightSwitch->setThemeFromFunc(night ? 2 : 1, "TurnPageViewController");
+    _themeSwitch = ui::make<UIThemeSwitch>(gfx::Rect(180, 124, 85, 29),
+                                           night ? UIThemeSwitch::kNight : UIThemeSwitch::kDay);
+    _themeSwitch->setThemeSwitchDelegate(weakAs<UIThemeSwitchDelegate>());
+    _cMenu->addSubview(_lightSwitch);
+    _cMenu->addSubview(_themeSwitch);
 
     if (!_sMenu) {
         _sMenu = ui::make<ui::ImageView>(gfx::Rect(50, h, 220, 56));
@@ -287,9 +284,32 @@ void TurnPageViewController::jumpToIndex() {
     const auto& stack = nav->viewControllers();
     if (stack.size() < 2 || stack.back().get() != this) return;
     const auto& below = stack[stack.size() - 2];
-    if (below->className() != "DetailViewController") return;
-    nav->popToViewController(below, true);
+    if (below->className() == "DetailViewController") {
+        nav->popToViewController(below, true);
+        PVService::sharedPVService()->setPV("param_tch_ios1_22");
+        return;
+    }
+    const auto& maker = coverPageMaker();
+    if (!maker) return;
+    CoverRequest request;
+    request.isLocal = isLocal_;
+    if (isLocal_) {
+        request.bookId = bookIdLocal_;
+        request.bagId = _chapterItemLocal ? _chapterItemLocal->bagid() : std::string();
+    } else {
+        if (!currentService_ || currentService_->BookId().empty()) return;
+        request.bookId = currentService_->BookId();
+        request.bookName = currentService_->BookName();
+    }
+    auto cover = maker(request);
+    if (!cover) return;
+    nav->pushViewController(cover, true);
+    if (isLocal_) PVService::sharedPVService()->setPV("param_tch_ios1_04");
     PVService::sharedPVService()->setPV("param_tch_ios1_22");
+}
+
+void TurnPageViewController::setCoverPageMaker(CoverPageMaker maker) {
+    coverPageMaker() = std::move(maker);
 }
 
 void TurnPageViewController::jumpToDir() {
@@ -364,6 +384,7 @@ void TurnPageViewController::themeChange(int position) {
     fnd::Defaults::standard().setString("theme", night ? "night" : "day");
     applyThemeImages(night);
     applyThemeColours(night, true);
+    if (_lightSwitch) _lightSwitch->setThemeFromFunc(night ? 2 : 1, "TurnPageViewController");
     if (night)
         setNightBackground();
     else

@@ -130,12 +130,20 @@ void TurnPageViewController::cutLines(const std::string& text) {
     lineArray_ = CutPage::sharedCutPage().resolveFromFunc(std::string_view(text), kSelf);
 }
 
+// A saved position past the end of its chapter (the text got shorter, or a row says more than 100 %)
+// opens the last page.
+int TurnPageViewController::clampedPage(long long page) const {
+    const long long last = getPageCount() - 1;
+    if (page > last) page = last;
+    return page < 0 ? 0 : int(page);
+}
+
 int TurnPageViewController::restoredPage(size_t deliveredLength) const {
     if (param2_ != 0 && deliveredLength != size_t(param2_) + 1) {
         const long long page = (long long)getPageCount() * param1_ / param2_ - 1;
-        return page < 0 ? 0 : int(page);
+        return clampedPage(page);
     }
-    return getPageindexFromStartindex(param1_);
+    return clampedPage(getPageindexFromStartindex(param1_));
 }
 
 void TurnPageViewController::ensureService() {
@@ -192,7 +200,13 @@ void TurnPageViewController::serviceStarted(int) {
     if (_isNeedLoadingAnimation) showFireWheel();
 }
 
-void TurnPageViewController::serviceFinished(int) {
+void TurnPageViewController::serviceFinished(int handle) {
+    // A reply that is not a chapter (not XML, cut short, no text) fails like a lost connection; it
+    // neither changes the mode nor enters the cache.
+    if (!_serviceOnline || !_serviceOnline->lastReplyWasChapter()) {
+        serviceFailed(handle);
+        return;
+    }
     isLocal_ = false;
     const auto& s = *_serviceOnline;
     auto item = std::make_shared<ServiceItem>();
@@ -210,6 +224,7 @@ void TurnPageViewController::serviceFinished(int) {
     item->setChapterZid(s.ChapterZid());
     item->setImageUrl(s.ImageUrl());
     item->setIsread(s.isread());
+    item->setPresentFields(s.presentFields());
     const bool previous = _isPreRequest;
     if (_isNeedLoadingAnimation) {
         currentService_ = item;
@@ -298,10 +313,14 @@ void TurnPageViewController::saveBookMark() {
         return;
     }
     const auto& s = currentService_;
-    if (!s || !present(s->BookId()) || !present(s->BookName()) || !present(s->ChapterId()) ||
-        !present(s->ChapterName()) || !present(s->NumChapter()) || !present(s->Author()) ||
-        !present(s->ImageUrl()) || !present(s->Percent()) || !present(s->ChapterContent()))
-        return;
+    // Present means the reply carried the field; an empty one counts (a book without a cover picture
+    // has an empty ImageUrl).
+    if (!s) return;
+    for (ChapterField f : {ChapterField::BookId, ChapterField::BookName, ChapterField::ChapterId,
+                           ChapterField::ChapterName, ChapterField::NumChapter, ChapterField::Author,
+                           ChapterField::ImageUrl, ChapterField::Percent, ChapterField::ChapterContent})
+        if (!s->has(f)) return;
+    if (s->ChapterContent().empty()) return;
     const int length = int(gfx::unicode::utf16(s->ChapterContent()).size());
     store
         .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
@@ -320,8 +339,11 @@ void TurnPageViewController::alertBagErrorBerforeExit() {
     alertShown_->show();
 }
 
-void TurnPageViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, int) {
-    if (alertView.tag() != kBagErrorAlertTag) return;
+void TurnPageViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) {
+    if (alertView.tag() != kBagErrorAlertTag) {
+        answerOffer(alertView.tag(), buttonIndex);
+        return;
+    }
     if (auto nav = navigationController()) {
         nav->popViewControllerAnimated(true);
         nav->setNavigationBarHidden(false, false);
@@ -337,6 +359,9 @@ void TurnPageViewController::viewWillAppear(bool animated) {
         if (auto tabs = delegate->tabbarController()) tabs->setTabBarHiddenAnimated(true, false);
     SingletonState::sharedStateInstance().setError_class(className());
     if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+    // Every appearance starts with the page alone: the bars and the popup off screen.
+    if (_topMenu) _topMenu->setFrame({0, -44, 320, 44});
+    if (_bottomMenu) _bottomMenu->setFrame({0, screenHeight(), 320, 44});
     hideSettingsPopup();
     if (_pageCT) _pageCT->setTipNumber(_pageCT->tipNumber() + 1);
 }

@@ -14,6 +14,7 @@
 // The reading position is (param1, param2): the character index of the shown page's first line, and the
 // length of the chapter text as delivered minus 1. It is saved as the book's bookmark row when the
 // screen disappears and when the application enters the background.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "reader/TurnPage.h"
 #include "reader/TurnPageDataSource.h"
 #include "reader/TurnPageDelegate.h"
+#include "reader/UILightSwitch.h"
+#include "reader/UIThemeSwitch.h"
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -39,6 +42,8 @@ class TurnPageViewController : public BaseViewControllerViewController,
                                public TurnPageDataSource,
                                public TurnPageDelegate,
                                public TurnDirectoryReader,
+                               public UIThemeSwitchDelegate,
+                               public UILightSwitchDelegate,
                                public ui::AlertViewDelegate {
 public:
     // Entry kinds handed to the chapter service.
@@ -52,6 +57,15 @@ public:
     static constexpr size_t kCacheSize = 5;
     static constexpr int kTagMarkViewTag = 111111;
     static constexpr int kBagErrorAlertTag = 100;
+    // Tags of the neighbour-package offers: the next or previous package missing, the quota reached,
+    // and a failed neighbour offered again (the shown package number plus the base, so that the tag
+    // minus 20000 is the package to fetch again).
+    static constexpr int kNextMissingTag = 0;
+    static constexpr int kPreviousMissingTag = 11;
+    static constexpr int kQuotaTag = 10000;
+    static constexpr int kRedownloadFloor = 19000;
+    static constexpr int kNextRedownloadBase = 20001;
+    static constexpr int kPreviousRedownloadBase = 19999;
     static constexpr double kChapNameSeconds = 2.5;
 
     TurnPageViewController();
@@ -136,8 +150,19 @@ public:
     void refreshTagButton();
     void setting();
     void jumpBack();
-    // Goes back to the cover page below on the navigation stack; a new cover page is not opened here.
+    // Goes back to the cover page below on the navigation stack, or opens a new one through the cover
+    // page maker; without a maker it only shows the status bar.
     void jumpToIndex();
+    // Makes the book's cover page for "封面": the package's book (with its cover record) in package
+    // mode, the online book otherwise. Installed by whoever builds the cover page.
+    struct CoverRequest {
+        bool isLocal = false;
+        std::string bookId;
+        std::string bookName;
+        std::string bagId;
+    };
+    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const CoverRequest&)>;
+    static void setCoverPageMaker(CoverPageMaker maker);
     void jumpToDir();
     // Font level down (view tag 1) or up (view tag 2), re-cutting the text and keeping the position.
     void fontChange(int viewTag);
@@ -146,9 +171,9 @@ public:
     void lightProgressChange(double value);
     void lightProgressEnd();
     // Keep the screen on (1) or not (2).
-    void lightChange(int position);
+    void lightChange(int position) override;
     // Day (1) or night (2).
-    void themeChange(int position);
+    void themeChange(int position) override;
     void setDayBackground();
     void setNightBackground();
     // Adds a bookmark tag on the shown page, or removes the page's tags.
@@ -161,8 +186,11 @@ public:
     const std::shared_ptr<ui::View>& blackView() const { return _blackView; }
     const std::shared_ptr<ui::ImageView>& backgroundView() const { return _bgView; }
     bool isShowingCMenu() const { return _isShowingCMenu; }
+    const std::shared_ptr<UILightSwitch>& lightSwitch() const { return _lightSwitch; }
+    const std::shared_ptr<UIThemeSwitch>& themeSwitch() const { return _themeSwitch; }
 
-    // Neighbour-package offers; they do nothing yet.
+    // Neighbour-package offers at a package's edge: download a missing package or read on online, or
+    // download a failed one again; the answers queue the download and open the shelf's downloads.
     void offerRedownloadOfBagid(const std::string& bagid, bool next);
     void offerMissingBagid(const std::string& bagid, bool next);
 
@@ -196,6 +224,7 @@ private:
     std::u16string shownChapterText() const;
     void cutLines(const std::string& text);
     int restoredPage(size_t deliveredLength) const;
+    int clampedPage(long long page) const;
     void requestOnline(const std::string& bookid, const std::string& chapterid, bool visible, bool previous,
                        const std::string& fromFunc);
     void ensureService();
@@ -212,6 +241,13 @@ private:
     void applyThemeColours(bool night, bool switched);
     // The shown page's tag range: from is the first line's start; to is -1 on a page short of lines.
     bool shownPageRange(int& from, int& to) const;
+    int shownBagNumber() const;
+    void showOffer(int tag, const std::string& message, const std::string& cancel,
+                   const std::vector<std::string>& others);
+    void answerOffer(int tag, int buttonIndex);
+    void queueBagDownload(const std::string& bagid);
+    void recordOfferedBag();
+    void openShelfDownloads();
 
     bool isLocal_ = false;
     int jumpFrom_ = kFromNone;
@@ -257,6 +293,8 @@ private:
     std::shared_ptr<ui::Slider> _sliderLight;
     std::shared_ptr<ui::Slider> _sliderJump;
     std::shared_ptr<ui::View> _freshTip;
+    std::shared_ptr<UILightSwitch> _lightSwitch;
+    std::shared_ptr<UIThemeSwitch> _themeSwitch;
     std::shared_ptr<ui::AlertView> alertShown_;
     bool _isNeedLoadingAnimation = false;
     bool _isShowingCMenu = false;

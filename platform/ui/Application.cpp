@@ -118,7 +118,9 @@ void Application::setStatusBarStyle(StatusBarStyle style, bool) {
 }
 
 void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation) {
+    if (StatusBar::shared().isHidden() == hidden) return;
     StatusBar::shared().setHidden(hidden, animation);
+    Window::statusBarDidChange();
 }
 
 void Application::setIdleTimerDisabled(bool disabled) {

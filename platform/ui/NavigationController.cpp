@@ -42,6 +42,7 @@ void NavigationController::loadView() {
     setView(container_);
     container_->addSubview(navigationBar());
     if (auto top = topViewController()) container_->insertSubviewAtIndex(top->view(), 0);
+    takeStatusBarInset();
     layoutContainer();
 }
 
@@ -54,7 +55,7 @@ double NavigationController::barTop() const {
 
 gfx::Rect NavigationController::contentFrame() const {
     gfx::Rect b = container_ ? container_->bounds() : Screen::main().applicationFrame();
-    if (barHidden_) return {0, 0, b.width(), b.height()};
+    if (barHidden_) return {0, hiddenBarTop_, b.width(), std::max(0.0, b.height() - hiddenBarTop_)};
     double top = barTop() + NavigationBar::height;
     return {0, top, b.width(), std::max(0.0, b.height() - top)};
 }
@@ -114,6 +115,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         if (from) from->viewWillDisappear(animated);
         if (to) to->viewWillAppear(animated);
     }
+    takeStatusBarInset();
     gfx::Rect frame = contentFrame();
     double width = container_->bounds().width();
     if (to) {
@@ -236,6 +238,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     if (hidden == barHidden_) return;
     barHidden_ = hidden;
     if (!container_) return;
+    takeStatusBarInset();
     auto bar = navigationBar();
     double top = barTop();
     gfx::Rect shown{bar->frame().x(), top, container_->bounds().width(), NavigationBar::height};
@@ -272,8 +275,9 @@ void NavigationController::viewWillAppear(bool animated) {
     if (auto top = topViewController()) {
         if (container_ && top->view()->superview() != container_)
             container_->insertSubviewBelowSubview(top->view(), bar_);
-        layoutContainer();
         top->viewWillAppear(animated);
+        takeStatusBarInset();
+        layoutContainer();
     }
 }
 

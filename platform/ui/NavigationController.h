@@ -74,6 +74,7 @@ private:
     void layoutContainer();
     gfx::Rect contentFrame() const;
     double barTop() const;
+    void takeStatusBarInset() { hiddenBarTop_ = barTop(); }
     void updateBar();
     bool isShowing() const;
 
@@ -82,6 +83,10 @@ private:
     std::shared_ptr<NavigationBar> bar_;
     std::shared_ptr<ContainerView> container_;
     bool barHidden_ = false;
+    // Where a screen under the hidden navigation bar begins: below the status bar as it was when that
+    // screen was shown (0 when the bar was hidden then). A screen that shows the status bar over itself
+    // later (the reading screen's menus) keeps its whole-screen frame.
+    double hiddenBarTop_ = 0;
     std::weak_ptr<NavigationControllerDelegate> delegate_;
     std::function<void()> pendingFinish_;
     uint64_t transitionId_ = 0;

@@ -69,9 +69,9 @@ void StatusBar::draw(gfx::Canvas& canvas, double width) const {
 
 void StatusBar::reset() {
     style_ = StatusBarStyle::Default;
-    hidden_ = false;
+    hidden_ = true;
     fadeStart_ = -1;
-    fadeFrom_ = 1;
+    fadeFrom_ = 0;
 }
 
 }  // namespace ui

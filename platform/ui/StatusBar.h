@@ -1,6 +1,7 @@
 #pragma once
 // The 20-point status bar the platform draws above every window: its style, whether it is hidden, and
-// a 0.25 s fade when it is hidden or shown with the fade animation.
+// a 0.25 s fade when it is hidden or shown with the fade animation. The app launches with the bar
+// hidden; its main screen shows it once it is built.
 #include <string>
 
 #include "gfx/Canvas.h"
@@ -24,14 +25,14 @@ public:
     // The text drawn as the time of day ("HH:MM" of the clock's wall time in the local time zone).
     std::string timeText() const;
     void draw(gfx::Canvas& canvas, double width) const;
-    // Back to the defaults (tests).
+    // Back to the state at launch: default style, hidden (tests).
     void reset();
 
 private:
     StatusBarStyle style_ = StatusBarStyle::Default;
-    bool hidden_ = false;
+    bool hidden_ = true;
     double fadeStart_ = -1;
-    double fadeFrom_ = 1;
+    double fadeFrom_ = 0;
 };
 
 }  // namespace ui

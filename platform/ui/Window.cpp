@@ -167,6 +167,24 @@ void Window::forgetOverlay(const View* view) {
 
 // Layout and drawing
 
+namespace {
+void markTreeForLayout(View& view) {
+    view.setNeedsLayout();
+    for (auto& sub : view.subviews()) markTreeForLayout(*sub);
+}
+}  // namespace
+
+void Window::statusBarDidChange() {
+    auto list = windows();
+    for (auto& w : list) {
+        auto window = w.lock();
+        if (!window) continue;
+        markTreeForLayout(*window);
+        auto overlays = window->overlays_;
+        for (auto& o : overlays) markTreeForLayout(*o);
+    }
+}
+
 void Window::layoutAllWindows() {
     auto list = windows();
     for (auto& w : list) {

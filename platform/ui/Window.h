@@ -57,6 +57,10 @@ public:
     // Used by View when an overlay is removed from its superview.
     void forgetOverlay(const View* view);
 
+    // Asks every view of every window to lay out again: what lies under the status bar (a visible
+    // navigation bar, the content below it) moves when the bar is shown or hidden.
+    static void statusBarDidChange();
+
     // Host entry for touches; builds the touches and the event, then sendEvent.
     void sendTouches(const std::vector<TouchInput>& inputs);
     // Delivers an event: new touches are hit-tested (overlays first), then every touch goes to the

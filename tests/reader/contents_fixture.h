@@ -19,6 +19,7 @@
 #include "service/ServiceTestEnv.h"
 #include "support/FixtureServer.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -105,6 +106,7 @@ protected:
     ~ContentsTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
             alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        ui::Application::shared().setStatusBarHidden(true);
     }
 
     host::Driver& driver() { return headless_.driver(); }
@@ -115,6 +117,8 @@ protected:
         screen_ = ui::make<TurnDirectoryViewController>();
         screen_->setOnlineBookidAndVidAndZidAndChapId(book, vid, zid, chapId);
         const size_t before = server_.requestCount();
+        // As the reading screen does before it pushes the contents.
+        ui::Application::shared().setStatusBarHidden(false);
         nav_->pushViewController(screen_, false);
         settle(before);
     }

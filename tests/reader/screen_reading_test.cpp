@@ -10,8 +10,8 @@
 #include "gfx/Unicode.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
-#include "reader/reading_book_fixture.h"
 #include "reader/package_fixture.h"
+#include "reader/reading_book_fixture.h"
 #include "service/ServiceTestEnv.h"
 #include "store/data.h"
 #include "support/FixtureServer.h"
@@ -63,12 +63,23 @@ protected:
 
     // Waits for every request of this screen to be answered and handled: each reply it takes becomes a
     // cache record (no test here reads more than five chapters on one screen).
+    // The shown chapter's next one has arrived too (its silent fetch may not have reached the server
+    // yet when the first reply is shown).
+    bool nextChapterIn() const {
+        const auto& shown = screen_->currentService();
+        if (!shown || shown->NextChapterId().empty()) return true;
+        for (const auto& record : screen_->serviceArray())
+            if (record->ChapterId() == shown->NextChapterId()) return true;
+        return false;
+    }
+
     void settle() {
         driver().advance(0.1);
         ASSERT_TRUE(driver().waitFor([&] {
             driver().advance(0.05);
             return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
-                   screen_->serviceArray().size() + failedReplies_ >= server_.requestCount() - base_;
+                   screen_->serviceArray().size() + failedReplies_ >= server_.requestCount() - base_ &&
+                   (failedReplies_ > 0 || nextChapterIn());
         }));
     }
 

@@ -175,6 +175,11 @@ TEST_F(ApplicationTest, SwitchesAndTheStatusBarAreKept) {
     EXPECT_EQ(app.applicationIconBadgeNumber(), 7);
     app.setStatusBarStyle(StatusBarStyle::BlackOpaque);
     EXPECT_EQ(app.statusBarStyle(), StatusBarStyle::BlackOpaque);
+    // The app starts with the bar hidden; its main screen shows it.
+    EXPECT_TRUE(app.isStatusBarHidden());
+    EXPECT_EQ(Screen::main().applicationFrame(), Screen::main().bounds());
+    app.setStatusBarHidden(false);
+    EXPECT_EQ(Screen::main().applicationFrame(), gfx::Rect(0, 20, 320, 460));
     app.setStatusBarHidden(true, StatusBarAnimation::Fade);
     EXPECT_TRUE(app.isStatusBarHidden());
     EXPECT_DOUBLE_EQ(StatusBar::shared().currentOpacity(), 1.0);

@@ -2,6 +2,7 @@
 
 #include "core_support.h"
 #include "gfx/Surface.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -124,6 +125,7 @@ TEST_F(NavigationTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
 }
 
 TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
+    Application::shared().setStatusBarHidden(false);
     auto a = screen("A"), b = screen("B");
     a->setTitle("书架");
     auto nav = make<NavigationController>(a);
@@ -153,10 +155,12 @@ TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     EXPECT_EQ(nav->topViewController(), a);
     clock.advance(1);
 
+    // Without the bar the screen begins under the status bar that is shown.
     nav->setNavigationBarHidden(true, false);
     window->layoutWindowIfNeeded();
     EXPECT_TRUE(bar->isHidden());
-    EXPECT_EQ(a->view()->frame(), gfx::Rect(0, 0, 320, 480));
+    EXPECT_EQ(a->view()->frame(), gfx::Rect(0, 20, 320, 460));
+    Application::shared().reset();
 }
 
 // Draws a lone bar over a blue ground and reads back its pixels.
@@ -333,6 +337,67 @@ TEST_F(NavigationTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWind
     EXPECT_EQ(log, (Log{"M.viewDidLoad", "A.viewWillDisappear(1)", "M.viewWillAppear(1)",
                         "A.viewDidDisappear(1)", "M.viewDidAppear(1)", "M.viewWillDisappear(1)",
                         "A.viewWillAppear(1)", "M.viewDidDisappear(1)", "A.viewDidAppear(1)"}));
+}
+
+// A screen that hides or shows the status bar as it appears, as the reading screen and the shelf do.
+class StatusBarScreen : public ViewController {
+public:
+    explicit StatusBarScreen(bool hides) : hides_(hides) {}
+    void viewWillAppear(bool animated) override {
+        ViewController::viewWillAppear(animated);
+        Application::shared().setStatusBarHidden(hides_);
+    }
+
+private:
+    bool hides_;
+};
+
+gfx::Rect onScreen(const std::shared_ptr<View>& v) {
+    gfx::Point origin = v->convertPointToView({0, 0}, nullptr);
+    return {origin.x, origin.y, v->frame().width(), v->frame().height()};
+}
+
+TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhereTheBarSits) {
+    Application::shared().reset();
+    // Built while the bar is hidden, as at launch: the stack fills the screen, and the visible bar
+    // moves under the status bar once the main screen shows it.
+    auto shelf = make<StatusBarScreen>(false);
+    auto nav = make<NavigationController>(shelf);
+    window->addSubview(nav->view());
+    EXPECT_EQ(nav->view()->frame(), gfx::Rect(0, 0, 320, 480));
+    window->layoutWindowIfNeeded();
+    EXPECT_EQ(onScreen(nav->navigationBar()), gfx::Rect(0, 20, 320, 44));
+    EXPECT_EQ(onScreen(shelf->view()), gfx::Rect(0, 64, 320, 416));
+
+    // A screen that hides the status bar gets the whole screen, and keeps it while it shows the
+    // status bar over itself.
+    Application::shared().setStatusBarHidden(true);
+    nav->setNavigationBarHidden(true, false);
+    auto reader = make<StatusBarScreen>(true);
+    nav->pushViewController(reader, false);
+    window->layoutWindowIfNeeded();
+    EXPECT_EQ(onScreen(reader->view()), gfx::Rect(0, 0, 320, 480));
+    Application::shared().setStatusBarHidden(false);
+    window->layoutWindowIfNeeded();
+    EXPECT_EQ(onScreen(reader->view()), gfx::Rect(0, 0, 320, 480));
+
+    // A screen shown with the status bar lies below it.
+    auto contents = make<StatusBarScreen>(false);
+    nav->pushViewController(contents, false);
+    window->layoutWindowIfNeeded();
+    EXPECT_EQ(onScreen(contents->view()), gfx::Rect(0, 20, 320, 460));
+    nav->popViewControllerAnimated(false);
+    window->layoutWindowIfNeeded();
+    EXPECT_TRUE(Application::shared().isStatusBarHidden());
+    EXPECT_EQ(onScreen(reader->view()), gfx::Rect(0, 0, 320, 480));
+
+    // Back on the shelf with its bar: the bar under the status bar again.
+    nav->popViewControllerAnimated(false);
+    nav->setNavigationBarHidden(false, false);
+    window->layoutWindowIfNeeded();
+    EXPECT_EQ(onScreen(nav->navigationBar()), gfx::Rect(0, 20, 320, 44));
+    EXPECT_EQ(onScreen(shelf->view()), gfx::Rect(0, 64, 320, 416));
+    Application::shared().reset();
 }
 
 }  // namespace
