@@ -15,9 +15,6 @@ function(folia_class_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  # The app's libraries call each other in a ring (the frame opens the shelf, the shelf the reader, the
-  # reader the shelf's downloads): the linker gets the ring often enough to resolve every call in it.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # folia_test(NAME SOURCES... DEPS ...): one GoogleTest executable, its cases registered with ctest.

@@ -10,6 +10,7 @@
 #include "bookstore/SortViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
+#include "shelf/FileDownload2.h"
 #include "service/GetUrlService.h"
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
@@ -36,6 +37,19 @@ double screenHeight() {
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::queuePackageDownload(const std::string& bookId, const std::string& bagId) {
+    const int key = FileDownload2::primaryKeyOfBookIdBagId(bookId, bagId);
+    for (const auto& entry : queue_)
+        if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry);
+            download && download->primaryKey() == key)
+            return;
+    auto download = FileDownload2::initWithBagLoadInfoUrlBookIdBagIdProgressLabel(
+        nullptr, FileDownload2::urlOfBookIdBagIdListUrl(bookId, bagId, std::nullopt), bookId, bagId, nullptr,
+        nullptr);
+    download->setPrimaryKey(key);
+    queue_.push_back(download);
+}
 
 std::shared_ptr<AppDelegate> AppDelegate::currentAppdelegate() {
     return std::dynamic_pointer_cast<AppDelegate>(ui::Application::shared().delegate());

@@ -51,6 +51,7 @@ public:
     }
     long long chose() const override { return chose_; }
     void setChose(long long c) override { chose_ = c; }
+    void queuePackageDownload(const std::string& bookId, const std::string& bagId) override;
 
     void setWindow(std::shared_ptr<ui::Window> window) { _window = std::move(window); }
     void setQueue(std::vector<std::shared_ptr<fnd::Object>> queue) { queue_ = std::move(queue); }

@@ -3,6 +3,7 @@
 // shell and which shelf list the shelf tab opens next. The application delegate implements it, so that
 // screens stand below the delegate and never include it.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/Object.h"
@@ -26,4 +27,6 @@ public:
     // Which shelf list the shelf tab opens next.
     virtual long long chose() const = 0;
     virtual void setChose(long long c) = 0;
+    // Queues the download of a book's package, unless one of that book and package is queued already.
+    virtual void queuePackageDownload(const std::string& bookId, const std::string& bagId) = 0;
 };

@@ -1,12 +1,11 @@
-#include "app/AppDelegate.h"
-#include "app/BCTabBarController.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
 #include "foundation/TextValue.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnPageViewController.h"
 #include "service/BreadcrumbScope.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
-#include "shelf/FileDownload2.h"
 #include "store/data.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -134,18 +133,7 @@ void TurnPageViewController::offerMissingBagid(const std::string&, bool next) {
 }
 
 void TurnPageViewController::queueBagDownload(const std::string& bagid) {
-    const int key = FileDownload2::primaryKeyOfBookIdBagId(bookIdLocal_, bagid);
-    auto app = AppDelegate::currentAppdelegate();
-    if (!app) return;
-    for (const auto& entry : app->queue())
-        if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry);
-            download && download->primaryKey() == key)
-            return;
-    auto download = FileDownload2::initWithBagLoadInfoUrlBookIdBagIdProgressLabel(
-        nullptr, FileDownload2::urlOfBookIdBagIdListUrl(bookIdLocal_, bagid, std::nullopt), bookIdLocal_,
-        bagid, nullptr, nullptr);
-    download->setPrimaryKey(key);
-    app->queue().push_back(download);
+    if (auto app = AppServices::current()) app->queuePackageDownload(bookIdLocal_, bagid);
 }
 
 void TurnPageViewController::recordOfferedBag() {
@@ -155,7 +143,7 @@ void TurnPageViewController::recordOfferedBag() {
 }
 
 void TurnPageViewController::openShelfDownloads() {
-    if (auto app = AppDelegate::currentAppdelegate()) app->setChose(1);
+    if (auto app = AppServices::current()) app->setChose(1);
     auto tabs = SingletonState::sharedStateInstance().rootTabBarController();
     if (!tabs) return;
     tabs->setSelectedIndex(2);

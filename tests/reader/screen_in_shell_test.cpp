@@ -11,7 +11,7 @@
 
 #include "../shelf/ShelfOnScreen.h"
 #include "app/AppDelegate.h"
-#include "app/BaseViewControllerViewController.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLogSink.h"
