@@ -2,11 +2,13 @@
 
 #include "foundation/Defaults.h"
 #include "foundation/TextValue.h"
+#include "reader/ReadLocalService.h"
 #include "reader/TurnDirectoryViewController.h"
 #include "reader/TurnPageViewController.h"
 #include "service/BreadcrumbScope.h"
 #include "service/PVService.h"
 #include "ui/Application.h"
+#include "store/data.h"
 #include "ui/NavigationController.h"
 
 namespace {
@@ -287,9 +289,39 @@ void TurnPageViewController::jumpToIndex() {
     const auto& stack = nav->viewControllers();
     if (stack.size() < 2 || stack.back().get() != this) return;
     const auto& below = stack[stack.size() - 2];
-    if (below->className() != "DetailViewController") return;
-    nav->popToViewController(below, true);
+    if (below->className() == "DetailViewController") {
+        nav->popToViewController(below, true);
+        PVService::sharedPVService()->setPV("param_tch_ios1_22");
+        return;
+    }
+    CoverPageEntry entry;
+    if (isLocal_) {
+        if (!_chapterItemLocal) return;
+        const std::string bagid = _chapterItemLocal->bagid();
+        data store;
+        auto row = store.getDataFromBookBagOfBookidBagid(bookIdLocal_, bagid);
+        entry.isLocal = true;
+        entry.bookId = bookIdLocal_;
+        entry.chapter = row ? row->bagname().value_or("") : "";
+        entry.bagItem = ReadLocalService::getBagOfBookidAndBagidAndCharpt(bookIdLocal_, bagid, entry.chapter);
+        entry.bagname = bagid;
+        PVService::sharedPVService()->setPV("param_tch_ios1_04");
+    } else {
+        if (!currentService_ || currentService_->BookId().empty()) return;
+        entry.bookId = currentService_->BookId();
+        entry.bookName = currentService_->BookName();
+    }
+    if (auto page = coverPageMaker() ? coverPageMaker()(entry) : nullptr) nav->pushViewController(page, true);
     PVService::sharedPVService()->setPV("param_tch_ios1_22");
+}
+
+TurnPageViewController::CoverPageMaker& TurnPageViewController::coverPageMaker() {
+    static CoverPageMaker maker;
+    return maker;
+}
+
+void TurnPageViewController::setCoverPageMaker(CoverPageMaker maker) {
+    coverPageMaker() = std::move(maker);
 }
 
 void TurnPageViewController::jumpToDir() {

@@ -14,11 +14,13 @@
 // The reading position is (param1, param2): the character index of the shown page's first line, and the
 // length of the chapter text as delivered minus 1. It is saved as the book's bookmark row when the
 // screen disappears and when the application enters the background.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/BaseViewControllerViewController.h"
+#include "reader/BagItem.h"
 #include "reader/ChapterItem.h"
 #include "reader/ReadOnLineService.h"
 #include "reader/ServiceItem.h"
@@ -136,8 +138,20 @@ public:
     void refreshTagButton();
     void setting();
     void jumpBack();
-    // Goes back to the cover page below on the navigation stack; a new cover page is not opened here.
+    // Goes back to the cover page below on the navigation stack, or opens the book's cover page through
+    // the cover-page maker (none installed: nothing opens).
     void jumpToIndex();
+    // What a new cover page is given: the online book, or a package with its cover data.
+    struct CoverPageEntry {
+        bool isLocal = false;
+        std::string bookId;
+        std::string bookName;
+        std::shared_ptr<BagItem> bagItem;
+        std::string chapter;
+        std::string bagname;
+    };
+    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const CoverPageEntry& entry)>;
+    static void setCoverPageMaker(CoverPageMaker maker);
     void jumpToDir();
     // Font level down (view tag 1) or up (view tag 2), re-cutting the text and keeping the position.
     void fontChange(int viewTag);
@@ -188,6 +202,7 @@ public:
     std::string className() const override { return "TurnPageViewController"; }
 
 private:
+    static CoverPageMaker& coverPageMaker();
     static double screenHeight();
     static bool isTallScreen();
     static double topPadOfLevel(int level);
