@@ -105,7 +105,7 @@ void DetailViewController::creatTableHeaderViewAndFootView() {
     }
     newChapterAndTime_->addSubview(cover::imageView({3, 66.33, 15, 15}, "cover_time.png"));
     newChapterAndTime_->addSubview(cover::label({23, 66.33, 100, 15},
-                                                updateTimeText(service_->upDataTime, fnd::Clock::current().now()),
+                                                updateTimeText(service_->upDataTime, fnd::Clock::current().wallNow()),
                                                 gfx::Font::systemFont(12), gfx::Color::rgb255(143, 143, 146)));
     headerView_->addSubview(newChapterAndTime_);
 
@@ -180,7 +180,7 @@ void DetailViewController::addHistoryRows() {
         if (headFGview_) headFGview_->setHidden(false);
     }
     const int n = static_cast<int>(bookTagListArr_.size());
-    const double now = fnd::Clock::current().now();
+    const double now = fnd::Clock::current().wallNow();
     for (int i = 0; i < n; ++i) {
         const bookMarkItem& one = *bookTagListArr_[i];
         auto row = cover::customButton({12, 5 + 35.0 * i, 296, 30});
