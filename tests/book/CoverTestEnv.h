@@ -151,8 +151,10 @@ protected:
         return out;
     }
 
+    // The row's cell as the table shows it, scrolled into view first.
     std::shared_ptr<ui::TableViewCell> mainCell(int row) {
-        return page->cellForRowAtIndexPath(*page->myTabView(), ui::IndexPath{0, row});
+        page->myTabView()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+        return page->myTabView()->cellForRowAtIndexPath(ui::IndexPath{0, row});
     }
     int mainRows() { return page->myTabView()->numberOfRowsInSection(0); }
     double mainHeight(int row) { return page->myTabView()->rectForRowAtIndexPath({0, row}).height(); }
