@@ -124,6 +124,12 @@ protected:
         dismissGuides();
     }
 
+    // Answers every open alert with its first button, as the reader would.
+    void closeAlerts() {
+        for (int i = 0; i < 5 && !driver().alerts().empty(); ++i) driver().pressAlertButtonAtIndex(0);
+        settle();
+    }
+
     // Lets the push and pop animations end on the manual clock.
     void settle() { headless.clock().advance(1); }
 
