@@ -5,7 +5,9 @@
 // from whose followed books the cover page is opened as the reader opens it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,27 @@ namespace folia::test {
 // 2025-12-18 12:00:00 in Shanghai.
 constexpr double kNoon = 1766030400.0;
 
+// A reply text that the test thread sets and the server's thread reads.
+class SharedText {
+public:
+    SharedText(std::string text = {}) : text_(std::move(text)) {}
+    SharedText(const char* text) : text_(text) {}
+    SharedText& operator=(std::string text) {
+        std::lock_guard lock(mutex_);
+        text_ = std::move(text);
+        return *this;
+    }
+    SharedText& operator=(const char* text) { return *this = std::string(text); }
+    std::string get() const {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
 inline std::string field(const FixtureRequest& request, const std::string& name) {
     for (const auto& [key, value] : request.queryFields)
         if (key == name) return value;
@@ -64,9 +87,7 @@ protected:
             return reply(field(request, "action") == "plus" ? collectReply : uncollectReply);
         });
         server.setHandler("/reader/bc_chapter.php", [this](const FixtureRequest& request) {
-            const std::string key = field(request, "vid") + "/" + field(request, "pageIndex");
-            auto found = catalogue.find(key);
-            return reply(found == catalogue.end() ? "<root/>" : found->second);
+            return reply(catalogueOf(field(request, "vid") + "/" + field(request, "pageIndex")));
         });
         server.setHandler("/reader/bc_down_chapters.php",
                           [this](const FixtureRequest&) { return reply(packagesReply); });
@@ -76,6 +97,8 @@ protected:
     }
 
     ~CoverTest() override {
+        // The server's handlers read the reply texts below, which go before the server does.
+        server.stop();
         MarkViewController::setCoverPageMaker(nullptr);
         HistoryBooksViewController::setCoverPageMaker(nullptr);
         TurnPageViewController::setCoverPageMaker(nullptr);
@@ -92,6 +115,18 @@ protected:
         ui::Application::shared().reset();
     }
 
+    // The catalogue reply of "vid/page" ("/1" is the first page without a volume).
+    void setCatalogue(const std::string& key, std::string text) {
+        std::lock_guard lock(catalogueMutex);
+        catalogue[key] = std::move(text);
+    }
+    std::string catalogueOf(const std::string& key) {
+        std::lock_guard lock(catalogueMutex);
+        auto found = catalogue.find(key);
+        return found == catalogue.end() ? "<root/>" : found->second;
+    }
+
+    FixtureReply reply(const SharedText& body) const { return reply(body.get()); }
     FixtureReply reply(const std::string& body) const {
         if (failing) return FixtureReply{200, "", "text/xml", {}, 0, true};
         return FixtureReply{200, body};
@@ -178,19 +213,20 @@ protected:
     std::shared_ptr<BCTabBarController> shell;
     std::shared_ptr<DetailViewController> page;
 
-    bool failing = false;
+    std::atomic<bool> failing = false;
     std::string listReply =
         "<root><Item id=\"s1\" bookid=\"42\" bookTitle=\"山海\" updateChapter=\"第95章\" isUpdate=\"1\"/></root>";
-    std::string seenReply = "<root/>";
-    std::string followReply = "<root><state>1</state><SubscriptionId>s77</SubscriptionId></root>";
-    std::string unfollowReply = "<root><state>1</state></root>";
-    std::string collectReply = "<root code=\"1\" ColId=\"k5\"/>";
-    std::string uncollectReply = "<root code=\"100\"/>";
-    std::string coverReply = coverOf("");
+    SharedText seenReply = "<root/>";
+    SharedText followReply = "<root><state>1</state><SubscriptionId>s77</SubscriptionId></root>";
+    SharedText unfollowReply = "<root><state>1</state></root>";
+    SharedText collectReply = "<root code=\"1\" ColId=\"k5\"/>";
+    SharedText uncollectReply = "<root code=\"100\"/>";
+    SharedText coverReply = coverOf("");
+    std::mutex catalogueMutex;
     std::map<std::string, std::string> catalogue;
-    std::string packagesReply = "<root/>";
-    std::string bookListsReply = "<root/>";
-    std::string listInfoReply = "<root/>";
+    SharedText packagesReply = "<root/>";
+    SharedText bookListsReply = "<root/>";
+    SharedText listInfoReply = "<root/>";
 };
 
 }  // namespace folia::test

@@ -66,8 +66,9 @@ TEST_F(CoverHandOffTest, WithoutABookmarkTheReadButtonStartsAtTheFirstChapterOfT
 }
 
 TEST_F(CoverHandOffTest, WithoutAFirstChapterTheReadButtonSaysThePackageIsBroken) {
-    coverReply = coverOf("");
-    coverReply.replace(coverReply.find("<ChapteridFirst>c1</ChapteridFirst>"), 35, "");
+    std::string cover = coverOf("");
+    cover.replace(cover.find("<ChapteridFirst>c1</ChapteridFirst>"), 35, "");
+    coverReply = cover;
     openFromShelf();
     ASSERT_TRUE(driver().tapText("开始阅读"));
     ASSERT_EQ(driver().alerts().size(), 1u);

@@ -12,11 +12,11 @@ namespace {
 class CoverPackagesTest : public CoverTest {
 protected:
     CoverPackagesTest() {
-        packagesReply = "<root>";
+        std::string packages = "<root>";
         for (int n = 1; n <= 7; ++n)
-            packagesReply += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
+            packages += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
                              std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
-        packagesReply += "</root>";
+        packagesReply = packages + "</root>";
         // Package files start and then stall, so that a started download stays running.
         server.setHandler("/reader/bc_chapter_download.php", [this](const FixtureRequest&) {
             FixtureReply stalled;
@@ -57,7 +57,7 @@ protected:
         for (auto& request : server.requests()) n += request.path == "/reader/bc_chapter_download.php";
         return n;
     }
-    bool downloadFails = false;
+    std::atomic<bool> downloadFails = false;
 };
 
 TEST_F(CoverPackagesTest, SevenPackagesMakeThreeRowsOfLabelsWithoutTheChapterMarks) {

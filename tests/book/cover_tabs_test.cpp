@@ -123,7 +123,7 @@ TEST_F(CoverTabsTest, ThePageBarHasOneButtonPerThirtyEntries) {
         double width;
     } cases[] = {{30, {}, 0}, {31, {"1-30", "31-31"}, 174}, {65, {"1-30", "31-60", "61-65"}, 249}};
     for (const Case& one : cases) {
-        catalogue["/1"] = chapters(one.total, 1, std::min(one.total, 30));
+        setCatalogue("/1", chapters(one.total, 1, std::min(one.total, 30)));
         openFromShelf();
         const size_t before = server.requestCount();
         tapTab(222);
@@ -143,8 +143,8 @@ TEST_F(CoverTabsTest, ThePageBarHasOneButtonPerThirtyEntries) {
 }
 
 TEST_F(CoverTabsTest, APageButtonAsksForItsPageAndAChapterOpensTheReadingScreen) {
-    catalogue["/1"] = chapters(65, 1, 30);
-    catalogue["/3"] = chapters(65, 61, 5);
+    setCatalogue("/1", chapters(65, 1, 30));
+    setCatalogue("/3", chapters(65, 61, 5));
     openFromShelf();
     size_t before = server.requestCount();
     tapTab(222);
@@ -177,10 +177,10 @@ TEST_F(CoverTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
     std::string volumes = "<root GatherId=\"g\" TotalCount=\"35\">";
     for (int i = 31; i <= 35; ++i) volumes += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
     volumes += "</root>";
-    catalogue["/1"] = chapters(35, 1, 30, "g");
-    catalogue["/2"] = volumes;
-    catalogue["32/1"] = "<root GatherId=\"g\" TotalCount=\"2\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/>"
-                        "<Book ChapterId=\"v2\" BookChapter=\"卷中二章\"/></root>";
+    setCatalogue("/1", chapters(35, 1, 30, "g"));
+    setCatalogue("/2", volumes);
+    setCatalogue("32/1", "<root GatherId=\"g\" TotalCount=\"2\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/>"
+                        "<Book ChapterId=\"v2\" BookChapter=\"卷中二章\"/></root>");
     openFromShelf();
     size_t before = server.requestCount();
     tapTab(222);
@@ -209,9 +209,9 @@ TEST_F(CoverTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
 }
 
 TEST_F(CoverTabsTest, AReplyForATabAlreadyLeftFillsItsListWithoutSwitchingTheTable) {
-    catalogue["/1"] = chapters(3, 1, 3);
+    setCatalogue("/1", chapters(3, 1, 3));
     server.setHandler("/reader/bc_chapter.php", [this](const FixtureRequest&) {
-        FixtureReply slow{200, catalogue["/1"]};
+        FixtureReply slow{200, catalogueOf("/1")};
         slow.delay = 0.4;
         return slow;
     });
@@ -244,7 +244,7 @@ TEST_F(CoverTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatAsksAga
     EXPECT_EQ(mainRows(), 1);
     failing = false;
     headless.clock().advance(2);  // the error panel fades
-    catalogue["/1"] = chapters(2, 1, 2);
+    setCatalogue("/1", chapters(2, 1, 2));
     const size_t before = server.requestCount();
     ASSERT_TRUE(driver().tapText("返回  "));
     waitForReply(before);
