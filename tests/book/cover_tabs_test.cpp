@@ -104,7 +104,9 @@ TEST_F(CoverTabsTest, UpToFiveCommentsAreShownWithWriteOrMoreAndNoneSaysSo) {
         ASSERT_EQ(mainRows(), one.rows) << one.given;
         const auto last = textsIn(*mainCell(one.rows - 1));
         EXPECT_NE(std::find(last.begin(), last.end(), one.last), last.end()) << one.given;
-        if (one.given == 0) EXPECT_TRUE(driver().findByText("还没有人评论过这本书"));
+        if (one.given == 0) {
+            EXPECT_TRUE(driver().findByText("还没有人评论过这本书"));
+        }
         if (one.given == 6) {
             mainCell(2);
             EXPECT_TRUE(driver().findByText("16评论"));
