@@ -6,7 +6,6 @@
 #include "account/UserCenterViewController.h"
 #include "app/BCTabBarController.h"
 #include "app/UncaughtExceptionHandler.h"
-#include "book/CoverPageOpeners.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SortViewController.h"
 #include "foundation/Defaults.h"
@@ -196,7 +195,6 @@ void AppDelegate::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) {
 
 void AppDelegate::creatMain() {
     if (tabbarController_) return;
-    installCoverPageOpeners();
     auto& app = ui::Application::shared();
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge |
                                            ui::RemoteNotificationType::Sound |

@@ -1,5 +1,6 @@
 #include "book/BookListService.h"
 
+#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -16,7 +17,8 @@ BookListService::BookListService() {
 }
 
 void BookListService::getDataPage(const std::string& bookId, const std::string& page) {
-    InitCommonParamsWithURL("bc_yelist.php?bookId=" + bookId + "&pageIndex=" + page);
+    InitCommonParamsWithURL("bc_yelist.php?bookId=" + codec::escapeQueryValue(bookId) +
+                            "&pageIndex=" + codec::escapeQueryValue(page));
     sendPost();
 }
 

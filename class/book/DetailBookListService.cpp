@@ -1,5 +1,6 @@
 #include "book/DetailBookListService.h"
 
+#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -15,7 +16,7 @@ DetailBookListService::DetailBookListService() = default;
 
 void DetailBookListService::getData(const std::string& listId) {
     setHandle(1);
-    InitCommonParamsWithURL("bc_yelist.php?act=info&yelistid=" + listId);
+    InitCommonParamsWithURL("bc_yelist.php?act=info&yelistid=" + codec::escapeQueryValue(listId));
     sendPost();
 }
 

@@ -1,5 +1,6 @@
 #include "book/DetailService.h"
 
+#include "codec/Escape.h"
 #include "foundation/Defaults.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
@@ -26,8 +27,10 @@ void DetailService::getDataWhere(const std::string& bookId, const std::optional<
     std::string user = defaults.stringForKey("userid").value_or("");
     if (user.empty()) user = "8000000";
     const std::string session = defaults.stringForKey("session").value_or("(null)");
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_cover.php?bookId=" + bookId +
-                  "&fr_cover_type=" + where.value_or("(null)") + "&user_id=" + user + "&session=" + session +
+    // Every value goes into the query escaped, so that none can add or change a field.
+    auto q = [](const std::string& value) { return codec::escapeQueryValue(value); };
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_cover.php?bookId=" + q(bookId) +
+                  "&fr_cover_type=" + q(where.value_or("(null)")) + "&user_id=" + q(user) + "&session=" + q(session) +
                   "&bbs=pinglun&bbs_num=8&bbs_rand_num=1&lastchaps=1&ItemCount=3&keyword=keyword");
     sendPost();
 }

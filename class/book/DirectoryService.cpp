@@ -1,5 +1,6 @@
 #include "book/DirectoryService.h"
 
+#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -16,7 +17,8 @@ DirectoryService::DirectoryService() {
 }
 
 void DirectoryService::getDataPage(const std::string& bookId, const std::string& page) {
-    InitCommonParamsWithURL("bc_chapter.php?pagesize=30&bookId=" + bookId + "&pageIndex=" + page);
+    InitCommonParamsWithURL("bc_chapter.php?pagesize=30&bookId=" + codec::escapeQueryValue(bookId) +
+                            "&pageIndex=" + codec::escapeQueryValue(page));
     sendPost();
 }
 
@@ -41,7 +43,7 @@ ToVidService::ToVidService() {
 }
 
 void ToVidService::getDataPageVid(const std::string& bookId, const std::string& page, int vid) {
-    InitCommonParamsWithURL("bc_chapter.php?pagesize=30&bookId=" + bookId + "&pageIndex=" + page +
-                            "&vid=" + std::to_string(vid));
+    InitCommonParamsWithURL("bc_chapter.php?pagesize=30&bookId=" + codec::escapeQueryValue(bookId) +
+                            "&pageIndex=" + codec::escapeQueryValue(page) + "&vid=" + std::to_string(vid));
     sendPost();
 }

@@ -38,6 +38,17 @@ TEST_F(CoverPageTest, FromTheFollowedBooksTheUpdateMarkIsClearedBeforeTheCoverIs
     EXPECT_GT(shell->tabBar()->frame().y(), 460);
 }
 
+TEST_F(CoverPageTest, TheCoverRequestCarriesTheStoredSessionAndUserAsWholeValues) {
+    fnd::Defaults::standard().setString("session", "s&bbs=none#1");
+    fnd::Defaults::standard().setString("userid", "");
+    openFromShelf();
+    const FixtureRequest cover = server.lastRequest();
+    ASSERT_EQ(cover.path, "/reader/bc_cover.php");
+    EXPECT_EQ(field(cover, "session"), "s&bbs=none#1");
+    EXPECT_EQ(field(cover, "bbs"), "pinglun");
+    EXPECT_EQ(field(cover, "user_id"), "8000000");
+}
+
 TEST_F(CoverPageTest, TheFirstCoverShowsTheIntroductionGuideUntilItIsTappedAway) {
     showShelf();
     ASSERT_TRUE(driver().tapText("山海"));
