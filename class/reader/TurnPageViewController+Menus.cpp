@@ -2,11 +2,13 @@
 
 #include "foundation/Defaults.h"
 #include "foundation/TextValue.h"
+#include "reader/ReadLocalService.h"
 #include "reader/TurnDirectoryViewController.h"
 #include "reader/TurnPageViewController.h"
 #include "service/BreadcrumbScope.h"
 #include "service/PVService.h"
 #include "ui/Application.h"
+#include "store/data.h"
 #include "ui/NavigationController.h"
 
 namespace {
@@ -17,11 +19,6 @@ bool nightTheme() {
 
 std::shared_ptr<gfx::Image> themed(const std::string& day, const std::string& night, bool isNight) {
     return gfx::Image::named(isNight ? night : day);
-}
-
-TurnPageViewController::CoverPageMaker& coverPageMaker() {
-    static TurnPageViewController::CoverPageMaker maker;
-    return maker;
 }
 
 std::shared_ptr<ui::Button> customButton(const gfx::Rect& frame) {
@@ -289,23 +286,30 @@ void TurnPageViewController::jumpToIndex() {
         PVService::sharedPVService()->setPV("param_tch_ios1_22");
         return;
     }
-    const auto& maker = coverPageMaker();
-    if (!maker) return;
-    CoverRequest request;
-    request.isLocal = isLocal_;
+    CoverPageEntry entry;
     if (isLocal_) {
-        request.bookId = bookIdLocal_;
-        request.bagId = _chapterItemLocal ? _chapterItemLocal->bagid() : std::string();
+        if (!_chapterItemLocal) return;
+        const std::string bagid = _chapterItemLocal->bagid();
+        data store;
+        auto row = store.getDataFromBookBagOfBookidBagid(bookIdLocal_, bagid);
+        entry.isLocal = true;
+        entry.bookId = bookIdLocal_;
+        entry.chapter = row ? row->bagname().value_or("") : "";
+        entry.bagItem = ReadLocalService::getBagOfBookidAndBagidAndCharpt(bookIdLocal_, bagid, entry.chapter);
+        entry.bagname = bagid;
+        PVService::sharedPVService()->setPV("param_tch_ios1_04");
     } else {
         if (!currentService_ || currentService_->BookId().empty()) return;
-        request.bookId = currentService_->BookId();
-        request.bookName = currentService_->BookName();
+        entry.bookId = currentService_->BookId();
+        entry.bookName = currentService_->BookName();
     }
-    auto cover = maker(request);
-    if (!cover) return;
-    nav->pushViewController(cover, true);
-    if (isLocal_) PVService::sharedPVService()->setPV("param_tch_ios1_04");
+    if (auto page = coverPageMaker() ? coverPageMaker()(entry) : nullptr) nav->pushViewController(page, true);
     PVService::sharedPVService()->setPV("param_tch_ios1_22");
+}
+
+TurnPageViewController::CoverPageMaker& TurnPageViewController::coverPageMaker() {
+    static CoverPageMaker maker;
+    return maker;
 }
 
 void TurnPageViewController::setCoverPageMaker(CoverPageMaker maker) {

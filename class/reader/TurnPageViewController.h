@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frame/BaseViewControllerViewController.h"
+#include "reader/BagItem.h"
 #include "reader/ChapterItem.h"
 #include "reader/ReadOnLineService.h"
 #include "reader/ServiceItem.h"
@@ -150,18 +151,19 @@ public:
     void refreshTagButton();
     void setting();
     void jumpBack();
-    // Goes back to the cover page below on the navigation stack, or opens a new one through the cover
-    // page maker; without a maker it only shows the status bar.
+    // Goes back to the cover page below on the navigation stack, or opens the book's cover page through
+    // the cover-page maker (none installed: nothing opens).
     void jumpToIndex();
-    // Makes the book's cover page for "封面": the package's book (with its cover record) in package
-    // mode, the online book otherwise. Installed by whoever builds the cover page.
-    struct CoverRequest {
+    // What a new cover page is given: the online book, or a package with its cover data.
+    struct CoverPageEntry {
         bool isLocal = false;
         std::string bookId;
         std::string bookName;
-        std::string bagId;
+        std::shared_ptr<BagItem> bagItem;
+        std::string chapter;
+        std::string bagname;
     };
-    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const CoverRequest&)>;
+    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const CoverPageEntry& entry)>;
     static void setCoverPageMaker(CoverPageMaker maker);
     void jumpToDir();
     // Font level down (view tag 1) or up (view tag 2), re-cutting the text and keeping the position.
@@ -216,6 +218,7 @@ public:
     std::string className() const override { return "TurnPageViewController"; }
 
 private:
+    static CoverPageMaker& coverPageMaker();
     static double screenHeight();
     static bool isTallScreen();
     static double topPadOfLevel(int level);

@@ -386,9 +386,9 @@ TEST_F(ReadingInShellTest, TheCoverButtonWithoutACoverPageBelowOnlyShowsTheStatu
 }
 
 TEST_F(ReadingInShellTest, TheCoverButtonOpensTheCoverPageTheMakerBuilds) {
-    std::vector<TurnPageViewController::CoverRequest> asked;
+    std::vector<TurnPageViewController::CoverPageEntry> asked;
     auto cover = ui::make<ui::ViewController>();
-    TurnPageViewController::setCoverPageMaker([&](const TurnPageViewController::CoverRequest& request) {
+    TurnPageViewController::setCoverPageMaker([&](const TurnPageViewController::CoverPageEntry& request) {
         asked.push_back(request);
         return cover;
     });

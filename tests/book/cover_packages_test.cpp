@@ -1,0 +1,222 @@
+// The packages tab reached by its tab button: the package grid, what a tap does in each stored state and
+// at the quota of 10 (12 for a member), deleting queued, failed and stored packages, the full-quota
+// panel, and a failed download.
+#include <gtest/gtest.h>
+
+#include "CoverTestEnv.h"
+#include "foundation/Defaults.h"
+
+namespace folia::test {
+namespace {
+
+class CoverPackagesTest : public CoverTest {
+protected:
+    CoverPackagesTest() {
+        std::string packages = "<root>";
+        for (int n = 1; n <= 7; ++n)
+            packages += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
+                             std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
+        packagesReply = packages + "</root>";
+        // Package files start and then stall, so that a started download stays running.
+        server.setHandler("/reader/bc_chapter_download.php", [this](const FixtureRequest&) {
+            FixtureReply stalled;
+            if (downloadFails) return FixtureReply{404, "gone"};
+            stalled.chunks = {"FL"};
+            stalled.stallAfterChunks = 3;
+            return stalled;
+        });
+    }
+
+    void openPackages() {
+        openFromShelf();
+        const size_t before = server.requestCount();
+        tapTab(333);
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before && mainRows() > 0; }));
+        spinFor(0.1);
+        dismissGuides();
+    }
+    std::vector<std::shared_ptr<ui::Button>> buttonsOfRow(int row) {
+        std::vector<std::shared_ptr<ui::Button>> out;
+        for (auto& sub : mainCell(row)->contentView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) out.push_back(button);
+        return out;
+    }
+    std::shared_ptr<ui::Button> package(int index) {
+        auto row = buttonsOfRow(index / 3);
+        return index % 3 < static_cast<int>(row.size()) ? row[index % 3] : nullptr;
+    }
+    static void storeRows(int count, const std::string& book = "9") {
+        data store;
+        for (int i = 1; i <= count; ++i)
+            store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
+                std::string("别书"), book, std::to_string(i), std::string("第1-30章"), std::string("某"),
+                std::string(""), std::string("2"));
+    }
+    int downloadRequests() const {
+        int n = 0;
+        for (auto& request : server.requests()) n += request.path == "/reader/bc_chapter_download.php";
+        return n;
+    }
+    std::atomic<bool> downloadFails = false;
+};
+
+TEST_F(CoverPackagesTest, SevenPackagesMakeThreeRowsOfLabelsWithoutTheChapterMarks) {
+    openPackages();
+    EXPECT_EQ(page->whichBtnClick(), 2);
+    ASSERT_EQ(mainRows(), 3);
+    EXPECT_EQ(buttonsOfRow(0).size(), 3u);
+    EXPECT_EQ(buttonsOfRow(1).size(), 3u);
+    EXPECT_EQ(buttonsOfRow(2).size(), 1u);
+    EXPECT_EQ(package(0)->titleForState(ui::ControlState::Normal), "1-30");
+    EXPECT_EQ(package(6)->titleForState(ui::ControlState::Normal), "181-210");
+    EXPECT_EQ(fnd::Defaults::standard().stringForKey("XZ_mark"), "3000");
+}
+
+TEST_F(CoverPackagesTest, ATapReactsByThePackagesStateAndTheQuota) {
+    struct Case {
+        const char* name;
+        const char* stored;  // state of this book's package 2, or none
+        int otherRows;
+        bool member;
+        const char* alert;  // the alert's message, "" for none
+        bool panel;
+        bool starts;
+    } cases[] = {
+        {"queued", "0", 0, false, "书包已存在，确定删除？", false, false},
+        {"downloading", "1", 0, false, "书包已存在，确定删除？", false, false},
+        {"downloaded", "2", 0, false, "书包已存在，确定删除？", false, false},
+        {"failed", "3", 0, false, "书包下载失败，确定删除？", false, false},
+        {"room", nullptr, 9, false, "", false, true},
+        {"quota of ten", nullptr, 10, false, "", true, false},
+        {"member below twelve", nullptr, 10, true, "", false, true},
+        {"member at twelve", nullptr, 12, true, "", true, false},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        {
+            data store;
+            for (auto& row : store.getAllFromBookBag()) store.deleteFromBookBagOfBookidBagid(row->itemId(), row->bagid());
+        }
+        fnd::Defaults::standard().setString("mobile", one.member ? "13800000000" : "");
+        storeRows(one.otherRows);
+        if (one.stored) {
+            data store;
+            store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(std::string("山海"), std::string("42"),
+                                                                        std::string("2"), std::string("第31-60章"),
+                                                                        std::string("木子"), std::string(""), std::string(one.stored));
+        }
+        openPackages();
+        const int before = downloadRequests();
+        ASSERT_TRUE(driver().tap(package(1)));
+        EXPECT_EQ(package(1)->backgroundImageForState(ui::ControlState::Normal), gfx::Image::named("cover_download_2.png"));
+        if (*one.alert) {
+            ASSERT_EQ(driver().alerts().size(), 1u);
+            EXPECT_EQ(driver().alerts()[0].message, one.alert);
+            EXPECT_EQ(driver().alerts()[0].buttons, (std::vector<std::string>{"取消", "删除"}));
+            driver().pressAlertButton("取消");
+        } else {
+            EXPECT_TRUE(driver().alerts().empty());
+        }
+        const bool panelShown = page->bagListView() && page->bagListView()->frame().y() == 0;
+        EXPECT_EQ(panelShown, one.panel);
+        if (one.starts) {
+            ASSERT_TRUE(spinUntil([&] { return downloadRequests() > before; }));
+            const FixtureRequest sent = server.requests().back();
+            EXPECT_EQ(field(sent, "bid"), "42");
+            EXPECT_EQ(field(sent, "zid"), "31");
+            EXPECT_TRUE(driver().findByText("已经加入下载列表.."));
+            data store;
+            auto row = store.getDataFromBookBagOfBookidBagid(std::string("42"), std::string("2"));
+            EXPECT_EQ(row->itemTitle(), "山海");
+            EXPECT_EQ(row->bagname(), "第31-60章");
+            EXPECT_EQ(app->queue().size(), 1u);
+        } else {
+            spinFor(0.1);
+            EXPECT_EQ(downloadRequests(), before);
+        }
+        for (auto& queued : app->queue())
+            if (auto download = std::dynamic_pointer_cast<FileDownload2>(queued)) download->stopDownload();
+        app->queue().clear();
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(CoverPackagesTest, DeletingARunningPackageStopsEveryDownloadOfItAndRemovesItsRow) {
+    openPackages();
+    ASSERT_TRUE(driver().tap(package(1)));
+    ASSERT_EQ(app->queue().size(), 1u);
+    // A second download of the same package, left behind by an earlier attempt.
+    FileDownload2::startWithUrlBookIdBagIdDelegate(server.url("/reader/bc_chapter_download.php?again=1"), "42", "2",
+                                                   std::weak_ptr<FileDownloadDelegate>());
+    ASSERT_EQ(app->queue().size(), 2u);
+    // Another book whose key is the same text: 4 and 22 against 42 and 2.
+    FileDownload2::startWithUrlBookIdBagIdDelegate(server.url("/reader/bc_chapter_download.php?other=1"), "4", "22",
+                                                   std::weak_ptr<FileDownloadDelegate>());
+    headless.clock().advance(2);  // the toast goes
+    ASSERT_TRUE(driver().tap(package(1)));
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "书包已存在，确定删除？");
+    driver().pressAlertButton("删除");
+    ASSERT_EQ(app->queue().size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<FileDownload2>(app->queue()[0])->BookId(), "4");
+    data store;
+    EXPECT_EQ(store.isOfBookidBagid(std::string("42"), std::string("2")), 6);
+    EXPECT_TRUE(driver().findByText("书包已删除.."));
+    EXPECT_EQ(package(1)->backgroundImageForState(ui::ControlState::Normal), gfx::Image::named("cover_download_1.png"));
+}
+
+TEST_F(CoverPackagesTest, AFailedDownloadSaysSoAndItsPackageCanBeDeletedAndStartedAgain) {
+    downloadFails = true;
+    openPackages();
+    ASSERT_TRUE(driver().tap(package(0)));
+    ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); }));
+    EXPECT_EQ(driver().alerts()[0].message, "网络异常，书包下载失败！");
+    driver().pressAlertButton("确定");
+    EXPECT_EQ(package(0)->backgroundImageForState(ui::ControlState::Normal), gfx::Image::named("cover_download_1.png"));
+
+    ASSERT_TRUE(driver().tap(package(0)));
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "书包下载失败，确定删除？");
+    driver().pressAlertButton("删除");
+    data store;
+    EXPECT_EQ(store.isOfBookidBagid(std::string("42"), std::string("1")), 6);
+    // The next tap starts a fresh download, which fails again here.
+    ASSERT_TRUE(driver().tap(package(0)));
+    ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); }));
+    EXPECT_EQ(downloadRequests(), 2);
+    EXPECT_EQ(driver().alerts()[0].message, "网络异常，书包下载失败！");
+}
+
+TEST_F(CoverPackagesTest, AtTheQuotaThePanelListsEveryBooksPackagesAndDeletingOneMakesRoom) {
+    storeRows(6, "9");
+    storeRows(4, "8");
+    openPackages();
+    ASSERT_TRUE(driver().tap(package(0)));
+    ASSERT_TRUE(page->bagListView());
+    EXPECT_TRUE(driver().findByText("书包空间不足"));
+    auto panel = page->bagListTabView();
+    EXPECT_EQ(panel->numberOfSections(), 2);
+    EXPECT_EQ(panel->numberOfRowsInSection(0), 2);  // four packages of the newest book: 3 + 1
+    EXPECT_EQ(panel->numberOfRowsInSection(1), 2);
+
+    auto first = panel->cellForRowAtIndexPath(ui::IndexPath{0, 0});
+    ASSERT_TRUE(first);
+    std::shared_ptr<ui::Button> bag;
+    for (auto& sub : first->contentView()->subviews())
+        if ((bag = std::dynamic_pointer_cast<ui::Button>(sub))) break;
+    ASSERT_TRUE(driver().tap(bag));
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "确定删除第1-30章？");
+    driver().pressAlertButton("确定");
+    data store;
+    EXPECT_EQ(store.getAllFromBookBag().size(), 9u);
+    ASSERT_TRUE(driver().tapText("返回封面"));
+    EXPECT_EQ(page->bagListView()->frame().y(), 600);
+    const int before = downloadRequests();
+    ASSERT_TRUE(driver().tap(package(0)));
+    ASSERT_TRUE(spinUntil([&] { return downloadRequests() > before; }));
+}
+
+}  // namespace
+}  // namespace folia::test

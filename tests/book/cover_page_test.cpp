@@ -1,0 +1,241 @@
+// The cover page opened from the shelf's followed books: the order of its first requests, what the cover
+// reply builds, the reply dispatch and its failures, the guide picture, the header's times, stars,
+// follow and collect, and the back and home buttons.
+#include <gtest/gtest.h>
+
+#include "CoverTestEnv.h"
+#include "foundation/Defaults.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationItem.h"
+
+namespace folia::test {
+namespace {
+
+class CoverPageTest : public CoverTest {};
+
+TEST_F(CoverPageTest, FromTheFollowedBooksTheUpdateMarkIsClearedBeforeTheCoverIsAsked) {
+    openFromShelf();
+    std::vector<std::string> calls;
+    for (auto& request : server.requests())
+        if (request.path != "/reader/bc_reader_update_remind.php" || field(request, "act") != "list")
+            calls.push_back(request.path + " " + field(request, "act"));
+    ASSERT_EQ(calls, (std::vector<std::string>{"/reader/bc_reader_update_remind.php ilook", "/reader/bc_cover.php "}));
+    const FixtureRequest cover = server.lastRequest();
+    EXPECT_EQ(field(cover, "bookId"), "42");
+    EXPECT_EQ(field(cover, "fr_cover_type"), "(null)");
+    EXPECT_EQ(field(cover, "user_id"), "8000000");
+    EXPECT_EQ(field(cover, "session"), "(null)");
+    EXPECT_EQ(field(cover, "bbs_num"), "8");
+    EXPECT_EQ(cover.method, "GET");
+
+    EXPECT_EQ(page->title(), "山海");
+    EXPECT_TRUE(driver().findByText("开始阅读"));
+    EXPECT_TRUE(driver().findByText("第95章"));
+    EXPECT_TRUE(driver().findByText("最新一章"));
+    EXPECT_NEAR(page->headerView()->frame().height(), 191.33, 1e-9);
+    EXPECT_FALSE(page->writeSomeThingButton()->isHidden());
+    EXPECT_EQ(page->whichBtnClick(), 0);
+    EXPECT_GT(shell->tabBar()->frame().y(), 460);
+}
+
+TEST_F(CoverPageTest, TheCoverRequestCarriesTheStoredSessionAndUserAsWholeValues) {
+    fnd::Defaults::standard().setString("session", "s&bbs=none#1");
+    fnd::Defaults::standard().setString("userid", "");
+    openFromShelf();
+    const FixtureRequest cover = server.lastRequest();
+    ASSERT_EQ(cover.path, "/reader/bc_cover.php");
+    EXPECT_EQ(field(cover, "session"), "s&bbs=none#1");
+    EXPECT_EQ(field(cover, "bbs"), "pinglun");
+    EXPECT_EQ(field(cover, "user_id"), "8000000");
+}
+
+TEST_F(CoverPageTest, TheFirstCoverShowsTheIntroductionGuideUntilItIsTappedAway) {
+    showShelf();
+    ASSERT_TRUE(driver().tapText("山海"));
+    page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+    ASSERT_TRUE(spinUntil([&] { return window->viewWithTag(1000) != nullptr; }));
+    auto guide = std::dynamic_pointer_cast<ui::ImageView>(window->viewWithTag(1000));
+    EXPECT_EQ(guide->image(), gfx::Image::named("cover_jj_ip4.png"));
+    ASSERT_TRUE(driver().tap(guide));
+    EXPECT_FALSE(window->viewWithTag(1000));
+    EXPECT_EQ(fnd::Defaults::standard().stringForKey("JJ_mark"), "1000");
+
+    // A book with a bookmark shows the other picture, while the key is not yet set.
+    fnd::Defaults::standard().removeObjectForKey("JJ_mark");
+    data store;
+    store.saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+        "42", "山海", "c3", "第三章", std::string("木子"), std::string("8000000"), std::string(""), "3%", 5, 6, "test");
+    auto second = ui::make<DetailViewController>();
+    second->setBookId("42");
+    nav->pushViewController(second, false);
+    ASSERT_TRUE(spinUntil([&] { return window->viewWithTag(1000) != nullptr; }));
+    EXPECT_EQ(std::dynamic_pointer_cast<ui::ImageView>(window->viewWithTag(1000))->image(),
+              gfx::Image::named("cover_sd_ip4.png"));
+}
+
+TEST_F(CoverPageTest, AFailedUpdateMarkCallSendsNoCoverRequestAndShowsTheErrorPanel) {
+    failing = true;
+    listReply = "";
+    app->setChose(2);
+    std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app);
+    auto opened = ui::make<DetailViewController>();
+    opened->setBookId("42");
+    opened->setCover_isRead(true);
+    nav->pushViewController(opened, false);
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    spinFor(0.2);
+    for (auto& request : server.requests()) EXPECT_NE(request.path, "/reader/bc_cover.php");
+    EXPECT_FALSE(opened->headerView());
+    EXPECT_TRUE(opened->writeSomeThingButton()->isHidden());
+}
+
+TEST_F(CoverPageTest, WithoutABookIdNothingIsAskedAndTheReaderIsTold) {
+    app->setChose(0);
+    std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app);
+    server.clearRequests();
+    nav->pushViewController(ui::make<DetailViewController>(), false);
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "数据有误，请重新刷新数据..");
+    spinFor(0.2);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(CoverPageTest, ANonXmlReplyStillBuildsAHeaderOfUnsetValues) {
+    coverReply = "not xml at all";
+    openFromShelf();
+    EXPECT_EQ(page->title(), "书籍信息");
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "没有获得最新章节的数据，请刷新数据..");
+    EXPECT_FALSE(page->collectButton()->state);
+    EXPECT_FALSE(page->pursueButton()->state);
+    EXPECT_EQ(DetailViewController::litStars(page->service()->renQi), 0);
+}
+
+TEST_F(CoverPageTest, TheUpdateTimeCountsBackInMinutesHoursDaysWeeksMonthsAndYears) {
+    const std::string at = "2025-12-18 12:00:00";
+    const double then = kNoon;
+    struct Case {
+        double ago;
+        const char* text;
+    } cases[] = {
+        {59 * 60, "59分钟前"},        {3599, "59分钟前"},          {3600, "1小时前"},
+        {23.5 * 3600, "23小时前"},    {86399, "23小时前"},         {86400, "1天前"},
+        {6.9 * 86400, "6天前"},       {7 * 86400, "1周前"},        {27 * 86400, "3周前"},
+        {28 * 86400, "1月前"},        {364 * 86400, "13月前"},     {365 * 86400, "1年前"},
+        {400 * 86400, "1年前"},       {0, "0分钟前"},              {-1, ""},
+    };
+    for (const Case& one : cases)
+        EXPECT_EQ(DetailViewController::updateTimeText(at, then + one.ago), one.text) << one.ago;
+    EXPECT_EQ(DetailViewController::updateTimeText(std::nullopt, then), "56年前");
+}
+
+TEST_F(CoverPageTest, AReadingTimeIsTodayOrYesterdayBy24HourSpansThenADateInTheLocalZone) {
+    const double now = kNoon;  // 12:00 in Shanghai
+    struct Case {
+        double ago;
+        const char* text;
+    } cases[] = {
+        {0, "今天 12:00"},          {86399, "今天 12:00"},       {86400, "昨天 12:00"},
+        {13 * 3600, "今天 23:00"},  {172799, "昨天 12:00"},      {172800, "12-16 12:00"},
+        {364 * 86400, "12-19 12:00"}, {365 * 86400, "2024-12-18 12:00"}, {-5, ""},
+    };
+    for (const Case& one : cases)
+        EXPECT_EQ(DetailViewController::readingTimeText(std::to_string(now - one.ago), now), one.text) << one.ago;
+}
+
+TEST_F(CoverPageTest, HalfTheRatingRoundedUpLightsTheStars) {
+    for (auto [groom, lit] : std::vector<std::pair<std::optional<std::string>, int>>{
+             {"7", 4}, {"10", 5}, {"0", 0}, {"1", 1}, {std::nullopt, 0}, {"x", 0}})
+        EXPECT_EQ(DetailViewController::litStars(groom), lit) << groom.value_or("unset");
+    openFromShelf();  // rating 7
+    int lit = 0;
+    for (auto& sub : page->headerView()->subviews())
+        if (auto star = std::dynamic_pointer_cast<ui::ImageView>(sub); star && star->image() == gfx::Image::named("cover_star_1.png"))
+            ++lit;
+    EXPECT_EQ(lit, 4);
+    EXPECT_TRUE(driver().findByText("59分钟前"));
+}
+
+TEST_F(CoverPageTest, FollowAndUnfollowGoToTheServerAndTheStoreKeepsTheAnswer) {
+    openFromShelf();
+    auto follow = page->pursueButton();
+    ASSERT_TRUE(follow);
+    EXPECT_FALSE(follow->state);
+    EXPECT_EQ(follow->imageForState(ui::ControlState::Normal), gfx::Image::named("cover_ZG_2.png"));
+    ASSERT_TRUE(driver().tap(follow));
+    ASSERT_TRUE(spinUntil([&] { return follow->state; }));
+    EXPECT_EQ(field(server.lastRequest(), "act"), "add");
+    EXPECT_EQ(field(server.lastRequest(), "bid"), "42");
+    data store;
+    EXPECT_EQ(store.getRealDataWithBookIdAndUserId("42", "8000000"), "s77");
+
+    ASSERT_TRUE(driver().tap(follow));
+    ASSERT_TRUE(spinUntil([&] { return !follow->state; }));
+    EXPECT_EQ(field(server.lastRequest(), "act"), "minus");
+    EXPECT_EQ(field(server.lastRequest(), "id"), "s77");
+    EXPECT_EQ(store.getRealDataWithBookIdAndUserId("42", "8000000"), "0");
+}
+
+TEST_F(CoverPageTest, TheEleventhFollowIsRefusedAndOtherRefusalsAreNetworkErrors) {
+    for (auto [reply, message] : std::vector<std::pair<std::string, std::string>>{
+             {"<root><state>2</state></root>", "抱歉！目前只能追更10本书籍！"}, {"<root><state>0</state></root>", "网络错误.."}}) {
+        followReply = reply;
+        openFromShelf();
+        ASSERT_TRUE(driver().tap(page->pursueButton()));
+        ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); }));
+        EXPECT_EQ(driver().alerts().back().message, message);
+        EXPECT_FALSE(page->pursueButton()->state);
+        EXPECT_EQ(page->pursueButton()->imageForState(ui::ControlState::Normal), gfx::Image::named("cover_ZG_2.png"));
+        driver().pressAlertButton("确定");
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(CoverPageTest, TheStoredCollectionWinsOverTheReplyAndCollectingGoesBothWays) {
+    coverReply = coverOf("<collection>1</collection><ColId>k1</ColId>");
+    data store;
+    store.setBookIdUserIdWithColId("42", "8000000", std::string("0"));
+    openFromShelf();
+    auto collect = page->collectButton();
+    EXPECT_FALSE(collect->state);
+    EXPECT_EQ(collect->imageForState(ui::ControlState::Normal), gfx::Image::named("cover_noCollect.png"));
+    ASSERT_TRUE(driver().tap(collect));
+    ASSERT_TRUE(spinUntil([&] { return collect->state; }));
+    EXPECT_EQ(field(server.lastRequest(), "action"), "plus");
+    EXPECT_EQ(store.getRealCollectionDataWithBookIdAndUserId("42", "8000000"), "k5");
+    ASSERT_TRUE(driver().tap(collect));
+    ASSERT_TRUE(spinUntil([&] { return !collect->state; }));
+    EXPECT_EQ(field(server.lastRequest(), "col_id"), "k5");
+    EXPECT_EQ(store.getRealCollectionDataWithBookIdAndUserId("42", "8000000"), "0");
+}
+
+TEST_F(CoverPageTest, ACompletedBookHasNoFollowButtonAndItsCollectButtonMovesRight) {
+    coverReply = coverOf("<collection>1</collection>", "完结");
+    openFromShelf();
+    EXPECT_FALSE(page->pursueButton());
+    EXPECT_EQ(page->collectButton()->frame().x(), 40);
+    EXPECT_TRUE(page->collectButton()->state);
+}
+
+TEST_F(CoverPageTest, BackReturnsToTheShelfWithItsTabBarAndHomeSelectsTheFirstTab) {
+    openFromShelf();
+    auto back = page->navigationItem()->leftBarButtonItem()->customView();
+    ASSERT_TRUE(driver().tap(back));
+    headless.clock().advance(1);
+    EXPECT_EQ(nav->topViewController(), shelf);
+    EXPECT_FALSE(shell->tabBar()->isHidden());
+
+    ASSERT_TRUE(driver().tapText("山海"));
+    page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+    ASSERT_TRUE(spinUntil([&] { return page->headerView() != nullptr; }));
+    auto home = page->navigationItem()->rightBarButtonItem()->customView();
+    ASSERT_TRUE(home->isUserInteractionEnabled());
+    ASSERT_TRUE(driver().tap(home->subviews().front()));
+    headless.clock().advance(1);
+    EXPECT_EQ(shell->selectedIndex(), 0u);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace folia::test

@@ -1,0 +1,304 @@
+// The cover page's four tabs reached by their tab buttons: the introduction's facts, folded synopsis and
+// comments; the catalogue's page bar, volumes and replies for a tab already left; the packages' states,
+// quota and deletions; and the book lists.
+#include <gtest/gtest.h>
+
+#include "CoverTestEnv.h"
+#include "book/DetailBookListViewController.h"
+#include "foundation/Defaults.h"
+#include "gfx/FixedTextMeasurer.h"
+#include "gfx/TextMeasurerScope.h"
+
+namespace folia::test {
+namespace {
+
+class CoverTabsTest : public CoverTest {
+protected:
+    static std::string comments(int n) {
+        std::string out = "<BbsInfos ItemCount_sum=\"" + std::to_string(n + 10) + "\">";
+        for (int i = 0; i < n; ++i)
+            out += "<Bbs BbsId=\"" + std::to_string(i) + "\" BbsIdUserName=\"友" + std::to_string(i) +
+                   "\" BbsContent=\"好看\" BbsTime=\"12-01\"/>";
+        return out + "</BbsInfos>";
+    }
+    static std::string chapters(int total, int from, int count, const std::string& gather = "") {
+        std::string out = "<root GatherId=\"" + gather + "\" TotalCount=\"" + std::to_string(total) + "\">";
+        for (int i = from; i < from + count; ++i)
+            out += "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) + "章\"/>";
+        return out + "</root>";
+    }
+    std::vector<std::string> barTitles() {
+        std::vector<std::string> out;
+        if (!page->chapterScroview()) return out;
+        for (auto& sub : page->chapterScroview()->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub))
+                out.push_back(button->titleForState(ui::ControlState::Normal).value_or(""));
+        return out;
+    }
+    // Waits for the request count to grow and for the page to take the reply.
+    void waitForReply(size_t before) {
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
+        spinFor(0.15);
+        dismissGuides();
+    }
+};
+
+TEST_F(CoverTabsTest, TheIntroductionListsTheFactsAndKeywordsAndTheKeywordsOpenTheTagSearch) {
+    coverReply = coverOf("<KeyWords><KeyWord KeyWordId=\"k1\" KeyWordName=\"仙侠\"/><KeyWord KeyWordId=\"k2\" KeyWordName=\"\"/>"
+                         "</KeyWords>");
+    std::vector<std::pair<std::string, int>> searches;
+    DetailViewController::setTagSearchMaker([&](const std::string& word, int kind) {
+        searches.emplace_back(word, kind);
+        return ui::make<ui::ViewController>();
+    });
+    openFromShelf();
+    ASSERT_GE(mainRows(), 2);
+    EXPECT_EQ(mainHeight(0), 110);
+    const auto facts = textsIn(*mainCell(0));
+    for (const char* text : {"木子", "内容源", "95章", "玄幻", "仙侠"})
+        EXPECT_NE(std::find(facts.begin(), facts.end(), text), facts.end()) << text;
+    ASSERT_TRUE(driver().tapText("仙侠"));
+    EXPECT_EQ(searches, (std::vector<std::pair<std::string, int>>{{"仙侠", 2}}));
+}
+
+TEST_F(CoverTabsTest, ASynopsisOfFiveLinesFoldsTo68PointsAndTapsUnfoldAndFoldIt) {
+    gfx::TextMeasurerScope measurer{std::make_shared<gfx::FixedTextMeasurer>()};
+    // Arial 14 under the fixed measurer: 16.8 points a line, so four lines fit 68 points and five do not.
+    for (auto [lines, folded, height] :
+         std::vector<std::tuple<int, double, double>>{{4, 67.2, 82}, {5, 68, 83}}) {
+        std::string text = "甲";
+        for (int i = 1; i < lines; ++i) text += "\n甲";
+        coverReply = coverOf("<Description>" + text + "</Description>");
+        openFromShelf();
+        EXPECT_NEAR(page->afterLimit(), folded, 1e-9) << lines;
+        EXPECT_NEAR(page->noLimit(), 16.8 * lines, 1e-9);
+        EXPECT_EQ(mainHeight(1), height) << lines;
+        auto synopsis = page->myTabView()->viewWithTag(DetailViewController::kSynopsisTag);
+        ASSERT_TRUE(synopsis);
+        ASSERT_TRUE(driver().tap(synopsis));
+        EXPECT_EQ(mainHeight(1), std::trunc(16.8 * lines + 15));
+        auto arrow = std::dynamic_pointer_cast<ui::ImageView>(synopsis->superview()->subviews().back());
+        EXPECT_EQ(arrow->image(), gfx::Image::named("cover_jj_arrow2.png"));
+        ASSERT_TRUE(driver().tap(page->myTabView()->viewWithTag(DetailViewController::kSynopsisTag)));
+        EXPECT_EQ(mainHeight(1), height);
+        EXPECT_EQ(arrow->image(), gfx::Image::named("cover_jj_arrow.png"));
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(CoverTabsTest, UpToFiveCommentsAreShownWithWriteOrMoreAndNoneSaysSo) {
+    struct Case {
+        int given;
+        int rows;
+        const char* last;
+    } cases[] = {{5, 2 + 1 + 5 + 1, "写评论"}, {6, 2 + 1 + 5 + 1, "浏览更多评论"}, {0, 3, "写评论"}};
+    std::vector<std::string> lists;
+    DetailViewController::setCommentListMaker([&](const std::string& book) {
+        lists.push_back(book);
+        return ui::make<ui::ViewController>();
+    });
+    for (const Case& one : cases) {
+        coverReply = coverOf(one.given ? comments(one.given) : "");
+        openFromShelf();
+        ASSERT_EQ(mainRows(), one.rows) << one.given;
+        const auto last = textsIn(*mainCell(one.rows - 1));
+        EXPECT_NE(std::find(last.begin(), last.end(), one.last), last.end()) << one.given;
+        if (one.given == 0) {
+            EXPECT_TRUE(driver().findByText("还没有人评论过这本书"));
+        }
+        if (one.given == 6) {
+            mainCell(2);
+            EXPECT_TRUE(driver().findByText("16评论"));
+            ASSERT_TRUE(driver().tapText("16评论"));
+            EXPECT_EQ(lists, (std::vector<std::string>{"42"}));
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(CoverTabsTest, ThePageBarHasOneButtonPerThirtyEntries) {
+    struct Case {
+        int total;
+        std::vector<std::string> titles;
+        double width;
+    } cases[] = {{30, {}, 0}, {31, {"1-30", "31-31"}, 174}, {65, {"1-30", "31-60", "61-65"}, 249}};
+    for (const Case& one : cases) {
+        setCatalogue("/1", chapters(one.total, 1, std::min(one.total, 30)));
+        openFromShelf();
+        const size_t before = server.requestCount();
+        tapTab(222);
+        waitForReply(before);
+        EXPECT_EQ(page->whichBtnClick(), 1);
+        EXPECT_EQ(mainRows(), std::min(one.total, 30));
+        EXPECT_EQ(barTitles(), one.titles) << one.total;
+        if (one.total > 30) {
+            EXPECT_EQ(page->chapterScroview()->contentSize().width, one.width);
+            EXPECT_EQ(page->section1HeadView()->frame().height(), 93);
+        } else {
+            EXPECT_EQ(page->section1HeadView()->frame().height(), 43);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+    }
+}
+
+TEST_F(CoverTabsTest, APageButtonAsksForItsPageAndAChapterOpensTheReadingScreen) {
+    setCatalogue("/1", chapters(65, 1, 30));
+    setCatalogue("/3", chapters(65, 61, 5));
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(222);
+    waitForReply(before);
+    EXPECT_TRUE(window->viewWithTag(2000) == nullptr);  // tapped away by the wait
+    EXPECT_EQ(fnd::Defaults::standard().stringForKey("ML_mark"), "2000");
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("61-65"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "pageIndex"), "3");
+    EXPECT_EQ(mainRows(), 5);
+    EXPECT_EQ(page->chapterIdIndex(), 2);
+
+    // Tapping the tab again changes nothing.
+    before = server.requestCount();
+    tapTab(222);
+    spinFor(0.1);
+    EXPECT_EQ(server.requestCount(), before);
+
+    ASSERT_TRUE(driver().tapText("  第62章"));
+    settle();
+    auto reader = std::dynamic_pointer_cast<TurnPageViewController>(nav->topViewController());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->bookId(), "42");
+    EXPECT_EQ(reader->chapterId(), "c62");
+    EXPECT_EQ(reader->jumpFrom(), TurnPageViewController::kFromCoverList);
+}
+
+TEST_F(CoverTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
+    std::string volumes = "<root GatherId=\"g\" TotalCount=\"35\">";
+    for (int i = 31; i <= 35; ++i) volumes += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
+    volumes += "</root>";
+    setCatalogue("/1", chapters(35, 1, 30, "g"));
+    setCatalogue("/2", volumes);
+    setCatalogue("32/1", "<root GatherId=\"g\" TotalCount=\"2\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/>"
+                        "<Book ChapterId=\"v2\" BookChapter=\"卷中二章\"/></root>");
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(222);
+    waitForReply(before);
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("31-35"));
+    waitForReply(before);
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("  第32卷"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "vid"), "32");
+    EXPECT_EQ(page->muluMark(), 2);
+    ASSERT_EQ(mainRows(), 3);
+    EXPECT_EQ(mainHeight(0), 35);
+    EXPECT_TRUE(driver().findByText("返回  第32卷"));
+    EXPECT_TRUE(barTitles().empty() || page->chapterScroview()->frame().width() == 0);
+
+    // The back row shows the kept volume list again without asking.
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("返回  第32卷"));
+    spinFor(0.1);
+    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_EQ(page->muluMark(), 1);
+    EXPECT_EQ(barTitles(), (std::vector<std::string>{"1-30", "31-35"}));
+    EXPECT_EQ(page->chapterIdIndex(), 0);
+}
+
+TEST_F(CoverTabsTest, AReplyForATabAlreadyLeftFillsItsListWithoutSwitchingTheTable) {
+    setCatalogue("/1", chapters(3, 1, 3));
+    server.setHandler("/reader/bc_chapter.php", [this](const FixtureRequest&) {
+        FixtureReply slow{200, catalogueOf("/1")};
+        slow.delay = 0.4;
+        return slow;
+    });
+    bookListsReply = "<root><SCBL BookListCount=\"0\"/></root>";
+    openFromShelf();
+    tapTab(222);
+    tapTab(444);
+    ASSERT_TRUE(spinUntil([&] { return page->whichBtnClick() == 3 && mainRows() == 1; }));
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto& r : server.requests())
+            if (r.path == "/reader/bc_chapter.php") return true;
+        return false;
+    }));
+    spinFor(0.6);
+    EXPECT_EQ(page->whichBtnClick(), 3);
+    EXPECT_TRUE(driver().findByText("暂无书单.."));
+    // Back on the catalogue the kept list shows at once.
+    const size_t before = server.requestCount();
+    tapTab(222);
+    EXPECT_EQ(page->whichBtnClick(), 1);
+    EXPECT_EQ(mainRows(), 3);
+    EXPECT_EQ(server.requestCount(), before);
+}
+
+TEST_F(CoverTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatAsksAgain) {
+    openFromShelf();
+    failing = true;
+    tapTab(222);
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    EXPECT_EQ(mainRows(), 1);
+    failing = false;
+    headless.clock().advance(2);  // the error panel fades
+    setCatalogue("/1", chapters(2, 1, 2));
+    const size_t before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("返回  "));
+    waitForReply(before);
+    EXPECT_EQ(mainRows(), 2);
+}
+
+TEST_F(CoverTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {
+    openFromShelf();
+    bookListsReply = "<root><SCBL BookListCount=\"0\"/></root>";
+    size_t before = server.requestCount();
+    tapTab(444);
+    waitForReply(before);
+    ASSERT_EQ(mainRows(), 1);
+    EXPECT_EQ(mainHeight(0), 50);
+    EXPECT_TRUE(driver().findByText("暂无书单.."));
+
+    // An empty tab asks again on the next visit.
+    bookListsReply = "<root><SCBL BookListCount=\"2\">"
+                     "<SCBLItem SCBLItemName=\"好书\" SCBLItmeId=\"L1\" SCBLItemCount=\"12\" SCBLItemBookdes=\"妙\"/>"
+                     "<SCBLItem SCBLItemName=\"无号\" SCBLItemCount=\"3\" SCBLItemBookdes=\"\"/></SCBL></root>";
+    tapTab(111);
+    before = server.requestCount();
+    tapTab(444);
+    waitForReply(before);
+    ASSERT_EQ(mainRows(), 2);
+    EXPECT_TRUE(driver().findByText("来自 : 好书"));
+    EXPECT_TRUE(driver().findByText("12"));
+    ASSERT_TRUE(driver().tapText("来自 : 无号"));
+    ASSERT_FALSE(driver().alerts().empty());
+    EXPECT_EQ(driver().alerts().back().message, "网络错误，请刷新数据..");
+    driver().pressAlertButton("确定");
+
+    listInfoReply = "<root SCBLItemName=\"好书\" SCBLItemCount=\"1\" SCBLItemDescribe=\"一份书单\">"
+                    "<SCBLItemChild BookName=\"山海\" BookId=\"42\" Groom=\"*8\" artist=\"木子\" BookDescribe=\"短评\"/>"
+                    "</root>";
+    ASSERT_TRUE(driver().tapText("来自 : 好书"));
+    settle();
+    auto list = std::dynamic_pointer_cast<DetailBookListViewController>(nav->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "好书");
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("作者 : 木子") != nullptr; }));
+    EXPECT_EQ(field(server.lastRequest(), "yelistid"), "L1");
+    EXPECT_EQ(field(server.lastRequest(), "act"), "info");
+
+    // The upper part of a row opens the book's cover page, told it came from a book list.
+    ASSERT_TRUE(driver().tapText("作者 : 木子"));
+    settle();
+    auto second = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->BookId(), "42");
+    EXPECT_EQ(second->fromeWhere(), "4");
+}
+
+}  // namespace
+}  // namespace folia::test
