@@ -36,6 +36,11 @@ constexpr const char* kCreateTables[] = {
     "CREATE TABLE IF NOT EXISTS subscriptiontable (id INTEGER PRIMARY KEY ASC, userid TEXT NOT NULL, bookid "
     "TEXT "
     "NOT NULL, createtime INTEGER DEFAULT 0, subscriptionId TEXT NOT NULL, type TEXT)",
+    // Lookups of a book's history by kind and of a chapter's tags, so that saving a position or
+    // reading a chapter's bookmarks does not scan every book's rows. Added beside the tables (an older
+    // database gains them at the next launch); no row or column changes.
+    "CREATE INDEX IF NOT EXISTS bookmark_1_bookid_type ON bookmark_1 (bookid, type)",
+    "CREATE INDEX IF NOT EXISTS booktag_bookid_chapterid ON booktag (bookid, chapterid)",
 };
 
 constexpr const char* kInsertOnlineBookmark =
@@ -161,6 +166,8 @@ std::string data::dataFilePath() const {
 }
 
 bool data::openDatabase() {
+    // The folder is made only when the file cannot be opened without it, not at every operation.
+    if (database_.open(dataFilePath())) return true;
     fnd::Paths::makeFolders(fnd::Paths::documents());
     return database_.open(dataFilePath());
 }
