@@ -59,6 +59,11 @@ constexpr const char* kInsertPackage =
     "INSERT INTO bookbag (bookname, bookid, bagid, bagname, authorname, url, state, time, other) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '')";
 
+uint64_t& booktagWrites() {
+    static uint64_t count = 0;
+    return count;
+}
+
 void storeLog(const std::string& line) {
     fnd::Log::write(fnd::LogLevel::Info, line);
 }
@@ -379,6 +384,7 @@ std::shared_ptr<bookMarkItem> data::checkBookmarkOfBookidAndTypeFromFunc(const T
 void data::saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
     const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
     const Text& description, int wordindex) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     runStatement(database_,
@@ -391,6 +397,7 @@ void data::
     saveLocalBookTag_BookidAndBooknameAndChapteridAndChapternameAndBagidAndChapterfileAndDescriptionAndWordindex(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& bagid, const Text& chapterfile, const Text& description, int wordindex) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     runStatement(database_,
@@ -402,6 +409,7 @@ void data::
 
 void data::deleteBookTag_BookidAndChapteridAndTypeFromTo(const Text& bookid, const Text& chapterid, int type,
                                                          int from, int to) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     if (to == -1) {
@@ -418,6 +426,7 @@ void data::deleteBookTag_BookidAndChapteridAndTypeFromTo(const Text& bookid, con
 
 void data::deleteBookTag_BookidAndChapteridAndTypeAndWordIndex(const Text& bookid, const Text& chapterid,
                                                                int type, int wordIndex) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     runStatement(database_,
@@ -434,6 +443,22 @@ bool data::isTagOfBookidAndChapteridAndTypeFromTo(const Text& bookid, const Text
                          "AND wordindex >= ? AND wordindex <= ?");
     read.bindAll(bookid, chapterid, type, from, to);
     return read.stepRow();
+}
+
+uint64_t data::booktagChanges() {
+    return booktagWrites();
+}
+
+std::vector<int> data::tagWordIndexesOfBookidAndChapteridAndType(const Text& bookid, const Text& chapterid,
+                                                                 int type) {
+    std::vector<int> indexes;
+    if (!openDatabase()) return indexes;
+    OperationScope scope(database_);
+    SqliteStatement read(database_,
+                         "SELECT wordindex FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ?");
+    read.bindAll(bookid, chapterid, type);
+    while (read.stepRow()) indexes.push_back(int(read.columnInt(0)));
+    return indexes;
 }
 
 data::Tags data::getAllBooktagsOfBookidIsLocal(const Text& bookid, bool isLocal) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -245,6 +246,33 @@ TEST_F(ReadingScreenTest, APageHoldingATagCarriesTheMark) {
     EXPECT_FALSE(screen_->pageCT()->isTag());
     tapRight();
     EXPECT_TRUE(screen_->pageCT()->isTag());
+}
+
+// The chapter's bookmarks are read once: later page views are made without the database (here put out
+// of reach), and a bookmark written afterwards is seen by the next page view.
+TEST_F(ReadingScreenTest, PageViewsUseTheChaptersBookmarksReadOnce) {
+    data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
+        std::string("章1行15"), lineStart(1, 14));
+    openOnline("c1");
+    auto marked = [&](int page) {
+        auto view = screen_->getViewByIndex(page);
+        return view && view->tag() == 1 && view->viewWithTag(TurnPageViewController::kTagMarkViewTag);
+    };
+    ASSERT_TRUE(marked(1));
+    const std::filesystem::path file = data().dataFilePath(), aside = file.string() + ".aside";
+    std::filesystem::rename(file, aside);
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    std::filesystem::remove(file);
+    std::filesystem::rename(aside, file);
+
+    data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
+        std::string("章1行1"), lineStart(1, 0));
+    EXPECT_TRUE(marked(0));
 }
 
 TEST_F(ReadingScreenTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetchedSilently) {
