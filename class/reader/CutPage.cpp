@@ -124,10 +124,31 @@ std::shared_ptr<TurnLabelLineArray> CutPage::cutLines(std::u16string_view text, 
         width += w;
         if (i == n - 1) {
             append(start, i - start + 1);
-        } else if (width >= kLineWidth && i > start && !pairTail && !isHangingMark(unit)) {
-            append(start, i - start);
-            start = i;
-            width = w;
+        } else if (width >= kLineWidth && i > start && !pairTail) {
+            if (!isHangingMark(unit)) {
+                append(start, i - start);
+                start = i;
+                width = w;
+            } else if (width > kRoomToEdge) {
+                // The mark would cross the screen's edge: the character ahead of the marks (a pair
+                // whole) goes down with them, unless it is the line's first; then the mark begins the
+                // next line.
+                size_t back = i - 1;
+                while (back > start && isHangingMark(text[back])) --back;
+                if (back > start && gfx::unicode::isLowSurrogate(text[back]) &&
+                    gfx::unicode::isHighSurrogate(text[back - 1]))
+                    --back;
+                if (back == start) back = i;
+                append(start, back - start);
+                width = 0;
+                for (size_t k = back; k <= i;) {
+                    size_t units;
+                    const char32_t c = gfx::unicode::characterAt(text, k, &units);
+                    width += widths.width(c);
+                    k += units;
+                }
+                start = back;
+            }
         }
     }
     if (!lines->empty()) {
