@@ -76,6 +76,37 @@ TEST(Canvas, PlainImageScalesToTheRect) {
     expectColor(s.colorAtPoint(20, 5), Color::whiteColor());
 }
 
+// A plain image drawn on whole pixels is resampled once per size and copied after that; the pixels are
+// those of resampling it at the draw, on whole pixels and off them, at each size asked for.
+TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
+    auto image = cornerImage();
+    for (const Rect r : {Rect(0, 0, 48, 48), Rect(3, 5, 30, 18), Rect(0, 0, 48, 48), Rect(2.25, 1.5, 20, 20)}) {
+        Surface once(60, 60), every(60, 60);
+        once.canvas().drawImage(image, r);
+        once.canvas().drawImage(image, r);  // the second draw uses the kept copy
+        // Resampled at the draw: the same transform with no help from the image.
+        cairo_t* cr = every.canvas().cairo();
+        cairo_save(cr);
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        cairo_clip(cr);
+        cairo_translate(cr, r.x(), r.y());
+        cairo_scale(cr, r.width() / image->size().width / image->scale(),
+                    r.height() / image->size().height / image->scale());
+        cairo_set_source_surface(cr, image->cairoSurface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        for (int y = 0; y < 120; y += 3)
+            for (int x = 0; x < 120; x += 3) {
+                SCOPED_TRACE(testing::Message() << r.x() << "," << r.y() << " " << r.width() << " at " << x << ","
+                                                << y);
+                expectColor(once.pixelAt(x, y), every.pixelAt(x, y), 0.02);
+            }
+    }
+}
+
 TEST(Canvas, NullAndMissingImagesDrawNothing) {
     gfxtest::TempResources res;
     Surface s(20, 20);
