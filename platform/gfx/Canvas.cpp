@@ -235,10 +235,12 @@ bool Canvas::drawScaledWhole(const Image& image, double x, double y, double w, d
     cairo_surface_t* scaled = image.scaledSurface(pw, ph);
     if (!scaled) return false;
     cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_rectangle(cr_, std::round(x0), std::round(y0), pw, ph);
+    cairo_rectangle(cr_, x, y, w, h);
     cairo_clip(cr_);
-    cairo_set_source_surface(cr_, scaled, std::round(x0), std::round(y0));
+    // One source pixel to one device pixel: Cairo copies it without resampling.
+    cairo_translate(cr_, x, y);
+    cairo_scale(cr_, w / pw, h / ph);
+    cairo_set_source_surface(cr_, scaled, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
     cairo_paint_with_alpha(cr_, alpha);
     cairo_restore(cr_);

@@ -107,6 +107,22 @@ TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
     }
 }
 
+TEST(Canvas, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
+    auto image = Image::named("readBg.png");
+    ASSERT_TRUE(image);
+    for (int pass = 0; pass < 2; ++pass) {
+        Surface s(320, 500, 2);
+        s.canvas().fillRect({0, 0, 320, 500}, Color::blackColor());
+        s.canvas().translate(0, 20);
+        s.canvas().beginTransparencyLayer(1);
+        s.canvas().clipToRect({0, 0, 320, 480});
+        s.canvas().drawImage(image, {0, 0, 320, 480});
+        s.canvas().endTransparencyLayer();
+        expectColor(s.colorAtPoint(160, 240), Color::rgb255(0xF1, 0xE9, 0xD2));
+        expectColor(s.colorAtPoint(2, 470), Color::rgb255(0xF1, 0xE9, 0xD2));
+    }
+}
+
 TEST(Canvas, NullAndMissingImagesDrawNothing) {
     gfxtest::TempResources res;
     Surface s(20, 20);
