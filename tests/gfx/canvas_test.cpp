@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "GfxTestSupport.h"
@@ -107,9 +108,19 @@ TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
     }
 }
 
+// A full-screen background picture of the tall screen (320 x 568 at scale 2, read from a file as the
+// reading screen's is) drawn into a shorter page inside a transparency layer keeps its colour.
 TEST(Canvas, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
-    auto image = Image::named("readBg.png");
+    const auto file = std::filesystem::temp_directory_path() / "folia-canvas-background@2x.png";
+    {
+        Surface picture(320, 568, 2);
+        picture.canvas().fillRect({0, 0, 320, 568}, Color::rgb255(0xF1, 0xE9, 0xD2));
+        ASSERT_TRUE(picture.writePNG(file.string()));
+    }
+    auto image = Image::imageWithContentsOfFile(file.string());
+    std::filesystem::remove(file);
     ASSERT_TRUE(image);
+    ASSERT_EQ(image->scale(), 2);
     for (int pass = 0; pass < 2; ++pass) {
         Surface s(320, 500, 2);
         s.canvas().fillRect({0, 0, 320, 500}, Color::blackColor());
