@@ -25,18 +25,26 @@ bool isHangingMark(char16_t unit) {
     }
 }
 
-void replaceAll(std::u16string& text, std::u16string_view tag) {
+// Each "<br>" and each "<br/>" replaced by a newline, in one pass. The tags cannot overlap (each
+// begins with '<' and holds no other), so one pass gives what replacing "<br>" first, then "<br/>", gives.
+std::u16string replaceTags(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());
     size_t from = 0;
-    for (size_t at = text.find(tag); at != std::u16string::npos; at = text.find(tag, from)) {
+    for (size_t at = text.find(u'<'); at != std::u16string_view::npos; at = text.find(u'<', at + 1)) {
+        size_t length = 0;
+        if (text.compare(at, 4, u"<br>") == 0)
+            length = 4;
+        else if (text.compare(at, 5, u"<br/>") == 0)
+            length = 5;
+        if (length == 0) continue;
         out.append(text, from, at - from);
         out.push_back(u'\n');
-        from = at + tag.size();
+        from = at + length;
+        at = from - 1;
     }
-    if (from == 0) return;
-    out.append(text, from, std::u16string::npos);
-    text = std::move(out);
+    out.append(text, from, std::u16string_view::npos);
+    return out;
 }
 
 }  // namespace
@@ -47,10 +55,7 @@ CutPage& CutPage::sharedCutPage() {
 }
 
 std::u16string CutPage::replacingLineBreakTags(std::u16string_view text) {
-    std::u16string out(text);
-    replaceAll(out, u"<br>");
-    replaceAll(out, u"<br/>");
-    return out;
+    return replaceTags(text);
 }
 
 gfx::Font CutPage::lineFont() {
@@ -76,7 +81,12 @@ std::shared_ptr<TurnLabelLineArray> CutPage::cutLines(std::u16string_view text, 
     if (text.empty() || text.size() > size_t(INT_MAX)) return lines;
 
     gfx::TextMeasurer& measurer = gfx::TextMeasurer::shared();
+    // The font is looked up once. At the first character the cache lacks, every character it lacks
+    // from there on is measured together, in one layout.
+    gfx::TextMeasurer::FontWidths& widths = measurer.widthsOf(font);
+    bool measuredRest = false;
     const size_t n = text.size();
+    lines->reserve(n / 12 + 1);
     auto append = [&](size_t start, size_t length) { lines->emplace_back(int(start), int(length)); };
     size_t start = 0;
     double width = 0;
@@ -88,24 +98,57 @@ std::shared_ptr<TurnLabelLineArray> CutPage::cutLines(std::u16string_view text, 
             width = 0;
             continue;
         }
-        const bool pairTail =
-            gfx::unicode::isLowSurrogate(unit) && i > 0 && gfx::unicode::isHighSurrogate(text[i - 1]);
-        double w = 0;
-        if (pairTail) {
+        bool pairTail = false;
+        double w;
+        if (!gfx::unicode::isHighSurrogate(unit) && !gfx::unicode::isLowSurrogate(unit)) [[likely]] {
+            if (!widths.cached(unit, w)) {
+                if (!measuredRest) {
+                    measurer.measureMissing(text.substr(i), widths);
+                    measuredRest = true;
+                }
+                w = widths.width(unit);
+            }
+        } else if (gfx::unicode::isLowSurrogate(unit) && i > 0 && gfx::unicode::isHighSurrogate(text[i - 1])) {
+            pairTail = true;
             w = 0;
-        } else if (gfx::unicode::isHighSurrogate(unit) && i + 1 < n &&
-                   gfx::unicode::isLowSurrogate(text[i + 1])) {
-            w = measurer.widthOfText(text.substr(i, 2), font);
+        } else if (gfx::unicode::isHighSurrogate(unit) && i + 1 < n && gfx::unicode::isLowSurrogate(text[i + 1])) {
+            if (!measuredRest) {
+                measurer.measureMissing(text.substr(i), widths);
+                measuredRest = true;
+            }
+            size_t units;
+            w = widths.width(gfx::unicode::characterAt(text, i, &units));
         } else {
-            w = measurer.widthOfCharacter(unit, font);
+            w = widths.width(0xFFFD);
         }
         width += w;
         if (i == n - 1) {
             append(start, i - start + 1);
-        } else if (width >= kLineWidth && i > start && !pairTail && !isHangingMark(unit)) {
-            append(start, i - start);
-            start = i;
-            width = w;
+        } else if (width >= kLineWidth && i > start && !pairTail) {
+            if (!isHangingMark(unit)) {
+                append(start, i - start);
+                start = i;
+                width = w;
+            } else if (width > kRoomToEdge) {
+                // The mark would cross the screen's edge: the character ahead of the marks (a pair
+                // whole) goes down with them, unless it is the line's first; then the mark begins the
+                // next line.
+                size_t back = i - 1;
+                while (back > start && isHangingMark(text[back])) --back;
+                if (back > start && gfx::unicode::isLowSurrogate(text[back]) &&
+                    gfx::unicode::isHighSurrogate(text[back - 1]))
+                    --back;
+                if (back == start) back = i;
+                append(start, back - start);
+                width = 0;
+                for (size_t k = back; k <= i;) {
+                    size_t units;
+                    const char32_t c = gfx::unicode::characterAt(text, k, &units);
+                    width += widths.width(c);
+                    k += units;
+                }
+                start = back;
+            }
         }
     }
     if (!lines->empty()) {

@@ -7,6 +7,9 @@
 // - A line always takes its first character, even one wider than the whole line.
 // - A surrogate pair is one character: it is measured as its character and never split across lines.
 // - A missing or zero "FontSize" cuts at 18 points, the size the page label then draws with.
+// - A full-width mark that would begin a line hangs past the line's end instead, but never past the
+//   screen's edge: where it would cross it, the line breaks earlier, before the character ahead of the
+//   marks, which the marks then follow onto the next line.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +33,8 @@ public:
 
     // Width of a line in points.
     static constexpr double kLineWidth = 288.0;
+    // Room from a line's start to the screen's edge: the page is 320 points wide, lines drawn from 25.
+    static constexpr double kRoomToEdge = 320.0 - 25.0;
     static constexpr double kDefaultFontSize = 18;
 
     // The lines of a text in which the tags were already replaced, measured in font.

@@ -244,16 +244,17 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
                                                                   const std::string& charpt) {
     const auto payload = decode2Zip3OfBookidAndBagid(bookid, bagid);
     if (!payload) return false;
-    const fs::path archive = downloadsFolder() + bookid + bagid + "wahaha.zip";
-    if (!fnd::Paths::atomicWrite(archive, *payload)) return false;
     const auto folder = getFullPathOfBookidCharpt(bookid, charpt);
     if (!folder) return false;
+    // An archive an earlier version decoded to a file first is not needed: the archive is unpacked
+    // from memory.
+    fnd::Paths::removeFile(downloadsFolder() + bookid + bagid + "wahaha.zip");
 
     // Unpacked beside the folder and moved into place whole, so that an archive that breaks off
     // part-way never leaves a folder that later reads would take as the package.
     const fs::path staging = *folder + ".unpacking";
     fnd::Paths::removeTree(staging);
-    if (codec::unzipFileTo(archive, staging, true) != codec::UnzipResult::Ok) {
+    if (codec::unzipBufferTo(*payload, staging, true) != codec::UnzipResult::Ok) {
         fnd::Paths::removeTree(staging);
         return false;
     }
@@ -264,7 +265,6 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
         fnd::Paths::removeTree(staging);
         return false;
     }
-    fnd::Paths::removeFile(archive);
     fnd::Paths::removeFile(*packageFilePath(bookid, bagid));
     return true;
 }

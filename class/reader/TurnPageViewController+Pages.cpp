@@ -96,7 +96,45 @@ std::u16string TurnPageViewController::shownChapterText() const {
     const std::string* text = nullptr;
     if (isLocal_ && _chapterItemLocal) text = &_chapterItemLocal->chapterContent();
     if (!isLocal_ && currentService_) text = &currentService_->ChapterContent();
-    return text ? CutPage::replacingLineBreakTags(gfx::unicode::utf16(*text)) : std::u16string();
+    return text ? *shownChapterTextShared() : std::u16string();
+}
+
+std::shared_ptr<const std::u16string> TurnPageViewController::shownChapterTextShared() const {
+    const std::string* text = nullptr;
+    if (isLocal_ && _chapterItemLocal) text = &_chapterItemLocal->chapterContent();
+    if (!isLocal_ && currentService_) text = &currentService_->ChapterContent();
+    static const std::string none;
+    if (!text) text = &none;
+    if (!shownText_.text || shownText_.source != *text) {
+        shownText_.source = *text;
+        shownText_.text =
+            std::make_shared<const std::u16string>(CutPage::replacingLineBreakTags(gfx::unicode::utf16(*text)));
+    }
+    return shownText_.text;
+}
+
+bool TurnPageViewController::chapterTaggedFromTo(int from, int to) const {
+    std::string bookid, chapterid;
+    int type = 0;
+    if (isLocal_) {
+        if (!_chapterItemLocal || bookIdLocal_.empty() || _chapterItemLocal->chapterid().empty()) return false;
+        bookid = bookIdLocal_, chapterid = _chapterItemLocal->chapterid(), type = 2;
+    } else {
+        if (!currentService_ || currentService_->BookId().empty() || currentService_->ChapterId().empty())
+            return false;
+        bookid = currentService_->BookId(), chapterid = currentService_->ChapterId(), type = 1;
+    }
+    ChapterTags& tags = chapterTags_;
+    if (!tags.read || tags.bookid != bookid || tags.chapterid != chapterid || tags.type != type ||
+        tags.changes != data::booktagChanges()) {
+        tags.changes = data::booktagChanges();
+        tags.wordIndexes = data().tagWordIndexesOfBookidAndChapteridAndType(bookid, chapterid, type);
+        tags.bookid = std::move(bookid), tags.chapterid = std::move(chapterid), tags.type = type;
+        tags.read = true;
+    }
+    for (int w : tags.wordIndexes)
+        if (w >= from && w <= to) return true;
+    return false;
 }
 
 std::shared_ptr<ui::View> TurnPageViewController::getViewByIndex(int index) {
@@ -134,7 +172,7 @@ std::shared_ptr<ui::View> TurnPageViewController::getViewByIndex(int index) {
     text->setLineHeight(lineHeight);
     text->setLineRanges(lineArray_);
     text->setTextColor(night ? gfx::Color::rgb255(92, 92, 92) : gfx::Color::rgb255(31, 30, 30));
-    text->setContent(std::make_shared<const std::u16string>(shownChapterText()));
+    text->setContent(shownChapterTextShared());
     const int first = perPage < 1 || lines == 0 ? -1 : perPage * index;
     const int last = perPage < 1 || lines == 0 ? -1 : std::min(perPage * (index + 1) - 1, lines - 1);
     text->setFirstIndex(first);
@@ -152,19 +190,7 @@ std::shared_ptr<ui::View> TurnPageViewController::getViewByIndex(int index) {
     const int to = last >= 0 && last < lines ? (*lineArray_)[size_t(last)].startIndex() +
                                                    (*lineArray_)[size_t(last)].lineLength() - 1
                                              : -1;
-    bool tagged = false;
-    if (from >= 0 && to >= 0) {
-        data store;
-        if (isLocal_) {
-            if (_chapterItemLocal && !bookIdLocal_.empty() && !_chapterItemLocal->chapterid().empty())
-                tagged = store.isTagOfBookidAndChapteridAndTypeFromTo(
-                    bookIdLocal_, _chapterItemLocal->chapterid(), 2, from, to);
-        } else if (currentService_ && !currentService_->BookId().empty() &&
-                   !currentService_->ChapterId().empty()) {
-            tagged = store.isTagOfBookidAndChapteridAndTypeFromTo(currentService_->BookId(),
-                                                                  currentService_->ChapterId(), 1, from, to);
-        }
-    }
+    const bool tagged = from >= 0 && to >= 0 && chapterTaggedFromTo(from, to);
     if (tagged) {
         auto mark = ui::make<ui::ImageView>(gfx::Rect(276, 0, 44, 44));
         mark->setImage(gfx::Image::named("booktag.png"));

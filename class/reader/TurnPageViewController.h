@@ -14,6 +14,7 @@
 // The reading position is (param1, param2): the character index of the shown page's first line, and the
 // length of the chapter text as delivered minus 1. It is saved as the book's bookmark row when the
 // screen disappears and when the application enters the background.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -225,6 +226,11 @@ private:
     bool chapterTextShown() const;
     const std::string& shownChapterName() const;
     std::u16string shownChapterText() const;
+    // The shown chapter's text as the lines index it, converted once per chapter.
+    std::shared_ptr<const std::u16string> shownChapterTextShared() const;
+    // Whether one of the shown chapter's bookmarks lies in [from, to]: the chapter's bookmarks are read
+    // once, and again only after bookmarks were written.
+    bool chapterTaggedFromTo(int from, int to) const;
     void cutLines(const std::string& text);
     int restoredPage(size_t deliveredLength) const;
     int clampedPage(long long page) const;
@@ -263,6 +269,19 @@ private:
     std::string chapFilename_;
     std::string authorLocal_;
     std::shared_ptr<TurnLabelLineArray> lineArray_;
+    struct ShownText {
+        std::string source;
+        std::shared_ptr<const std::u16string> text;
+    };
+    mutable ShownText shownText_;
+    struct ChapterTags {
+        std::string bookid, chapterid;
+        int type = 0;
+        uint64_t changes = 0;
+        bool read = false;
+        std::vector<int> wordIndexes;
+    };
+    mutable ChapterTags chapterTags_;
     std::shared_ptr<ServiceItem> currentService_;
     std::string willBagId_;
     std::string willBagName_;

@@ -36,6 +36,11 @@ constexpr const char* kCreateTables[] = {
     "CREATE TABLE IF NOT EXISTS subscriptiontable (id INTEGER PRIMARY KEY ASC, userid TEXT NOT NULL, bookid "
     "TEXT "
     "NOT NULL, createtime INTEGER DEFAULT 0, subscriptionId TEXT NOT NULL, type TEXT)",
+    // Lookups of a book's history by kind and of a chapter's tags, so that saving a position or
+    // reading a chapter's bookmarks does not scan every book's rows. Added beside the tables (an older
+    // database gains them at the next launch); no row or column changes.
+    "CREATE INDEX IF NOT EXISTS bookmark_1_bookid_type ON bookmark_1 (bookid, type)",
+    "CREATE INDEX IF NOT EXISTS booktag_bookid_chapterid ON booktag (bookid, chapterid)",
 };
 
 constexpr const char* kInsertOnlineBookmark =
@@ -53,6 +58,11 @@ constexpr const char* kBookmarkColumns =
 constexpr const char* kInsertPackage =
     "INSERT INTO bookbag (bookname, bookid, bagid, bagname, authorname, url, state, time, other) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '')";
+
+uint64_t& booktagWrites() {
+    static uint64_t count = 0;
+    return count;
+}
 
 void storeLog(const std::string& line) {
     fnd::Log::write(fnd::LogLevel::Info, line);
@@ -161,6 +171,8 @@ std::string data::dataFilePath() const {
 }
 
 bool data::openDatabase() {
+    // The folder is made only when the file cannot be opened without it, not at every operation.
+    if (database_.open(dataFilePath())) return true;
     fnd::Paths::makeFolders(fnd::Paths::documents());
     return database_.open(dataFilePath());
 }
@@ -372,6 +384,7 @@ std::shared_ptr<bookMarkItem> data::checkBookmarkOfBookidAndTypeFromFunc(const T
 void data::saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
     const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
     const Text& description, int wordindex) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     runStatement(database_,
@@ -384,6 +397,7 @@ void data::
     saveLocalBookTag_BookidAndBooknameAndChapteridAndChapternameAndBagidAndChapterfileAndDescriptionAndWordindex(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& bagid, const Text& chapterfile, const Text& description, int wordindex) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     runStatement(database_,
@@ -395,6 +409,7 @@ void data::
 
 void data::deleteBookTag_BookidAndChapteridAndTypeFromTo(const Text& bookid, const Text& chapterid, int type,
                                                          int from, int to) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     if (to == -1) {
@@ -411,6 +426,7 @@ void data::deleteBookTag_BookidAndChapteridAndTypeFromTo(const Text& bookid, con
 
 void data::deleteBookTag_BookidAndChapteridAndTypeAndWordIndex(const Text& bookid, const Text& chapterid,
                                                                int type, int wordIndex) {
+    ++booktagWrites();
     if (!openDatabase()) return;
     OperationScope scope(database_);
     runStatement(database_,
@@ -427,6 +443,22 @@ bool data::isTagOfBookidAndChapteridAndTypeFromTo(const Text& bookid, const Text
                          "AND wordindex >= ? AND wordindex <= ?");
     read.bindAll(bookid, chapterid, type, from, to);
     return read.stepRow();
+}
+
+uint64_t data::booktagChanges() {
+    return booktagWrites();
+}
+
+std::vector<int> data::tagWordIndexesOfBookidAndChapteridAndType(const Text& bookid, const Text& chapterid,
+                                                                 int type) {
+    std::vector<int> indexes;
+    if (!openDatabase()) return indexes;
+    OperationScope scope(database_);
+    SqliteStatement read(database_,
+                         "SELECT wordindex FROM booktag WHERE bookid = ? AND chapterid = ? AND type = ?");
+    read.bindAll(bookid, chapterid, type);
+    while (read.stepRow()) indexes.push_back(int(read.columnInt(0)));
+    return indexes;
 }
 
 data::Tags data::getAllBooktagsOfBookidIsLocal(const Text& bookid, bool isLocal) {

@@ -82,6 +82,13 @@ public:
                                                 int to);
     // isLocal: only the package tags; otherwise the tags of both kinds.
     Tags getAllBooktagsOfBookidIsLocal(const Text& bookid, bool isLocal);
+    // The word indexes of a chapter's bookmarks of one kind, in one read, so that a reader can tell
+    // page by page without a read each.
+    std::vector<int> tagWordIndexesOfBookidAndChapteridAndType(const Text& bookid, const Text& chapterid,
+                                                               int type);
+    // Counts every write of in-chapter bookmarks in this process, so that a copy read earlier can tell
+    // whether it is still current.
+    static uint64_t booktagChanges();
 
     // Book packages. State "0" queued, "1" downloading, "2" downloaded, "3" failed.
     void insertIntoBookBagBookidBagidBagnameAuthornameUrlState(const Text& bookname, const Text& bookid,

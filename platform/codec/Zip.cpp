@@ -206,6 +206,7 @@ UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const Un
     if (ec || !fs::is_directory(folder, ec)) return UnzipResult::WriteFailed;
 
     std::vector<char> buffer(64 * 1024);
+    fs::path madeFolder = folder;  // the last folder known to exist, so that each is made once
     size_t index = 0;
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK && index < entries.size();
          rc = unzGoToNextFile(zip), ++index) {
@@ -216,8 +217,11 @@ UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const Un
             if (ec || !fs::is_directory(target, ec)) return UnzipResult::WriteFailed;
             continue;
         }
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) return UnzipResult::WriteFailed;
+        if (target.parent_path() != madeFolder) {
+            fs::create_directories(target.parent_path(), ec);
+            if (ec) return UnzipResult::WriteFailed;
+            madeFolder = target.parent_path();
+        }
         if (!overwrite && fs::symlink_status(target, ec).type() != fs::file_type::not_found) continue;
         const UnzipResult written = writeEntry(zip, entry, target, buffer);
         if (written != UnzipResult::Ok) {

@@ -174,6 +174,11 @@ bool Defaults::lastWriteSucceeded() const {
 
 void Defaults::set(const std::string& key, PlistValue value) {
     std::lock_guard lock(mutex_);
+    // Setting the value a key already holds (as read from the file or last written to it) leaves the
+    // file as it is: the launch sets several settings to what they were, and each write is a sync.
+    if (lastWriteOk_) {
+        if (const PlistValue* held = values_.find(key); held && *held == value) return;
+    }
     values_.set(key, std::move(value));
     save();
 }

@@ -219,6 +219,34 @@ void Canvas::fillLinearGradient(const Rect& r, Color top, Color bottom, double c
     cairo_pattern_destroy(p);
 }
 
+bool Canvas::drawScaledWhole(const Image& image, double x, double y, double w, double h, double alpha) {
+    // Only where the page lands on whole device pixels with no rotation: then the image resampled once
+    // to that size is copied pixel for pixel, which looks the same as resampling it at every draw.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+    double x0 = x, y0 = y, x1 = x + w, y1 = y + h;
+    cairo_user_to_device(cr_, &x0, &y0);
+    cairo_user_to_device(cr_, &x1, &y1);
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) return false;
+    const int pw = int(std::lround(x1 - x0)), ph = int(std::lround(y1 - y0));
+    if (pw == image.pixelWidth() && ph == image.pixelHeight()) return false;  // no resampling to save
+    cairo_surface_t* scaled = image.scaledSurface(pw, ph);
+    if (!scaled) return false;
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    // One source pixel to one device pixel: Cairo copies it without resampling.
+    cairo_translate(cr_, x, y);
+    cairo_scale(cr_, w / pw, h / ph);
+    cairo_set_source_surface(cr_, scaled, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_paint_with_alpha(cr_, alpha);
+    cairo_restore(cr_);
+    return true;
+}
+
 void Canvas::drawImage(const Image* image, const Rect& r) {
     if (!image || r.isEmpty()) return;
     double alpha = states_.back().alpha;
@@ -247,7 +275,7 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
     };
     double x = r.minX(), y = r.minY(), w = std::abs(r.width()), h = std::abs(r.height());
     if (!image->isResizable()) {
-        cell(0, 0, size.width, size.height, x, y, w, h, false);
+        if (!drawScaledWhole(*image, x, y, w, h, alpha)) cell(0, 0, size.width, size.height, x, y, w, h, false);
         return;
     }
     EdgeInsets e = image->capInsets();

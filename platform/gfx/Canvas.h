@@ -90,6 +90,9 @@ public:
                             LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0);
 
 private:
+    // A whole plain image drawn from its copy resampled to the destination's device pixels; false when
+    // the destination does not allow it (rotation, or not on whole pixels) and nothing was drawn.
+    bool drawScaledWhole(const Image& image, double x, double y, double w, double h, double alpha);
     struct State {
         double alpha = 1;
         Size shadowOffset;

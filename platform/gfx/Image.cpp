@@ -160,7 +160,34 @@ std::map<std::string, std::shared_ptr<Image>>& namedCache() {
 Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale > 0 ? scale : 1) {}
 
 Image::~Image() {
+    if (scaled_) cairo_surface_destroy(scaled_);
     if (surface_) cairo_surface_destroy(surface_);
+}
+
+cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
+    if (!surface_ || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    if (scaled_ && scaledWidth_ == pixelWidth && scaledHeight_ == pixelHeight) return scaled_;
+    const int sw = cairo_image_surface_get_width(surface_), sh = cairo_image_surface_get_height(surface_);
+    if (sw <= 0 || sh <= 0) return nullptr;
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(out);
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(out);
+    cairo_scale(cr, double(pixelWidth) / sw, double(pixelHeight) / sh);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(out);
+    if (scaled_) cairo_surface_destroy(scaled_);
+    scaled_ = out;
+    scaledWidth_ = pixelWidth;
+    scaledHeight_ = pixelHeight;
+    return scaled_;
 }
 
 std::shared_ptr<Image> Image::imageWithSurface(cairo_surface_t* surface, double scale) {

@@ -41,6 +41,10 @@ public:
     int pixelWidth() const;
     int pixelHeight() const;
     cairo_surface_t* cairoSurface() const { return surface_; }
+    // The whole image resampled once to a size in device pixels (with the good filter), kept for the
+    // next draws at that size: a background drawn every frame is scaled once per size, not each time.
+    // Only the last size is kept; nullptr when it cannot be made.
+    cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
 
     // Cap insets in points; all zero for a plain image.
     const EdgeInsets& capInsets() const { return capInsets_; }
@@ -64,6 +68,8 @@ private:
     EdgeInsets capInsets_;
     ImageResizingMode mode_ = ImageResizingMode::Stretch;
     bool resizable_ = false;
+    mutable cairo_surface_t* scaled_ = nullptr;
+    mutable int scaledWidth_ = 0, scaledHeight_ = 0;
     std::string name_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,74 @@ double PangoTextMeasurer::measureCharacter(char32_t character, const Font& font)
     PangoRectangle logical;
     pango_layout_get_extents(impl_->layout, nullptr, &logical);
     return logical.width / double(PANGO_SCALE);
+}
+
+namespace {
+
+// Characters whose glyphs do not depend on their neighbours once kerning and ligatures are off: Latin,
+// general punctuation (without the format characters), CJK. Any other (joining scripts, marks, format and
+// control characters) is measured alone, as its width may change beside another character.
+bool measuredTogether(char32_t c) {
+    if (c >= 0x20 && c <= 0x7E) return true;
+    if (c >= 0xA0 && c <= 0x24F) return c != 0xAD;
+    if (c >= 0x2010 && c <= 0x2027) return true;
+    if (c >= 0x2030 && c <= 0x205E) return true;
+    return unicode::isCJK(c) && !(c >= 0xFE00 && c <= 0xFE0F);
+}
+
+}  // namespace
+
+void PangoTextMeasurer::measureCharacters(const std::vector<char32_t>& characters, const Font& font,
+                                          std::vector<double>& widths) {
+    widths.assign(characters.size(), 0);
+    // The characters that allow it in one line of one layout (kerning and ligatures are off), each one's
+    // width read from the glyphs of its cluster. A character that shares a cluster with another is
+    // measured alone, as are all when Pango does not keep them on one line.
+    std::string text;
+    std::vector<size_t> index;      // the characters in the layout, in order
+    std::vector<int> offsets;       // byte offset of each of them in text
+    for (size_t k = 0; k < characters.size(); ++k) {
+        if (!measuredTogether(characters[k])) {
+            widths[k] = measureCharacter(characters[k], font);
+            continue;
+        }
+        offsets.push_back(int(text.size()));
+        unicode::appendUtf8(text, characters[k]);
+        index.push_back(k);
+    }
+    if (index.size() < 2) {
+        for (size_t k : index) widths[k] = measureCharacter(characters[k], font);
+        return;
+    }
+    auto desc = pangofonts::describe(font);
+    pango_layout_set_font_description(impl_->layout, desc.get());
+    pango_layout_set_text(impl_->layout, text.data(), int(text.size()));
+    std::vector<double> sums(index.size(), 0);
+    std::vector<char> starts(index.size(), 0);  // the character begins a cluster of its own
+    auto slot = [&](int offset) {
+        return size_t(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin());
+    };
+    bool whole = pango_layout_get_line_count(impl_->layout) == 1;
+    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (run == nullptr) continue;
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+            const size_t at = slot(run->item->offset + run->glyphs->log_clusters[g]);
+            if (at >= index.size() || offsets[at] != run->item->offset + run->glyphs->log_clusters[g]) {
+                whole = false;
+                continue;
+            }
+            starts[at] = 1;
+            sums[at] += run->glyphs->glyphs[g].geometry.width / double(PANGO_SCALE);
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    for (size_t j = 0; j < index.size(); ++j) {
+        // A character with no cluster of its own, and the one whose cluster took it, are measured alone.
+        const bool alone = !whole || !starts[j] || (j + 1 < index.size() && !starts[j + 1]);
+        widths[index[j]] = alone ? measureCharacter(characters[index[j]], font) : sums[j];
+    }
 }
 
 }  // namespace gfx

@@ -1,6 +1,7 @@
 #pragma once
 // Real measuring over Pango and fontconfig (CJK falls back to the system font), unhinted metrics.
 #include <memory>
+#include <vector>
 
 #include "gfx/TextMeasurer.h"
 
@@ -22,6 +23,8 @@ public:
 
 protected:
     double measureCharacter(char32_t character, const Font& font) override;
+    void measureCharacters(const std::vector<char32_t>& characters, const Font& font,
+                           std::vector<double>& widths) override;
 
 private:
     struct Impl;

@@ -24,22 +24,75 @@ bool isSpace(char16_t u) {
 
 }  // namespace
 
-double TextMeasurer::cachedWidth(char32_t character, const Font& font) {
-    if (lastFont_ >= cache_.size() || !(cache_[lastFont_].font == font)) {
-        auto it =
-            std::find_if(cache_.begin(), cache_.end(), [&](const FontCache& c) { return c.font == font; });
-        if (it == cache_.end()) {
-            cache_.push_back({font, {}});
-            it = cache_.end() - 1;
-        }
-        lastFont_ = size_t(it - cache_.begin());
+bool TextMeasurer::FontWidths::has(char32_t character) const {
+    if (character < 0x10000) {
+        const double* page = pages_[character >> 8].get();
+        return page != nullptr && !std::isnan(page[character & 0xFF]);
     }
-    auto& widths = cache_[lastFont_].widths;
-    auto found = widths.find(character);
-    if (found != widths.end()) return found->second;
-    double w = measureCharacter(character, font);
-    widths.emplace(character, w);
+    return others_.count(character) != 0;
+}
+
+void TextMeasurer::FontWidths::store(char32_t character, double width) {
+    if (character < 0x10000) {
+        auto& page = pages_[character >> 8];
+        if (!page) {
+            page = std::make_unique<double[]>(256);
+            std::fill(page.get(), page.get() + 256, std::numeric_limits<double>::quiet_NaN());
+        }
+        // A measurer that answered NaN would be asked again and again; keep it as 0.
+        page[character & 0xFF] = std::isnan(width) ? 0 : width;
+    } else {
+        others_[character] = width;
+    }
+}
+
+double TextMeasurer::FontWidths::measureMissing(char32_t character) {
+    if (character >= 0x10000) {
+        auto found = others_.find(character);
+        if (found != others_.end()) return found->second;
+    }
+    const double w = owner_.measureCharacter(character, font_);
+    store(character, w);
     return w;
+}
+
+TextMeasurer::FontWidths& TextMeasurer::widthsOf(const Font& font) {
+    if (lastFont_ < cache_.size() && cache_[lastFont_]->font_ == font) return *cache_[lastFont_];
+    auto it = std::find_if(cache_.begin(), cache_.end(), [&](const auto& c) { return c->font_ == font; });
+    if (it == cache_.end()) {
+        cache_.push_back(std::unique_ptr<FontWidths>(new FontWidths(*this, font)));
+        it = cache_.end() - 1;
+    }
+    lastFont_ = size_t(it - cache_.begin());
+    return **it;
+}
+
+void TextMeasurer::measureMissing(std::u16string_view text, FontWidths& widths) {
+    std::vector<char32_t> missing;
+    for (size_t i = 0; i < text.size();) {
+        size_t units;
+        const char32_t c = unicode::characterAt(text, i, &units);
+        i += units;
+        if (c == u'\n' || widths.has(c)) continue;
+        // Kept as measured below (NaN-free), so each character is listed once.
+        widths.store(c, 0);
+        missing.push_back(c);
+    }
+    if (missing.empty()) return;
+    std::vector<double> measured;
+    measureCharacters(missing, widths.font_, measured);
+    for (size_t k = 0; k < missing.size(); ++k) widths.store(missing[k], k < measured.size() ? measured[k] : measureCharacter(missing[k], widths.font_));
+}
+
+void TextMeasurer::measureCharacters(const std::vector<char32_t>& characters, const Font& font,
+                                     std::vector<double>& widths) {
+    widths.clear();
+    widths.reserve(characters.size());
+    for (char32_t c : characters) widths.push_back(measureCharacter(c, font));
+}
+
+double TextMeasurer::cachedWidth(char32_t character, const Font& font) {
+    return widthsOf(font).width(character);
 }
 
 double TextMeasurer::widthOfCharacter(char16_t unit, const Font& font) {

@@ -2,6 +2,8 @@
 // Measures text for layout and drawing. Widths are measured one UTF-16 code unit at a time and summed,
 // the way the reader cuts chapters into lines, so a line break computed here and a line drawn by the
 // canvas always agree. The width of one code unit is cached per font, size and code unit.
+#include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -16,7 +18,46 @@ namespace gfx {
 
 class TextMeasurer {
 public:
+    // The cached widths of one font: the characters below U+10000 in pages of 256 looked up without
+    // hashing, the rest in a map. Got once for a run of text in one font, so that the font is compared
+    // once, not at every character.
+    class FontWidths {
+    public:
+        // The width of a character (not a newline); measured and kept when missing.
+        double width(char32_t character) {
+            double w;
+            return cached(character, w) ? w : measureMissing(character);
+        }
+        // The kept width of a character below U+10000, false when the table has none.
+        bool cached(char32_t character, double& w) const {
+            if (character >= 0x10000) return false;
+            const double* page = pages_[character >> 8].get();
+            if (page == nullptr) return false;
+            w = page[character & 0xFF];
+            return !std::isnan(w);
+        }
+        bool has(char32_t character) const;
+        const Font& font() const { return font_; }
+
+    private:
+        friend class TextMeasurer;
+        FontWidths(TextMeasurer& owner, Font font) : owner_(owner), font_(std::move(font)) {}
+        double measureMissing(char32_t character);
+        void store(char32_t character, double width);
+
+        TextMeasurer& owner_;
+        Font font_;
+        std::array<std::unique_ptr<double[]>, 256> pages_;
+        std::unordered_map<char32_t, double> others_;
+    };
+
     virtual ~TextMeasurer() = default;
+
+    // The width table of a font, kept until clearCache.
+    FontWidths& widthsOf(const Font& font);
+    // Measures together every character of text (code units; a surrogate pair as its character, a lone
+    // surrogate as U+FFFD) that font's table lacks, so that a chapter costs one layout, not one a character.
+    void measureMissing(std::u16string_view text, FontWidths& widths);
 
     // Width of one code unit alone on one line; a newline measures 0 and a surrogate unit alone measures
     // as U+FFFD.
@@ -50,7 +91,10 @@ public:
     Size sizeOfText(std::u16string_view text, const Font& font);
     Size sizeOfText(std::string_view utf8, const Font& font);
 
-    void clearCache() { cache_.clear(); }
+    void clearCache() {
+        cache_.clear();
+        lastFont_ = 0;
+    }
 
     // The measurer used by labels, the canvas and the reader: the Pango one unless a test installs another.
     // Measurers keep a cache and are used from the main thread only.
@@ -61,18 +105,18 @@ public:
 protected:
     // Uncached width of one character alone on one line; never called for a newline.
     virtual double measureCharacter(char32_t character, const Font& font) = 0;
+    // Uncached widths of several characters, each as if alone on one line (widths[i] for characters[i]);
+    // never called with a newline. By default one measureCharacter each.
+    virtual void measureCharacters(const std::vector<char32_t>& characters, const Font& font,
+                                   std::vector<double>& widths);
 
 private:
-    struct FontCache {
-        Font font;
-        std::unordered_map<char32_t, double> widths;
-    };
     using FontAt = std::function<const Font&(size_t)>;
     double cachedWidth(char32_t character, const Font& font);
     std::vector<TextLine> layout(std::u16string_view text, const FontAt& fontAt, double width,
                                  LineBreakMode mode, int maxLines);
 
-    std::vector<FontCache> cache_;
+    std::vector<std::unique_ptr<FontWidths>> cache_;
     size_t lastFont_ = 0;
 };
 

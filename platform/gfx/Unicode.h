@@ -11,8 +11,12 @@ std::string utf8(std::u16string_view utf16);
 void appendUtf8(std::string& out, char32_t c);
 // The character starting at text[i] and the number of code units it takes (a lone surrogate is U+FFFD).
 char32_t characterAt(std::u16string_view text, size_t i, size_t* units);
-bool isHighSurrogate(char16_t u);
-bool isLowSurrogate(char16_t u);
+inline bool isHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+inline bool isLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 // Ideographs, kana, hangul, CJK punctuation and full-width forms: characters a line may break around.
 bool isCJK(char32_t c);
 

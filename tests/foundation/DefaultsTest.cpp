@@ -202,6 +202,42 @@ TEST_F(DefaultsTest, FailedWriteIsReportedAndTheValueIsKeptInMemory) {
     for (auto& line : logged) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
 }
 
+// Each write replaces the file (and syncs it); a value set again as it already stands writes nothing,
+// unless the last write failed, when it is written again.
+TEST_F(DefaultsTest, SettingTheValueAKeyHoldsLeavesTheFileAlone) {
+    auto& d = Defaults::standard();
+    d.setString("FontSize", "18");
+    d.setInteger("FontLevel", 2);
+    struct stat first {};
+    ASSERT_EQ(::stat(file().c_str(), &first), 0);
+    d.setString("FontSize", "18");
+    d.setInteger("FontLevel", 2);
+    reloaded().setString("FontSize", "18");  // as read from the file at the next start
+    struct stat again {};
+    ASSERT_EQ(::stat(file().c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, first.st_ino) << "the file was replaced";
+
+    Defaults::standard().setString("FontLevel", "2");  // same text, another kind: written
+    struct stat changed {};
+    ASSERT_EQ(::stat(file().c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, first.st_ino);
+    EXPECT_EQ(reloaded().stringForKey("FontLevel"), "2");
+}
+
+TEST_F(DefaultsTest, AValueSetAgainAfterAFailedWriteIsWrittenWhenTheFileCanBeWritten) {
+    fs::create_directories(home_.path() / "Library");
+    const fs::path folder = home_.path() / "Library" / "Preferences";
+    ASSERT_TRUE(fnd::Paths::atomicWrite(folder, "x"));
+    fnd::ScopedLogSink sink([](fnd::LogLevel, std::string_view) {});
+    auto& d = Defaults::standard();
+    d.setString("userid", "42");
+    ASSERT_FALSE(d.lastWriteSucceeded());
+    fs::remove(folder);
+    d.setString("userid", "42");
+    EXPECT_TRUE(d.lastWriteSucceeded());
+    EXPECT_EQ(reloaded().stringForKey("userid"), "42");
+}
+
 TEST_F(DefaultsTest, WritesFromSeveralThreadsAllArrive) {
     auto& d = Defaults::standard();
     std::vector<std::thread> threads;

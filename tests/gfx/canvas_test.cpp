@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "GfxTestSupport.h"
@@ -74,6 +75,63 @@ TEST(Canvas, PlainImageScalesToTheRect) {
     s.canvas().drawImage(image, {0, 0, 48, 48});
     expectColor(s.colorAtPoint(14, 14), Color::redColor());  // 4 points scaled 4 times
     expectColor(s.colorAtPoint(20, 5), Color::whiteColor());
+}
+
+// A plain image drawn on whole pixels is resampled once per size and copied after that; the pixels are
+// those of resampling it at the draw, on whole pixels and off them, at each size asked for.
+TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
+    auto image = cornerImage();
+    for (const Rect r : {Rect(0, 0, 48, 48), Rect(3, 5, 30, 18), Rect(0, 0, 48, 48), Rect(2.25, 1.5, 20, 20)}) {
+        Surface once(60, 60), every(60, 60);
+        once.canvas().drawImage(image, r);
+        once.canvas().drawImage(image, r);  // the second draw uses the kept copy
+        // Resampled at the draw: the same transform with no help from the image.
+        cairo_t* cr = every.canvas().cairo();
+        cairo_save(cr);
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        cairo_clip(cr);
+        cairo_translate(cr, r.x(), r.y());
+        cairo_scale(cr, r.width() / image->size().width / image->scale(),
+                    r.height() / image->size().height / image->scale());
+        cairo_set_source_surface(cr, image->cairoSurface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        for (int y = 0; y < 120; y += 3)
+            for (int x = 0; x < 120; x += 3) {
+                SCOPED_TRACE(testing::Message() << r.x() << "," << r.y() << " " << r.width() << " at " << x << ","
+                                                << y);
+                expectColor(once.pixelAt(x, y), every.pixelAt(x, y), 0.02);
+            }
+    }
+}
+
+// A full-screen background picture of the tall screen (320 x 568 at scale 2, read from a file as the
+// reading screen's is) drawn into a shorter page inside a transparency layer keeps its colour.
+TEST(Canvas, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
+    const auto file = std::filesystem::temp_directory_path() / "folia-canvas-background@2x.png";
+    {
+        Surface picture(320, 568, 2);
+        picture.canvas().fillRect({0, 0, 320, 568}, Color::rgb255(0xF1, 0xE9, 0xD2));
+        ASSERT_TRUE(picture.writePNG(file.string()));
+    }
+    auto image = Image::imageWithContentsOfFile(file.string());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->scale(), 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        Surface s(320, 500, 2);
+        s.canvas().fillRect({0, 0, 320, 500}, Color::blackColor());
+        s.canvas().translate(0, 20);
+        s.canvas().beginTransparencyLayer(1);
+        s.canvas().clipToRect({0, 0, 320, 480});
+        s.canvas().drawImage(image, {0, 0, 320, 480});
+        s.canvas().endTransparencyLayer();
+        expectColor(s.colorAtPoint(160, 240), Color::rgb255(0xF1, 0xE9, 0xD2));
+        expectColor(s.colorAtPoint(2, 470), Color::rgb255(0xF1, 0xE9, 0xD2));
+    }
 }
 
 TEST(Canvas, NullAndMissingImagesDrawNothing) {

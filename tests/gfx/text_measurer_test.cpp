@@ -7,6 +7,7 @@
 #include "gfx/Font.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
+#include "gfx/Unicode.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ using gfx::Font;
 using gfx::LineBreakMode;
 using gfx::PangoTextMeasurer;
 using gfx::Size;
+using gfx::TextMeasurer;
+namespace unicode = gfx::unicode;
 
 const std::u16string kChapter =
     u"　　话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。"
@@ -34,6 +37,27 @@ TEST(PangoTextMeasurer, CachedWidthsSumLikeMeasuringEachTime) {
         }
         EXPECT_DOUBLE_EQ(cold, uncached) << font.family();
         EXPECT_DOUBLE_EQ(warm, uncached) << font.family();
+    }
+}
+
+// Measuring a text's missing characters together gives each the width it has alone, whatever the
+// neighbours: scripts that join or combine, marks, emoji, control and separator characters.
+TEST(PangoTextMeasurer, CharactersMeasuredTogetherAreAsWideAsEachAlone) {
+    const std::u16string text =
+        u"汉字，。？！“”：「」…—　Latin Wfi ffl 0123 éé\u0301 \u0915\u094D\u0937 \u0633\u0644\u0627\u0645 "
+        u"\U0001F600\U0001F468\u200D\U0001F469 \t\r\u2028\u2029\u0007\u00AD\u200B\uFEFF\xA0\U00020000\xD800x";
+    for (const Font& font : {Font::systemFont(18), Font::boldSystemFont(13), Font::fontWithName("Serif", 22)}) {
+        PangoTextMeasurer m;
+        TextMeasurer::FontWidths& widths = m.widthsOf(font);
+        m.measureMissing(text, widths);
+        for (size_t i = 0; i < text.size();) {
+            size_t units;
+            const char32_t c = unicode::characterAt(text, i, &units);
+            i += units;
+            EXPECT_TRUE(widths.has(c)) << std::hex << uint32_t(c);
+            EXPECT_DOUBLE_EQ(widths.width(c), m.measureUncached(c, font))
+                << font.family() << " U+" << std::hex << uint32_t(c);
+        }
     }
 }
 

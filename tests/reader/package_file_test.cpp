@@ -150,6 +150,15 @@ TEST_F(PackageFileTest, UnpacksIntoTheLabelledFolderAndDeletesThePackageFile) {
     EXPECT_FALSE(exists("77_31_60"));
 }
 
+TEST_F(PackageFileTest, AnArchiveLeftDecodedByAnEarlierVersionIsRemovedAtTheUnpack) {
+    fnd::Paths::makeFolders(downloads());
+    fnd::Paths::atomicWrite(downloads() + "771wahaha.zip", "left over");
+    writePackageFile("77", "1", packageBytes(zipBytes({{"chapterinfo.xml", "new"}})));
+    ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章"));
+    EXPECT_TRUE(exists("77_1_30/chapterinfo.xml"));
+    EXPECT_FALSE(exists("771wahaha.zip"));
+}
+
 TEST_F(PackageFileTest, UnpackingOverwritesFilesOfAnEarlierUnpack) {
     fnd::Paths::makeFolders(downloads() + "77_1_30");
     fnd::Paths::atomicWrite(downloads() + "77_1_30/chapterinfo.xml", "old");
@@ -175,26 +184,25 @@ std::string brokenPartWay() {
 }
 
 TEST_F(PackageFileTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) {
+    // The archive is unpacked from memory: no decoded archive is written, whatever the outcome.
     const struct {
         const char* name;
         std::string packageFile;
-        bool archiveWritten;
     } cases[] = {
-        {"signature only: an empty archive", packageBytes(""), true},
-        {"not an archive", packageBytes(patternOf(500)), true},
-        {"truncated archive", packageBytes(zipBytes({{"a.xml", noise(3000)}}).substr(0, 700)), true},
-        {"damaged part-way", packageBytes(brokenPartWay()), true},
-        {"an entry that climbs out", packageBytes(zipBytes({{"../evil.xml", "x"}})), true},
-        {"wrong signature", "foliareaderbag0.9" + zipBytes({{"a.xml", "x"}}), false},
-        {"shorter than the signature", "foliareader", false},
+        {"signature only: an empty archive", packageBytes("")},
+        {"not an archive", packageBytes(patternOf(500))},
+        {"truncated archive", packageBytes(zipBytes({{"a.xml", noise(3000)}}).substr(0, 700))},
+        {"damaged part-way", packageBytes(brokenPartWay())},
+        {"an entry that climbs out", packageBytes(zipBytes({{"../evil.xml", "x"}}))},
+        {"wrong signature", "foliareaderbag0.9" + zipBytes({{"a.xml", "x"}})},
+        {"shorter than the signature", "foliareader"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fnd::Paths::removeFile(downloads() + "771wahaha.zip");
         writePackageFile("77", "1", c.packageFile);
         EXPECT_FALSE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章"));
         EXPECT_TRUE(exists("771.flb"));
-        EXPECT_EQ(exists("771wahaha.zip"), c.archiveWritten);
+        EXPECT_FALSE(exists("771wahaha.zip"));
         EXPECT_FALSE(exists("77_1_30"));
         EXPECT_FALSE(exists("77_1_30.unpacking"));
         EXPECT_FALSE(exists("evil.xml"));
@@ -208,7 +216,7 @@ TEST_F(PackageFileTest, NothingIsUnpackedWithoutAFolderName) {
     writePackageFile("77", "1", packageBytes(zipBytes({{"a.xml", "x"}})));
     EXPECT_FALSE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "1-30"));
     EXPECT_TRUE(exists("771.flb"));
-    EXPECT_TRUE(exists("771wahaha.zip"));
+    EXPECT_FALSE(exists("771wahaha.zip"));
     EXPECT_FALSE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "2", "第31-60章"));
     EXPECT_FALSE(exists("772wahaha.zip"));
 }

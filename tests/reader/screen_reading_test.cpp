@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "frame/BaseViewControllerViewController.h"
 #include "foundation/Defaults.h"
+#include "gfx/Image.h"
+#include "gfx/Surface.h"
 #include "gfx/Unicode.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
@@ -256,6 +259,53 @@ TEST_F(ReadingScreenTest, APageHoldingATagCarriesTheMark) {
     EXPECT_FALSE(screen_->pageCT()->isTag());
     tapRight();
     EXPECT_TRUE(screen_->pageCT()->isTag());
+}
+
+// The page's background picture is the reading colour wherever no text covers it, as drawn on screen.
+TEST_F(ReadingScreenTest, ThePageShowsItsBackgroundPicture) {
+    fnd::Defaults::standard().setString("LightValue", "600");  // full brightness, as the launch sets it
+    openOnline("c1");
+    const std::string shot = (std::filesystem::temp_directory_path() / "folia-reading-page.png").string();
+    ASSERT_TRUE(driver().screenshot(shot));
+    auto image = gfx::Image::imageWithContentsOfFile(shot);
+    std::filesystem::remove(shot);
+    ASSERT_TRUE(image);
+    gfx::Surface copy(image->size().width, image->size().height, 1);
+    copy.canvas().drawImage(image, {0, 0, image->size().width, image->size().height});
+    const double s = image->size().width / 320;
+    for (const gfx::Point p : {gfx::Point{316, 300}, gfx::Point{5, 200}, gfx::Point{316, 60}}) {
+        const gfx::Color c = copy.pixelAt(int(p.x * s), int(p.y * s));
+        EXPECT_NEAR(c.r, 0xF1 / 255.0, 0.02) << p.x << "," << p.y;
+        EXPECT_NEAR(c.g, 0xE9 / 255.0, 0.02) << p.x << "," << p.y;
+        EXPECT_NEAR(c.b, 0xD2 / 255.0, 0.02) << p.x << "," << p.y;
+    }
+}
+
+// The chapter's bookmarks are read once: later page views are made without the database (here put out
+// of reach), and a bookmark written afterwards is seen by the next page view.
+TEST_F(ReadingScreenTest, PageViewsUseTheChaptersBookmarksReadOnce) {
+    data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
+        std::string("章1行15"), lineStart(1, 14));
+    openOnline("c1");
+    auto marked = [&](int page) {
+        auto view = screen_->getViewByIndex(page);
+        return view && view->tag() == 1 && view->viewWithTag(TurnPageViewController::kTagMarkViewTag);
+    };
+    ASSERT_TRUE(marked(1));
+    const std::filesystem::path file = data().dataFilePath(), aside = file.string() + ".aside";
+    std::filesystem::rename(file, aside);
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(marked(0));
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    std::filesystem::remove(file);
+    std::filesystem::rename(aside, file);
+
+    data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
+        std::string("章1行1"), lineStart(1, 0));
+    EXPECT_TRUE(marked(0));
 }
 
 TEST_F(ReadingScreenTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetchedSilently) {

@@ -87,7 +87,33 @@ TEST_F(Schema, CreatesTheFiveTablesWithTheirColumnsInDocuments) {
     ASSERT_EQ(bagSql.size(), 1u);
     EXPECT_NE(bagSql[0][0]->find("bookname text,"), std::string::npos);
     EXPECT_NE(bagSql[0][0]->find("id INTEGER PRIMARY KEY ASC"), std::string::npos);
-    EXPECT_TRUE(query("SELECT name FROM sqlite_master WHERE type = 'index'").empty());
+    // The only indexes are those of the lookups by book and kind and by book and chapter.
+    auto indexes = query("SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    ASSERT_EQ(indexes.size(), 2u);
+    EXPECT_EQ(*indexes[0][0], "bookmark_1");
+    EXPECT_NE(indexes[0][1]->find("(bookid, type)"), std::string::npos);
+    EXPECT_EQ(*indexes[1][0], "booktag");
+    EXPECT_NE(indexes[1][1]->find("(bookid, chapterid)"), std::string::npos);
+}
+
+// Saving a position and reading a chapter's bookmarks look rows up by index, not by scanning the history;
+// a database made before the indexes gains them at the next launch with its rows kept.
+TEST_F(Schema, LookupsByBookUseTheIndexesWhichAnOlderDatabaseGains) {
+    store_.initDataBase_fromFunc("AppDelegate");
+    store_.addItemToSearchlist("abc");
+    exec("DROP INDEX bookmark_1_bookid_type");
+    exec("DROP INDEX booktag_bookid_chapterid");
+    ASSERT_TRUE(query("SELECT name FROM sqlite_master WHERE type = 'index'").empty());
+    store_.initDataBase_fromFunc("AppDelegate");
+    EXPECT_EQ(query("SELECT name FROM sqlite_master WHERE type = 'index'").size(), 2u);
+    ASSERT_EQ(store_.selectAllFromSearchlist().size(), 1u);
+    for (const char* sql : {"EXPLAIN QUERY PLAN DELETE FROM bookmark_1 WHERE bookid = '1' AND type = 1",
+                            "EXPLAIN QUERY PLAN SELECT id FROM booktag WHERE bookid = '1' AND chapterid = '2' "
+                            "AND type = 1 AND wordindex >= 0"}) {
+        auto plan = query(sql);
+        ASSERT_FALSE(plan.empty()) << sql;
+        EXPECT_NE(plan.back().back()->find("USING INDEX"), std::string::npos) << *plan.back().back();
+    }
 }
 
 TEST_F(Schema, CreationKeepsExistingTablesAndRows) {

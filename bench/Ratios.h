@@ -1,0 +1,113 @@
+#pragma once
+// A console reporter that also prints, once every benchmark has run, the ratio of each benchmark to
+// the anchor it is judged against, measured in the same run: "ratio <name> / <anchor> = x (goal)".
+// Each side is the median, over repetitions, of the time per iteration (wall or CPU, as asked).
+// Use BENCH_RATIOS_MAIN({...}) in place of BENCHMARK_MAIN().
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace folia::bench {
+
+struct Ratio {
+    std::string name;    // the benchmark measured
+    std::string anchor;  // the benchmark it is compared with
+    bool cpu = false;    // CPU time instead of wall time
+    std::string goal;    // what the ratio should be, printed beside it
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0) continue;
+            // The name without its arguments ("/iterations:3", "/repeats:5", ...).
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                // With only the aggregates reported, the median stands for the repetitions.
+                if (run.aggregate_name != "median") continue;
+                medianWall_[name] = run.GetAdjustedRealTime() / unitsPerSecond(run.time_unit);
+                medianCpu_[name] = run.GetAdjustedCPUTime() / unitsPerSecond(run.time_unit);
+                continue;
+            }
+            wall_[name].push_back(run.real_accumulated_time / double(run.iterations));
+            cpu_[name].push_back(run.cpu_accumulated_time / double(run.iterations));
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const Ratio& r : ratios_) {
+            auto& times = r.cpu ? cpu_ : wall_;
+            auto& medians = r.cpu ? medianCpu_ : medianWall_;
+            auto pick = [&](const std::string& name) {
+                auto it = medians.find(name);
+                return it != medians.end() ? it->second : median(times, name);
+            };
+            const double a = pick(r.name), b = pick(r.anchor);
+            if (a <= 0 || b <= 0) {
+                std::printf("ratio %s / %s: not measured\n", r.name.c_str(), r.anchor.c_str());
+                continue;
+            }
+            std::printf("ratio %s / %s = %.3g (%s %s, anchor %s; goal %s)\n", r.name.c_str(), r.anchor.c_str(),
+                        a / b, r.cpu ? "cpu" : "wall", format(a).c_str(), format(b).c_str(), r.goal.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    static double median(std::map<std::string, std::vector<double>>& times, const std::string& name) {
+        auto it = times.find(name);
+        if (it == times.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+    static double unitsPerSecond(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond:
+                return 1e9;
+            case benchmark::kMicrosecond:
+                return 1e6;
+            case benchmark::kMillisecond:
+                return 1e3;
+            default:
+                return 1;
+        }
+    }
+    static std::string format(double seconds) {
+        char out[32];
+        if (seconds >= 1e-3)
+            std::snprintf(out, sizeof out, "%.3g ms", seconds * 1e3);
+        else
+            std::snprintf(out, sizeof out, "%.3g us", seconds * 1e6);
+        return out;
+    }
+
+    std::vector<Ratio> ratios_;
+    std::map<std::string, std::vector<double>> wall_, cpu_;
+    std::map<std::string, double> medianWall_, medianCpu_;
+};
+
+inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(std::move(ratios));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace folia::bench
+
+#define BENCH_RATIOS_MAIN(...)                                              \
+    int main(int argc, char** argv) {                                       \
+        return folia::bench::runWithRatios(argc, argv, __VA_ARGS__);        \
+    }
