@@ -12,6 +12,7 @@
 #include "foundation/RunLoop.h"
 #include "service/GetUrlService.h"
 #include "service/SingletonState.h"
+#include "shelf/DownloadQueue.h"
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
 #include "ui/Application.h"
@@ -76,6 +77,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
         fnd::RunLoop::main().after(1.0, sharedAs<AppDelegate>(), [this] { fadeSplash(); });
 
     setUpStore();
+    // Nothing downloads yet: rows and files an earlier run left mid-download are put right.
+    DownloadQueue::resetInterruptedDownloads();
     setReaderDefaults();
     defaults().setString("zuoZheId", "");
 

@@ -245,6 +245,11 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
     const auto payload = decode2Zip3OfBookidAndBagid(bookid, bagid);
     if (!payload) return false;
     const fs::path archive = downloadsFolder() + bookid + bagid + "wahaha.zip";
+    // The decoded archive is a step of the unpacking only: it goes whatever the outcome.
+    struct ArchiveRemover {
+        const fs::path& path;
+        ~ArchiveRemover() { fnd::Paths::removeFile(path); }
+    } remover{archive};
     if (!fnd::Paths::atomicWrite(archive, *payload)) return false;
     const auto folder = getFullPathOfBookidCharpt(bookid, charpt);
     if (!folder) return false;
@@ -264,7 +269,6 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
         fnd::Paths::removeTree(staging);
         return false;
     }
-    fnd::Paths::removeFile(archive);
     fnd::Paths::removeFile(*packageFilePath(bookid, bagid));
     return true;
 }

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnPageViewController.h"
+#include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
 #include "shelf/UICustomTableViewCell.h"
@@ -40,11 +41,6 @@ std::shared_ptr<ui::ImageView> imageAt(const gfx::Rect& frame, const std::string
     auto image = ui::make<ui::ImageView>(frame);
     image->setImage(gfx::Image::named(name));
     return image;
-}
-
-// A package file name made only of the ids' own characters, so that a stored id cannot point elsewhere.
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
 }  // namespace
@@ -289,15 +285,7 @@ void MarkViewController::restartPackage() {
 }
 
 void MarkViewController::deletePackage(const std::string& bookId, const std::string& bagId) {
-    FileDownload2::stopDownloadsOfBookIdBagId(bookId, bagId);
-    data store;
-    store.deleteFromBookBagOfBookidBagid(bookId, bagId);
-    const std::string name = bookId + bagId + ".flb";
-    if (isPlainName(name)) {
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(getDocumentPath() + "/Foliadownloads/") / name,
-                                ignored);
-    }
+    DownloadQueue::deletePackage(bookId, bagId);
     reloadPackageGrid();
 }
 

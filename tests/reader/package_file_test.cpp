@@ -174,19 +174,18 @@ std::string brokenPartWay() {
     return zip;
 }
 
-TEST_F(PackageFileTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) {
+TEST_F(PackageFileTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolderNorArchive) {
     const struct {
         const char* name;
         std::string packageFile;
-        bool archiveWritten;
     } cases[] = {
-        {"signature only: an empty archive", packageBytes(""), true},
-        {"not an archive", packageBytes(patternOf(500)), true},
-        {"truncated archive", packageBytes(zipBytes({{"a.xml", noise(3000)}}).substr(0, 700)), true},
-        {"damaged part-way", packageBytes(brokenPartWay()), true},
-        {"an entry that climbs out", packageBytes(zipBytes({{"../evil.xml", "x"}})), true},
-        {"wrong signature", "foliareaderbag0.9" + zipBytes({{"a.xml", "x"}}), false},
-        {"shorter than the signature", "foliareader", false},
+        {"signature only: an empty archive", packageBytes("")},
+        {"not an archive", packageBytes(patternOf(500))},
+        {"truncated archive", packageBytes(zipBytes({{"a.xml", noise(3000)}}).substr(0, 700))},
+        {"damaged part-way", packageBytes(brokenPartWay())},
+        {"an entry that climbs out", packageBytes(zipBytes({{"../evil.xml", "x"}}))},
+        {"wrong signature", "foliareaderbag0.9" + zipBytes({{"a.xml", "x"}})},
+        {"shorter than the signature", "foliareader"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,7 +193,7 @@ TEST_F(PackageFileTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) {
         writePackageFile("77", "1", c.packageFile);
         EXPECT_FALSE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章"));
         EXPECT_TRUE(exists("771.flb"));
-        EXPECT_EQ(exists("771wahaha.zip"), c.archiveWritten);
+        EXPECT_FALSE(exists("771wahaha.zip")) << "a refused unpack leaves no decoded archive";
         EXPECT_FALSE(exists("77_1_30"));
         EXPECT_FALSE(exists("77_1_30.unpacking"));
         EXPECT_FALSE(exists("evil.xml"));
@@ -208,7 +207,7 @@ TEST_F(PackageFileTest, NothingIsUnpackedWithoutAFolderName) {
     writePackageFile("77", "1", packageBytes(zipBytes({{"a.xml", "x"}})));
     EXPECT_FALSE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "1-30"));
     EXPECT_TRUE(exists("771.flb"));
-    EXPECT_TRUE(exists("771wahaha.zip"));
+    EXPECT_FALSE(exists("771wahaha.zip"));
     EXPECT_FALSE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "2", "第31-60章"));
     EXPECT_FALSE(exists("772wahaha.zip"));
 }
