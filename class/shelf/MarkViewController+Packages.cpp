@@ -174,8 +174,8 @@ void MarkViewController::action(UICustomButton& button) {
     const bool tall = ui::Screen::main().isTall();
     if (!BookDetailView) {
         BookDetailView = ui::make<ui::View>(gfx::Rect(0, 0, 320, tall ? 568 : 480));
-        BookDetailView->setBackgroundColor(gfx::Color::blackColor());
-        BookDetailView->setAlpha(0.7);
+        // A see-through black backdrop; the card on it stays opaque, so that it can be read.
+        BookDetailView->setBackgroundColor(gfx::Color::rgba(0, 0, 0, 0.7));
     }
     const gfx::Rect card(20, 100, 280, tall ? 300 : 280);
     BookDetailView->addSubview(imageAt(card, "infoview_bg.png"));
