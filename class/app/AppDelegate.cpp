@@ -10,9 +10,11 @@
 #include "bookstore/SortViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
+#include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
 #include "service/GetUrlService.h"
 #include "service/SingletonState.h"
+#include "shelf/DownloadQueue.h"
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
 #include "ui/Application.h"
@@ -39,15 +41,11 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::queuePackageDownload(const std::string& bookId, const std::string& bagId) {
-    const int key = FileDownload2::primaryKeyOfBookIdBagId(bookId, bagId);
-    for (const auto& entry : queue_)
-        if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry);
-            download && download->primaryKey() == key)
-            return;
+    if (!DownloadQueue::downloadsOf(bookId, bagId).empty()) return;
     auto download = FileDownload2::initWithBagLoadInfoUrlBookIdBagIdProgressLabel(
         nullptr, FileDownload2::urlOfBookIdBagIdListUrl(bookId, bagId, std::nullopt), bookId, bagId, nullptr,
         nullptr);
-    download->setPrimaryKey(key);
+    download->setPrimaryKey(FileDownload2::primaryKeyOfBookIdBagId(bookId, bagId));
     queue_.push_back(download);
 }
 
@@ -90,6 +88,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
         fnd::RunLoop::main().after(1.0, sharedAs<AppDelegate>(), [this] { fadeSplash(); });
 
     setUpStore();
+    // Nothing downloads yet: rows and files an earlier run left mid-download are put right.
+    DownloadQueue::resetInterruptedDownloads();
     setReaderDefaults();
     defaults().setString("zuoZheId", "");
 

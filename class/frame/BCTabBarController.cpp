@@ -55,7 +55,13 @@ void BCTabBarController::setSelectedViewController(const std::shared_ptr<ui::Vie
     if (!tabBarView_) return;
     if (visible_) {
         if (old) old->viewWillDisappear(false);
-        if (vc) vc->view();
+        // The new stack hears that it appears before its view is shown, as under the phone's own tab
+        // container, so that every root's appearance work (a segment loaded, a counter, the breadcrumb)
+        // runs on a switch too.
+        if (vc) {
+            vc->view();
+            vc->viewWillAppear(false);
+        }
     }
     tabBarView_->setContentView(vc ? vc->view() : nullptr);
     if (visible_) {

@@ -91,6 +91,15 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
         } else if (name == "partnerHost" && value.name() == "string") {
             config.partnerHost = value.text();
             havePartner = true;
+        } else if (name == "packageMaxBytes" || name == "downloadMinBytesPerSecond" ||
+                   name == "downloadSlowSeconds" || name == "serviceReplyMaxBytes") {
+            if (!readInteger(value, number) || number <= 0)
+                return reject(error, name + " must be a positive integer");
+            long long& field = name == "packageMaxBytes"             ? config.packageMaxBytes
+                               : name == "downloadMinBytesPerSecond" ? config.downloadMinBytesPerSecond
+                               : name == "downloadSlowSeconds"       ? config.downloadSlowSeconds
+                                                                     : config.serviceReplyMaxBytes;
+            field = number;
         }
     }
 

@@ -7,7 +7,10 @@
 // The file is a property-list dict: "hostGroups" (array of strings, each a group's alternatives joined
 // by "!", each alternative four hosts joined by "_"), "platformHost", "signingSecret" (32 hex digits),
 // "encPositions" (five integers 0-12), "encMultiplier" (five digits), "encSubstitute" (nine digits),
-// "partnerHost".
+// "partnerHost". Optional limits, each a positive integer with the default below when absent:
+// "packageMaxBytes" (the largest package file a download accepts), "downloadMinBytesPerSecond" and
+// "downloadSlowSeconds" (a package transfer slower than that rate for that long fails like an idle one),
+// "serviceReplyMaxBytes" (the largest reply of a server call).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +26,10 @@ public:
     std::string signingSecret;
     EncConstants enc;
     std::string partnerHost;
+    long long packageMaxBytes = 32LL * 1024 * 1024;
+    long long downloadMinBytesPerSecond = 512;
+    long long downloadSlowSeconds = 60;
+    long long serviceReplyMaxBytes = 4LL * 1024 * 1024;
 
     // Nothing, with the reason in `error`, when the text is not such a dict or a value is missing or
     // out of range.

@@ -39,6 +39,7 @@ std::shared_ptr<PVService> PVService::sharedPVService() {
 }
 
 PVService::~PVService() {
+    cancel_->cancel();
     if (worker_.joinable()) worker_.join();
 }
 
@@ -76,8 +77,8 @@ void PVService::pvStart(const std::string& url, Counts carried) {
     if (worker_.joinable()) worker_.join();
     inFlight_ = true;
     std::weak_ptr<PVService> weakSelf = sharedAs<PVService>();
-    worker_ = std::thread([url, weakSelf, carried = std::move(carried)]() mutable {
-        const net::BlockingResponse response = net::blockingGet(url);
+    worker_ = std::thread([url, weakSelf, cancel = cancel_, carried = std::move(carried)]() mutable {
+        const net::BlockingResponse response = net::blockingGet(url, 15, cancel.get());
         const bool answered = response.ok && response.status < 400 && !response.body.empty();
         fnd::RunLoop::main().post([weakSelf, answered, carried = std::move(carried)] {
             if (auto self = weakSelf.lock()) self->pvFinish(answered ? &carried : nullptr);

@@ -2,7 +2,8 @@
 // The usage counters: screens count an action with sharedPVService()->setPV("param_tch_ios1_06").
 // Counts live in the settings store; once 30 actions have gathered, the counters are reported to the
 // usage endpoint from a background thread. An answered report takes away the counts it carried, so
-// actions counted while it was in flight stay; at most one report is in flight.
+// actions counted while it was in flight stay; at most one report is in flight. Destroying the service
+// (the app quitting) ends a report in flight at once; its counts stay stored for the next report.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/BlockingGet.h"
 #include "service/ServiceBase.h"
 
 class PVService : public ServiceBase {
@@ -36,4 +38,5 @@ private:
 
     bool inFlight_ = false;
     std::thread worker_;
+    std::shared_ptr<net::BlockingCancel> cancel_ = std::make_shared<net::BlockingCancel>();
 };

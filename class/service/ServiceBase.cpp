@@ -5,6 +5,7 @@
 #include "foundation/Paths.h"
 #include "net/HttpRequest.h"
 #include "service/HostList.h"
+#include "service/OperatorConfig.h"
 
 ServiceBase::ServiceBase() : returnCode_(std::make_shared<ReturnCode>()) {}
 
@@ -26,6 +27,8 @@ std::string ServiceBase::responseCacheFolder() {
 
 void ServiceBase::newRequest(const std::string& url) {
     setRequest(net::HttpRequest::requestWithURL(url + ThePostFix_));
+    // No reply of a server call needs more; a larger one is refused before it fills the memory.
+    request_->setMaxResponseBytes(static_cast<size_t>(OperatorConfig::current().serviceReplyMaxBytes));
     net::HttpRequest::setShouldUpdateNetworkActivityIndicator(false);
 }
 

@@ -12,7 +12,9 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TextValue.h"
+#include "service/OperatorConfig.h"
 #include "service/ServiceBase.h"
+#include "shelf/DownloadQueue.h"
 #include "store/data.h"
 #include "ui/Label.h"
 #include "ui/ProgressView.h"
@@ -73,32 +75,11 @@ int FileDownload2::primaryKeyOfBookIdBagId(const std::string& BookId, const std:
 
 std::vector<std::shared_ptr<FileDownload2>> FileDownload2::downloadsInQueueOfBookIdBagId(
     const std::string& BookId, const std::string& BagId) {
-    std::vector<std::shared_ptr<FileDownload2>> found;
-    auto app = AppServices::current();
-    if (!app) return found;
-    for (const auto& entry : app->queue()) {
-        auto download = std::dynamic_pointer_cast<FileDownload2>(entry);
-        if (download && download->isDownloadOfBookIdBagId(BookId, BagId)) found.push_back(download);
-    }
-    return found;
+    return DownloadQueue::downloadsOf(BookId, BagId);
 }
 
 void FileDownload2::stopDownloadsOfBookIdBagId(const std::string& BookId, const std::string& BagId) {
-    auto app = AppServices::current();
-    if (!app) return;
-    // Taken out first and stopped afterwards, so that nothing a stop sets off walks a changing queue.
-    std::vector<std::shared_ptr<fnd::Object>> removed;
-    auto& queue = app->queue();
-    for (auto it = queue.begin(); it != queue.end();) {
-        auto download = std::dynamic_pointer_cast<FileDownload2>(*it);
-        if (download && download->isDownloadOfBookIdBagId(BookId, BagId)) {
-            removed.push_back(*it);
-            it = queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (const auto& entry : removed) std::static_pointer_cast<FileDownload2>(entry)->stopDownload();
+    DownloadQueue::stopAndRemove(BookId, BagId);
 }
 
 FileDownload2::FileDownload2(Token, std::string url, std::string BookId, std::string BagId,
@@ -138,7 +119,7 @@ void FileDownload2::startDownload() {
     // A new attempt replaces whatever an earlier one left under the package's name.
     fnd::Paths::removeFile(packagePath());
 
-    std::string pattern = packagePath() + ".XXXXXX";
+    std::string pattern = packagePath() + DownloadQueue::kTemporaryMark + "XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return failLater("package file cannot be created");
     temporaryPath_ = pattern;
@@ -147,7 +128,11 @@ void FileDownload2::startDownload() {
         ::close(fd);
         return failLater("package file cannot be opened");
     }
-    urlConnection_ = net::UrlConnection::connectionWithURL(url_, weakAs<net::UrlConnection::Delegate>(), 60);
+    const OperatorConfig& limits = OperatorConfig::current();
+    maxBytes_ = static_cast<uint64_t>(limits.packageMaxBytes);
+    urlConnection_ =
+        net::UrlConnection::connectionWithURL(url_, weakAs<net::UrlConnection::Delegate>(), 60,
+                                              {limits.downloadMinBytesPerSecond, limits.downloadSlowSeconds});
 }
 
 void FileDownload2::failLater(const std::string& why) {
@@ -162,12 +147,15 @@ void FileDownload2::connectionDidReceiveResponse(net::UrlConnection&, int status
     bytesReceived_ = 0;
     downloadResponse_ = Response{status, expectedLength};
     if (status < 200 || status > 299) return failTransfer("HTTP status " + std::to_string(status));
+    if (expectedLength > 0 && static_cast<uint64_t>(expectedLength) > maxBytes_)
+        return failTransfer("announced length beyond the package limit");
     setRowState("1");
 }
 
 void FileDownload2::connectionDidReceiveData(net::UrlConnection&, std::string_view chunk) {
     if (phase_ != Phase::Running) return;
     bytesReceived_ += chunk.size();
+    if (bytesReceived_ > maxBytes_) return failTransfer("body beyond the package limit");
     if (downloadResponse_ && downloadResponse_->expectedContentLength > 0) {
         const float fraction =
             static_cast<float>(bytesReceived_) / static_cast<float>(downloadResponse_->expectedContentLength);
@@ -181,8 +169,13 @@ void FileDownload2::connectionDidReceiveData(net::UrlConnection&, std::string_vi
     }
 }
 
-void FileDownload2::connectionDidFinishLoading(net::UrlConnection&) {
+void FileDownload2::connectionDidFinishLoading(net::UrlConnection& connection) {
     if (phase_ != Phase::Running) return;
+    // Only a body that says where it ends and ends there is whole.
+    if (!connection.bodyDelimited()) return failTransfer("reply ended without a length");
+    if (downloadResponse_ && downloadResponse_->expectedContentLength >= 0 &&
+        bytesReceived_ != static_cast<uint64_t>(downloadResponse_->expectedContentLength))
+        return failTransfer("reply ended before its length");
     if (head_ != kSignature) return failTransfer("reply is not a package file");
     std::FILE* file = fhandle_.release();
     if (std::fclose(file) != 0) return failTransfer("package file cannot be written");
@@ -211,6 +204,8 @@ void FileDownload2::failTransfer(const std::string& why) {
     phase_ = Phase::Failed;
     setRowState("3");
     endTransfer();
+    // A failed download leaves the queue; a restart is a new one.
+    DownloadQueue::remove(*this);
     if (auto delegate = delegate1_.lock()) delegate->downloadCompleteFail(*this);
     fnd::releaseKept(static_cast<const void*>(this));
 }
@@ -238,17 +233,5 @@ void FileDownload2::setRowState(const char* state) {
 }
 
 void FileDownload2::removeFromQueue() {
-    auto app = AppServices::current();
-    if (!app) return;
-    auto& queue = app->queue();
-    std::vector<std::shared_ptr<fnd::Object>> removed;
-    for (auto it = queue.begin(); it != queue.end();) {
-        auto download = std::dynamic_pointer_cast<FileDownload2>(*it);
-        if (download && download->isDownloadOfBookIdBagId(BookId_, BagId_)) {
-            removed.push_back(*it);
-            it = queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DownloadQueue::removeAll(BookId_, BagId_);
 }

@@ -4,9 +4,12 @@
 // complete, "3" on failure) and the delegate told of the end.
 //
 // The data goes to a temporary file of this download alone; only a complete transfer that answered
-// with a success status and a body starting with the package signature is renamed to the package
-// file's name. A failed or stopped download removes its temporary file, so no half file ever carries
-// the package's name. Ids that could name something outside the downloads folder fail the download.
+// with a success status, a body that says where it ends (a length or chunked encoding) and ends there,
+// no larger than the configured package limit and starting with the package signature, is renamed to
+// the package file's name. A transfer slower than the configured least rate for the configured time
+// fails like an idle one. A failed or stopped download removes its temporary file, so no half file
+// ever carries the package's name, and a failed one leaves the queue (DownloadQueue holds the rules).
+// Ids that could name something outside the downloads folder fail the download.
 //
 // Starting one (after the row was recorded with state "0"):
 //
@@ -61,11 +64,10 @@ public:
                                                const std::optional<std::string>& listUrl);
     // The integer value of the book id followed by the package number, 2147483647 when too large.
     static int primaryKeyOfBookIdBagId(const std::string& BookId, const std::string& BagId);
-    // The downloads of that package in the application delegate's queue. They are found by their ids, which
-    // decide the key, so that packages whose keys coincide are told apart.
+    // The downloads of that package in the application delegate's queue (DownloadQueue::downloadsOf).
     static std::vector<std::shared_ptr<FileDownload2>> downloadsInQueueOfBookIdBagId(
         const std::string& BookId, const std::string& BagId);
-    // Stops each of them and takes it out of the queue.
+    // Stops each of them and takes it out of the queue (DownloadQueue::stopAndRemove).
     static void stopDownloadsOfBookIdBagId(const std::string& BookId, const std::string& BagId);
 
     FileDownload2(Token, std::string url, std::string BookId, std::string BagId,
@@ -84,6 +86,8 @@ public:
 
     // The downloads folder, ending in "/".
     const std::string& savedPath() const { return savedPath_; }
+    // The file the data goes to while the transfer runs; empty once it has ended.
+    const std::string& temporaryPath() const { return temporaryPath_; }
     // Where the package file goes once complete.
     std::string packagePath() const;
     const std::optional<Response>& downloadResponse() const { return downloadResponse_; }
@@ -137,6 +141,8 @@ private:
     std::shared_ptr<ui::Label> mylabel_;
     std::shared_ptr<net::UrlConnection> urlConnection_;
     Phase phase_ = Phase::Running;
+    // The largest package accepted, from the operator's configuration.
+    uint64_t maxBytes_ = UINT64_MAX;
     // The first bytes of the body, to test the package signature at the end.
     std::string head_;
 };

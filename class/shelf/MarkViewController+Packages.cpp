@@ -6,12 +6,15 @@
 #include "frame/AppServices.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnPageViewController.h"
+#include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
-#include "shelf/UICustomTableView.h"
+#include "shelf/UICustomTableViewCell.h"
 #include "store/data.h"
 #include "ui/NavigationController.h"
+#include "ui/Screen.h"
 #include "ui/TableViewCell.h"
+#include "ui/TextView.h"
 #include "ui/Window.h"
 #include "util/UICustomAlert.h"
 #include "util/UICustomButton.h"
@@ -38,11 +41,6 @@ std::shared_ptr<ui::ImageView> imageAt(const gfx::Rect& frame, const std::string
     auto image = ui::make<ui::ImageView>(frame);
     image->setImage(gfx::Image::named(name));
     return image;
-}
-
-// A package file name made only of the ids' own characters, so that a stored id cannot point elsewhere.
-bool isPlainName(const std::string& name) {
-    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
 }  // namespace
@@ -112,7 +110,8 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::makePackageCell(const Boo
                     download->setDelegate1(delegate);
         }
         if (bagEdit) {
-            auto badge = ui::make<UICustomButton>(gfx::Rect(90 + 100 * column, -4, 25, 25));
+            // Inside the row: a badge reaching above it would lie under the group header.
+            auto badge = ui::make<UICustomButton>(gfx::Rect(90 + 100 * column, 0, 25, 25));
             badge->setItemId(row->itemId());
             badge->setBagId(row->bagid());
             badge->setBackgroundImageForState(gfx::Image::named("cover_bookBgDelete.png"),
@@ -141,8 +140,89 @@ std::shared_ptr<ui::View> MarkViewController::packageHeader(int section) {
     title->setTextColor(kPackageTitle);
     title->setBackgroundColor(gfx::Color::clear());
     header->addSubview(title);
+    const auto& rows = bagArray[section]->data;
+    if (auto first = rows.empty() ? nullptr : std::dynamic_pointer_cast<Item>(rows.front())) {
+        auto info = ui::make<UICustomButton>(gfx::Rect(267, 12, 35, 35));
+        info->setItemId(first->itemId());
+        info->setBagId(first->bagid());
+        info->setState(first->state());
+        info->setBagName(first->bagname());
+        info->setBackgroundImageForState(gfx::Image::named("info.png"), ui::ControlState::Normal);
+        std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+        info->addTarget(
+            [weak](ui::Control& control) {
+                auto self = weak.lock();
+                auto* pressed = dynamic_cast<UICustomButton*>(&control);
+                if (self && pressed) self->action(*pressed);
+            },
+            ui::ControlEvents::TouchUpInside);
+        header->addSubview(info);
+    }
     addHeaderRule(*header);
     return header;
+}
+
+void MarkViewController::action(UICustomButton& button) {
+    const std::string bookId = button.itemId().value_or("");
+    const std::string bagId = button.bagId().value_or("");
+    const std::string bagName = button.bagName().value_or("");
+    auto bag = ReadLocalService::getBagOfBookidAndBagidAndCharpt(bookId, bagId, bagName);
+    if (!bag || bag->authorName().empty()) return;
+    auto app = AppServices::current();
+    auto window = app ? app->window() : nullptr;
+    if (!window) return;
+    const bool tall = ui::Screen::main().isTall();
+    if (!BookDetailView) {
+        BookDetailView = ui::make<ui::View>(gfx::Rect(0, 0, 320, tall ? 568 : 480));
+        // A see-through black backdrop; the card on it stays opaque, so that it can be read.
+        BookDetailView->setBackgroundColor(gfx::Color::rgba(0, 0, 0, 0.7));
+    }
+    const gfx::Rect card(20, 100, 280, tall ? 300 : 280);
+    BookDetailView->addSubview(imageAt(card, "infoview_bg.png"));
+    BookDetailView->addSubview(imageAt(card, "infoview_bg.png"));
+    auto close = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
+    close->setFrame({268, 100, 30, 30});
+    close->setBackgroundImageForState(gfx::Image::named("cover_bookBgDelete.png"), ui::ControlState::Normal);
+    std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
+    close->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->cancleAction();
+        },
+        ui::ControlEvents::TouchUpInside);
+    BookDetailView->addSubview(close);
+    auto cover = ui::make<ui::ImageView>(gfx::Rect(35, 115, 60, 78));
+    auto picture = ReadLocalService::getImageOfBookidAndBagidAndCharpt(bookId, bagId, bagName);
+    cover->setImage(picture ? picture : gfx::Image::named("defaultbookback.png"));
+    BookDetailView->addSubview(cover);
+    const char* icons[] = {"cover_author.png", "cover_chapter.png", "cover_tpye.png"};
+    const std::string texts[] = {bag->authorName(), bagName, bag->NickName()};
+    for (int i = 0; i < 3; ++i) {
+        BookDetailView->addSubview(imageAt({108, 119.0 + 25 * i, 18, 18}, icons[i]));
+        auto label = ui::make<ui::Label>(gfx::Rect(132, 115.0 + 25 * i, 180, 25));
+        label->setText(texts[i]);
+        label->setFont(gfx::Font::systemFont(15));
+        label->setTextColor(gfx::Color::rgb255(120, 131, 95));
+        label->setBackgroundColor(gfx::Color::clear());
+        BookDetailView->addSubview(label);
+    }
+    auto line = ui::make<ui::View>(gfx::Rect(30, 199, 260, 1));
+    line->setBackgroundColor(gfx::Color::rgb255(175, 177, 174));
+    BookDetailView->addSubview(line);
+    auto text = ui::make<ui::TextView>(gfx::Rect(30, 203, 270, 160));
+    text->setText(bag->description());
+    text->setEditable(false);
+    text->setTextColor(gfx::Color::blackColor());
+    text->setFont(gfx::Font::systemFont(15));
+    text->setBackgroundColor(gfx::Color::clear());
+    BookDetailView->addSubview(text);
+    window->addSubview(BookDetailView);
+}
+
+void MarkViewController::cancleAction() {
+    if (!BookDetailView) return;
+    for (auto& sub : std::vector<std::shared_ptr<ui::View>>(BookDetailView->subviews()))
+        sub->removeFromSuperview();
+    BookDetailView->removeFromSuperview();
 }
 
 void MarkViewController::dirAction(UICustomButton& button) {
@@ -205,15 +285,7 @@ void MarkViewController::restartPackage() {
 }
 
 void MarkViewController::deletePackage(const std::string& bookId, const std::string& bagId) {
-    FileDownload2::stopDownloadsOfBookIdBagId(bookId, bagId);
-    data store;
-    store.deleteFromBookBagOfBookidBagid(bookId, bagId);
-    const std::string name = bookId + bagId + ".flb";
-    if (isPlainName(name)) {
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(getDocumentPath() + "/Foliadownloads/") / name,
-                                ignored);
-    }
+    DownloadQueue::deletePackage(bookId, bagId);
     reloadPackageGrid();
 }
 
@@ -248,6 +320,9 @@ void MarkViewController::openDir() {
         DirView = ui::make<ui::View>(gfx::Rect(330, 0, 320, tall ? 568 : 480));
         DirView->setBackgroundColor(gfx::Color::clear());
     }
+    // A drag-close keeps the panel's views; an opening starts from an empty panel, so that nothing of
+    // the last one (its tab buttons above all) stays beneath the new views.
+    for (auto& sub : std::vector<std::shared_ptr<ui::View>>(DirView->subviews())) sub->removeFromSuperview();
     DirView->addSubview(imageAt({0, 20, 320, 568}, "dir_bg.png"));
     DirView->addSubview(imageAt({32, tall ? 240.0 : 200.0, 18, 70}, "right_.png"));
     auto strip = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -262,8 +337,9 @@ void MarkViewController::openDir() {
     window->addSubview(DirView);
     creatDirCellsBagId(_itemId, _bagID);
     if (!dirTable_) {
-        dirTable_ = ui::make<UICustomTableView>(gfx::Rect(50, 70, 285, tall ? 498 : 410),
-                                                sharedAs<MarkViewController>());
+        // A plain table: its rows read taps and drags themselves. It ends at the screen's right edge.
+        dirTable_ =
+            ui::make<ui::TableView>(gfx::Rect(50, 70, 270, tall ? 498 : 410), ui::TableViewStyle::Plain);
         dirTable_->setDataSource(weakAs<ui::TableViewDataSource>());
         dirTable_->setDelegate(weakAs<ui::TableViewDelegate>());
         dirTable_->setTag(kDirTableTag);
@@ -301,7 +377,8 @@ void MarkViewController::creatDirCellsBagId(const std::string& bookId, const std
     auto chapters = ReadLocalService::getDirectoryOfBookidAndBagid(bookId, bagId);
     if (!chapters) return;
     for (size_t i = 0; i < chapters->size(); ++i) {
-        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+        auto cell = ui::make<UICustomTableViewCell>(ui::TableViewCellStyle::Default, "Cell1",
+                                                    sharedAs<MarkViewController>());
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
         cell->setTag(static_cast<int>(i));
         auto label = ui::make<ui::Label>(gfx::Rect(5, 5, 200, 25));
@@ -310,7 +387,7 @@ void MarkViewController::creatDirCellsBagId(const std::string& bookId, const std
         label->setTextColor(gfx::Color::rgb255(147, 147, 147));
         label->setBackgroundColor(gfx::Color::clear());
         cell->contentView()->addSubview(label);
-        cell->contentView()->addSubview(imageAt({0, 39, 285, 1}, "spec_bg.png"));
+        cell->contentView()->addSubview(imageAt({0, 39, 270, 1}, "spec_bg.png"));
         dirCells.push_back(cell);
     }
 }
@@ -401,7 +478,8 @@ void MarkViewController::creatDownloadCell() {
     data store;
     std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
     for (size_t first = 0; first < entries.size(); first += 3) {
-        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+        auto cell = ui::make<UICustomTableViewCell>(ui::TableViewCellStyle::Default, "",
+                                                    sharedAs<MarkViewController>());
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         for (size_t k = first; k < entries.size() && k < first + 3; ++k) {
             const auto& entry = entries[k];

@@ -13,6 +13,7 @@
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
+#include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -22,6 +23,7 @@
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
+#include "util/CLMphud.h"
 #include "util/Utils.h"
 
 namespace {
@@ -193,6 +195,21 @@ void MarkViewController::creatView() {
         segbuttonArray.push_back(button);
     }
     view()->addSubview(bar);
+
+    // The loading view the side panel shows while the book's package list is on its way.
+    auto nav = navigationController();
+    const bool barHidden = nav && nav->isNavigationBarHidden();
+    const bool tall = ui::Screen::main().isTall();
+    ifull = clearView({110, barHidden ? (tall ? 234.0 : 190.0) : (tall ? 184.0 : 140.0), 145, 40});
+    ifull->setTag(124716);
+    auto hud = ui::make<CLMphud>(gfx::Rect(0, 0, 100, 80));
+    hud->setAlpha(1);
+    hud->addSubview(makeLabel({0, 45, 100, 20}, "加载中...", 16, gfx::Color::whiteColor(), true));
+    auto wheel = ui::make<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::White);
+    wheel->setCenter({50, 25});
+    wheel->startAnimating();
+    hud->addSubview(wheel);
+    ifull->addSubview(hud);
 }
 
 void MarkViewController::viewWillAppear(bool animated) {
@@ -740,8 +757,8 @@ std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableVi
 
 void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (tableView.tag() == kDirTableTag) {
+        // The panel's rows read their own touches (UICustomTableViewCell).
         tableView.deselectRowAtIndexPath(indexPath, false);
-        dirSelectIndex(indexPath.row);
         return;
     }
     if (chose_ == 0) {
@@ -842,15 +859,20 @@ void MarkViewController::commitEditingStyleForRowAtIndexPath(ui::TableView&, ui:
 }
 
 void MarkViewController::serviceStarted(int) {
-    if (chose_ == 2) showFireWheel();
+    if (chose_ == 2)
+        showFireWheel();
+    else if (DirView && ifull)
+        DirView->addSubview(ifull);
 }
 
 void MarkViewController::serviceFailed(int) {
+    if (ifull) ifull->removeFromSuperview();
     hideFireWheel();
     alert("哎呀，网络好像有问题");
 }
 
 void MarkViewController::serviceFinished(int handle) {
+    if (ifull) ifull->removeFromSuperview();
     hideFireWheel();
     if (handle == 20) {
         creatDownloadCell();

@@ -90,6 +90,10 @@ public:
     void creatBagCells();
     void dirAction(UICustomButton& button);
     void delAction(UICustomButton& button);
+    // The package information overlay of a book's header button, and its closing.
+    void action(UICustomButton& button);
+    void cancleAction();
+    std::shared_ptr<ui::View> bookDetailView() const { return BookDetailView; }
     const std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>>& packageCells() const {
         return bagCells;
     }
@@ -198,6 +202,7 @@ private:
     std::string bag_itemId;
     std::string bag_bagId;
     std::shared_ptr<ui::View> DirView;
+    std::shared_ptr<ui::View> BookDetailView;
     std::shared_ptr<ui::TableView> dirTable_;
     std::vector<std::shared_ptr<ui::TableViewCell>> dirCells;
     int witch = 0;

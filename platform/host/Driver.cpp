@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "codec/Utf8.h"
-#include "foundation/Clock.h"
 #include "device/Push.h"
+#include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
 #include "gfx/Surface.h"
 #include "ui/ActionSheet.h"
@@ -18,8 +18,8 @@
 #include "ui/Label.h"
 #include "ui/PickerView.h"
 #include "ui/Screen.h"
-#include "ui/SmsComposer.h"
 #include "ui/KeyboardInput.h"
+#include "ui/SmsComposer.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
 #include "ui/WebView.h"
@@ -31,6 +31,8 @@ namespace {
 
 // Slices of manual time between network services while the clock advances.
 constexpr double kStep = 0.01;
+// Real time each step leaves the network while a transfer runs.
+constexpr double kNetworkMoment = 0.002;
 
 std::vector<Driver::TextReader>& readers() {
     static auto* list = new std::vector<Driver::TextReader>();
@@ -43,16 +45,22 @@ std::string frameText(const gfx::Rect& r) {
     return buf;
 }
 
-bool visibleItself(const ui::View& v) { return !v.isHidden() && v.alpha() >= 0.01; }
+bool visibleItself(const ui::View& v) {
+    return !v.isHidden() && v.alpha() >= 0.01;
+}
 
 }  // namespace
 
 Driver::Driver() = default;
 Driver::~Driver() = default;
 
-std::shared_ptr<ui::Window> Driver::window() const { return ui::Window::keyWindow(); }
+std::shared_ptr<ui::Window> Driver::window() const {
+    return ui::Window::keyWindow();
+}
 
-void Driver::addTextReader(TextReader reader) { readers().push_back(std::move(reader)); }
+void Driver::addTextReader(TextReader reader) {
+    readers().push_back(std::move(reader));
+}
 
 std::optional<std::string> Driver::textOf(const ui::View& view) {
     for (auto it = readers().rbegin(); it != readers().rend(); ++it)
@@ -194,10 +202,18 @@ void Driver::touches(TouchPhase phase, const std::vector<FingerSample>& fingers)
         in.finger = f.finger;
         in.location = f.location;
         switch (phase) {
-            case TouchPhase::Began: in.phase = ui::TouchPhase::Began; break;
-            case TouchPhase::Moved: in.phase = ui::TouchPhase::Moved; break;
-            case TouchPhase::Ended: in.phase = ui::TouchPhase::Ended; break;
-            case TouchPhase::Cancelled: in.phase = ui::TouchPhase::Cancelled; break;
+            case TouchPhase::Began:
+                in.phase = ui::TouchPhase::Began;
+                break;
+            case TouchPhase::Moved:
+                in.phase = ui::TouchPhase::Moved;
+                break;
+            case TouchPhase::Ended:
+                in.phase = ui::TouchPhase::Ended;
+                break;
+            case TouchPhase::Cancelled:
+                in.phase = ui::TouchPhase::Cancelled;
+                break;
         }
         inputs.push_back(in);
     }
@@ -209,7 +225,9 @@ void Driver::touches(TouchPhase phase, const std::vector<FingerSample>& fingers)
     });
 }
 
-void Driver::sendFinger(TouchPhase phase, gfx::Point p) { touches(phase, {{0, p}}); }
+void Driver::sendFinger(TouchPhase phase, gfx::Point p) {
+    touches(phase, {{0, p}});
+}
 
 void Driver::tap(gfx::Point p) {
     sendFinger(TouchPhase::Began, p);
@@ -284,7 +302,9 @@ void Driver::dragPath(const std::vector<gfx::Point>& points, double secondsPerSe
     if (!keepDown) lift();
 }
 
-void Driver::drag(gfx::Point from, gfx::Point to, double seconds) { dragPath({from, to}, seconds); }
+void Driver::drag(gfx::Point from, gfx::Point to, double seconds) {
+    dragPath({from, to}, seconds);
+}
 
 void Driver::lift() {
     if (!fingerDown_) return;
@@ -391,8 +411,16 @@ void Driver::advance(double seconds) {
     double end = manual.now() + seconds;
     while (manual.now() + kStep < end) {
         manual.advance(kStep);
-        // Give loopback replies a moment to arrive while any transfer is running.
-        if (fnd::RunLoop::main().sourcesBusy()) fnd::RunLoop::main().runOnce(0.002);
+        // Give loopback replies a moment of real time to arrive while any transfer is running. Timers
+        // made due by the step end a loop pass at once, so the moment is measured, not left to one pass:
+        // otherwise a fast build serves the network hardly at all and replies come late on the clock.
+        if (fnd::RunLoop::main().sourcesBusy()) {
+            fnd::RealClock real;
+            const double until = real.now() + kNetworkMoment;
+            do {
+                fnd::RunLoop::main().runOnce(std::max(0.0, until - real.now()));
+            } while (fnd::RunLoop::main().sourcesBusy() && real.now() < until);
+        }
     }
     manual.advance(std::max(0.0, end - manual.now()));
     ui::Window::layoutAllWindows();

@@ -90,6 +90,7 @@ void HttpRequest::startAsynchronous() {
     startedDelivered_ = false;
     status_ = 0;
     data_.clear();
+    tooLarge_ = false;
     headers_.clear();
     errorKind_ = ErrorKind::None;
     errorText_.clear();
@@ -169,7 +170,14 @@ void HttpRequest::stopTransfer() {
 }
 
 size_t HttpRequest::onWrite(char* data, size_t size, size_t count, void* self) {
-    static_cast<HttpRequest*>(self)->data_.append(data, size * count);
+    auto* r = static_cast<HttpRequest*>(self);
+    if (r->maxResponseBytes_ > 0 && r->data_.size() + size * count > r->maxResponseBytes_) {
+        r->tooLarge_ = true;
+        r->data_.clear();
+        r->data_.shrink_to_fit();
+        return 0;  // curl stops the transfer
+    }
+    r->data_.append(data, size * count);
     return size * count;
 }
 
@@ -203,6 +211,7 @@ void HttpRequest::transferDone(CURLcode result) {
         long code = 0;
         curl_easy_getinfo(easy_->get(), CURLINFO_RESPONSE_CODE, &code);
         status_ = static_cast<int>(code);
+        if (tooLarge_) return failWith(ErrorKind::Other, "The reply is larger than allowed");
         failWith(EasyHandle::kindOf(result), easy_->errorText(result));
     }
 }

@@ -37,6 +37,11 @@ public:
     // The body a POST sends: key=value pairs joined by "&", each part percent-escaped.
     std::string postBody() const;
 
+    // The largest reply body taken; a longer one fails the request (ErrorKind::Other) as soon as it
+    // passes the limit, so that it is never held whole. 0: no limit.
+    void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
+    size_t maxResponseBytes() const { return maxResponseBytes_; }
+
     void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
     // On by default (at most 5 redirects, http and https only). Off, a redirect reply finishes the
     // request with its status and its Location header, for a caller that follows redirects itself.
@@ -86,6 +91,8 @@ private:
     std::vector<std::pair<std::string, std::string>> postFields_;
     double timeOutSeconds_ = 15;
     bool followsRedirects_ = true;
+    size_t maxResponseBytes_ = 0;
+    bool tooLarge_ = false;
     std::filesystem::path cacheFolder_;
     Callback onStarted_, onFinished_, onFailed_;
 

@@ -1,5 +1,7 @@
 #include "net/UrlConnection.h"
 
+#include <cctype>
+
 #include "foundation/RunLoop.h"
 
 namespace net {
@@ -8,14 +10,15 @@ using SteadyClock = std::chrono::steady_clock;
 
 std::shared_ptr<UrlConnection> UrlConnection::connectionWithURL(const std::string& url,
                                                                 std::weak_ptr<Delegate> delegate,
-                                                                double idleTimeout) {
-    auto connection = std::make_shared<UrlConnection>(url, std::move(delegate), idleTimeout);
+                                                                double idleTimeout, LeastRate rate) {
+    auto connection = std::make_shared<UrlConnection>(url, std::move(delegate), idleTimeout, rate);
     connection->start();
     return connection;
 }
 
-UrlConnection::UrlConnection(std::string url, std::weak_ptr<Delegate> delegate, double idleTimeout)
-    : url_(std::move(url)), delegate_(std::move(delegate)), idleTimeout_(idleTimeout) {}
+UrlConnection::UrlConnection(std::string url, std::weak_ptr<Delegate> delegate, double idleTimeout,
+                             LeastRate rate)
+    : url_(std::move(url)), delegate_(std::move(delegate)), idleTimeout_(idleTimeout), rate_(rate) {}
 
 UrlConnection::~UrlConnection() {
     if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
@@ -49,6 +52,10 @@ void UrlConnection::start() {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     // Package files are stored as sent; a compressed transfer would change what the length means.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+    if (rate_.bytesPerSecond > 0 && rate_.seconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(rate_.bytesPerSecond));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(rate_.seconds));
+    }
     if (!CurlMultiSource::shared().add(curl, std::weak_ptr<CurlMultiSource::Transfer>(self))) {
         easy_.reset();
         failLater(ErrorKind::Other, "The connection could not be started");
@@ -89,8 +96,15 @@ size_t UrlConnection::onWrite(char* data, size_t size, size_t count, void* self)
     return size * count;
 }
 
-size_t UrlConnection::onHeader(char*, size_t size, size_t count, void* self) {
-    static_cast<UrlConnection*>(self)->lastActivity_ = SteadyClock::now();
+size_t UrlConnection::onHeader(char* data, size_t size, size_t count, void* self) {
+    auto* c = static_cast<UrlConnection*>(self);
+    c->lastActivity_ = SteadyClock::now();
+    std::string line(data, size * count);
+    for (auto& ch : line) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    // Each response's headers start with its status line; only the last response's count.
+    if (line.rfind("http/", 0) == 0) c->chunked_ = false;
+    if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos)
+        c->chunked_ = true;
     return size * count;
 }
 

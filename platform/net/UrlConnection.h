@@ -2,7 +2,8 @@
 // A streamed GET for package files: the delegate hears of the response (status and expected length,
 // -1 when unknown), then each chunk as it arrives, then finish or failure. The HTTP status does not
 // decide success. The time-out is an idle one: it fires when nothing arrives for that long. No delegate
-// call happens before the code that started the connection has returned to the run loop.
+// call happens before the code that started the connection has returned to the run loop. A transfer may
+// also be given a least rate: slower than that on average for the given time, it fails as timed out.
 #include <curl/curl.h>
 
 #include <chrono>
@@ -16,6 +17,12 @@
 #include "net/ErrorKind.h"
 
 namespace net {
+
+// A transfer below `bytesPerSecond` for `seconds` on end fails; both 0: no least rate.
+struct LeastRate {
+    long long bytesPerSecond = 0;
+    long long seconds = 0;
+};
 
 class UrlConnection : public fnd::Object, public CurlMultiSource::Transfer {
 public:
@@ -31,14 +38,17 @@ public:
     // Starts at once. The run loop keeps the connection alive until it finishes, fails or is cancelled.
     static std::shared_ptr<UrlConnection> connectionWithURL(const std::string& url,
                                                             std::weak_ptr<Delegate> delegate,
-                                                            double idleTimeout = 60);
-    UrlConnection(std::string url, std::weak_ptr<Delegate> delegate, double idleTimeout);
+                                                            double idleTimeout = 60, LeastRate rate = {});
+    UrlConnection(std::string url, std::weak_ptr<Delegate> delegate, double idleTimeout, LeastRate rate = {});
     ~UrlConnection() override;
 
     const std::string& url() const { return url_; }
     // Stops the transfer; the delegate hears nothing more.
     void cancel();
     bool isRunning() const { return running_; }
+    // Whether the reply said where its body ends (a length, or chunked encoding). A body without either
+    // ends when the peer closes, so a cut one cannot be told from a whole one.
+    bool bodyDelimited() const { return expectedLength_ >= 0 || chunked_; }
 
     void pump() override;
     void transferDone(CURLcode result) override;
@@ -64,6 +74,8 @@ private:
     bool responseDelivered_ = false;
     int status_ = 0;
     long long expectedLength_ = -1;
+    LeastRate rate_;
+    bool chunked_ = false;
     std::string pending_;
     std::chrono::steady_clock::time_point lastActivity_;
 };

@@ -110,6 +110,15 @@ void ActionSheet::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     if (!panel_.isEmpty()) canvas.fillRect(panel_, gfx::Color::white(0.1, 0.85));
 }
 
+void ActionSheet::closeAll() {
+    auto open = std::move(openList());
+    openList().clear();
+    for (auto& sheet : open) {
+        sheet->visible_ = false;
+        sheet->removeFromSuperview();
+    }
+}
+
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
     if (!visible_) return;
     auto self = sharedAs<ActionSheet>();

@@ -48,6 +48,8 @@ public:
     bool pressButtonWithTitle(const std::string& title);
 
     static std::vector<std::shared_ptr<ActionSheet>> openSheets();
+    // Takes every open sheet away without telling any delegate (the application's reset does it).
+    static void closeAll();
 
     void layoutSubviews() override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;

@@ -57,6 +57,15 @@ std::vector<std::shared_ptr<AlertView>> AlertView::openAlerts() {
     return openList();
 }
 
+void AlertView::closeAll() {
+    auto open = std::move(openList());
+    openList().clear();
+    for (auto& alert : open) {
+        alert->visible_ = false;
+        alert->removeFromSuperview();
+    }
+}
+
 void AlertView::rebuildButtons() {
     for (auto& b : buttons_) b->removeFromSuperview();
     buttons_.clear();

@@ -61,6 +61,9 @@ public:
 
     // Open alerts, oldest first.
     static std::vector<std::shared_ptr<AlertView>> openAlerts();
+    // Takes every open alert away without telling any delegate (the application's reset does it, so
+    // that nothing of one run of the app stays over the next).
+    static void closeAll();
 
     // The panel's frame in window coordinates, once shown.
     gfx::Rect panelFrame() const { return panel_; }

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "foundation/NotificationCenter.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
 
@@ -167,6 +169,8 @@ void Application::reset() {
     remoteRegistration_ = nullptr;
     idleTimerHandler_ = nullptr;
     StatusBar::shared().reset();
+    AlertView::closeAll();
+    ActionSheet::closeAll();
 }
 
 }  // namespace ui

@@ -86,7 +86,8 @@ public:
 
     std::shared_ptr<Window> keyWindow() const;
 
-    // Back to the state before launch, delegate dropped (tests and the script runner).
+    // Back to the state before launch: delegate dropped, open alerts and action sheets taken away
+    // without telling their delegates (tests and the script runner).
     void reset();
 
 private:

@@ -4,9 +4,13 @@
 #include "frame/BCTabBarController.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SortViewController.h"
+#include "foundation/PlistValue.h"
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
+#include "ui/Application.h"
+#include "ui/Button.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/Window.h"
 #include "util/BadgeView.h"
 #include "util/UIView+addbadge.h"
@@ -145,6 +149,63 @@ TEST_F(ShellTest, TappingAnotherTabShowsItsStackAtTheRoot) {
     EXPECT_FALSE(driver().isOnScreen(*stack(0)->view()));
 }
 
+// A switch by the strip runs the new root's appearance work: the shelf loads the segment the delegate
+// names (here the empty reading history), counts its appearance and shows its empty state at once.
+TEST_F(ShellTest, TappingTheShelfTabLoadsItsSegmentAtOnce) {
+    auto shelf = std::dynamic_pointer_cast<MarkViewController>(stack(2)->topViewController());
+    ASSERT_TRUE(shelf);
+    const long long counted = defaults().integerForKey("param_tch_ios1_02");
+    tapTab(2);
+    ASSERT_EQ(shell_->selectedIndex(), 2u);
+    EXPECT_EQ(defaults().integerForKey("param_tch_ios1_02"), counted + 1);
+    EXPECT_EQ(shelf->chose(), 0);
+    EXPECT_TRUE(driver().findByText("还没书签，快去看本书吧.."));
+    EXPECT_FALSE(shelf->navigationItem()->rightBarButtonItem()) << "no edit button over an empty list";
+    EXPECT_FALSE(driver().findByText("编辑"));
+    std::vector<gfx::Color> colours;
+    for (const char* title : {"阅读历史", "下载管理", "追更书籍"}) {
+        std::shared_ptr<ui::Button> button;
+        for (auto view = driver().findByText(title); view && !button; view = view->superview())
+            button = std::dynamic_pointer_cast<ui::Button>(view);
+        ASSERT_TRUE(button) << title;
+        colours.push_back(button->titleColorForState(ui::ControlState::Normal).value_or(gfx::Color::clear()));
+    }
+    EXPECT_EQ(colours, (std::vector<gfx::Color>{gfx::Color::rgb255(46, 124, 2), gfx::Color::whiteColor(),
+                                                gfx::Color::whiteColor()}));
+
+    // Away and back: counted again.
+    tapTab(3);
+    tapTab(2);
+    EXPECT_EQ(defaults().integerForKey("param_tch_ios1_02"), counted + 2);
+}
+
+// A push hands the user to the followed books: selecting the shelf asks for the follow list.
+TEST_F(ShellTest, APushSelectingTheShelfShowsTheFollowedBooks) {
+    auto shelf = std::dynamic_pointer_cast<MarkViewController>(stack(2)->topViewController());
+    ASSERT_TRUE(shelf);
+    server_.clearRequests();
+    fnd::PlistValue::Dict aps{{"badge", 3LL}};
+    ui::Application::shared().receiveRemoteNotification(fnd::PlistValue::Dict{{"aps", aps}});
+    advance(0.5);
+    ASSERT_EQ(shell_->selectedIndex(), 2u);
+    EXPECT_EQ(shelf->chose(), 2);
+    bool asked = false;
+    for (const auto& request : server_.requests())
+        if (request.path == "/reader/bc_reader_update_remind.php") asked = true;
+    EXPECT_TRUE(asked) << "the follow list is requested";
+}
+
+// The home screen marks the breadcrumb when it is shown again by a switch, so that a re-tap refreshes.
+TEST_F(ShellTest, SwitchingBackToTheHomeTabMarksTheBreadcrumb) {
+    auto refreshes = recordRoots();
+    tapTab(1);
+    SingletonState::sharedStateInstance().setError_class("SortViewController");
+    tapTab(0);
+    EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
+    tapTab(0);
+    EXPECT_EQ(*refreshes[0], 1);
+}
+
 TEST_F(ShellTest, BadgeZeroHidesAndNumbersDrawAsTheTableSays) {
     auto& tab = *shell_->tabBar()->tabs()[2];
     shell_->setBadgeNumberWithIndex(7, 2);
@@ -229,11 +290,12 @@ TEST_F(ShellAppearanceTest, OnlyTheSelectedStackGetsTheShellsAppearanceCalls) {
     EXPECT_FALSE(shell_->visible());
 }
 
-TEST_F(ShellAppearanceTest, SwitchTellsTheOldStackItLeavesAndTheNewOneOnlyThatItAppeared) {
+TEST_F(ShellAppearanceTest, SwitchTellsTheOldStackItLeavesAndTheNewOneThatItAppears) {
     window_->addSubview(shell_->view());
     log_.clear();
     shell_->setSelectedIndex(1);
-    EXPECT_EQ(log_, (std::vector<std::string>{"A willDisappear", "A didDisappear", "B didAppear"}));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"A willDisappear", "B willAppear", "A didDisappear", "B didAppear"}));
     EXPECT_EQ(shell_->tabBarView()->contentView(), shell_->viewControllers()[1]->view());
     log_.clear();
     shell_->setSelectedIndex(1);

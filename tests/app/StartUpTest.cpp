@@ -1,7 +1,9 @@
 #include "AppTestBase.h"
 #include "app/AppDelegate.h"
 #include "frame/BCTabBarController.h"
+#include "foundation/Paths.h"
 #include "service/SingletonState.h"
+#include "store/data.h"
 #include "support/Spin.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -121,5 +123,30 @@ INSTANTIATE_TEST_SUITE_P(Table, ReaderDefaultsTest,
                                            ReaderDefaultsCase{"4", "250", "4", "22", "36", "250"},
                                            ReaderDefaultsCase{std::nullopt, std::nullopt, "2", "18", "28",
                                                               "600"}));
+
+// A launch finds nothing downloading: what an earlier run left queued or downloading is failed, so the
+// shelf offers it again, and its temporary download file is gone; a downloaded package stays.
+TEST_F(StartUpTest, ALaunchPutsRightWhatAnEarlierRunLeftMidDownload) {
+    {
+        data store;
+        store.initDataBase_fromFunc("StartUpTest");
+        for (const auto& [bag, state] : {std::pair{"1", "0"}, std::pair{"2", "1"}, std::pair{"3", "2"}})
+            store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
+                std::string("书"), std::string("77"), std::string(bag), std::string("第1-30章"),
+                std::string("作者"), std::string(""), std::string(state));
+    }
+    const auto downloads = fnd::Paths::documents() / "Foliadownloads";
+    ASSERT_TRUE(fnd::Paths::makeFolders(downloads));
+    ASSERT_TRUE(fnd::Paths::atomicWrite(downloads / "772.flb.download-a1b2c3", "half"));
+    ASSERT_TRUE(fnd::Paths::atomicWrite(downloads / "773.flb", "foliareaderbag1.0"));
+    defaults().setString("userid", "1");
+    launch();
+    data store;
+    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("1"))->state(), "3");
+    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("2"))->state(), "3");
+    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("3"))->state(), "2");
+    EXPECT_FALSE(fnd::Paths::exists(downloads / "772.flb.download-a1b2c3"));
+    EXPECT_TRUE(fnd::Paths::exists(downloads / "773.flb"));
+}
 
 }  // namespace

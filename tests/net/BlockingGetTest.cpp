@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "net/BlockingGet.h"
 #include "support/FixtureServer.h"
@@ -51,6 +53,24 @@ TEST(BlockingGet, FailuresCarryTheirKind) {
         EXPECT_EQ(r.error, c.kind) << c.url;
         EXPECT_TRUE(r.body.empty()) << c.url;
     }
+}
+
+// Another thread ends a GET that waits for an answer at once.
+TEST(BlockingGet, ACancelEndsTheWaitAtOnce) {
+    FixtureServer server;
+    server.setReply("/never", {.body = "x", .delay = 20});
+    net::BlockingCancel cancel;
+    auto pending =
+        std::async(std::launch::async, [&] { return blockingGet(server.url("/never"), 30, &cancel); });
+    while (server.requestCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto began = std::chrono::steady_clock::now();
+    cancel.cancel();
+    const BlockingResponse r = pending.get();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1.0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, ErrorKind::Cancelled);
+    // Cancelled before it starts: it returns at once too.
+    EXPECT_EQ(blockingGet(server.url("/never"), 30, &cancel).error, ErrorKind::Cancelled);
 }
 
 }  // namespace

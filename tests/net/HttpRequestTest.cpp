@@ -55,6 +55,31 @@ protected:
     FixtureServer server_;
 };
 
+// A reply past the limit fails as soon as it passes it and holds nothing; one at the limit is whole.
+TEST_F(HttpRequestTest, AReplyLargerThanTheLimitFailsWithoutBeingHeld) {
+    FixtureReply large;
+    large.chunks = {std::string(600, 'a'), std::string(600, 'b')};
+    large.chunkDelay = 0.05;
+    large.withLength = false;
+    server_.setReply("/large", large);
+    server_.setReply("/exact", FixtureReply{200, std::string(1000, 'c')});
+    Calls tooLarge, exact;
+    auto first = HttpRequest::requestWithURL(server_.url("/large"));
+    first->setMaxResponseBytes(1000);
+    tooLarge.attach(*first);
+    first->startAsynchronous();
+    auto second = HttpRequest::requestWithURL(server_.url("/exact"));
+    second->setMaxResponseBytes(1000);
+    exact.attach(*second);
+    second->startAsynchronous();
+    ASSERT_TRUE(spinUntil([&] { return tooLarge.ended() && exact.ended(); }));
+    EXPECT_EQ(tooLarge.events.back(), "failed");
+    EXPECT_EQ(tooLarge.kind, ErrorKind::Other);
+    EXPECT_TRUE(first->responseData().empty());
+    EXPECT_EQ(exact.events.back(), "finished");
+    EXPECT_EQ(exact.body.size(), 1000u);
+}
+
 TEST_F(HttpRequestTest, FormFieldsArriveAsPostWithThatBodyAndTheUrlUnchanged) {
     server_.setReply("/reader/login.php", {.body = "<ok/>"});
     const std::string pathAndQuery = "/reader/login.php?b=2&a=%E4%B8%AD&b=3&soft_id=12";

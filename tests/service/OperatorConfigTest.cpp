@@ -53,6 +53,33 @@ TEST(OperatorConfig, ReadsEveryValue) {
     EXPECT_EQ(config->partnerHost, "partner.example");
 }
 
+// The transfer limits are optional: absent, each has its default; given, each must be a positive integer.
+TEST(OperatorConfig, TransferLimitsDefaultAndMustBePositive) {
+    const auto defaults = OperatorConfig::fromPlistText(plist(entries()));
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->packageMaxBytes, 32LL * 1024 * 1024);
+    EXPECT_EQ(defaults->downloadMinBytesPerSecond, 512);
+    EXPECT_EQ(defaults->downloadSlowSeconds, 60);
+    EXPECT_EQ(defaults->serviceReplyMaxBytes, 4LL * 1024 * 1024);
+    const auto given = OperatorConfig::fromPlistText(
+        plist(entries() + "<key>packageMaxBytes</key><integer>1000</integer>"
+                          "<key>downloadMinBytesPerSecond</key><integer>10</integer>"
+                          "<key>downloadSlowSeconds</key><integer>2</integer>"
+                          "<key>serviceReplyMaxBytes</key><integer>500</integer>"));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->packageMaxBytes, 1000);
+    EXPECT_EQ(given->downloadMinBytesPerSecond, 10);
+    EXPECT_EQ(given->downloadSlowSeconds, 2);
+    EXPECT_EQ(given->serviceReplyMaxBytes, 500);
+    for (const char* bad : {"<integer>0</integer>", "<integer>-5</integer>", "<string>big</string>"}) {
+        std::string error;
+        EXPECT_FALSE(
+            OperatorConfig::fromPlistText(plist(entries() + "<key>packageMaxBytes</key>" + bad), &error))
+            << bad;
+        EXPECT_NE(error.find("packageMaxBytes"), std::string::npos);
+    }
+}
+
 TEST(OperatorConfig, RefusesWhatTheCheckValueOrSigningCannotUseAndNeverShowsTheSecret) {
     const std::pair<const char*, std::string> cases[] = {
         {"not a plist", "secret " + std::string(kSecret)},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "foundation/Defaults.h"
@@ -81,6 +82,22 @@ TEST_F(PVServiceTest, ActionsCountedWhileAReportIsInFlightAreKept) {
     EXPECT_EQ(count("param_sum"), 2);
     EXPECT_EQ(count("param_tch_ios1_06"), 1);
     EXPECT_EQ(count("param_tch_ios1_19"), 1);
+}
+
+// The app quits at once with a report out that the server does not answer; the counts stay stored.
+TEST_F(PVServiceTest, DestroyingTheServiceEndsAReportInFlightAtOnceAndKeepsItsCounts) {
+    FixtureReply never{200, "<ok/>"};
+    never.delay = 20;
+    server.setReply("/reader/reader_log.php", never);
+    count29();
+    pv->setPV("param_tch_ios1_06");
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }));
+    const auto began = std::chrono::steady_clock::now();
+    pv.reset();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1.0);
+    spinFor(0.1);
+    EXPECT_EQ(count("param_sum"), 30);
+    EXPECT_EQ(count("param_tch_ios1_06"), 21);
 }
 
 TEST_F(PVServiceTest, WithoutAnAnswerEveryFurtherActionReportsTheGrownCounts) {

@@ -70,6 +70,23 @@ TEST_F(ServiceBaseTest, RepliesReachTheDelegateCleanedOrAsFailures) {
     }
 }
 
+// Server calls take replies up to the configured size only.
+TEST_F(ServiceBaseTest, AReplyPastTheConfiguredSizeIsAFailure) {
+    auto config = sampleOperatorConfig("127.0.0.1:" + std::to_string(server.port()));
+    config.serviceReplyMaxBytes = 2000;
+    OperatorConfig::use(config);
+    for (const auto& [size, outcome] :
+         std::vector<std::pair<size_t, std::string>>{{1990, "finished 4"}, {5000, "failed 4"}}) {
+        SCOPED_TRACE(size);
+        server.setReply("/r.php", FixtureReply{200, "<a>" + std::string(size - 7, 'x') + "</a>"});
+        delegate->events.clear();
+        auto service = probe();
+        service->send(server.url("/r.php?x=1"));
+        ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+        EXPECT_EQ(delegate->events.back(), outcome);
+    }
+}
+
 TEST_F(ServiceBaseTest, TheSameRequestTwiceGoesToTheNetworkTwice) {
     server.setReply("/r.php", FixtureReply{200, "<a>1</a>"});
     auto service = probe();

@@ -8,8 +8,11 @@
 
 #include "foundation/Paths.h"
 #include "service/ServiceBase.h"
+#include "service/ServiceTestEnv.h"
+#include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/ShelfTestEnv.h"
+#include "support/RawReplyServer.h"
 #include "support/Spin.h"
 #include "ui/Label.h"
 #include "ui/ProgressView.h"
@@ -77,6 +80,14 @@ protected:
     }
 
     bool ended() const { return !recorder->events.empty(); }
+    // The sample configuration with other transfer limits.
+    void useLimits(long long maxBytes, long long minRate = 512, long long slowSeconds = 60) {
+        auto config = sampleOperatorConfig("127.0.0.1:" + std::to_string(server.port()));
+        config.packageMaxBytes = maxBytes;
+        config.downloadMinBytesPerSecond = minRate;
+        config.downloadSlowSeconds = slowSeconds;
+        OperatorConfig::use(config);
+    }
 
     std::shared_ptr<DownloadRecorder> recorder = std::make_shared<DownloadRecorder>();
 };
@@ -184,10 +195,111 @@ TEST_F(FileDownload2Test, FailuresMarkTheRowFailedAndLeaveNoFileUnderThePackageN
         ASSERT_TRUE(spinUntil([&] { return ended(); }));
         EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
         EXPECT_TRUE(downloadedNames().empty());
-        ASSERT_EQ(app->queue().size(), 1u) << "a failed download stays queued";
-        EXPECT_EQ(app->queue()[0], download);
+        EXPECT_TRUE(app->queue().empty()) << "a failed download leaves the queue";
         EXPECT_FALSE(download->isRunning());
     }
+}
+
+// Only a body that says where it ends, ends there and fits the package limit becomes a package,
+// whatever its first bytes.
+TEST_F(FileDownload2Test, ABodyCutShortWithoutALengthOrPastTheLimitFails) {
+    useLimits(1000);
+    const std::string whole = packageBody(100);
+    RawReplyServer shortOfLength("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" +
+                                 whole);
+    RawReplyServer withoutLength("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + whole);
+    FixtureReply tooLarge{200, packageBody(1500)};
+    FixtureReply tooLargeChunked;
+    tooLargeChunked.chunks = {packageBody(600), std::string(600, 'x')};
+    tooLargeChunked.withLength = false;
+    server.setReply("/large.flb", tooLarge);
+    server.setReply("/chunked.flb", tooLargeChunked);
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"ends before its length", shortOfLength.url("/p.flb")},
+        {"closes without a length", withoutLength.url("/p.flb")},
+        {"announces more than a package may be", url("/large.flb")},
+        {"sends more than a package may be", url("/chunked.flb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->events.clear();
+        record("77", "3");
+        auto download = FileDownload2::startWithUrlBookIdBagIdDelegate(
+            c.url, "77", "3", recorder->weakAs<FileDownloadDelegate>());
+        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
+        EXPECT_TRUE(downloadedNames().empty());
+        EXPECT_TRUE(app->queue().empty());
+    }
+}
+
+// A transfer that keeps sending, but far below the least rate, fails like an idle one.
+TEST_F(FileDownload2Test, ATricklingTransferFails) {
+    useLimits(1 << 20, 1000, 1);
+    FixtureReply trickle;
+    for (int i = 0; i < 40; ++i) trickle.chunks.push_back(i == 0 ? packageBody(3) : std::string(10, 'z'));
+    trickle.chunkDelay = 0.1;
+    server.setReply("/pkg.flb", trickle);
+    const auto began = std::chrono::steady_clock::now();
+    auto download = start("/pkg.flb");
+    ASSERT_TRUE(spinUntil([&] { return ended(); }, 10));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 3.5)
+        << "failed before the trickle ended";
+    EXPECT_TRUE(downloadedNames().empty());
+}
+
+// Deleting a package stops every queued download of it (not of the package with the same key) and takes
+// the package file and any temporary file of it along, also one an earlier run left.
+TEST_F(FileDownload2Test, DeletingAPackageTakesItsDownloadsAndFiles) {
+    FixtureReply stalled;
+    stalled.chunks = {packageBody(10)};
+    stalled.stallAfterChunks = 5;
+    server.setReply("/pkg.flb", stalled);
+    auto first = start("/pkg.flb");
+    auto second = start("/pkg.flb");
+    auto other = start("/pkg.flb", "7", "73");
+    ASSERT_TRUE(spinUntil([&] { return first->bytesReceived() > 0 && second->bytesReceived() > 0; }));
+    ASSERT_TRUE(fnd::Paths::atomicWrite(downloads() / "773.flb.download-Ab12Cd", "left by a crash"));
+    ASSERT_EQ(DownloadQueue::downloadsOf("77", "3").size(), 2u);
+
+    DownloadQueue::deletePackage("77", "3");
+    EXPECT_FALSE(first->isRunning());
+    EXPECT_FALSE(second->isRunning());
+    EXPECT_TRUE(other->isRunning());
+    ASSERT_EQ(app->queue().size(), 1u);
+    EXPECT_EQ(app->queue()[0], other);
+    data store;
+    EXPECT_FALSE(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("3"))->state());
+    for (const auto& name : downloadedNames())
+        EXPECT_EQ(name.find("773.flb.download-Ab12Cd"), std::string::npos);
+    EXPECT_EQ(downloadedNames().size(), 1u) << "only the other package's own temporary file";
+    other->stopDownload();
+    EXPECT_TRUE(recorder->events.empty());
+}
+
+// A launch finds nothing downloading: rows an earlier run left queued or downloading become failed and
+// its temporary files go; downloaded and failed rows and package files stay.
+TEST_F(FileDownload2Test, ResettingInterruptedDownloadsMarksThemFailedAndRemovesTheirFiles) {
+    for (const auto& [bag, state] :
+         std::vector<std::pair<std::string, std::string>>{{"1", "0"}, {"2", "1"}, {"3", "2"}, {"4", "3"}}) {
+        data store;
+        store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
+            std::string("书"), std::string("77"), bag, std::string("第1-30章"), std::string("作者"),
+            std::string(""), state);
+    }
+    ASSERT_TRUE(fnd::Paths::makeFolders(downloads()));
+    ASSERT_TRUE(fnd::Paths::atomicWrite(downloads() / "771.flb.download-x1y2z3", "half"));
+    ASSERT_TRUE(fnd::Paths::atomicWrite(downloads() / "773.flb", packageBody(5)));
+    DownloadQueue::resetInterruptedDownloads();
+    EXPECT_EQ(rowState("77", "1"), "3");
+    EXPECT_EQ(rowState("77", "2"), "3");
+    EXPECT_EQ(rowState("77", "3"), "2");
+    EXPECT_EQ(rowState("77", "4"), "3");
+    EXPECT_EQ(downloadedNames(), std::vector<std::string>{"773.flb"});
 }
 
 TEST_F(FileDownload2Test, IdsThatWouldLeaveTheDownloadsFolderFailWithoutTouchingTheDisk) {
@@ -207,7 +319,7 @@ TEST_F(FileDownload2Test, IdsThatWouldLeaveTheDownloadsFolderFailWithoutTouching
     EXPECT_TRUE(downloadedNames().empty());
 }
 
-TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesEveryEntryOfThePackage) {
+TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesOnlyItsOwnPackage) {
     ASSERT_TRUE(fnd::Paths::makeFolders(downloads()));
     ASSERT_TRUE(fnd::Paths::atomicWrite(downloads() / "773.flb", "half of an old attempt"));
 
@@ -217,6 +329,7 @@ TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesEveryEntr
     auto failed = start("/fail.flb");
     EXPECT_FALSE(fnd::Paths::exists(downloads() / "773.flb")) << "replaced before any data arrives";
     ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    EXPECT_TRUE(app->queue().empty()) << "the failed attempt left the queue";
 
     // Book 7 package 73 has the same key, but it is another package and keeps running.
     FixtureReply stalled;
@@ -229,7 +342,7 @@ TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesEveryEntr
     server.setReply("/pkg.flb", FixtureReply{200, packageBody(20)});
     recorder->events.clear();
     auto restart = start("/pkg.flb");
-    ASSERT_EQ(app->queue().size(), 3u);
+    ASSERT_EQ(app->queue().size(), 2u);
     ASSERT_TRUE(spinUntil([&] { return ended(); }));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
     ASSERT_EQ(app->queue().size(), 1u);

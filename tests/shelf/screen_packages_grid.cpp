@@ -235,7 +235,7 @@ TEST_F(PackageGridTest, DeletingTheLastPackageByItsBadgeRemovesRowFileAndEditBut
     show();
     ASSERT_TRUE(driver().tap(rightButton()));
     ASSERT_TRUE(package("3", true));
-    EXPECT_EQ(package("3", true)->frame(), gfx::Rect(90, -4, 25, 25));
+    EXPECT_EQ(package("3", true)->frame(), gfx::Rect(90, 0, 25, 25)) << "inside its row, clear of the header";
     // In edit mode only the badge acts.
     press(package("3"));
     EXPECT_TRUE(driver().alerts().empty());

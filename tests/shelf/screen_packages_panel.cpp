@@ -2,6 +2,8 @@
 // chapter rows, a chapter opening the reading screen, and closing it by a tap left of it or a drag.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "ShelfOnScreen.h"
 #include "ShelfTestEnv.h"
 #include "frame/BCTabBarController.h"
@@ -31,13 +33,15 @@ protected:
         fnd::Defaults::standard().setString("bagLeader", "1");
         server.setHandler("/reader/bc_down_chapters.php", [this](const FixtureRequest&) {
             ++listRequests;
-            return FixtureReply{200,
-                                "<root PageIndex=\"1\" TotalCount=\"2\" BookId=\"77\">"
-                                "<Chapters id=\"1\" Description=\"第1-30章\" url=\"\"/>"
-                                "<Chapters id=\"2\" Description=\"第31-60章\" url=\"\"/></root>"};
+            FixtureReply reply{200,
+                               "<root PageIndex=\"1\" TotalCount=\"2\" BookId=\"77\">"
+                               "<Chapters id=\"1\" Description=\"第1-30章\" url=\"\"/>"
+                               "<Chapters id=\"2\" Description=\"第31-60章\" url=\"\"/></root>"};
+            reply.delay = listDelay;
+            return reply;
         });
         server.setReply("/reader/bc_chapter_download.php", FixtureReply{404, "no"});
-        installPackage("77", 1, packageEntries("77", 1, 3, 3));
+        installPackage("77", 1, packageEntries("77", 1, 30, 30));
         app->setChose(1);
         std::tie(window, shelf, nav, shell) = showShelf(*app);
         driver().advance(0.1);
@@ -55,6 +59,29 @@ protected:
         driver().advance(0.3);
     }
     double panelX() const { return shelf->dirView()->frame().x(); }
+    // A point of chapter row i on the screen, `dx` points right of the row's centre.
+    gfx::Point rowPoint(size_t i, double dx = 0) const {
+        auto cell = shelf->chapterCells().at(i);
+        return cell->convertPointToView({cell->bounds().width() / 2 + dx, 20}, nullptr);
+    }
+    // A finger down on row i, one move of `dx` points sideways, and lift-off.
+    void touchRow(size_t i, double dx) {
+        const gfx::Point at = rowPoint(i);
+        for (auto [phase, x] :
+             {std::pair{host::TouchPhase::Began, at.x}, std::pair{host::TouchPhase::Moved, at.x + dx},
+              std::pair{host::TouchPhase::Ended, at.x + dx}}) {
+            driver().touches(phase, {{1, {x, at.y}}});
+            driver().advance(1.0 / 60);
+        }
+    }
+    size_t tabButtons(const std::string& title) const {
+        size_t count = 0;
+        for (auto& sub : shelf->dirView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub);
+                button && button->titleForState(ui::ControlState::Normal) == title)
+                ++count;
+        return count;
+    }
     std::shared_ptr<ui::Button> strip() const {
         for (auto& sub : shelf->dirView()->subviews())
             if (auto button = std::dynamic_pointer_cast<ui::Button>(sub);
@@ -72,6 +99,7 @@ protected:
     }
 
     int listRequests = 0;
+    std::atomic<double> listDelay = 0;
     host::Headless headless;
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<MarkViewController> shelf;
@@ -84,25 +112,50 @@ TEST_F(PackagePanelTest, ADownloadedPackageOpensThePanelOnItsChapters) {
     ASSERT_TRUE(shelf->dirView());
     EXPECT_EQ(shelf->dirView()->superview(), window);
     EXPECT_EQ(panelX(), 0);
-    ASSERT_EQ(shelf->chapterCells().size(), 3u);
+    ASSERT_EQ(shelf->chapterCells().size(), 30u);
     ASSERT_TRUE(shelf->dirTable());
     EXPECT_EQ(shelf->dirTable()->tag(), MarkViewController::kDirTableTag);
-    EXPECT_EQ(shelf->dirTable()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(shelf->dirTable()->numberOfRowsInSection(0), 30);
+    EXPECT_LE(shelf->dirTable()->frame().maxX(), 320) << "the list ends at the screen's edge";
     EXPECT_TRUE(driver().findByText("第2章"));
     EXPECT_TRUE(driver().findByText("目录"));
     EXPECT_TRUE(driver().findByText("下载"));
 }
 
-TEST_F(PackagePanelTest, AChapterClosesThePanelAndOpensTheReadingScreenThere) {
+// A tap on a row, and a touch that moves half a point before it lifts, open that chapter.
+TEST_F(PackagePanelTest, ATapOnAChapterClosesThePanelAndOpensTheReadingScreenThere) {
+    for (double wobble : {0.0, 0.5}) {
+        SCOPED_TRACE(wobble);
+        openPanel();
+        if (wobble == 0)
+            ASSERT_TRUE(driver().tap(shelf->chapterCells().at(1)));
+        else
+            touchRow(1, wobble);
+        driver().advance(0.1);
+        EXPECT_FALSE(shelf->dirView()->superview());
+        auto reader = std::dynamic_pointer_cast<TurnPageViewController>(nav->topViewController());
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->chapFilename(), "772.xml");
+        EXPECT_EQ(reader->bagId(), "1");
+        EXPECT_EQ(reader->bookIdLocal(), "77");
+        EXPECT_TRUE(reader->isLocal());
+        nav->popToRootViewControllerAnimated(false);
+        driver().advance(0.5);
+    }
+}
+
+// The list scrolls under a vertical drag past its first rows, and a later row opens its own chapter.
+TEST_F(PackagePanelTest, TheChapterListScrollsAndALaterChapterOpens) {
     openPanel();
-    shelf->dirSelectIndex(1);
-    EXPECT_FALSE(shelf->dirView()->superview());
+    driver().drag(rowPoint(8), {rowPoint(8).x, rowPoint(8).y - 300}, 0.5);
+    driver().advance(2.0);
+    EXPECT_GT(shelf->dirTable()->contentOffset().y, 200);
+    EXPECT_EQ(panelX(), 0) << "a vertical drag leaves the panel where it is";
+    ASSERT_TRUE(driver().tap(shelf->chapterCells().at(20)));
+    driver().advance(0.1);
     auto reader = std::dynamic_pointer_cast<TurnPageViewController>(nav->topViewController());
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->chapFilename(), "772.xml");
-    EXPECT_EQ(reader->bagId(), "1");
-    EXPECT_EQ(reader->bookIdLocal(), "77");
-    EXPECT_TRUE(reader->isLocal());
+    EXPECT_EQ(reader->chapFilename(), "7721.xml");
 }
 
 TEST_F(PackagePanelTest, ATapLeftOfThePanelClosesIt) {
@@ -116,24 +169,48 @@ TEST_F(PackagePanelTest, ATapLeftOfThePanelClosesIt) {
 
 TEST_F(PackagePanelTest, ADragPastTwentyPointsClosesThePanelAndAShorterOneSnapsBack) {
     struct Case {
-        float distance;
+        double distance;
         double endX;
     };
-    for (const Case& c : {Case{15, 0}, Case{25, 330}, Case{-30, 0}}) {
+    for (const Case& c : {Case{15, 0}, Case{40, 330}, Case{-30, 0}}) {
+        SCOPED_TRACE(c.distance);
         openPanel();
-        shelf->cancleDirAction(c.distance);
-        shelf->moveDirEnd();
+        const gfx::Point from = rowPoint(2);
+        driver().drag(from, {from.x + c.distance, from.y}, 0.3);
         driver().advance(0.6);
-        EXPECT_EQ(panelX(), c.endX) << c.distance;
+        EXPECT_EQ(panelX(), c.endX);
+        EXPECT_FALSE(std::dynamic_pointer_cast<TurnPageViewController>(nav->topViewController()))
+            << "a drag opens no chapter";
+        EXPECT_TRUE(shelf->dirTable()->isScrollEnabled()) << "the list scrolls again after the drag";
         shelf->hiddenDir();
         driver().advance(0.6);
     }
 }
 
+// Opened again after a drag closed it, the panel holds one set of its views.
+TEST_F(PackagePanelTest, ReopeningAfterADragCloseShowsOneSetOfTabs) {
+    openPanel();
+    const gfx::Point from = rowPoint(2);
+    driver().drag(from, {from.x + 60, from.y}, 0.3);
+    driver().advance(0.6);
+    ASSERT_EQ(panelX(), 330);
+    openPanel();
+    EXPECT_EQ(panelX(), 0);
+    EXPECT_EQ(tabButtons("目录"), 1u);
+    EXPECT_EQ(tabButtons("下载"), 1u);
+    EXPECT_EQ(shelf->dirView()->subviews().size(), 6u) << "background, arrow, strip, table, two tabs";
+}
+
 TEST_F(PackagePanelTest, ThePackageListMarksStoredPackagesAndStartsAnAbsentOne) {
+    listDelay = 0.3;
     openPanel();
     ASSERT_TRUE(driver().tapText("下载"));
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("加载中...") != nullptr; }));
+    auto loading = driver().findByText("加载中...");
+    while (loading && loading != shelf->dirView()) loading = loading->superview();
+    EXPECT_EQ(loading, shelf->dirView()) << "the loading view stands inside the panel";
     ASSERT_TRUE(spinUntil([&] { return listButtons().size() == 2; }));
+    EXPECT_FALSE(driver().findByText("加载中..."));
     EXPECT_EQ(listRequests, 1);
     auto buttons = listButtons();
     EXPECT_EQ(buttons[0]->titleForState(ui::ControlState::Normal), "1-30");
@@ -165,10 +242,37 @@ TEST_F(PackagePanelTest, ThePackageListMarksStoredPackagesAndStartsAnAbsentOne) 
 
     // Back and forth for the same book asks the server no more.
     ASSERT_TRUE(driver().tapText("目录"));
-    EXPECT_EQ(shelf->dirTable()->numberOfRowsInSection(0), 3);
+    EXPECT_EQ(shelf->dirTable()->numberOfRowsInSection(0), 30);
     ASSERT_TRUE(driver().tapText("下载"));
     driver().advance(0.5);
     EXPECT_EQ(listRequests, 1);
+}
+
+// The book's header button shows the package's cover information over the window; its close button
+// takes it away.
+TEST_F(PackagePanelTest, TheInformationButtonShowsThePackagesCoverOverlay) {
+    std::shared_ptr<ui::View> info;
+    std::function<void(const std::shared_ptr<ui::View>&)> find = [&](const std::shared_ptr<ui::View>& view) {
+        if (std::dynamic_pointer_cast<UICustomButton>(view) && view->frame() == gfx::Rect(267, 12, 35, 35))
+            info = view;
+        for (auto& sub : view->subviews()) find(sub);
+    };
+    find(shelf->mainTable());
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(driver().tap(info));
+    auto overlay = shelf->bookDetailView();
+    ASSERT_TRUE(overlay);
+    EXPECT_EQ(overlay->superview(), window);
+    EXPECT_TRUE(driver().findByText("李白")) << "the author from the package's cover";
+    EXPECT_TRUE(driver().findByText("青莲"));
+    EXPECT_TRUE(driver().findByText(packageLabel(1)));
+    std::shared_ptr<ui::View> close;
+    for (auto& sub : overlay->subviews())
+        if (sub->frame() == gfx::Rect(268, 100, 30, 30)) close = sub;
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(driver().tap(close));
+    EXPECT_FALSE(overlay->superview());
+    EXPECT_TRUE(overlay->subviews().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core_support.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 #include "ui/Button.h"
 
 using namespace ui;
@@ -88,6 +89,20 @@ TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
     EXPECT_TRUE(sheet->pressButtonWithTitle("微博"));
     EXPECT_EQ(recorder->log, std::vector<std::string>{"sheetClicked 0 2"});
     EXPECT_TRUE(ActionSheet::openSheets().empty());
+}
+
+// What one run of the app left open does not stay over the next: the application's reset takes every
+// alert and sheet away, telling no delegate.
+TEST_F(AlertTest, TheApplicationsResetClosesOpenAlertsAndSheetsSilently) {
+    make<AlertView>("提示", "一", recorder, "确定")->show();
+    make<AlertView>("提示", "二", recorder, "确定")->show();
+    make<ActionSheet>("分享", recorder, "取消", "", std::vector<std::string>{})->showInView(window);
+    ASSERT_EQ(AlertView::openAlerts().size(), 2u);
+    Application::shared().reset();
+    EXPECT_TRUE(AlertView::openAlerts().empty());
+    EXPECT_TRUE(ActionSheet::openSheets().empty());
+    EXPECT_TRUE(window->overlays().empty());
+    EXPECT_TRUE(recorder->log.empty());
 }
 
 }  // namespace
