@@ -6,6 +6,8 @@
 #include "account/UserCenterViewController.h"
 #include "app/BCTabBarController.h"
 #include "app/UncaughtExceptionHandler.h"
+#include "book/OnlyTheAuthorViewController.h"
+#include "bookstore/BookstoreHandoffs.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SortViewController.h"
 #include "foundation/Defaults.h"
@@ -195,6 +197,11 @@ void AppDelegate::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) {
 
 void AppDelegate::creatMain() {
     if (tabbarController_) return;
+    BookstoreHandoffs::setAuthorWorksMaker([](const std::string& authorId) {
+        auto page = ui::make<OnlyTheAuthorViewController>();
+        page->setTheAthorId(authorId);
+        return page;
+    });
     auto& app = ui::Application::shared();
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge |
                                            ui::RemoteNotificationType::Sound |

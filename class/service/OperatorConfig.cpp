@@ -91,6 +91,8 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
         } else if (name == "partnerHost" && value.name() == "string") {
             config.partnerHost = value.text();
             havePartner = true;
+        } else if (name == "partnerName" && value.name() == "string") {
+            config.partnerName = value.text();
         }
     }
 

@@ -7,7 +7,7 @@
 // The file is a property-list dict: "hostGroups" (array of strings, each a group's alternatives joined
 // by "!", each alternative four hosts joined by "_"), "platformHost", "signingSecret" (32 hex digits),
 // "encPositions" (five integers 0-12), "encMultiplier" (five digits), "encSubstitute" (nine digits),
-// "partnerHost".
+// "partnerHost", and optionally "partnerName" (the partner site's name as the book-page notice shows it).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +23,7 @@ public:
     std::string signingSecret;
     EncConstants enc;
     std::string partnerHost;
+    std::string partnerName;
 
     // Nothing, with the reason in `error`, when the text is not such a dict or a value is missing or
     // out of range.
