@@ -1,0 +1,129 @@
+#include "BookstoreTestBase.h"
+
+#include "app/AppDelegate.h"
+#include "host/Driver.h"
+#include "service/SingletonState.h"
+#include "bookstore/ColorLabel.h"
+
+namespace folia::test {
+
+namespace {
+
+std::string field(const FixtureRequest& r, const std::string& name) {
+    for (const auto& [k, v] : r.queryFields)
+        if (k == name) return v;
+    return "";
+}
+
+}  // namespace
+
+void StandInCoverPage::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    SingletonState::sharedStateInstance().setError_class("DetailViewController");
+}
+
+void BookstoreTestBase::SetUp() {
+    host::Driver::addTextReader([](const ui::View& view) -> std::optional<std::string> {
+        if (auto label = dynamic_cast<const ColorLabel*>(&view)) return label->text();
+        return std::nullopt;
+    });
+    defaults().setString("six_lead", "NO");
+    defaults().setString("userid", "55");
+    defaults().setString("session", "S1");
+    server_.setHandler("/reader/bc_reader_iphone_index.php", [this](const FixtureRequest&) {
+        return failing ? FixtureReply{500, ""} : FixtureReply{200, homeReply};
+    });
+    server_.setHandler("/reader/bc_storylist.php", [this](const FixtureRequest& r) {
+        if (failing) return FixtureReply{500, ""};
+        auto found = sortPages.find(field(r, "pageIndex"));
+        return FixtureReply{200, found == sortPages.end() ? "<r/>" : found->second};
+    });
+    server_.setHandler("/reader/bc_search_interface.php", [this](const FixtureRequest&) {
+        return FixtureReply{200, hotReply};
+    });
+    server_.setHandler("/qxso_capacityword.php", [this](const FixtureRequest&) {
+        return FixtureReply{200, suggestReply};
+    });
+    server_.setHandler("/qxso_search_interface.php", [this](const FixtureRequest& r) {
+        if (failing) return FixtureReply{500, ""};
+        auto found = resultPages.find(field(r, "action") + "/" + field(r, "pageindex"));
+        return FixtureReply{200, found == resultPages.end() ? "<r/>" : found->second};
+    });
+    server_.setHandler("/qxso_author_production.php", [this](const FixtureRequest& r) {
+        if (failing) return FixtureReply{500, ""};
+        auto found = authorPages.find(field(r, "pageindex"));
+        return FixtureReply{200, found == authorPages.end() ? "<r/>" : found->second};
+    });
+    BookstoreHandoffs::setCoverPageMaker([](const CoverPageEntry& entry) {
+        auto page = ui::make<StandInCoverPage>();
+        page->entry = entry;
+        return page;
+    });
+}
+
+void BookstoreTestBase::TearDown() {
+    BookstoreHandoffs::reset();
+}
+
+void BookstoreTestBase::start() {
+    launch();
+    advance(3.2);
+    ASSERT_TRUE(shell());
+    advance(0.5);
+}
+
+std::shared_ptr<BCTabBarController> BookstoreTestBase::shell() const {
+    auto app = AppDelegate::currentAppdelegate();
+    return app ? app->tabbarController() : nullptr;
+}
+
+std::shared_ptr<ui::NavigationController> BookstoreTestBase::stack(int tab) const {
+    return std::dynamic_pointer_cast<ui::NavigationController>(shell()->viewControllers()[tab]);
+}
+
+void BookstoreTestBase::selectTab(int tab) {
+    auto tabs = shell()->tabBar();
+    ASSERT_TRUE(tabs);
+    const gfx::Rect r = driver().screenRect(*tabs);
+    driver().tap({r.x() + r.width() * (tab + 0.5) / 4, r.center().y});
+    advance(1);
+}
+
+std::shared_ptr<StandInCoverPage> BookstoreTestBase::coverPageOn(int tab) const {
+    return std::dynamic_pointer_cast<StandInCoverPage>(top(tab));
+}
+
+std::vector<FixtureRequest> BookstoreTestBase::requestsTo(const std::string& path) const {
+    std::vector<FixtureRequest> out;
+    for (const auto& r : server_.requests())
+        if (r.path == path) out.push_back(r);
+    return out;
+}
+
+std::vector<std::string> BookstoreTestBase::sent(const std::string& path, const std::string& name) const {
+    std::vector<std::string> out;
+    for (const auto& r : requestsTo(path)) out.push_back(field(r, name));
+    return out;
+}
+
+void BookstoreTestBase::pullUp(const ui::TableView& table) {
+    const gfx::Rect r = driver().screenRect(table);
+    // To the end first, then past it by more than the footer's threshold.
+    for (int i = 0; i < 40 && table.contentOffset().y < table.maximumContentOffset().y - 1; ++i) {
+        driver().drag({160, r.maxY() - 20}, {160, r.y() + 20}, 0.1);
+        advance(1.5);
+    }
+    driver().drag({160, r.maxY() - 10}, {160, r.maxY() - 200}, 0.6);
+    advance(1);
+}
+
+bool BookstoreTestBase::tapRow(const ui::TableView& table, int row, int section) {
+    const_cast<ui::TableView&>(table).scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Middle,
+                                                             false);
+    advance(0.2);
+    auto cell = table.cellForRowAtIndexPath({section, row});
+    if (!cell) return false;
+    return driver().tap(cell);
+}
+
+}  // namespace folia::test
