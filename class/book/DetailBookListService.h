@@ -1,0 +1,31 @@
+#pragma once
+// One book list from "bc_yelist.php?act=info": its name, description, size and its books, each with
+// the list's review of it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Object.h"
+#include "service/ServiceBase.h"
+
+class DetailBookItem : public fnd::Object {
+public:
+    std::optional<std::string> bookId, bookName, artist, imgurl, bookDescribe, bookType, typeName, groom,
+        authorName;
+    std::string className() const override { return "DetailBookItem"; }
+};
+
+class DetailBookListService : public ServiceBase {
+public:
+    DetailBookListService();
+
+    void getData(const std::string& listId);
+    // A reply without a root element gives an empty list and no list values.
+    void parseXML(const std::string& text) override;
+
+    std::vector<std::shared_ptr<DetailBookItem>> detailList;
+    std::optional<std::string> scblItemDescribe, name, number;
+
+    std::string className() const override { return "DetailBookListService"; }
+};

@@ -1,0 +1,98 @@
+#include "book/DetailService.h"
+
+#include "foundation/Defaults.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
+    if (!element.hasAttribute(name)) return std::nullopt;
+    return element.attribute(name);
+}
+
+void readText(const xml::Element& parent, const char* name, std::optional<std::string>& into) {
+    if (auto child = parent.child(name)) into = child.text();
+}
+
+}  // namespace
+
+DetailService::DetailService() {
+    setHandle(kHandle);
+}
+
+void DetailService::getDataWhere(const std::string& bookId, const std::optional<std::string>& where) {
+    auto& defaults = fnd::Defaults::standard();
+    std::string user = defaults.stringForKey("userid").value_or("");
+    if (user.empty()) user = "8000000";
+    const std::string session = defaults.stringForKey("session").value_or("(null)");
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_cover.php?bookId=" + bookId +
+                  "&fr_cover_type=" + where.value_or("(null)") + "&user_id=" + user + "&session=" + session +
+                  "&bbs=pinglun&bbs_num=8&bbs_rand_num=1&lastchaps=1&ItemCount=3&keyword=keyword");
+    sendPost();
+}
+
+void DetailService::parseXML(const std::string& text) {
+    const xml::Element root = xml::Document::parse(text).root();
+    if (!root) return;
+    for (xml::Element book = root; book; book = book.nextSibling("Book")) {
+        readText(book, "BookName", bookName);
+        readText(book, "NickName", category);
+        readText(book, "Hide", isHide);
+        readText(book, "BookType", state);
+        readText(book, "ImageExists", imgUrl);
+        readText(book, "Author", autnor);
+        readText(book, "Size", wordCount);
+        readText(book, "UpdateTime", upDataTime);
+        readText(book, "Description", descri);
+        readText(book, "Groom", renQi);
+        readText(book, "AuthorId", authorId);
+        readText(book, "BookId", theBookId);
+        readText(book, "ChapteridFirst", chapterFirst);
+        readText(book, "bbsTotalCount", bbsTotalCount);
+        readText(book, "bbsTotalCountItem", bbsTotalCountItem);
+        readText(book, "bookTag", bookTag);
+        readText(book, "isSee", isSee);
+        readText(book, "myscore", myscore);
+        readText(book, "popularity", thePopularity);
+        readText(book, "Subscription", subscription);
+        subscriptionId = book.child("SubscriptionId") ? book.child("SubscriptionId").text() : std::string();
+        readText(book, "SearchUrl", searchUrl);
+        collection = book.child("collection") ? book.child("collection").text() : std::string("0");
+        colId = book.child("ColId") ? book.child("ColId").text() : std::string();
+
+        for (const xml::Element& list : book.children("LastedChapters")) {
+            chapter.clear();
+            for (const xml::Element& one : list.children("Chapter")) {
+                auto item = std::make_shared<Detailtem>();
+                item->chapterTitle = attributeOf(one, "chaptertitle");
+                item->chapterId = attributeOf(one, "chapterid");
+                item->newChapterIndex = attributeOf(one, "chapterindex");
+                chapter.push_back(std::move(item));
+            }
+        }
+        for (const xml::Element& list : book.children("KeyWords")) {
+            keyWordArr.clear();
+            for (const xml::Element& one : list.children("KeyWord")) {
+                auto item = std::make_shared<Detailtem>();
+                item->keyWordId = attributeOf(one, "KeyWordId");
+                item->keyWordName = attributeOf(one, "KeyWordName");
+                keyWordArr.push_back(std::move(item));
+            }
+        }
+        if (auto first = book.child("BbsInfos")) allbbsCount = attributeOf(first, "ItemCount_sum");
+        for (const xml::Element& list : book.children("BbsInfos")) {
+            bbsList.clear();
+            for (const xml::Element& one : list.children("Bbs")) {
+                auto item = std::make_shared<Detailtem>();
+                item->bbsId = attributeOf(one, "BbsId");
+                item->bbsIdUserName = attributeOf(one, "BbsIdUserName");
+                item->bbsIdUserId = attributeOf(one, "BbsIdUserId");
+                item->bbsContent = attributeOf(one, "BbsContent");
+                item->bbsTime = attributeOf(one, "BbsTime");
+                item->bbsSrc = attributeOf(one, "BbsSrc");
+                bbsList.push_back(std::move(item));
+            }
+        }
+    }
+}
