@@ -54,11 +54,6 @@ void BookstoreTestBase::SetUp() {
         auto found = authorPages.find(field(r, "pageindex"));
         return FixtureReply{200, found == authorPages.end() ? "<r/>" : found->second};
     });
-    BookstoreHandoffs::setCoverPageMaker([](const CoverPageEntry& entry) {
-        auto page = ui::make<StandInCoverPage>();
-        page->entry = entry;
-        return page;
-    });
 }
 
 void BookstoreTestBase::TearDown() {
@@ -69,6 +64,12 @@ void BookstoreTestBase::start() {
     launch();
     advance(3.2);
     ASSERT_TRUE(shell());
+    // After the app installed its own makers.
+    BookstoreHandoffs::setCoverPageMaker([](const CoverPageEntry& entry) {
+        auto page = ui::make<StandInCoverPage>();
+        page->entry = entry;
+        return page;
+    });
     advance(0.5);
 }
 

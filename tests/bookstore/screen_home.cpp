@@ -46,6 +46,9 @@ protected:
                     books("5", "未知", 3) + "</root>";
         // The join that hands over the push token is looked at by its own tests.
         defaults().setString("ispost_token", "1");
+    }
+    void start() {
+        BookstoreTestBase::start();
         BookstoreHandoffs::setBookListMaker([this](const std::string& id, const std::string& title) {
             openedList = id + "/" + title;
             return ui::make<ui::ViewController>();
