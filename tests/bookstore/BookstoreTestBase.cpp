@@ -108,13 +108,15 @@ std::vector<std::string> BookstoreTestBase::sent(const std::string& path, const 
 }
 
 void BookstoreTestBase::pullUp(const ui::TableView& table) {
+    auto& list = const_cast<ui::TableView&>(table);
+    list.setContentOffset({0, std::max(0.0, list.maximumContentOffset().y)});
+    advance(0.1);
+    // 10 points of slop, then half speed past the end: 85 points past it.
     const gfx::Rect r = driver().screenRect(table);
-    // To the end first, then past it by more than the footer's threshold.
-    for (int i = 0; i < 40 && table.contentOffset().y < table.maximumContentOffset().y - 1; ++i) {
-        driver().drag({160, r.maxY() - 20}, {160, r.y() + 20}, 0.1);
-        advance(1.5);
-    }
-    driver().drag({160, r.maxY() - 10}, {160, r.maxY() - 200}, 0.6);
+    const double from = std::min(r.maxY() - 20, r.y() + 250);
+    driver().dragPath({{160, from}, {160, from - 180}}, 0.8, true);
+    advance(0.1);
+    driver().lift();
     advance(1);
 }
 
