@@ -78,6 +78,7 @@ public:
     const std::shared_ptr<ui::ImageView>& bookAuthorTagBag() const { return bookAuthorTagBag_; }
     const std::shared_ptr<EGORefreshTableHeaderView>& refreshHeaderView() const { return _refreshHeaderView; }
     const std::shared_ptr<ui::TextField>& textField() const { return box_.textField; }
+    const std::shared_ptr<ui::Button>& searchBoxCancelButton() const { return box_.cancelButton; }
 
     std::string className() const override { return "SearchResultViewController"; }
 

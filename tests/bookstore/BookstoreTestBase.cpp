@@ -57,6 +57,7 @@ void BookstoreTestBase::SetUp() {
 }
 
 void BookstoreTestBase::TearDown() {
+    for (int i = 0; i < 20 && !driver().alerts().empty(); ++i) driver().pressAlertButtonAtIndex(0);
     BookstoreHandoffs::reset();
 }
 
