@@ -96,14 +96,6 @@ double EGORefreshTableHeaderView::overshoot(const ui::ScrollView& scrollView) {
     return scrollView.contentOffset().y + scrollView.frame().height() - scrollView.contentSize().height;
 }
 
-void EGORefreshTableHeaderView::applyInset(ui::ScrollView& scrollView, const gfx::EdgeInsets& inset) {
-    scrollView.setContentInset(inset);
-    if (scrollView.isDragging() || scrollView.isDecelerating()) return;
-    gfx::Point offset = scrollView.contentOffset();
-    gfx::Point max = scrollView.maximumContentOffset();
-    if (offset.y > max.y) scrollView.setContentOffset({offset.x, max.y});
-}
-
 void EGORefreshTableHeaderView::egoRefreshScrollViewDidScroll(ui::ScrollView& scrollView) {
     if (_state == EGOPullRefreshState::Loading) {
         scrollView.setContentInset({0, 0, kPullDistance, 0});
@@ -127,12 +119,12 @@ void EGORefreshTableHeaderView::egoRefreshScrollViewDidEndDragging(ui::ScrollVie
         if (auto d = delegate()) d->egoRefreshTableHeaderDidTriggerRefresh(*this);
         setState(EGOPullRefreshState::Loading);
         ui::View::animateWithDuration(0.2, [&scrollView] {
-            applyInset(scrollView, {0, 0, kPullDistance, 0});
+            scrollView.setContentInset({0, 0, kPullDistance, 0});
         });
     }
 }
 
 void EGORefreshTableHeaderView::egoRefreshScrollViewDataSourceDidFinishedLoading(ui::ScrollView& scrollView) {
-    ui::View::animateWithDuration(0.3, [&scrollView] { applyInset(scrollView, {}); });
+    ui::View::animateWithDuration(0.3, [&scrollView] { scrollView.setContentInset({}); });
     setState(EGOPullRefreshState::Normal);
 }

@@ -43,9 +43,6 @@ private:
     bool delegateIsLoading();
     // How far the list is pulled past its end.
     static double overshoot(const ui::ScrollView& scrollView);
-    // Sets the inset and, as the phone's scroll view does, brings an offset the new inset no longer
-    // allows back to the end, inside the animation block that is open.
-    static void applyInset(ui::ScrollView& scrollView, const gfx::EdgeInsets& inset);
 
     std::weak_ptr<EGORefreshTableHeaderDelegate> _delegate;
     EGOPullRefreshState _state = EGOPullRefreshState::Normal;

@@ -8,8 +8,8 @@ namespace gfx {
 
 Font::Font() : family_(systemFamily()), size_(systemFontSize()), bold_(false) {}
 
-Font::Font(std::string family, double size, bool bold)
-    : family_(std::move(family)), size_(size), bold_(bold) {}
+Font::Font(std::string family, double size, bool bold, bool italic)
+    : family_(std::move(family)), size_(size), bold_(bold), italic_(italic) {}
 
 Font Font::systemFont(double size) {
     return Font(systemFamily(), size, false);
@@ -17,6 +17,10 @@ Font Font::systemFont(double size) {
 
 Font Font::boldSystemFont(double size) {
     return Font(systemFamily(), size, true);
+}
+
+Font Font::italicSystemFont(double size) {
+    return Font(systemFamily(), size, false, true);
 }
 
 Font Font::fontWithName(std::string_view name, double size) {
@@ -35,7 +39,11 @@ Font Font::fontWithName(std::string_view name, double size) {
 }
 
 Font Font::fontWithSize(double size) const {
-    return Font(family_, size, bold_);
+    return Font(family_, size, bold_, italic_);
+}
+
+Font Font::fontWithTraits(bool bold, bool italic) const {
+    return Font(family_, size_, bold, italic);
 }
 
 double Font::lineHeight() const {

@@ -1,5 +1,5 @@
 #pragma once
-// A font as the screens name it: a family, a size in points and a weight. Fonts are small values;
+// A font as the screens name it: a family, a size in points, a weight and a slant. Fonts are small values;
 // metrics come from the text measurer in force, so measuring and drawing agree.
 #include <string>
 #include <string_view>
@@ -13,6 +13,9 @@ public:
 
     static Font systemFont(double size);
     static Font boldSystemFont(double size);
+    // The system font slanted. The system family has no italic face of its own, so the font library
+    // slants the upright one (as it makes bold), for Latin and CJK alike.
+    static Font italicSystemFont(double size);
     // "Arial" and "Helvetica" map to Liberation Sans, "Times New Roman" to Liberation Serif (a "-Bold"
     // or "-BoldMT" suffix gives the bold face); any other name is the system font.
     static Font fontWithName(std::string_view name, double size);
@@ -22,7 +25,10 @@ public:
     const std::string& family() const { return family_; }
     double pointSize() const { return size_; }
     bool isBold() const { return bold_; }
+    bool isItalic() const { return italic_; }
     Font fontWithSize(double size) const;
+    // The same family and size with the weight and slant given.
+    Font fontWithTraits(bool bold, bool italic) const;
     bool operator==(const Font&) const = default;
 
     // From the shared text measurer: distance between baselines, ascender (positive) and descender
@@ -32,11 +38,12 @@ public:
     double descender() const;
 
 private:
-    Font(std::string family, double size, bool bold);
+    Font(std::string family, double size, bool bold, bool italic = false);
 
     std::string family_;
     double size_ = 17;
     bool bold_ = false;
+    bool italic_ = false;
 };
 
 }  // namespace gfx

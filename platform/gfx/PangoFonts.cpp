@@ -11,6 +11,7 @@ Description describe(const Font& font) {
     pango_font_description_set_family(d.get(), families.c_str());
     pango_font_description_set_absolute_size(d.get(), font.pointSize() * PANGO_SCALE);
     pango_font_description_set_weight(d.get(), font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d.get(), font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return d;
 }
 

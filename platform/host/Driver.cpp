@@ -1,9 +1,11 @@
 #include "host/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include "codec/Utf8.h"
 #include "foundation/Clock.h"
 #include "device/Push.h"
 #include "foundation/RunLoop.h"
@@ -17,6 +19,7 @@
 #include "ui/KeyboardInput.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
+#include "ui/WebView.h"
 #include "ui/Window.h"
 
 namespace host {
@@ -177,7 +180,45 @@ bool Driver::tap(const std::shared_ptr<ui::View>& view) {
     return true;
 }
 
-bool Driver::tapText(const std::string& text) { return tap(findByText(text)); }
+bool Driver::tapText(const std::string& text) {
+    if (auto v = findByText(text)) return tap(v);
+    return tapWebLink(text);
+}
+
+bool Driver::tapWebLink(const std::string& text) {
+    auto trimmed = [](std::string t) {
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
+        size_t b = t.find_first_not_of(' ');
+        return b == std::string::npos ? std::string() : t.substr(b);
+    };
+    for (auto& v : allViews(window())) {
+        auto web = std::dynamic_pointer_cast<ui::WebView>(v);
+        if (!web || !isOnScreen(*web)) continue;
+        auto& fragments = web->pageLayout().fragments();
+        for (size_t i = 0; i < fragments.size(); ++i) {
+            const ui::HtmlFragment& first = fragments[i];
+            if (first.href.empty()) continue;
+            std::string joined;
+            size_t j = i;
+            while (j < fragments.size() && fragments[j].href == first.href &&
+                   fragments[j].frameIndex == first.frameIndex && fragments[j].frame.y() == first.frame.y()) {
+                joined += codec::utf8(fragments[j].text);
+                ++j;
+            }
+            if (trimmed(joined) != text) continue;
+            auto scroll = web->scrollView();
+            gfx::Rect visible = scroll->bounds();
+            if (!visible.contains(first.frame.center())) {
+                double y = std::clamp(first.frame.center().y - visible.height() / 2, scroll->minimumContentOffset().y,
+                                      scroll->maximumContentOffset().y);
+                scroll->setContentOffset({scroll->contentOffset().x, y});
+            }
+            tap(scroll->convertPointToView(first.frame.center(), nullptr));
+            return true;
+        }
+    }
+    return false;
+}
 
 void Driver::dragPath(const std::vector<gfx::Point>& points, double secondsPerSegment, bool keepDown) {
     if (points.empty()) return;

@@ -54,7 +54,11 @@ public:
     // Touching. A tap is a touch-down and lift-off 0.05 s apart at the centre of the view's visible part.
     bool tap(const std::shared_ptr<ui::View>& view);
     void tap(gfx::Point screenPoint);
+    // The on-screen view showing the text or, when there is none, a web page's link with that text.
     bool tapText(const std::string& text);
+    // Taps the first link of a web view on screen whose text (the link's fragments on one line joined,
+    // ends trimmed) is `text`, in the page or in a frame; the page is scrolled to bring it into view.
+    bool tapWebLink(const std::string& text);
     // A one-finger drag from `from` to `to` over `seconds`, in moves of 1/60 s.
     void drag(gfx::Point from, gfx::Point to, double seconds);
     // A drag through the points with the given time between consecutive points; keepDown leaves the

@@ -122,6 +122,7 @@ void HttpRequest::startAsynchronous() {
         return;
     }
     CURL* curl = easy_->get();
+    if (!followsRedirects_) curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpRequest::onWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader);

@@ -38,6 +38,10 @@ public:
     std::string postBody() const;
 
     void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
+    // On by default (at most 5 redirects, http and https only). Off, a redirect reply finishes the
+    // request with its status and its Location header, for a caller that follows redirects itself.
+    void setFollowsRedirects(bool on) { followsRedirects_ = on; }
+    bool followsRedirects() const { return followsRedirects_; }
     double timeOutSeconds() const { return timeOutSeconds_; }
 
     // Created when the request starts. Replies are never served from it, so nothing is stored there.
@@ -81,6 +85,7 @@ private:
     std::string url_;
     std::vector<std::pair<std::string, std::string>> postFields_;
     double timeOutSeconds_ = 15;
+    bool followsRedirects_ = true;
     std::filesystem::path cacheFolder_;
     Callback onStarted_, onFinished_, onFailed_;
 

@@ -14,7 +14,22 @@ struct HtmlRun {
     bool operator==(const HtmlRun&) const = default;
 };
 
-enum class HtmlBlockKind { Text, Heading, Image, Rule };
+// Frame: an iframe or a frame, shown as a box with what the frame holds (its runs, filled in by the
+// web view once loaded) or, until then, a link to its address. Field: a one-line text input of a form.
+// Button: a form's submit button.
+enum class HtmlBlockKind { Text, Heading, Image, Rule, Frame, Field, Button };
+
+// A form: where it goes and, in document order, what it sends. A control with a block is a field the
+// reader types into (its value is the field's text at submission); one without is a hidden input.
+struct HtmlForm {
+    std::string action;  // absolute
+    std::string method;  // "get" or "post", lower-cased
+    struct Control {
+        std::string name, value;
+        int block = -1;
+    };
+    std::vector<Control> controls;
+};
 
 struct HtmlBlock {
     HtmlBlockKind kind = HtmlBlockKind::Text;
@@ -26,6 +41,10 @@ struct HtmlBlock {
     double width = 0, height = 0;      // image size from its attributes in points; 0 when not given
     std::string href;                  // an image inside a link
     std::vector<std::string> anchors;  // ids and names of the elements that start here
+    int frame = -1;                    // Frame: its number among the page's frames
+    int form = -1;                     // Field and Button: the number of their form, -1 outside any
+    std::string name, value;           // Field: name and initial text; Button: name and label
+    bool secure = false;               // Field: a password input
 
     std::string text() const {
         std::string t;

@@ -190,15 +190,44 @@ private:
             case GUMBO_TAG_STYLE:
             case GUMBO_TAG_NOSCRIPT:
             case GUMBO_TAG_TEMPLATE:
-            case GUMBO_TAG_IFRAME:
             case GUMBO_TAG_OBJECT:
             case GUMBO_TAG_EMBED:
             case GUMBO_TAG_SELECT:
             case GUMBO_TAG_TEXTAREA:
-            case GUMBO_TAG_INPUT:
             case GUMBO_TAG_META:
             case GUMBO_TAG_LINK:
                 return;
+            case GUMBO_TAG_IFRAME:
+            case GUMBO_TAG_FRAME:
+                frameBlock(el);
+                return;
+            case GUMBO_TAG_FORM: {
+                closeBlock();
+                int saved = form_;
+                HtmlForm f;
+                const char* action = attribute(el, "action");
+                f.action = HtmlUrl::resolve(doc_.baseUrl_, action ? action : "");
+                const char* method = attribute(el, "method");
+                f.method = method && lower(method) == "post" ? "post" : "get";
+                doc_.forms_.push_back(std::move(f));
+                form_ = static_cast<int>(doc_.forms_.size()) - 1;
+                children(el.children);
+                closeBlock();
+                form_ = saved;
+                return;
+            }
+            case GUMBO_TAG_INPUT:
+                input(el);
+                return;
+            case GUMBO_TAG_BUTTON: {
+                const char* type = attribute(el, "type");
+                if (type && lower(type) != "submit") {
+                    children(el.children);
+                    return;
+                }
+                control(HtmlBlockKind::Button, el, collapsed(textOf(node)));
+                return;
+            }
             case GUMBO_TAG_TITLE:
                 if (doc_.title_.empty()) doc_.title_ = collapsed(textOf(node));
                 return;
@@ -332,7 +361,6 @@ private:
             case GUMBO_TAG_TR:
             case GUMBO_TAG_DL:
             case GUMBO_TAG_DT:
-            case GUMBO_TAG_FORM:
             case GUMBO_TAG_FIELDSET:
             case GUMBO_TAG_FIGURE:
             case GUMBO_TAG_FIGCAPTION:
@@ -343,6 +371,64 @@ private:
             default:
                 return false;
         }
+    }
+
+    void frameBlock(const GumboElement& el) {
+        const char* src = attribute(el, "src");
+        if (!src || !*src) return;
+        std::string url = HtmlUrl::resolve(doc_.baseUrl_, src);
+        if (lower(url).starts_with("javascript:") || lower(url).starts_with("about:")) return;
+        closeBlock();
+        HtmlBlock b;
+        b.kind = HtmlBlockKind::Frame;
+        b.indent = indent_;
+        b.src = std::move(url);
+        b.frame = frames_++;
+        const char* title = attribute(el, "title");
+        if (!title) title = attribute(el, "name");
+        if (title) b.name = collapsed(title);
+        b.anchors = std::move(pendingAnchors_);
+        pendingAnchors_.clear();
+        doc_.blocks_.push_back(std::move(b));
+    }
+
+    void input(const GumboElement& el) {
+        std::string type = lower(attribute(el, "type") ? attribute(el, "type") : "text");
+        const char* value = attribute(el, "value");
+        if (type == "hidden") {
+            const char* name = attribute(el, "name");
+            if (form_ >= 0 && name && *name) doc_.forms_[form_].controls.push_back({name, value ? value : "", -1});
+            return;
+        }
+        if (type == "submit" || type == "image") {
+            std::string label = value ? value : (type == "image" ? "" : "Submit");
+            if (label.empty() && attribute(el, "alt")) label = attribute(el, "alt");
+            control(HtmlBlockKind::Button, el, label.empty() ? "Submit" : collapsed(label));
+            return;
+        }
+        static const char* kTextTypes[] = {"text", "search", "password", "email", "number", "tel", "url"};
+        if (std::find_if(std::begin(kTextTypes), std::end(kTextTypes), [&](const char* t) { return type == t; }) ==
+            std::end(kTextTypes))
+            return;
+        control(HtmlBlockKind::Field, el, value ? value : "");
+        doc_.blocks_.back().secure = type == "password";
+    }
+
+    // A field or a button: a block of its own; a named field joins its form's controls.
+    void control(HtmlBlockKind kind, const GumboElement& el, std::string value) {
+        closeBlock();
+        HtmlBlock b;
+        b.kind = kind;
+        b.indent = indent_;
+        b.form = form_;
+        if (const char* name = attribute(el, "name")) b.name = name;
+        b.value = std::move(value);
+        b.anchors = std::move(pendingAnchors_);
+        pendingAnchors_.clear();
+        int index = static_cast<int>(doc_.blocks_.size());
+        if (kind == HtmlBlockKind::Field && form_ >= 0 && !b.name.empty())
+            doc_.forms_[form_].controls.push_back({b.name, b.value, index});
+        doc_.blocks_.push_back(std::move(b));
     }
 
     void image(const GumboElement& el) {
@@ -467,6 +553,8 @@ private:
     bool bold_ = false, italic_ = false, pre_ = false;
     bool pendingSpace_ = false, atLineStart_ = true;
     bool baseSet_ = false;
+    int form_ = -1;
+    int frames_ = 0;
     std::string href_;
     std::vector<int> counters_;
     std::vector<std::string> pendingAnchors_;
@@ -499,6 +587,10 @@ std::vector<HtmlLink> HtmlDocument::links() const {
             if (!b.href.empty()) links.push_back({b.alt, b.href});
             continue;
         }
+        if (b.kind == HtmlBlockKind::Frame && b.runs.empty()) {
+            links.push_back({b.name.empty() ? b.src : b.name, b.src});
+            continue;
+        }
         for (auto& r : b.runs) {
             if (r.href.empty()) continue;
             std::string text = r.text;
@@ -511,6 +603,20 @@ std::vector<HtmlLink> HtmlDocument::links() const {
         }
     }
     return links;
+}
+
+std::vector<std::string> HtmlDocument::frameSources() const {
+    std::vector<std::string> out;
+    for (auto& b : blocks_) {
+        if (b.kind == HtmlBlockKind::Frame) out.push_back(b.src);
+    }
+    return out;
+}
+
+void HtmlDocument::setFrameContent(int frame, std::vector<HtmlRun> runs) {
+    for (auto& b : blocks_) {
+        if (b.kind == HtmlBlockKind::Frame && b.frame == frame) b.runs = std::move(runs);
+    }
 }
 
 std::optional<size_t> HtmlDocument::blockForAnchor(std::string_view name) const {
@@ -530,6 +636,11 @@ std::string HtmlDocument::plainText() const {
             t += b.alt;
         } else if (b.kind == HtmlBlockKind::Rule) {
             continue;
+        } else if (b.kind == HtmlBlockKind::Field || b.kind == HtmlBlockKind::Button) {
+            if (b.value.empty()) continue;
+            t += b.value;
+        } else if (b.kind == HtmlBlockKind::Frame && b.runs.empty()) {
+            t += b.name.empty() ? b.src : b.name;
         } else {
             t += b.text();
         }

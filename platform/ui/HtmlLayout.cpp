@@ -144,6 +144,34 @@ std::vector<Unit> unitsOf(const std::vector<HtmlRun>& runs) {
 
 }  // namespace
 
+namespace {
+
+// Lays runs out as lines from y; returns the bottom of the last line.
+double flowRuns(std::vector<HtmlFragment>& out, const std::vector<HtmlRun>& runs, const gfx::Font& font,
+                size_t block, int frame, double left, double avail, double y) {
+    LineFlow flow(out, left, avail, y);
+    size_t before = out.size();
+    for (auto& u : unitsOf(runs)) {
+        const HtmlRun& run = runs[u.run];
+        HtmlFragment style;
+        style.font = font.fontWithTraits(font.isBold() || run.bold, run.italic);
+        style.href = run.href;
+        style.underline = !run.href.empty();
+        style.color = run.href.empty() ? gfx::Color::blackColor() : HtmlLayout::linkColor();
+        style.block = block;
+        style.frameIndex = frame;
+        flow.add(u, style);
+    }
+    y = flow.finish(font);
+    for (size_t i = before; i < out.size(); ++i) {
+        out[i].block = block;
+        out[i].frameIndex = frame;
+    }
+    return y;
+}
+
+}  // namespace
+
 HtmlLayout HtmlLayout::layout(const HtmlDocument& doc, double width, const ImageSize& imageSize) {
     HtmlLayout result;
     double y = kMargin;
@@ -199,26 +227,46 @@ HtmlLayout HtmlLayout::layout(const HtmlDocument& doc, double width, const Image
                 y += natural.height;
                 break;
             }
-            case HtmlBlockKind::Text:
-            case HtmlBlockKind::Heading: {
-                LineFlow flow(result.fragments_, left, avail, y);
-                size_t before = result.fragments_.size();
-                std::vector<Unit> units = unitsOf(b.runs);
-                for (auto& u : units) {
-                    const HtmlRun& run = b.runs[u.run];
-                    HtmlFragment style;
-                    style.font = font;
-                    if (run.bold && !font.isBold()) style.font = gfx::Font::boldSystemFont(font.pointSize());
-                    style.href = run.href;
-                    style.underline = !run.href.empty();
-                    style.color = run.href.empty() ? gfx::Color::blackColor() : linkColor();
-                    style.block = bi;
-                    flow.add(u, style);
+            case HtmlBlockKind::Field:
+            case HtmlBlockKind::Button: {
+                HtmlFragment f;
+                f.kind = b.kind == HtmlBlockKind::Field ? HtmlFragmentKind::Field : HtmlFragmentKind::Button;
+                f.font = gfx::Font::systemFont(kBodyFontSize);
+                f.block = bi;
+                double w = std::min(avail, kFieldWidth);
+                if (f.kind == HtmlFragmentKind::Button) {
+                    f.text = gfx::unicode::utf16(b.value);
+                    w = std::min(avail, gfx::TextMeasurer::shared().widthOfText(f.text, f.font) + 24);
+                    f.ascender = f.font.ascender();
                 }
-                y = flow.finish(font);
-                for (size_t i = before; i < result.fragments_.size(); ++i) result.fragments_[i].block = bi;
+                f.frame = gfx::Rect(left, y, w, kControlHeight);
+                result.fragments_.push_back(f);
+                y += kControlHeight;
                 break;
             }
+            case HtmlBlockKind::Frame: {
+                HtmlFragment box;
+                box.kind = HtmlFragmentKind::FrameBox;
+                box.color = gfx::Color::lightGrayColor();
+                box.block = bi;
+                box.frameIndex = b.frame;
+                size_t boxIndex = result.fragments_.size();
+                result.fragments_.push_back(box);
+                double top = y;
+                y += kMargin;
+                std::vector<HtmlRun> runs = b.runs;
+                bool placeholder = runs.empty();
+                if (placeholder) runs.push_back(HtmlRun{b.name.empty() ? b.src : b.name, false, false, b.src});
+                y = flowRuns(result.fragments_, runs, font, bi, placeholder ? -1 : b.frame, left + kMargin,
+                             std::max(avail - 2 * kMargin, 20.0), y);
+                y += kMargin;
+                result.fragments_[boxIndex].frame = gfx::Rect(left, top, avail, y - top);
+                break;
+            }
+            case HtmlBlockKind::Text:
+            case HtmlBlockKind::Heading:
+                y = flowRuns(result.fragments_, b.runs, font, bi, -1, left, avail, y);
+                break;
         }
     }
     result.height_ = y + kMargin;
@@ -230,6 +278,14 @@ std::string HtmlLayout::linkAtPoint(gfx::Point p) const {
         if (!f.href.empty() && f.frame.contains(p)) return f.href;
     }
     return {};
+}
+
+const HtmlFragment* HtmlLayout::fragmentAtPoint(gfx::Point p) const {
+    for (auto& f : fragments_) {
+        bool active = !f.href.empty() || f.kind == HtmlFragmentKind::Button || f.kind == HtmlFragmentKind::Field;
+        if (active && f.frame.contains(p)) return &f;
+    }
+    return nullptr;
 }
 
 std::optional<double> HtmlLayout::topOfBlock(size_t block) const {
@@ -250,6 +306,23 @@ void HtmlLayout::draw(gfx::Canvas& canvas, const gfx::Rect& visible,
             case HtmlFragmentKind::Image:
                 if (image) canvas.drawImage(image(f.src), f.frame);
                 break;
+            case HtmlFragmentKind::FrameBox:
+                canvas.strokeRect(f.frame, f.color, 1);
+                break;
+            case HtmlFragmentKind::Field:
+                canvas.fillRect(f.frame, gfx::Color::whiteColor());
+                canvas.strokeRect(f.frame, gfx::Color::grayColor(), 1);
+                break;
+            case HtmlFragmentKind::Button: {
+                canvas.fillLinearGradient(f.frame, gfx::Color::white(0.97), gfx::Color::white(0.82), 4);
+                canvas.strokeRoundedRect(f.frame, 4, gfx::Color::grayColor(), 1);
+                double lh = f.font.lineHeight();
+                canvas.drawTextInRect(f.text, gfx::Rect(f.frame.x(), f.frame.y() + (f.frame.height() - lh) / 2,
+                                                        f.frame.width(), lh),
+                                      f.font, gfx::Color::blackColor(), gfx::TextAlignment::Center,
+                                      gfx::LineBreakMode::Clip, 1);
+                break;
+            }
             case HtmlFragmentKind::Text:
                 canvas.drawString(f.text, f.frame.origin, f.font, f.color);
                 if (f.underline) {

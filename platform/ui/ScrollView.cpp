@@ -133,6 +133,15 @@ void ScrollView::setContentSize(gfx::Size size) {
 void ScrollView::setContentInset(const gfx::EdgeInsets& inset) {
     contentInset_ = inset;
     setNeedsLayout();
+    // Outside a drag and free motion (which come back to the edges by themselves), an offset the new
+    // inset no longer allows moves back into range; inside an animation block the move animates.
+    keepOffsetInRange();
+}
+
+void ScrollView::keepOffsetInRange() {
+    if (dragging_ || motion_ != Motion::None) return;
+    gfx::Point o = contentOffset(), mn = minimumContentOffset(), mx = maximumContentOffset();
+    applyOffset({std::clamp(o.x, mn.x, mx.x), std::clamp(o.y, mn.y, mx.y)});
 }
 
 void ScrollView::setScrollEnabled(bool on) {
@@ -239,6 +248,21 @@ void ScrollView::panTouchDown() {
 
 void ScrollView::panTouchUp() {
     tracking_ = false;
+    if (dragging_ || motion_ != Motion::None) return;
+    // A finger that stopped the content and lifted without dragging leaves it where no scroll view
+    // rests: between pages, or past an edge. It moves on to the nearest page or back to the edge.
+    gfx::Point o = contentOffset(), mn = minimumContentOffset(), mx = maximumContentOffset();
+    gfx::Point target = pagingEnabled_ ? pagingTarget({}) : gfx::Point{std::clamp(o.x, mn.x, mx.x),
+                                                                        std::clamp(o.y, mn.y, mx.y)};
+    if (target == o) return;
+    decelerating_ = true;
+    motion_ = Motion::Animating;
+    animFrom_ = o;
+    animTo_ = target;
+    animStart_ = now();
+    showIndicators();
+    if (auto d = delegate()) d->scrollViewWillBeginDecelerating(*this);
+    if (decelerating_) startTimer();
 }
 
 void ScrollView::panChanged(GestureRecognizerState state, gfx::Point location) {

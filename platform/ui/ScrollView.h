@@ -14,7 +14,9 @@
 //   Releasing past an edge counts as decelerating: did-end-dragging says it will decelerate and
 //   did-end-decelerating comes when the content is back at the edge.
 // - Frames run on a 60 Hz timer on the clock; every change of the offset calls scrollViewDidScroll.
-// - A touch-down on a moving scroll view stops it.
+// - A touch-down on a moving scroll view stops it; lifted without a drag, the content moves on to the
+//   nearest page (paging) or back within its edges, as after a drag.
+// - Touches reach the content at once: a touch-down is never held back to see whether it becomes a drag.
 #include <memory>
 
 #include "foundation/Timer.h"
@@ -60,6 +62,8 @@ public:
     // Animated: 0.3 s with ease-out, then scrollViewDidEndScrollingAnimation.
     void setContentOffsetAnimated(gfx::Point offset, bool animated);
     gfx::EdgeInsets contentInset() const { return contentInset_; }
+    // Outside a drag or a motion, brings the offset back into the range the new inset allows
+    // (animated when set inside an animation block).
     void setContentInset(const gfx::EdgeInsets& inset);
     gfx::EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
     void setScrollIndicatorInsets(const gfx::EdgeInsets& insets) { indicatorInsets_ = insets; }
@@ -82,8 +86,6 @@ public:
     void setIndicatorStyle(ScrollIndicatorStyle style) { indicatorStyle_ = style; }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool on) { scrollsToTop_ = on; }
-    bool delaysContentTouches() const { return delaysContentTouches_; }
-    void setDelaysContentTouches(bool on) { delaysContentTouches_ = on; }
 
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
@@ -117,6 +119,8 @@ public:
     virtual bool gestureShouldBegin(gfx::Point translation);
 
 protected:
+    // Outside a drag or a motion, moves an offset the content and insets no longer allow into range.
+    void keepOffsetInRange();
     // Called after every change of the offset, before the delegate hears of it.
     virtual void contentOffsetDidChange() {}
     // A touch-down stopped the content while it was moving: the touch is no tap.
@@ -146,7 +150,6 @@ private:
     bool showsHorizontal_ = true;
     ScrollIndicatorStyle indicatorStyle_ = ScrollIndicatorStyle::Default;
     bool scrollsToTop_ = true;
-    bool delaysContentTouches_ = true;
 
     bool tracking_ = false;
     bool dragging_ = false;

@@ -8,7 +8,13 @@ namespace ui {
 
 TableView::TableView(const gfx::Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
     setAlwaysBounceVertical(true);
-    setBackgroundColor(gfx::Color::whiteColor());
+    if (style == TableViewStyle::Grouped) {
+        setBackgroundColor(gfx::Color::groupTableViewBackgroundColor());
+        sectionHeaderHeight_ = sectionFooterHeight_ = kGroupedSectionSpacing;
+        separatorColor_ = gfx::Color::white(0.67);
+    } else {
+        setBackgroundColor(gfx::Color::whiteColor());
+    }
 }
 
 TableView::~TableView() = default;
@@ -73,8 +79,9 @@ void TableView::computeGeometry() {
         }
         sec.header = dl ? dl->viewForHeaderInSection(*this, s) : nullptr;
         sec.footer = dl ? dl->viewForFooterInSection(*this, s) : nullptr;
-        sec.headerHeight = std::max(0.0, hh ? *hh : (sec.header ? sectionHeaderHeight_ : 0));
-        sec.footerHeight = std::max(0.0, fh ? *fh : (sec.footer ? sectionFooterHeight_ : 0));
+        bool grouped = style_ == TableViewStyle::Grouped;
+        sec.headerHeight = std::max(0.0, hh ? *hh : (sec.header || grouped ? sectionHeaderHeight_ : 0));
+        sec.footerHeight = std::max(0.0, fh ? *fh : (sec.footer || grouped ? sectionFooterHeight_ : 0));
     }
 }
 
@@ -102,12 +109,17 @@ void TableView::placeSections() {
     setContentSize({bounds().width(), y});
 }
 
-void TableView::reloadData() {
+void TableView::endSwipeForUpdate() {
     if (committing_) {
         confirmRow_.reset();
     } else if (confirmRow_ || swipeEditing_) {
         endSwipe(true);
     }
+}
+
+void TableView::reloadData() {
+    pending_ = {};
+    endSwipeForUpdate();
     for (auto& [ip, cell] : visible_) {
         cell->removeFromSuperview();
         if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
@@ -118,8 +130,8 @@ void TableView::reloadData() {
         if (sec.footer) sec.footer->removeFromSuperview();
     }
     highlighted_.reset();
+    selected_.reset();
     computeGeometry();
-    if (selected_ && !validPath(*selected_)) selected_.reset();
     placeSections();
     loaded_ = true;
     layoutVisible();
@@ -228,8 +240,18 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const {
     return sections_[section].header;
 }
 
+std::optional<TableViewCellGroupPosition> TableView::groupPosition(const IndexPath& ip) const {
+    if (style_ != TableViewStyle::Grouped) return std::nullopt;
+    int rows = numberOfRowsInSection(ip.section);
+    if (rows <= 1) return TableViewCellGroupPosition::Single;
+    if (ip.row == 0) return TableViewCellGroupPosition::Top;
+    if (ip.row == rows - 1) return TableViewCellGroupPosition::Bottom;
+    return TableViewCellGroupPosition::Middle;
+}
+
 void TableView::configureCell(TableViewCell& cell, const IndexPath& ip) {
     cell.setTable(sharedAs<TableView>());
+    cell.setGroupPosition(groupPosition(ip));
     cell.setFrame(rectForRowAtIndexPath(ip));
     cell.setSeparator(separatorStyle_ != TableViewCellSeparatorStyle::None, separatorColor_);
     cell.setSelected(selected_ == ip);
@@ -264,6 +286,7 @@ void TableView::layoutVisible() {
         auto existing = visible_.find(ip);
         if (existing != visible_.end()) {
             existing->second->setFrame(rectForRowAtIndexPath(ip));
+            existing->second->setGroupPosition(groupPosition(ip));
             continue;
         }
         if (!ds) break;
@@ -296,7 +319,9 @@ void TableView::layoutVisible() {
         bool onScreen = sec.bottom > visibleRect.minY() && sec.top < visibleRect.maxY();
         if (sec.header) {
             if (onScreen && sec.headerHeight > 0) {
-                double y = std::clamp(top, sec.top, std::max(sec.top, sec.bottom - sec.headerHeight));
+                double y = style_ == TableViewStyle::Grouped
+                               ? sec.top
+                               : std::clamp(top, sec.top, std::max(sec.top, sec.bottom - sec.headerHeight));
                 sec.header->setFrame(gfx::Rect(0, y, bounds().width(), sec.headerHeight));
                 if (sec.header->superview().get() != this) addSubview(sec.header);
                 bringSubviewToFront(sec.header);
@@ -552,14 +577,143 @@ void TableView::setEditing(bool editing, bool animated) {
     }
 }
 
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-    reloadData();
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    pending_.deleted.insert(pending_.deleted.end(), paths.begin(), paths.end());
+    if (updateDepth_ == 0) applyUpdates();
 }
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-    reloadData();
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    pending_.inserted.insert(pending_.inserted.end(), paths.begin(), paths.end());
+    if (updateDepth_ == 0) applyUpdates();
 }
-void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation) {
-    reloadData();
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    pending_.reloaded.insert(pending_.reloaded.end(), paths.begin(), paths.end());
+    if (updateDepth_ == 0) applyUpdates();
+}
+
+void TableView::endUpdates() {
+    if (updateDepth_ == 0) return;
+    if (--updateDepth_ == 0) applyUpdates();
+}
+
+namespace {
+
+std::string fmt(const char* pattern, std::initializer_list<long> values) {
+    std::string out;
+    auto v = values.begin();
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '%' && v != values.end()) {
+            out += std::to_string(*v++);
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void TableView::applyUpdates() {
+    PendingUpdates up = std::move(pending_);
+    pending_ = {};
+    if (up.deleted.empty() && up.inserted.empty() && up.reloaded.empty()) return;
+    auto ds = dataSource();
+    if (!loaded_ || !ds) {
+        reloadData();
+        return;
+    }
+    // A reloaded row is deleted and inserted in the same place.
+    std::set<IndexPath> deleted(up.deleted.begin(), up.deleted.end());
+    std::set<IndexPath> inserted(up.inserted.begin(), up.inserted.end());
+    for (auto& ip : up.reloaded) {
+        if (!validPath(ip)) {
+            throw InternalInconsistencyError(
+                fmt("attempt to delete row % from section % which only contains % rows before the update",
+                    {ip.row, ip.section, numberOfRowsInSection(ip.section)}));
+        }
+        deleted.insert(ip);
+        inserted.insert(ip);
+    }
+    for (auto& ip : deleted) {
+        if (ip.section < 0 || ip.section >= numberOfSections()) {
+            throw InternalInconsistencyError(
+                fmt("attempt to delete row % from section %, but there are only % sections before the update",
+                    {ip.row, ip.section, numberOfSections()}));
+        }
+        if (!validPath(ip)) {
+            throw InternalInconsistencyError(
+                fmt("attempt to delete row % from section % which only contains % rows before the update",
+                    {ip.row, ip.section, numberOfRowsInSection(ip.section)}));
+        }
+    }
+    int sectionCount = std::max(0, ds->numberOfSectionsInTableView(*this));
+    if (sectionCount != numberOfSections()) {
+        throw InternalInconsistencyError(
+            fmt("Invalid update: invalid number of sections.  The number of sections contained in the table "
+                "view after the update (%) must be equal to the number of sections contained in the table "
+                "view before the update (%), plus or minus the number of sections inserted or deleted "
+                "(0 inserted, 0 deleted).",
+                {sectionCount, numberOfSections()}));
+    }
+    std::vector<int> newRows(sectionCount);
+    for (int s = 0; s < sectionCount; ++s) {
+        newRows[s] = std::max(0, ds->numberOfRowsInSection(*this, s));
+        long del = std::count_if(deleted.begin(), deleted.end(), [s](auto& ip) { return ip.section == s; });
+        long ins = std::count_if(inserted.begin(), inserted.end(), [s](auto& ip) { return ip.section == s; });
+        if (newRows[s] != numberOfRowsInSection(s) - del + ins) {
+            throw InternalInconsistencyError(
+                fmt("Invalid update: invalid number of rows in section %.  The number of rows contained in an "
+                    "existing section after the update (%) must be equal to the number of rows contained in "
+                    "that section before the update (%), plus or minus the number of rows inserted or "
+                    "deleted from that section (% inserted, % deleted).",
+                    {s, newRows[s], numberOfRowsInSection(s), ins, del}));
+        }
+    }
+    for (auto& ip : inserted) {
+        if (ip.section < 0 || ip.section >= sectionCount || ip.row < 0 || ip.row >= newRows[ip.section]) {
+            throw InternalInconsistencyError(
+                fmt("attempt to insert row % into section %, but there are only % rows in section % after the "
+                    "update",
+                    {ip.row, ip.section, ip.section >= 0 && ip.section < sectionCount ? newRows[ip.section] : 0,
+                     ip.section}));
+        }
+    }
+
+    // Where an old row is after the update, or nothing when it was deleted.
+    auto moved = [&](const IndexPath& ip) -> std::optional<IndexPath> {
+        if (deleted.count(ip)) return std::nullopt;
+        int r = ip.row;
+        for (auto& d : deleted) {
+            if (d.section == ip.section && d.row < ip.row) --r;
+        }
+        for (auto& i : inserted) {  // ascending
+            if (i.section == ip.section && r >= i.row) ++r;
+        }
+        return IndexPath{ip.section, r};
+    };
+
+    endSwipeForUpdate();
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> kept;
+    for (auto& [ip, cell] : visible_) {
+        if (auto to = moved(ip)) {
+            kept[*to] = cell;
+        } else {
+            cell->removeFromSuperview();
+            if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+        }
+    }
+    visible_ = std::move(kept);
+    for (auto& sec : sections_) {
+        if (sec.header) sec.header->removeFromSuperview();
+        if (sec.footer) sec.footer->removeFromSuperview();
+    }
+    if (highlighted_) setHighlightedRow(std::nullopt);
+    if (selected_) selected_ = moved(*selected_);
+    computeGeometry();
+    placeSections();
+    keepOffsetInRange();
+    layoutVisible();
 }
 
 }  // namespace ui

@@ -1,5 +1,5 @@
 #pragma once
-// A plain-style table: rows in sections inside a scroll view.
+// A table: rows in sections inside a scroll view, in the plain or the grouped style.
 //
 // Rules kept here:
 // - reloadData asks, in this order, the number of sections, then per section the header height, the
@@ -18,10 +18,29 @@
 //   the button shown also ends editing with didEndEditing.
 // - In editing mode (setEditing) every row shows a delete control on its left; tapping it shows the
 //   delete button of that row.
-// - deleteRowsAtIndexPaths and insertRowsAtIndexPaths reload the whole table.
+// - reloadData clears the selection.
+// - deleteRowsAtIndexPaths, insertRowsAtIndexPaths and reloadRowsAtIndexPaths (gathered between
+//   beginUpdates and endUpdates, applied at the outermost endUpdates: deletions in the old numbering,
+//   insertions in the new) first ask the data source for its new counts. The number of sections must be
+//   the same, and each section's rows must be the old count minus the rows deleted plus the rows
+//   inserted; every deleted or reloaded row must exist before the update and every inserted one after it.
+//   A mismatch is a programmer error, as on the phone: the table throws InternalInconsistencyError with
+//   the framework's text, which escapes to the run loop's dispatch boundary and so reaches the crash
+//   hook like any uncaught exception; the table stays as it was. Otherwise the shown cells keep their
+//   rows (moved by the update), heights are asked again, and cells are asked only for rows that come
+//   into view (inserted, reloaded, or moved onto the screen); a selected row moves with its row and is
+//   cleared when deleted; an offset the shorter content no longer allows comes back into range.
+//
+// The grouped style draws each section as a group inset 10 points from either side, with rounded
+// outer corners (see TableViewCell), on the grouped background colour; its separators are grey. A
+// section's header and footer are spaces of sectionHeaderHeight and sectionFooterHeight (10 points
+// each unless set), there with or without a header or footer view, so that groups stand 20 points
+// apart and 10 from the table's ends; a delegate's height is used as given. Headers scroll with their
+// rows instead of staying pinned.
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +52,12 @@
 namespace ui {
 
 class TableView;
+
+// A table update that does not agree with the data source's counts.
+class InternalInconsistencyError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
 
 enum class TableViewStyle { Plain, Grouped };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
@@ -111,6 +136,7 @@ class TableView : public ScrollView {
 public:
     static constexpr double kDefaultRowHeight = 44;
     static constexpr double kDefaultSectionHeaderHeight = 22;
+    static constexpr double kGroupedSectionSpacing = 10;
 
     explicit TableView(const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
@@ -177,8 +203,8 @@ public:
     void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
     void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-    void beginUpdates() {}
-    void endUpdates() {}
+    void beginUpdates() { ++updateDepth_; }
+    void endUpdates();
 
     void setFrame(const gfx::Rect& frame) override;
     void layoutSubviews() override;
@@ -212,6 +238,7 @@ private:
     void layoutVisible();
     void removeCell(const IndexPath& ip);
     void configureCell(TableViewCell& cell, const IndexPath& ip);
+    std::optional<TableViewCellGroupPosition> groupPosition(const IndexPath& ip) const;
     bool canSwipeRow(const IndexPath& ip);
     void beginSwipe(const IndexPath& ip);
     void showConfirmation(const IndexPath& ip);
@@ -219,6 +246,8 @@ private:
     void setHighlightedRow(const std::optional<IndexPath>& ip);
     void userSelect(const IndexPath& ip);
     bool validPath(const IndexPath& ip) const;
+    void applyUpdates();
+    void endSwipeForUpdate();
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -249,6 +278,12 @@ private:
     std::optional<IndexPath> confirmRow_;
     bool swipeTouch_ = false;  // the current touch started a swipe
     bool committing_ = false;
+
+    struct PendingUpdates {
+        std::vector<IndexPath> deleted, inserted, reloaded;
+    };
+    int updateDepth_ = 0;
+    PendingUpdates pending_;
 };
 
 }  // namespace ui

@@ -86,6 +86,36 @@ private:
     TableViewCellAccessoryType type_;
 };
 
+// Fills or strokes the shape of a row of a group: a rectangle whose outer corners are rounded. The
+// open edges are drawn past the rectangle and clipped, so that rows join without seams.
+void groupShape(gfx::Canvas& canvas, const gfx::Rect& r, TableViewCellGroupPosition pos, gfx::Color color,
+                bool stroke) {
+    double k = TableViewCell::kGroupCornerRadius;
+    bool roundTop = pos == TableViewCellGroupPosition::Single || pos == TableViewCellGroupPosition::Top;
+    bool roundBottom = pos == TableViewCellGroupPosition::Single || pos == TableViewCellGroupPosition::Bottom;
+    gfx::Rect shape(r.x(), roundTop ? r.y() : r.y() - 2 * k, r.width(),
+                    r.height() + (roundTop ? 0 : 2 * k) + (roundBottom ? 0 : 2 * k));
+    canvas.save();
+    canvas.clipToRect(r);
+    if (stroke) {
+        canvas.strokeRoundedRect(shape, k, color, 1);  // the stroke lies inside
+    } else {
+        canvas.fillRoundedRect(shape, k, color);
+    }
+    canvas.restore();
+}
+
+// The default selection of a grouped row: the selection colour in the row's shape.
+class GroupSelection : public View {
+public:
+    GroupSelection() { setBackgroundColor(gfx::Color::clear()); }
+    gfx::Color fill;
+    TableViewCellGroupPosition position = TableViewCellGroupPosition::Single;
+    void drawRect(gfx::Canvas& canvas, const gfx::Rect&) override {
+        groupShape(canvas, bounds(), position, fill, false);
+    }
+};
+
 }  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
@@ -189,15 +219,32 @@ void TableViewCell::updateSelectionBackground() {
     bool show = (selected_ || highlighted_) && selectionStyle_ != TableViewCellSelectionStyle::None;
     std::shared_ptr<View> wanted = selectedBackgroundView_;
     if (!wanted && show) {
-        if (!defaultSelectedBackground_) defaultSelectedBackground_ = make<View>(bounds());
-        defaultSelectedBackground_->setBackgroundColor(selectionColor(selectionStyle_));
+        bool grouped = groupPosition_.has_value();
+        if (defaultSelectedBackground_ && grouped != (dynamic_cast<GroupSelection*>(defaultSelectedBackground_.get()) != nullptr)) {
+            defaultSelectedBackground_->removeFromSuperview();
+            defaultSelectedBackground_.reset();
+        }
+        if (!defaultSelectedBackground_) {
+            if (grouped) {
+                defaultSelectedBackground_ = make<GroupSelection>();
+            } else {
+                defaultSelectedBackground_ = make<View>(bounds());
+            }
+        }
+        if (auto* g = dynamic_cast<GroupSelection*>(defaultSelectedBackground_.get())) {
+            g->fill = selectionColor(selectionStyle_);
+            g->position = *groupPosition_;
+            g->setNeedsDisplay();
+        } else {
+            defaultSelectedBackground_->setBackgroundColor(selectionColor(selectionStyle_));
+        }
         wanted = defaultSelectedBackground_;
     }
     for (auto& v : {selectedBackgroundView_, defaultSelectedBackground_}) {
         if (v && (v != wanted || !show) && v->superview().get() == this) v->removeFromSuperview();
     }
     if (show && wanted && wanted->superview().get() != this) {
-        wanted->setFrame(bounds());
+        wanted->setFrame(groupRect());
         if (backgroundView_ && backgroundView_->superview().get() == this) {
             insertSubviewAboveSubview(wanted, backgroundView_);
         } else {
@@ -267,13 +314,41 @@ void TableViewCell::setSeparator(bool shown, gfx::Color color) {
     setNeedsDisplay();
 }
 
+void TableViewCell::setGroupPosition(std::optional<TableViewCellGroupPosition> position) {
+    if (groupPosition_ == position) return;
+    groupPosition_ = position;
+    updateSelectionBackground();
+    setNeedsLayout();
+    layoutIfNeeded();
+    setNeedsDisplay();
+}
+
+gfx::Rect TableViewCell::groupRect() const {
+    gfx::Rect b = bounds();
+    if (!groupPosition_) return b;
+    return gfx::Rect(b.x() + kGroupInset, b.y(), std::max(0.0, b.width() - 2 * kGroupInset), b.height());
+}
+
+void TableViewCell::drawBackground(gfx::Canvas& canvas, const gfx::Rect& b, gfx::Color color,
+                                   double cornerRadius) {
+    if (!groupPosition_) {
+        View::drawBackground(canvas, b, color, cornerRadius);
+        return;
+    }
+    if (backgroundView_) return;
+    gfx::Rect g = groupRect().offsetBy(b.x() - bounds().x(), b.y() - bounds().y());
+    if (!color.isClear()) groupShape(canvas, g, *groupPosition_, color, false);
+}
+
 void TableViewCell::layoutSubviews() {
     View::layoutSubviews();
-    gfx::Rect b = bounds();
-    double h = b.height() - (separator_ ? 1 : 0);
-    double left = editing_ ? kEditingControlWidth : 0;
-    double right = b.width();
-    if (editingControl_) editingControl_->setFrame(gfx::Rect(0, 0, kEditingControlWidth, h));
+    gfx::Rect b = groupRect();
+    bool lastInGroup = groupPosition_ == TableViewCellGroupPosition::Single ||
+                       groupPosition_ == TableViewCellGroupPosition::Bottom;
+    double h = b.height() - (separator_ && !lastInGroup ? 1 : 0);
+    double left = b.x() + (editing_ ? kEditingControlWidth : 0);
+    double right = b.maxX();
+    if (editingControl_) editingControl_->setFrame(gfx::Rect(b.x(), 0, kEditingControlWidth, h));
     if (deleteButton_) {
         auto* button = static_cast<DeleteConfirmationButton*>(deleteButton_.get());
         double w = std::max(
@@ -335,7 +410,15 @@ void TableViewCell::render(gfx::Canvas& canvas) {
     View::render(canvas);
     if (!separator_ || isHidden() || !transform().isIdentity()) return;
     gfx::Rect f = frame();
-    canvas.fillRect(gfx::Rect(f.x(), f.maxY() - 1, f.width(), 1), separatorColor_);
+    if (!groupPosition_) {
+        canvas.fillRect(gfx::Rect(f.x(), f.maxY() - 1, f.width(), 1), separatorColor_);
+        return;
+    }
+    gfx::Rect g = groupRect().offsetBy(f.x() - bounds().x(), f.y() - bounds().y());
+    bool last = groupPosition_ == TableViewCellGroupPosition::Single ||
+                groupPosition_ == TableViewCellGroupPosition::Bottom;
+    if (!last) canvas.fillRect(gfx::Rect(g.x(), g.maxY() - 1, g.width(), 1), separatorColor_);
+    groupShape(canvas, g, *groupPosition_, separatorColor_, true);
 }
 
 }  // namespace ui

@@ -6,7 +6,16 @@
 // Highlight and selection show selectedBackgroundView (a blue or grey fill unless one is set) behind the
 // content, unless the selection style is None. The separator is drawn along the bottom edge, above the
 // content, as the table's separator style and colour say.
+//
+// In a grouped table the table tells each cell where it stands in its section's group. The cell still
+// spans the table's width, but its group (the background colour, the default selection, the background
+// views, the content view and the accessory) lies 10 points in from either side. The group's outer
+// corners are rounded (8 points: the top ones on the first row, the bottom ones on the last), a 1-point
+// border in the separator colour runs round the group, and separators part the rows inside it only;
+// separator style None takes border and lines away. A background view of the cell's own replaces the
+// drawn group background.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gfx/Color.h"
@@ -23,6 +32,8 @@ enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class TableViewCellSelectionStyle { None, Blue, Gray };
 enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
 enum class TableViewCellEditingStyle { None, Delete, Insert };
+// A row's place in its section's group in a grouped table.
+enum class TableViewCellGroupPosition { Single, Top, Middle, Bottom };
 
 class TableViewCell : public View {
 public:
@@ -72,13 +83,25 @@ public:
     std::shared_ptr<Control> deleteConfirmationButton() const { return deleteButton_; }
     std::shared_ptr<Control> editingControl() const { return editingControl_; }
 
+    static constexpr double kGroupInset = 10;
+    static constexpr double kGroupCornerRadius = 8;
+
     // Set by the table.
     void setSeparator(bool shown, gfx::Color color);
+    // Nothing in a plain table.
+    void setGroupPosition(std::optional<TableViewCellGroupPosition> position);
+    std::optional<TableViewCellGroupPosition> groupPosition() const { return groupPosition_; }
+    // The group's rectangle in the cell's bounds (the bounds in a plain table).
+    gfx::Rect groupRect() const;
     void setTable(const std::shared_ptr<TableView>& table) { table_ = table; }
     std::shared_ptr<TableView> table() const { return table_.lock(); }
 
     void layoutSubviews() override;
     void render(gfx::Canvas& canvas) override;
+
+protected:
+    void drawBackground(gfx::Canvas& canvas, const gfx::Rect& bounds, gfx::Color color,
+                        double cornerRadius) override;
 
 private:
     void updateSelectionBackground();
@@ -103,6 +126,7 @@ private:
     bool editing_ = false;
     bool separator_ = true;
     gfx::Color separatorColor_ = gfx::Color::white(0.88);
+    std::optional<TableViewCellGroupPosition> groupPosition_;
     std::weak_ptr<TableView> table_;
 };
 

@@ -359,6 +359,15 @@ void View::setNeedsDisplay() {
 
 void View::drawRect(gfx::Canvas&, const gfx::Rect&) {}
 
+void View::drawBackground(gfx::Canvas& canvas, const gfx::Rect& b, gfx::Color bg, double radius) {
+    if (bg.isClear()) return;
+    if (radius > 0) {
+        canvas.fillRoundedRect(b, radius, bg);
+    } else {
+        canvas.fillRect(b, bg);
+    }
+}
+
 void View::render(gfx::Canvas& canvas) {
     if (hidden_) return;
     double a = presentationAlpha();
@@ -373,14 +382,7 @@ void View::render(gfx::Canvas& canvas) {
     bool group = a < 1;
     if (group) canvas.beginTransparencyLayer(a);
     double radius = layer_.cornerRadius();
-    gfx::Color bg = presentationBackgroundColor();
-    if (!bg.isClear()) {
-        if (radius > 0) {
-            canvas.fillRoundedRect(b, radius, bg);
-        } else {
-            canvas.fillRect(b, bg);
-        }
-    }
+    drawBackground(canvas, b, presentationBackgroundColor(), radius);
     if (clipsToBounds_) {
         if (radius > 0) {
             canvas.clipToRoundedRect(b, radius);

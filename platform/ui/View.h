@@ -153,6 +153,10 @@ public:
     // Draws the view's own content in its bounds' coordinates, above the background and the layer's
     // contents and below the subviews. The default draws nothing.
     virtual void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect);
+    // Fills the background colour (rounded by the layer's corner radius) under everything else; a
+    // view whose background takes another shape draws it here.
+    virtual void drawBackground(gfx::Canvas& canvas, const gfx::Rect& bounds, gfx::Color color,
+                                double cornerRadius);
     // Draws the view and its subtree, with the canvas in the superview's coordinates, using the
     // presentation values of running animations.
     virtual void render(gfx::Canvas& canvas);

@@ -84,9 +84,44 @@ void ViewController::presentModalViewController(const std::shared_ptr<ViewContro
     presentViewController(vc, animated);
 }
 
+void ViewController::completePendingTransition() {
+    auto end = std::move(pendingTransition_);
+    pendingTransition_ = nullptr;
+    ++transitionSerial_;
+    if (end) end();
+}
+
+void ViewController::coverRoot() {
+    if (!isViewLoaded()) return;
+    auto window = view_->window();
+    if (!window) return;
+    auto root = view_;
+    for (auto s = root->superview(); s && s != window; s = s->superview()) root = s;
+    if (root->superview() != window) return;
+    auto& subs = window->subviews();
+    auto it = std::find(subs.begin(), subs.end(), root);
+    coveredRootAbove_.reset();
+    if (it != subs.end() && it + 1 != subs.end()) coveredRootAbove_ = *(it + 1);
+    coveredRoot_ = root;
+    coveredWindow_ = window;
+    window->removeRootQuietly(root);
+}
+
+void ViewController::uncoverRoot(const std::shared_ptr<View>& presentedView) {
+    auto root = std::move(coveredRoot_);
+    coveredRoot_.reset();
+    auto window = coveredWindow_.lock();
+    if (!root || !window || root->superview()) return;
+    auto above = coveredRootAbove_.lock();
+    if (!above || above->superview() != window) above = presentedView;
+    window->insertRootQuietly(root, above);
+}
+
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
                                            std::function<void()> completion) {
-    if (!vc || modal_ || vc.get() == this) return;
+    if (!vc || vc.get() == this) return;
+    completePendingTransition();
+    if (modal_) return;
     auto self = sharedAs<ViewController>();
     auto window = isViewLoaded() && view_->window() ? view_->window() : Window::keyWindow();
     if (!window) return;
@@ -96,22 +131,27 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     gfx::Rect frame = Screen::main().applicationFrame();
     viewWillDisappear(animated);
     vc->viewWillAppear(animated);
-    auto finish = [self, vc, completion] {
-        self->viewDidDisappear(true);
-        vc->viewDidAppear(true);
+    pendingTransition_ = [self, vc, completion, animated] {
+        self->coverRoot();
+        self->viewDidDisappear(animated);
+        vc->viewDidAppear(animated);
         if (completion) completion();
     };
     if (animated) {
         modalView->setFrame(frame.offsetBy(0, Screen::main().bounds().height()));
         window->addSubview(modalView);
+        unsigned serial = transitionSerial_;
+        std::weak_ptr<ViewController> weakSelf = self;
         View::animateWithDuration(
-            kModalDuration, [&] { modalView->setFrame(frame); }, [finish](bool) { finish(); });
+            kModalDuration, [&] { modalView->setFrame(frame); },
+            [weakSelf, serial](bool) {
+                auto s = weakSelf.lock();
+                if (s && s->transitionSerial_ == serial) s->completePendingTransition();
+            });
     } else {
         modalView->setFrame(frame);
         window->addSubview(modalView);
-        viewDidDisappear(false);
-        vc->viewDidAppear(false);
-        if (completion) completion();
+        completePendingTransition();
     }
 }
 
@@ -120,31 +160,53 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    completePendingTransition();
     if (!modal_) {
         if (auto presenting = presenting_.lock())
             presenting->dismissViewControllerAnimated(animated, completion);
         return;
     }
     auto self = sharedAs<ViewController>();
-    auto vc = modal_;
+    // The chain above this screen: everything it presents, directly or not. Slides in flight above
+    // end first, so that each screen has had its calls before it goes.
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto p = modal_; p; p = p->modal_) {
+        p->completePendingTransition();
+        chain.push_back(p);
+    }
+    auto top = chain.back();
+    // The screens between this one and the top one are off screen: they go without a word.
+    for (auto& p : chain) {
+        if (p == top) break;
+        p->coveredRoot_.reset();
+        p->modal_.reset();
+        if (p->isViewLoaded()) p->view_->removeFromSuperview();
+        p->presenting_.reset();
+    }
     modal_.reset();
-    vc->viewWillDisappear(animated);
+    auto topView = top->isViewLoaded() ? top->view() : nullptr;
+    uncoverRoot(topView && topView->window() ? topView : nullptr);
+    top->viewWillDisappear(animated);
     viewWillAppear(animated);
-    auto finish = [self, vc, completion, animated] {
-        if (vc->isViewLoaded()) vc->view()->removeFromSuperview();
-        vc->presenting_.reset();
-        vc->viewDidDisappear(animated);
+    pendingTransition_ = [self, top, completion, animated] {
+        if (top->isViewLoaded()) top->view()->removeFromSuperview();
+        top->presenting_.reset();
+        top->viewDidDisappear(animated);
         self->viewDidAppear(animated);
         if (completion) completion();
     };
-    if (animated && vc->isViewLoaded() && vc->view()->window()) {
-        auto v = vc->view();
-        gfx::Rect f = v->frame();
+    if (animated && topView && topView->window()) {
+        gfx::Rect f = topView->frame();
+        unsigned serial = transitionSerial_;
+        std::weak_ptr<ViewController> weakSelf = self;
         View::animateWithDuration(
-            kModalDuration, [&] { v->setFrame(f.offsetBy(0, Screen::main().bounds().height())); },
-            [finish](bool) { finish(); });
+            kModalDuration, [&] { topView->setFrame(f.offsetBy(0, Screen::main().bounds().height())); },
+            [weakSelf, serial](bool) {
+                auto s = weakSelf.lock();
+                if (s && s->transitionSerial_ == serial) s->completePendingTransition();
+            });
     } else {
-        finish();
+        completePendingTransition();
     }
 }
 

@@ -14,6 +14,7 @@
 namespace ui {
 
 class NavigationController;
+class Window;
 
 enum class InterfaceOrientation {
     Portrait = 1,
@@ -65,12 +66,21 @@ public:
     bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
     void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBar_ = hides; }
 
-    // Modal screens: the presented screen's view covers the window, sliding up from the bottom when
-    // animated (0.35 s); appearance calls go to both screens as for a push.
+    // Modal screens, always full screen: the presented screen's view covers the window, sliding up
+    // from the bottom when animated (0.35 s); appearance calls go to both screens as for a push. When
+    // the presented screen is in place, the view under the window that holds the presenter (its root,
+    // e.g. the tab shell's) is taken out of the window, and it is given back where it was when the
+    // dismissal begins; the window sends its controller no appearance calls for either move.
+    //
+    // A presentation or dismissal asked for while the previous one still slides first completes the
+    // one in flight (its did-appear and did-disappear calls and its completion come at once), so the
+    // calls always pair up in order and the presented screen never hears did-appear once it is gone.
     void presentModalViewController(const std::shared_ptr<ViewController>& vc, bool animated);
     void presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
                                std::function<void()> completion = {});
-    // Dismisses the screen this one presents, or, when it presents none, the one that presents it.
+    // Dismisses the screen this one presents, with every screen presented above it, or, when it
+    // presents none, the one that presents it. Only the top-most screen slides away and hears
+    // will- and did-disappear (those under it are off screen already); the completion comes once.
     void dismissModalViewControllerAnimated(bool animated);
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> modalViewController() const { return modal_; }
@@ -87,6 +97,18 @@ private:
     std::weak_ptr<ViewController> parent_;
     std::shared_ptr<ViewController> modal_;
     std::weak_ptr<ViewController> presenting_;
+    // The slide in flight (presentation or dismissal) of the screen this one presents: its end, and
+    // a serial so that a slide's late completion cannot end a later one.
+    std::function<void()> pendingTransition_;
+    unsigned transitionSerial_ = 0;
+    // The window root taken out for the presentation, and the sibling it lay under.
+    std::shared_ptr<View> coveredRoot_;
+    std::weak_ptr<View> coveredRootAbove_;
+    std::weak_ptr<Window> coveredWindow_;
+
+    void completePendingTransition();
+    void coverRoot();
+    void uncoverRoot(const std::shared_ptr<View>& presentedView);
     bool hidesBottomBar_ = false;
 };
 

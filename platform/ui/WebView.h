@@ -1,15 +1,30 @@
 #pragma once
 // A small web page viewer, not a browser engine: a page is fetched with the platform's HTTP client,
-// parsed as HTML and drawn as flowing text, headings, images and links inside a scroll view. Scripts are
-// not run, styles are not applied and forms are shown as their text only.
+// parsed as HTML and drawn as flowing text, headings, images, links, frames and simple forms inside a
+// scroll view. Scripts are not run and styles are not applied.
 //
 // Rules kept here:
-// - Every navigation (loadRequest, loadHTMLString, a tapped link, back, forward, reload) first asks the
-//   delegate's shouldStartLoadWithRequest with its navigation type; a refusal leaves everything as it
-//   was. A tap on a link is LinkClicked, and only a yes navigates.
-// - webViewDidStartLoad follows at once; webViewDidFinishLoad when the page's HTML has arrived and is
-//   laid out (images arrive later and only redraw), or didFailLoadWithError. A load replaced by another
-//   or stopped reports nothing more.
+// - Every load first asks the delegate's shouldStartLoadWithRequest with the address, the kind of load
+//   and whether it is the main frame's; a refusal leaves everything as it was. The kinds: a tapped link
+//   is LinkClicked, a submitted form FormSubmitted, back and forward BackForward, reload Reload, and
+//   everything else (loadRequest, loadHTMLString, a redirect, a frame's own load) Other.
+// - Redirects are followed by the view itself, at most 10 in a row: each target is offered as Other, in
+//   the frame that is loading. A refused redirect ends a main-frame load with didFailLoadWithError
+//   (kFrameLoadInterrupted); the page shown stays. The page's address (requestURL, the history entry)
+//   and the base of its relative links are the final address.
+// - webViewDidStartLoad follows at once (once per main-frame load, not per redirect); then
+//   webViewDidFinishLoad when the page's HTML has arrived and is laid out (images and frames arrive
+//   later and only redraw), or didFailLoadWithError. A load replaced by another or stopped reports
+//   nothing more.
+// - Frames (iframe, frame): once the page is shown, each frame's address is offered as an Other load
+//   that is not the main frame's; an allowed one is fetched (redirects as above) and its text and links
+//   are shown in the frame's box. A link tapped inside a frame is offered as LinkClicked, not main
+//   frame, and loads into that frame. A frame refused or not yet loaded shows a link to its address, which
+//   is a link of the page itself. Frame loads call neither did-start nor did-finish.
+// - Forms: text inputs are text fields on the page; a submit button (or the return key in a form's
+//   field) sends a GET form: its action address with the query replaced by the named fields, hidden
+//   inputs and the pressed button's name and value, form-encoded in document order, as a FormSubmitted
+//   main-frame load. POST forms are not submitted (their buttons do nothing).
 // - Only http and https addresses are fetched; any other fails with the unsupported-address error.
 // - A link to the same page with another fragment scrolls to the anchor without loading.
 // - An HTTP error status still shows the page the server sent, as browsers do.
@@ -30,6 +45,7 @@ class HttpRequest;
 
 namespace ui {
 
+class TextField;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -38,6 +54,8 @@ struct WebError {
     static constexpr int kTimedOut = -1001;
     static constexpr int kUnsupportedURL = -1002;
     static constexpr int kCannotConnect = -1004;
+    static constexpr int kTooManyRedirects = -1007;
+    static constexpr int kFrameLoadInterrupted = 102;
     static constexpr int kUnknown = -1;
     int code = kUnknown;
     std::string description;
@@ -47,9 +65,10 @@ struct WebError {
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
-    virtual bool shouldStartLoadWithRequest(WebView& webView, const std::string& url,
-                                            WebViewNavigationType type) {
-        return (void)webView, (void)url, (void)type, true;
+    // url: the absolute address about to load; isMainFrame: false for a frame's load.
+    virtual bool shouldStartLoadWithRequest(WebView& webView, const std::string& url, WebViewNavigationType type,
+                                            bool isMainFrame) {
+        return (void)webView, (void)url, (void)type, (void)isMainFrame, true;
     }
     virtual void webViewDidStartLoad(WebView& webView) { (void)webView; }
     virtual void webViewDidFinishLoad(WebView& webView) { (void)webView; }
@@ -83,8 +102,15 @@ public:
     std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
     const HtmlDocument& document() const { return document_; }
     const HtmlLayout& pageLayout() const { return layout_; }
-    // What a tap on a link does; the driver may call it with a link's address.
-    void linkClicked(const std::string& url);
+    // What a tap on a link does; the driver may call it with a link's address. frame: the frame the
+    // link is in, -1 for the page's own.
+    void linkClicked(const std::string& url, int frame = -1);
+    // The address each frame shows now (empty until loaded), by frame number.
+    std::vector<std::string> frameURLs() const;
+    // The text field of a form's input block, once the page is shown.
+    std::shared_ptr<TextField> fieldForBlock(size_t block) const;
+    // What the submit button of a block does.
+    void submitForm(size_t buttonBlock);
     // The link at a point in the web view's coordinates; empty when none.
     std::string linkAtPoint(gfx::Point p) const;
 
@@ -98,9 +124,21 @@ private:
         std::string html;
     };
 
-    bool ask(const std::string& url, WebViewNavigationType type);
+    class FieldReturn;
+    struct Frame {
+        std::string url;
+        std::shared_ptr<net::HttpRequest> request;
+    };
+
+    bool ask(const std::string& url, WebViewNavigationType type, bool mainFrame = true);
     void navigate(const std::string& url, WebViewNavigationType type, std::optional<int> historyIndex);
     void startFetch(const std::string& url, std::optional<int> historyIndex, bool replaceEntry);
+    void fetchMain(const std::string& url, int hops, std::optional<int> historyIndex, bool replaceEntry);
+    void loadFrame(int frame, const std::string& url, int hops);
+    void showFrame(int frame, const std::string& url, const std::string& html);
+    void loadFrames();
+    void makeFields();
+    void placeFields();
     // Goes to a history entry again (reload, back, forward).
     void revisit(int index, WebViewNavigationType type, bool replaceEntry);
     void commit(const std::string& html, const Entry& entry, std::optional<int> historyIndex,
@@ -124,6 +162,9 @@ private:
     bool loading_ = false;
     unsigned generation_ = 0;
     double laidOutWidth_ = -1;
+    std::vector<Frame> frames_;
+    std::vector<std::pair<size_t, std::shared_ptr<TextField>>> fields_;
+    std::shared_ptr<FieldReturn> fieldReturn_;
 };
 
 }  // namespace ui

@@ -98,15 +98,34 @@ void Window::sendAppearance(ViewController& vc, bool appearing) {
     }
 }
 
+void Window::removeRootQuietly(const std::shared_ptr<View>& root) {
+    if (!root || root->superview().get() != this) return;
+    auto keep = root;
+    quiet_ = true;
+    root->removeFromSuperview();
+    quiet_ = false;
+}
+
+void Window::insertRootQuietly(const std::shared_ptr<View>& root, const std::shared_ptr<View>& below) {
+    if (!root) return;
+    quiet_ = true;
+    if (below && below->superview().get() == this) {
+        insertSubviewBelowSubview(root, below);
+    } else {
+        addSubview(root);
+    }
+    quiet_ = false;
+}
+
 void Window::didAddSubview(View* subview) {
-    if (!visible_) return;
+    if (!visible_ || quiet_) return;
     auto vc = subview->owningViewController();
     if (vc && vc->isViewLoaded() && vc->view().get() == subview && !vc->presentingViewController())
         sendAppearance(*vc, true);
 }
 
 void Window::willRemoveSubview(View* subview) {
-    if (!visible_) return;
+    if (!visible_ || quiet_) return;
     if (std::any_of(overlays_.begin(), overlays_.end(), [&](auto& o) { return o.get() == subview; })) return;
     auto vc = subview->owningViewController();
     if (vc && vc->isViewLoaded() && vc->view().get() == subview && !vc->presentingViewController())

@@ -44,6 +44,12 @@ public:
     // Replaces the root controller's view (the old one is removed), sizing the new one to the window.
     void setRootViewController(const std::shared_ptr<ViewController>& vc);
 
+    // A full-screen presentation takes the root view under it out of the window and gives it back
+    // under the view given (or on top when none): its controller hears of it from the presentation,
+    // so the window sends no appearance calls for these moves.
+    void removeRootQuietly(const std::shared_ptr<View>& root);
+    void insertRootQuietly(const std::shared_ptr<View>& root, const std::shared_ptr<View>& below);
+
     // Overlays, newest on top.
     void addOverlay(const std::shared_ptr<View>& view);
     void removeOverlay(const View* view);
@@ -89,6 +95,7 @@ private:
     void sendAppearance(ViewController& vc, bool appearing);
 
     bool visible_ = false;
+    bool quiet_ = false;
     std::shared_ptr<ViewController> rootViewController_;
     std::vector<std::shared_ptr<View>> overlays_;
     std::vector<Tracked> tracked_;

@@ -208,6 +208,47 @@ TEST_F(CanvasText, AttributedRunsTakeTheirColours) {
     EXPECT_TRUE(red);
 }
 
+// The mean x of the ink in a band of rows (points), or -1 without ink.
+double inkCentre(const Surface& s, double top, double bottom) {
+    double sum = 0;
+    int n = 0;
+    for (int y = int(top * s.scale()); y < int(bottom * s.scale()); ++y)
+        for (int x = 0; x < s.pixelWidth(); ++x)
+            if (s.pixelAt(x, y).a > 0.5) sum += x, ++n;
+    return n ? sum / n / s.scale() : -1;
+}
+
+TEST(Canvas, TheItalicFaceSlantsUprightStrokesToTheRight) {
+    struct Case {
+        const char* text;
+        Font font;
+        bool slanted;
+    };
+    const Case cases[] = {
+        {"l", Font::systemFont(40), false},
+        {"l", Font::italicSystemFont(40), true},
+        {"丨", Font::italicSystemFont(40), true},
+        {"l", Font::boldSystemFont(40).fontWithTraits(true, true), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.slanted ? " slanted" : " upright"));
+        Surface s(60, 60);
+        s.canvas().drawString(std::string_view(c.text), {20, 5}, c.font, Color::blackColor());
+        double top = inkCentre(s, 10, 20), bottom = inkCentre(s, 35, 45);
+        ASSERT_GT(top, 0);
+        ASSERT_GT(bottom, 0);
+        if (c.slanted) {
+            EXPECT_GT(top - bottom, 2);
+        } else {
+            EXPECT_NEAR(top, bottom, 0.5);
+        }
+    }
+    EXPECT_TRUE(Font::italicSystemFont(12).isItalic());
+    EXPECT_FALSE(Font::italicSystemFont(12).isBold());
+    EXPECT_TRUE(Font::italicSystemFont(12).fontWithSize(20).isItalic());
+    EXPECT_FALSE(Font::italicSystemFont(12) == Font::systemFont(12));
+}
+
 TEST(Surface, WritesAPngThatReadsBack) {
     gfxtest::TempResources res;
     Surface s(10, 5);

@@ -11,6 +11,7 @@
 #include "support/TempHome.h"
 #include "foundation/RunLoop.h"
 #include "ui/Label.h"
+#include "ui/WebView.h"
 
 namespace {
 
@@ -156,6 +157,39 @@ TEST(DriverInput, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
     fnd::RunLoop::main().setExceptionHandler({});
     window->removeFromSuperview();
     EXPECT_EQ(caught, std::vector<std::string>{"tap"});
+}
+
+// A web page's links are tapped by their text, in the page or in a frame, scrolled into view first.
+TEST(DriverWebLinks, ALinkIsTappedByItsTextAsAUserWould) {
+    folia::test::TempHome home;
+    host::Headless headless;
+    struct Links : ui::WebViewDelegate {
+        std::vector<std::string> asked;
+        bool shouldStartLoadWithRequest(ui::WebView&, const std::string& url, ui::WebViewNavigationType type,
+                                        bool mainFrame) override {
+            if (type == ui::WebViewNavigationType::LinkClicked) asked.push_back(url + (mainFrame ? "" : " frame"));
+            return type != ui::WebViewNavigationType::LinkClicked;
+        }
+    };
+    auto links = std::make_shared<Links>();
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    auto web = ui::make<ui::WebView>(gfx::Rect(0, 20, 320, 400));
+    web->setDelegate(links);
+    window->addSubview(web);
+    window->makeKeyAndVisible();
+    std::string filler;
+    for (int i = 0; i < 60; ++i) filler += "<p>第" + std::to_string(i) + "段</p>";
+    web->loadHTMLString("<p><a href='/top'>书 架</a></p>" + filler + "<p>末 <a href='/end'>下一页</a></p>",
+                        "http://site.example/");
+    headless.driver().advance(0.1);
+    ASSERT_EQ(web->document().links().size(), 2u);
+
+    EXPECT_TRUE(headless.driver().tapText("书 架"));
+    EXPECT_TRUE(headless.driver().tapText("下一页"));
+    EXPECT_GT(web->scrollView()->contentOffset().y, 0) << "scrolled to the link";
+    EXPECT_FALSE(headless.driver().tapWebLink("末"));
+    EXPECT_EQ(links->asked, (std::vector<std::string>{"http://site.example/top", "http://site.example/end"}));
+    window->removeFromSuperview();
 }
 
 }  // namespace

@@ -243,4 +243,96 @@ TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
     EXPECT_EQ(m->view()->superview(), nullptr);
 }
 
+TEST_F(NavigationTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsInOrder) {
+    for (bool animatedDismissal : {false, true}) {
+        SCOPED_TRACE(animatedDismissal);
+        auto a = screen("A"), m = screen("M");
+        window->addSubview(a->view());
+        log.clear();
+        int presented = 0;
+        a->presentViewController(m, true, [&] { ++presented; });
+        clock.advance(0.1);
+        m->dismissModalViewControllerAnimated(animatedDismissal);
+        clock.advance(1);
+        std::string d = animatedDismissal ? "(1)" : "(0)";
+        EXPECT_EQ(log, (Log{"M.viewDidLoad", "A.viewWillDisappear(1)", "M.viewWillAppear(1)",
+                            "A.viewDidDisappear(1)", "M.viewDidAppear(1)", "M.viewWillDisappear" + d,
+                            "A.viewWillAppear" + d, "M.viewDidDisappear" + d, "A.viewDidAppear" + d}));
+        EXPECT_EQ(presented, 1);
+        EXPECT_EQ(m->view()->superview(), nullptr);
+        EXPECT_EQ(a->view()->superview(), window);
+        EXPECT_EQ(a->modalViewController(), nullptr);
+        EXPECT_EQ(m->presentingViewController(), nullptr);
+        a->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(NavigationTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsInOrder) {
+    auto a = screen("A"), m = screen("M"), n = screen("N");
+    window->addSubview(a->view());
+    a->presentModalViewController(m, false);
+    log.clear();
+    m->dismissModalViewControllerAnimated(true);
+    clock.advance(0.1);
+    a->presentModalViewController(n, true);
+    clock.advance(1);
+    EXPECT_EQ(log, (Log{"M.viewWillDisappear(1)", "A.viewWillAppear(1)", "M.viewDidDisappear(1)",
+                        "A.viewDidAppear(1)", "N.viewDidLoad", "A.viewWillDisappear(1)",
+                        "N.viewWillAppear(1)", "A.viewDidDisappear(1)", "N.viewDidAppear(1)"}));
+    EXPECT_EQ(m->view()->superview(), nullptr);
+    EXPECT_EQ(n->view()->superview(), window);
+    EXPECT_EQ(a->modalViewController(), n);
+}
+
+TEST_F(NavigationTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
+    auto a = screen("A"), b = screen("B"), c = screen("C");
+    window->addSubview(a->view());
+    a->presentModalViewController(b, false);
+    b->presentModalViewController(c, true);
+    clock.advance(1);
+    log.clear();
+    int done = 0;
+    // Asked of the middle screen, which presents one: the one it presents goes, and all above it.
+    a->dismissViewControllerAnimated(true, [&] { ++done; });
+    EXPECT_EQ(log, (Log{"C.viewWillDisappear(1)", "A.viewWillAppear(1)"}));
+    EXPECT_EQ(a->view()->superview(), window);  // back behind the sliding screen
+    clock.advance(1);
+    EXPECT_EQ(log, (Log{"C.viewWillDisappear(1)", "A.viewWillAppear(1)", "C.viewDidDisappear(1)",
+                        "A.viewDidAppear(1)"}));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(b->view()->superview(), nullptr);
+    EXPECT_EQ(c->view()->superview(), nullptr);
+    EXPECT_EQ(a->modalViewController(), nullptr);
+    EXPECT_EQ(b->modalViewController(), nullptr);
+    EXPECT_EQ(b->presentingViewController(), nullptr);
+    EXPECT_EQ(c->presentingViewController(), nullptr);
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<View>>{a->view()}));
+}
+
+TEST_F(NavigationTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWindowUntilDismissed) {
+    auto below = make<View>(), above = make<View>();
+    auto a = screen("A"), m = screen("M");
+    auto nav = make<NavigationController>(a);
+    window->addSubview(below);
+    window->addSubview(nav->view());
+    window->addSubview(above);
+    log.clear();
+    a->presentModalViewController(m, true);
+    // While the screen slides in, the presenter is still seen under it.
+    EXPECT_EQ(nav->view()->superview(), window);
+    clock.advance(1);
+    EXPECT_EQ(nav->view()->superview(), nullptr);
+    EXPECT_EQ(a->view()->window(), nullptr);
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<View>>{below, above, m->view()}));
+    m->dismissModalViewControllerAnimated(true);
+    // Given back where it was, before the dismissal slides.
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<View>>{below, nav->view(), above, m->view()}));
+    clock.advance(1);
+    EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<View>>{below, nav->view(), above}));
+    // The root's own controller heard nothing from the window: only the presentation's calls came.
+    EXPECT_EQ(log, (Log{"M.viewDidLoad", "A.viewWillDisappear(1)", "M.viewWillAppear(1)",
+                        "A.viewDidDisappear(1)", "M.viewDidAppear(1)", "M.viewWillDisappear(1)",
+                        "A.viewWillAppear(1)", "M.viewDidDisappear(1)", "A.viewDidAppear(1)"}));
+}
+
 }  // namespace

@@ -212,4 +212,83 @@ TEST_F(PagedTapTest, ATapAfterADragOnTheSamePageIsSeen) {
     EXPECT_EQ(taps_, std::vector<int>{0});
 }
 
+TEST_F(PagedTapTest, ASlideStoppedByATouchSettlesOnAPageWhenReleased) {
+    for (double stopAfter : {0.02, 0.08, 0.15}) {
+        SCOPED_TRACE(stopAfter);
+        scroll_->setContentOffset({0, 0});
+        recorder_->calls.clear();
+        drag({300, 240}, {220, 240}, 0.1, 5);
+        clock_.advance(stopAfter);
+        double x = scroll_->contentOffset().x;
+        ASSERT_GT(x, 0);
+        ASSERT_LT(x, 320);
+        touch(TouchPhase::Began, {160, 240});
+        EXPECT_EQ(scroll_->contentOffset().x, x);  // the touch holds the content where it is
+        clock_.advance(0.2);
+        touch(TouchPhase::Ended, {160, 240});
+        clock_.advance(1);
+        EXPECT_TRUE(scroll_->contentOffset().x == 0 || scroll_->contentOffset().x == 320)
+            << scroll_->contentOffset().x;
+        EXPECT_FALSE(scroll_->isDecelerating());
+        EXPECT_EQ(recorder_->calls.back(), "didEndDecelerating");
+    }
+}
+
+TEST_F(ScrollViewTest, AScrollViewStoppedPastItsEdgeSpringsBackWhenReleased) {
+    drag({160, 100}, {160, 400}, 0.5);  // pulled down past the top
+    clock_.advance(0.05);
+    ASSERT_LT(scroll_->contentOffset().y, 0);
+    touch(TouchPhase::Began, {160, 240});
+    touch(TouchPhase::Ended, {160, 240});
+    clock_.advance(1);
+    EXPECT_EQ(scroll_->contentOffset().y, 0);
+    EXPECT_FALSE(scroll_->isDecelerating());
+}
+
+TEST_F(ScrollViewTest, ANewContentInsetBringsTheOffsetBackIntoRange) {
+    struct Case {
+        const char* name;
+        gfx::EdgeInsets before, after;
+        Point offset, expected;
+    };
+    // Content 320 x 1000 in a 320 x 480 view: at rest the offset runs from -top to 520 + bottom.
+    const Case cases[] = {
+        {"a footer's bottom inset removed", {0, 0, 65, 0}, {}, {0, 585}, {0, 520}},
+        {"a header's top inset removed", {65, 0, 0, 0}, {}, {0, -65}, {0, 0}},
+        {"in range stays", {0, 0, 65, 0}, {}, {0, 300}, {0, 300}},
+        {"a larger inset keeps the offset", {}, {0, 0, 65, 0}, {0, 520}, {0, 520}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll_->setContentInset(c.before);
+        scroll_->setContentOffset(c.offset);
+        scroll_->setContentInset(c.after);
+        EXPECT_EQ(scroll_->contentOffset(), c.expected);
+    }
+
+    // Inside an animation block the offset moves on the clock.
+    scroll_->setContentInset({0, 0, 65, 0});
+    scroll_->setContentOffset({0, 585});
+    ui::View::animateWithDuration(0.3, [&] { scroll_->setContentInset({}); });
+    EXPECT_EQ(scroll_->contentOffset().y, 520);
+    clock_.advance(0.15);
+    EXPECT_GT(scroll_->presentationBounds().y(), 520);
+    EXPECT_LT(scroll_->presentationBounds().y(), 585);
+    clock_.advance(0.3);
+    EXPECT_EQ(scroll_->presentationBounds().y(), 520);
+
+    // During a drag the inset leaves the offset alone, even past the edge.
+    scroll_->setContentOffset({0, 0});
+    touch(TouchPhase::Began, {160, 100});
+    for (int i = 1; i <= 10; ++i) {
+        clock_.advance(0.02);
+        touch(TouchPhase::Moved, {160, 100.0 + 30 * i});
+    }
+    double pulled = scroll_->contentOffset().y;
+    ASSERT_LT(pulled, 0);
+    scroll_->setContentInset({0, 0, 0, 0});
+    EXPECT_EQ(scroll_->contentOffset().y, pulled);
+    touch(TouchPhase::Ended, {160, 400});
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "gfx/Surface.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
@@ -263,6 +265,263 @@ TEST_F(TableViewTest, ATapElsewhereEndsTheSwipeWithoutSelecting) {
     source_->log.clear();
     swipe({250, 20 + 10}, -60);
     EXPECT_TRUE(source_->log.empty()) << "no swipe without a data source that commits";
+}
+
+TEST_F(TableViewTest, ReloadDataClearsTheSelection) {
+    table_->reloadData();
+    tap({100, 20 + 44 * 2 + 10});
+    ASSERT_EQ(table_->indexPathForSelectedRow(), (IndexPath{0, 2}));
+    table_->reloadData();
+    EXPECT_FALSE(table_->indexPathForSelectedRow());
+    for (auto& cell : table_->visibleCells()) EXPECT_FALSE(cell->isSelected());
+}
+
+TEST_F(TableViewTest, RowUpdatesAskCellsOnlyForRowsThatComeIntoView) {
+    struct Case {
+        const char* name;
+        int rowsAfter;  // section 0 after the update; it holds 30 before
+        std::vector<IndexPath> deleted, inserted, reloaded;
+        std::vector<std::string> asked;
+        // What the cell now shown at 0.2 was made for, and where the selected row 0.5 went.
+        std::string textAt2;
+        std::optional<IndexPath> selected;
+    };
+    // Rows 0 to 10 are on screen (header 20, rows 44, 480 points).
+    const std::vector<Case> cases = {
+        {"delete 0.2", 29, {{0, 2}}, {}, {}, {"0.10"}, "row 0.3", IndexPath{0, 4}},
+        {"insert 0.0", 31, {}, {{0, 0}}, {}, {"0.0"}, "row 0.1", IndexPath{0, 6}},
+        {"delete 0.2 and insert 0.5 together", 30, {{0, 2}}, {{0, 5}}, {}, {"0.5"}, "row 0.3",
+         IndexPath{0, 4}},
+        {"delete the selected row", 29, {{0, 5}}, {}, {}, {"0.10"}, "row 0.2", std::nullopt},
+        {"reload 0.2", 30, {}, {}, {{0, 2}}, {"0.2"}, "row 0.2", IndexPath{0, 5}},
+        {"delete in the section below the screen", 30, {}, {}, {}, {}, "row 0.2", IndexPath{0, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source_->rows = {30, 30};
+        table_->reloadData();
+        table_->selectRowAtIndexPath(IndexPath{0, 5}, false, ui::TableViewScrollPosition::None);
+        // Texts of the shown cells say which row they were made for.
+        for (auto& cell : table_->visibleCells())
+            cell->textLabel()->setText("row " + path(*table_->indexPathForCell(cell.get())));
+        source_->rows[0] = c.rowsAfter;
+        if (c.deleted.empty() && c.inserted.empty() && c.reloaded.empty()) source_->rows[1] = 29;
+        source_->log.clear();
+        table_->beginUpdates();
+        table_->deleteRowsAtIndexPaths(c.deleted, ui::TableViewRowAnimation::Fade);
+        table_->insertRowsAtIndexPaths(c.inserted, ui::TableViewRowAnimation::Fade);
+        table_->reloadRowsAtIndexPaths(c.reloaded, ui::TableViewRowAnimation::Fade);
+        if (c.deleted.empty() && c.inserted.empty() && c.reloaded.empty())
+            table_->deleteRowsAtIndexPaths({{1, 0}}, ui::TableViewRowAnimation::Fade);
+        EXPECT_TRUE(cellsAsked().empty()) << "nothing happens before endUpdates";
+        table_->endUpdates();
+        EXPECT_EQ(cellsAsked(), c.asked);
+        EXPECT_EQ(table_->numberOfRowsInSection(0), c.rowsAfter);
+        EXPECT_EQ(table_->visibleCells().size(), 11u);
+        ASSERT_TRUE(table_->cellForRowAtIndexPath({0, 2}));
+        EXPECT_EQ(table_->cellForRowAtIndexPath({0, 2})->textLabel()->text(), c.textAt2);
+        EXPECT_EQ(table_->cellForRowAtIndexPath({0, 2})->frame().y(), 20 + 44 * 2);
+        EXPECT_EQ(table_->indexPathForSelectedRow(), c.selected);
+    }
+}
+
+TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyError) {
+    struct Case {
+        const char* name;
+        std::vector<int> rowsAfter;
+        std::vector<IndexPath> deleted, inserted;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"count unchanged after a delete", {30, 30}, {{0, 2}}, {},
+         "Invalid update: invalid number of rows in section 0.  The number of rows contained in an existing "
+         "section after the update (30) must be equal to the number of rows contained in that section before "
+         "the update (30), plus or minus the number of rows inserted or deleted from that section (0 "
+         "inserted, 1 deleted)."},
+        {"a count grown beside a reload of 0.0", {30, 31}, {}, {},
+         "Invalid update: invalid number of rows in section 1.  The number of rows contained in an existing "
+         "section after the update (31) must be equal to the number of rows contained in that section before "
+         "the update (30), plus or minus the number of rows inserted or deleted from that section (0 "
+         "inserted, 0 deleted)."},
+        {"a deleted row that never was", {29, 30}, {{0, 40}}, {},
+         "attempt to delete row 40 from section 0 which only contains 30 rows before the update"},
+        {"an inserted row past the end", {31, 30}, {}, {{0, 40}},
+         "attempt to insert row 40 into section 0, but there are only 31 rows in section 0 after the update"},
+        {"a section gone", {30}, {{0, 1}}, {},
+         "Invalid update: invalid number of sections.  The number of sections contained in the table view "
+         "after the update (1) must be equal to the number of sections contained in the table view before "
+         "the update (2), plus or minus the number of sections inserted or deleted (0 inserted, 0 deleted)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        source_->rows = {30, 30};
+        table_->reloadData();
+        auto shown = table_->visibleCells();
+        source_->rows = c.rowsAfter;
+        source_->log.clear();
+        try {
+            if (!c.inserted.empty()) {
+                table_->insertRowsAtIndexPaths(c.inserted, ui::TableViewRowAnimation::Fade);
+            } else if (!c.deleted.empty()) {
+                table_->deleteRowsAtIndexPaths(c.deleted, ui::TableViewRowAnimation::Fade);
+            } else {
+                table_->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const ui::InternalInconsistencyError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_TRUE(cellsAsked().empty());
+        EXPECT_EQ(table_->visibleCells(), shown) << "the table stays as it was";
+        EXPECT_EQ(table_->numberOfRowsInSection(0), 30);
+    }
+
+    // Raised in work the run loop dispatches (a tap, a reply), the error reaches the loop's exception
+    // handler, where the crash hooks take it.
+    source_->rows = {30, 30};
+    table_->reloadData();
+    std::string caught;
+    fnd::RunLoop::main().setExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const ui::InternalInconsistencyError& ex) {
+            caught = ex.what();
+        } catch (...) {
+        }
+    });
+    fnd::RunLoop::main().post([&] { table_->deleteRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade); });
+    fnd::RunLoop::main().runOnce(0);
+    fnd::RunLoop::main().setExceptionHandler({});
+    EXPECT_EQ(caught.rfind("Invalid update: invalid number of rows in section 0.", 0), 0u) << caught;
+}
+
+// A grouped menu of three sections (3, 4 and 1 rows of 45 points), drawn over a known ground.
+class GroupedTableTest : public ::testing::Test {
+protected:
+    struct Menu : ui::TableViewDataSource, ui::TableViewDelegate {
+        std::vector<int> rows = {3, 4, 1};
+        int numberOfSectionsInTableView(TableView&) override { return static_cast<int>(rows.size()); }
+        int numberOfRowsInSection(TableView&, int s) override { return rows[s]; }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath&) override {
+            auto cell = t.dequeueReusableCellWithIdentifier("Cell1");
+            if (!cell) cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+            cell->textLabel()->setText("");
+            return cell;
+        }
+        std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) override { return 45; }
+    };
+
+    void SetUp() override {
+        window_ = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+        window_->makeKeyAndVisible();
+        table_ = ui::make<TableView>(gfx::Rect(0, 0, 320, 480), ui::TableViewStyle::Grouped);
+        table_->setDataSource(menu_);
+        table_->setDelegate(menu_);
+        window_->addSubview(table_);
+        table_->reloadData();
+    }
+    gfx::Color at(double x, double y) {
+        surface_.clear(gfx::Color::blackColor());
+        table_->render(surface_.canvas());
+        return surface_.colorAtPoint(x, y);
+    }
+
+    fnd::ManualClockScope clock_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<TableView> table_;
+    std::shared_ptr<Menu> menu_ = std::make_shared<Menu>();
+    gfx::Surface surface_{320, 480};
+};
+
+TEST_F(GroupedTableTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
+    EXPECT_EQ(table_->rectForHeaderInSection(0), gfx::Rect(0, 0, 320, 10));
+    EXPECT_EQ(table_->rectForRowAtIndexPath({0, 0}), gfx::Rect(0, 10, 320, 45));
+    EXPECT_EQ(table_->rectForFooterInSection(0), gfx::Rect(0, 145, 320, 10));
+    EXPECT_EQ(table_->rectForRowAtIndexPath({1, 0}).y(), 165);
+    EXPECT_EQ(table_->rectForRowAtIndexPath({2, 0}).y(), 165 + 4 * 45 + 20);
+    EXPECT_EQ(table_->contentSize().height, 365 + 45 + 10);
+
+    using P = ui::TableViewCellGroupPosition;
+    const std::vector<std::pair<IndexPath, P>> positions = {
+        {{0, 0}, P::Top}, {{0, 1}, P::Middle}, {{0, 2}, P::Bottom}, {{1, 3}, P::Bottom}, {{2, 0}, P::Single}};
+    for (auto& [ip, pos] : positions) {
+        SCOPED_TRACE(path(ip));
+        auto cell = table_->cellForRowAtIndexPath(ip);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->groupPosition(), pos);
+        EXPECT_EQ(cell->frame().width(), 320);
+        EXPECT_EQ(cell->contentView()->frame().x(), 10);
+        EXPECT_EQ(cell->contentView()->frame().width(), 300);
+    }
+    // A background view of the cell's own covers its group.
+    auto cell = table_->cellForRowAtIndexPath({2, 0});
+    cell->setBackgroundView(ui::make<ui::View>());
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->backgroundView()->frame(), gfx::Rect(10, 0, 300, 45));
+
+    // Heights the delegate does not give stay the table's own, which it may set.
+    table_->setSectionHeaderHeight(30);
+    table_->setSectionFooterHeight(0);
+    table_->reloadData();
+    EXPECT_EQ(table_->rectForRowAtIndexPath({1, 0}).y(), 30 + 135 + 30);
+}
+
+TEST_F(GroupedTableTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround) {
+    gfx::Color ground = gfx::Color::groupTableViewBackgroundColor();
+    gfx::Color white = gfx::Color::whiteColor();
+    gfx::Color line = table_->separatorColor();
+    struct Probe {
+        const char* what;
+        double x, y;
+        gfx::Color expected;
+    };
+    const std::vector<Probe> probes = {
+        {"the margin beside a group", 5, 30, ground},
+        {"the space above the first group", 160, 5, ground},
+        {"the space between groups", 160, 160, ground},
+        {"inside a row", 160, 30, white},
+        {"the rounded top-left corner of the first row", 10.5, 10.5, ground},
+        {"the square corner of a middle row", 12, 56, white},
+        {"the rounded bottom-right corner of a group", 309.5, 144.5, ground},
+        {"the group's left border", 10.2, 80, line},
+        {"a separator inside the group", 160, 54.2, line},
+        {"the group's bottom border", 160, 144.2, line},
+    };
+    for (auto& p : probes) {
+        SCOPED_TRACE(p.what);
+        gfx::Color c = at(p.x, p.y);
+        EXPECT_NEAR(c.r, p.expected.r, 0.03);
+        EXPECT_NEAR(c.g, p.expected.g, 0.03);
+        EXPECT_NEAR(c.b, p.expected.b, 0.03);
+    }
+    // Without separators neither border nor lines are drawn; the section header does not stay pinned.
+    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    EXPECT_NEAR(at(10.2, 80).r, 1, 0.03);
+    EXPECT_NEAR(at(160, 54.2).r, 1, 0.03);
+}
+
+TEST_F(GroupedTableTest, TheSelectionTakesTheShapeOfTheRowAndHeadersScrollWithTheirRows) {
+    auto cell = table_->cellForRowAtIndexPath({0, 0});
+    cell->setSelected(true);
+    gfx::Color blue = at(160, 30);
+    EXPECT_LT(blue.r, 0.2);
+    EXPECT_GT(blue.b, 0.8);
+    EXPECT_NEAR(at(10.5, 10.5).r, gfx::Color::groupTableViewBackgroundColor().r, 0.03) << "rounded corner";
+    EXPECT_NEAR(at(5, 30).r, gfx::Color::groupTableViewBackgroundColor().r, 0.03) << "outside the group";
+
+    struct WithHeader : Menu {
+        std::shared_ptr<ui::View> viewForHeaderInSection(TableView&, int) override {
+            return ui::make<ui::View>();
+        }
+    };
+    auto headed = std::make_shared<WithHeader>();
+    table_->setDataSource(headed);
+    table_->setDelegate(headed);
+    table_->reloadData();
+    table_->setContentOffset({0, 60});
+    EXPECT_EQ(table_->headerViewForSection(1)->frame(), gfx::Rect(0, 155, 320, 10));
+    table_->setContentOffset({0, 170});
+    EXPECT_EQ(table_->headerViewForSection(1)->frame().y(), 155) << "not pinned";
 }
 
 }  // namespace

@@ -82,4 +82,50 @@ TEST_F(HtmlLayoutTest, ImagesTakeTheirSizeScaledToTheWidth) {
     EXPECT_EQ(f[1].frame.size, (gfx::Size{50, 20}));
 }
 
+TEST_F(HtmlLayoutTest, ItalicAndEmphasisAreDrawnInTheItalicFace) {
+    struct Case {
+        const char* html;
+        bool bold, italic;
+    };
+    const Case cases[] = {
+        {"<p>正</p>", false, false},          {"<p><i>斜</i></p>", false, true},
+        {"<p><em>斜</em></p>", false, true},  {"<p><b><i>粗斜</i></b></p>", true, true},
+        {"<h2><em>题</em></h2>", true, true}, {"<p><a href='/x'><i>链</i></a></p>", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.html);
+        HtmlLayout layout = HtmlLayout::layout(HtmlDocument::parse(c.html, "http://h/"), 200);
+        ASSERT_FALSE(layout.fragments().empty());
+        for (auto& f : layout.fragments()) {
+            EXPECT_EQ(f.font.isItalic(), c.italic);
+            EXPECT_EQ(f.font.isBold(), c.bold);
+        }
+    }
+}
+
+TEST_F(HtmlLayoutTest, FramesAreBoxesAndFormControlsHaveTheirOwnLines) {
+    HtmlDocument doc = HtmlDocument::parse(
+        "<iframe src='/f.html' title='框'></iframe><form action='/s'><input name=q><input type=submit value=找>"
+        "</form>",
+        "http://h/p");
+    ASSERT_EQ(doc.frameSources(), std::vector<std::string>{"http://h/f.html"});
+    HtmlLayout layout = HtmlLayout::layout(doc, 320);
+    auto& f = layout.fragments();
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0].kind, HtmlFragmentKind::FrameBox);
+    EXPECT_EQ(f[1].href, "http://h/f.html") << "a frame not loaded is a link to it";
+    EXPECT_EQ(f[1].frameIndex, -1);
+    EXPECT_TRUE(f[0].frame.contains(f[1].frame.center()));
+    EXPECT_EQ(f[2].kind, HtmlFragmentKind::Field);
+    EXPECT_EQ(f[2].frame.size, (gfx::Size{HtmlLayout::kFieldWidth, HtmlLayout::kControlHeight}));
+    EXPECT_EQ(f[3].kind, HtmlFragmentKind::Button);
+    EXPECT_EQ(layout.fragmentAtPoint(f[3].frame.center()), &f[3]);
+
+    // Once loaded, the frame's own links are the frame's.
+    doc.setFrameContent(0, {ui::HtmlRun{"内", false, false, "http://ad/x"}});
+    layout = HtmlLayout::layout(doc, 320);
+    EXPECT_EQ(layout.fragments()[1].href, "http://ad/x");
+    EXPECT_EQ(layout.fragments()[1].frameIndex, 0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The web view against pages served on 127.0.0.1: loading, link taps through the delegate, history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "foundation/Clock.h"
 #include "support/FixtureServer.h"
 #include "support/Spin.h"
+#include "gfx/Unicode.h"
+#include "ui/TextField.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"
 
@@ -21,9 +24,13 @@ struct WebLog : ui::WebViewDelegate {
     std::vector<std::string> log;
     bool allowLinks = true;
     int finished = 0;
-    bool shouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type) override {
+    std::vector<std::string> refused;  // addresses answered no
+    bool shouldStartLoadWithRequest(WebView&, const std::string& url, WebViewNavigationType type,
+                                    bool isMainFrame) override {
         const char* names[] = {"link", "form", "backforward", "reload", "resubmit", "other"};
-        log.push_back(std::string("should ") + names[static_cast<int>(type)] + " " + url);
+        log.push_back(std::string("should ") + names[static_cast<int>(type)] + (isMainFrame ? " " : " frame ") +
+                      url);
+        if (std::find(refused.begin(), refused.end(), url) != refused.end()) return false;
         return type != WebViewNavigationType::LinkClicked || allowLinks;
     }
     void webViewDidStartLoad(WebView&) override { log.push_back("start"); }
@@ -137,6 +144,139 @@ TEST_F(WebViewTest, HtmlStringsResolveLinksAgainstTheirBaseAndScriptsDoNotRun) {
     tapLink(u"go");
     ASSERT_TRUE(waitFinished(2));
     EXPECT_EQ(web_->title(), "甲");
+}
+
+size_t requestsFor(const folia::test::FixtureServer& server, const std::string& path) {
+    size_t n = 0;
+    for (auto& r : server.requests()) n += r.path == path;
+    return n;
+}
+
+FixtureReply redirect(const std::string& location, int status = 302) {
+    FixtureReply r;
+    r.status = status;
+    r.headers = {{"Location", location}};
+    r.contentType = "text/html";
+    return r;
+}
+
+TEST_F(WebViewTest, TheViewFollowsRedirectsItselfAndOffersEachTarget) {
+    server_.setReply("/r1", redirect("/r2", 301));
+    server_.setReply("/r2", redirect("sub/page.php", 303));  // relative to /r2
+    server_.setReply("/sub/page.php", html("<title>终</title><a href='next.php'>下一页</a>"));
+    server_.setReply("/sub/next.php", html("<title>次</title>"));
+    web_->loadRequest(server_.url("/r1"));
+    ASSERT_TRUE(waitFinished(1));
+    std::vector<std::string> expected = {"should other " + server_.url("/r1"), "start",
+                                         "should other " + server_.url("/r2"),
+                                         "should other " + server_.url("/sub/page.php"), "finish 终"};
+    EXPECT_EQ(log_->log, expected);
+    EXPECT_EQ(web_->requestURL(), server_.url("/sub/page.php"));
+    EXPECT_EQ(web_->document().baseUrl(), server_.url("/sub/page.php"));
+    ASSERT_EQ(web_->document().links().size(), 1u);
+    EXPECT_EQ(web_->document().links()[0].href, server_.url("/sub/next.php"));
+
+    // A refused redirect stops the load where it is and leaves the page shown.
+    log_->log.clear();
+    log_->refused = {server_.url("/r2")};
+    web_->loadRequest(server_.url("/r1"));
+    ASSERT_TRUE(folia::test::spinUntil([&] { return !web_->isLoading(); }));
+    expected = {"should other " + server_.url("/r1"), "start", "should other " + server_.url("/r2"),
+                "fail " + std::to_string(ui::WebError::kFrameLoadInterrupted)};
+    EXPECT_EQ(log_->log, expected);
+    EXPECT_EQ(web_->title(), "终");
+    EXPECT_EQ(web_->requestURL(), server_.url("/sub/page.php"));
+
+    // A redirect loop ends with an error.
+    log_->log.clear();
+    log_->refused.clear();
+    server_.setReply("/loop", redirect("/loop"));
+    web_->loadRequest(server_.url("/loop"));
+    ASSERT_TRUE(folia::test::spinUntil([&] { return !web_->isLoading(); }));
+    EXPECT_EQ(log_->log.back(), "fail " + std::to_string(ui::WebError::kTooManyRedirects));
+    EXPECT_EQ(requestsFor(server_, "/loop"), 11u);
+}
+
+TEST_F(WebViewTest, FramesLoadAsLoadsOfTheirOwnAndTheirLinksStayInTheFrame) {
+    server_.setReply("/framed.php", html("<title>框</title><p>页</p><iframe src='/ad.php' title='广告'></iframe>"
+                                         "<iframe src='/refused.php'></iframe>"));
+    server_.setReply("/ad.php", redirect("/ad2.php"));
+    server_.setReply("/ad2.php", html("<p><a href='/book/b.php'>广告链接</a></p>"));
+    log_->refused = {server_.url("/refused.php")};
+    web_->loadRequest(server_.url("/framed.php"));
+    ASSERT_TRUE(waitFinished(1));
+    ASSERT_TRUE(folia::test::spinUntil([&] { return web_->frameURLs().at(0) == server_.url("/ad2.php"); }));
+    std::vector<std::string> expected = {"should other " + server_.url("/framed.php"), "start", "finish 框",
+                                         "should other frame " + server_.url("/ad.php"),
+                                         "should other frame " + server_.url("/refused.php"),
+                                         "should other frame " + server_.url("/ad2.php")};
+    EXPECT_EQ(log_->log, expected);
+    EXPECT_EQ(web_->frameURLs().at(1), "") << "a refused frame stays a link";
+    EXPECT_EQ(requestsFor(server_, "/refused.php"), 0u);
+
+    // The loaded frame shows its content in its box; its link is the frame's, and loads into it.
+    log_->log.clear();
+    tapLink(u"广告链接");
+    ASSERT_TRUE(folia::test::spinUntil([&] { return web_->frameURLs().at(0) == server_.url("/book/b.php"); }));
+    expected = {"should link frame " + server_.url("/book/b.php")};
+    EXPECT_EQ(log_->log, expected);
+    EXPECT_EQ(web_->title(), "框") << "the main page stays";
+    EXPECT_EQ(web_->requestURL(), server_.url("/framed.php"));
+
+    // The refused frame's placeholder link is a link of the page itself.
+    log_->log.clear();
+    tapLink(gfx::unicode::utf16(server_.url("/refused.php")));
+    expected = {"should link " + server_.url("/refused.php")};
+    EXPECT_EQ(log_->log, expected);
+}
+
+TEST_F(WebViewTest, AGetFormSendsItsFieldsAsAFormSubmission) {
+    server_.setReply("/search.php",
+                     html("<title>搜</title><form action='/s.php#x' method='get'><input type=hidden name=ct "
+                          "value='book &amp; more'><input name=kw value='旧'><input type=password name=pw>"
+                          "<input type=submit name=go value='搜索'></form>"
+                          "<form action='/post.php' method=post><input name=q><button>发</button></form>"));
+    server_.setReply("/s.php", html("<title>结果</title>"));
+    web_->loadRequest(server_.url("/search.php"));
+    ASSERT_TRUE(waitFinished(1));
+    auto& blocks = web_->document().blocks();
+    std::vector<size_t> fields, buttons;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].kind == ui::HtmlBlockKind::Field) fields.push_back(i);
+        if (blocks[i].kind == ui::HtmlBlockKind::Button) buttons.push_back(i);
+    }
+    ASSERT_EQ(fields.size(), 3u);
+    ASSERT_EQ(buttons.size(), 2u);
+    auto kw = web_->fieldForBlock(fields[0]);
+    ASSERT_TRUE(kw);
+    EXPECT_EQ(kw->text(), "旧");
+    EXPECT_TRUE(web_->fieldForBlock(fields[1])->isSecureTextEntry());
+    EXPECT_EQ(kw->superview(), web_->scrollView()->subviews().front()) << "the field lies on the page";
+    kw->setText("剑 来");
+    web_->fieldForBlock(fields[1])->setText("x");
+
+    // The POST form's button does nothing.
+    log_->log.clear();
+    auto tapBlock = [&](size_t block) {
+        for (auto& f : web_->pageLayout().fragments()) {
+            if (f.block != block) continue;
+            gfx::Point p = web_->scrollView()->convertPointToView(f.frame.center(), nullptr);
+            window_->sendTouches({ui::TouchInput{1, ui::TouchPhase::Began, p}});
+            window_->sendTouches({ui::TouchInput{1, ui::TouchPhase::Ended, p}});
+            return;
+        }
+        ADD_FAILURE() << "no fragment";
+    };
+    tapBlock(buttons[1]);
+    EXPECT_TRUE(log_->log.empty());
+
+    tapBlock(buttons[0]);
+    ASSERT_TRUE(waitFinished(2));
+    std::string sent = server_.url("/s.php") + "?ct=book+%26+more&kw=%E5%89%91+%E6%9D%A5&pw=x&go=%E6%90%9C%E7%B4%A2";
+    EXPECT_EQ(log_->log.front(), "should form " + sent);
+    EXPECT_EQ(web_->requestURL(), sent);
+    EXPECT_EQ(server_.lastRequest().method, "GET");
+    EXPECT_EQ(web_->title(), "结果");
 }
 
 }  // namespace
