@@ -99,10 +99,10 @@ void ResultSearchViewController::backAction() {
 }
 
 bool ResultSearchViewController::shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url,
-                                                            ui::WebViewNavigationType type) {
-    bookstore::PartnerLoad load{url, bookstore::partnerNavigation(type), true, webView.requestURL()};
+                                                            ui::WebViewNavigationType type, bool isMainFrame) {
+    bookstore::PartnerLoad load{url, bookstore::partnerNavigation(type), isMainFrame, webView.requestURL()};
     const auto decision = bookstore::decidePartnerLoad(load, bookstore::currentPartnerSettings(str_newurl_));
-    isshow_ = decision.keepLayout;
+    if (isMainFrame) isshow_ = decision.keepLayout;
     switch (decision.action) {
     case bookstore::PartnerAction::OpenCoverPage:
     case bookstore::PartnerAction::OpenReader:
@@ -119,7 +119,8 @@ bool ResultSearchViewController::shouldStartLoadWithRequest(ui::WebView& webView
         if (auto nav = navigationController()) nav->setNavigationBarHidden(true, true);
     }
     if (decision.action == bookstore::PartnerAction::Allow) {
-        showFireWheel();
+        // Frame loads report neither start nor end, so only the page's own loads show the wheel.
+        if (isMainFrame) showFireWheel();
         return true;
     }
     str_newurl_ = decision.rewritten;

@@ -55,8 +55,8 @@ void SourceViewController::back() {
 }
 
 bool SourceViewController::shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url,
-                                                      ui::WebViewNavigationType type) {
-    bookstore::PartnerLoad load{url, bookstore::partnerNavigation(type), true, webView.requestURL()};
+                                                      ui::WebViewNavigationType type, bool isMainFrame) {
+    bookstore::PartnerLoad load{url, bookstore::partnerNavigation(type), isMainFrame, webView.requestURL()};
     const auto decision = bookstore::decidePartnerLoad(load, bookstore::currentPartnerSettings(""));
     if (decision.action == bookstore::PartnerAction::OpenCoverPage ||
         decision.action == bookstore::PartnerAction::OpenReader) {
@@ -64,7 +64,8 @@ bool SourceViewController::shouldStartLoadWithRequest(ui::WebView& webView, cons
         if (auto nav = navigationController()) bookstore::openOwnBook(*nav, decision);
         return false;
     }
-    showFireWheel();
+    // Frame loads report neither start nor end, so only the page's own loads show the wheel.
+    if (isMainFrame) showFireWheel();
     return true;
 }
 
