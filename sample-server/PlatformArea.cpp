@@ -14,8 +14,10 @@ void PlatformArea::install(Router& router, SampleContext& context) {
                    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<serverlist>\n";
                    body += "<group><server domain=\"" + alternative + "\"/><server domain=\"" + alternative +
                            "\"/></group>\n";
-                   body += "<squaredomains><squaredomain domain=\"" + context.op.partnerDomain +
-                           "\"/></squaredomains>\n";
+                   body += "<squaredomains>";
+                   for (const auto& domain : context.op.partnerDomains)
+                       body += "<squaredomain domain=\"" + domain + "\"/>";
+                   body += "</squaredomains>\n";
                    body += "</serverlist>\n";
                    return SampleReply::xml(std::move(body));
                });

@@ -1,8 +1,7 @@
 #pragma once
-// The reader's endpoints over one sample book with volumes: a chapter ("bc_showchapter.php", its text
-// encoded as the app expects), the catalogue in pages ("bc_chapter.php": volumes, or one volume's
-// chapters) and its package file built on request ("bc_chapter_download.php" for this book only; the
-// shelf's area answers for the books of its library).
+// The reader's endpoints over the sample library: a chapter ("bc_showchapter.php", its text encoded as
+// the app expects), the catalogue in pages ("bc_chapter.php": a book's chapters, or its volumes and
+// one volume's chapters) and the books' cover pictures ("/covers/<book id>.png").
 #include "Router.h"
 #include "SampleContext.h"
 
@@ -10,9 +9,10 @@ namespace sample {
 
 class ReaderArea {
 public:
-    static constexpr const char* kBookId = "10001";
-
     static void install(Router& router, SampleContext& context);
+
+    // The chapter text as the app decodes it: Base64 of the UTF-8 bytes with ROT13 over the letters.
+    static std::string encodeChapterText(const std::string& text);
 };
 
 }  // namespace sample

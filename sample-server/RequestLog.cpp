@@ -20,6 +20,7 @@ void RequestLog::record(LoggedRequest entry) {
             line += entry.problems[i];
         }
     }
+    if (!entry.failure.empty()) line += " [failed on purpose: " + entry.failure + "]";
     std::lock_guard lock(mutex_);
     entries_.push_back(std::move(entry));
     if (sink_) {

@@ -17,6 +17,8 @@ struct LoggedRequest {
     codec::FormFields query;
     codec::FormFields form;
     std::vector<std::string> problems;
+    // The failure the server was told to answer with ("500", "empty", "nonxml", "never"), or empty.
+    std::string failure = {};
 };
 
 class RequestLog {

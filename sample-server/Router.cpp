@@ -11,10 +11,14 @@ void Router::add(const std::string& method, const std::string& path, const std::
     routes_.push_back(Route{method, path, queryName, queryValue, std::move(handler)});
 }
 
+void Router::addPrefix(const std::string& method, const std::string& prefix, Handler handler) {
+    routes_.push_back(Route{method, prefix, {}, {}, std::move(handler), true});
+}
+
 std::optional<SampleReply> Router::route(const SampleRequest& request,
                                          std::vector<std::string>& problems) const {
     for (const auto& route : routes_) {
-        if (route.path != request.path) continue;
+        if (route.prefix ? request.path.rfind(route.path, 0) != 0 : route.path != request.path) continue;
         if (!route.queryName.empty() && request.queryValue(route.queryName) != route.queryValue) continue;
         if (route.method != request.method) {
             problems.push_back("sent as " + request.method + ", expected " + route.method);

@@ -23,6 +23,9 @@ public:
     void add(const std::string& method, const std::string& path, const std::string& queryName,
              const std::string& queryValue, Handler handler);
 
+    // Endpoints under a folder: every path that begins with `prefix`.
+    void addPrefix(const std::string& method, const std::string& prefix, Handler handler);
+
     // The endpoint's reply; nothing when no endpoint matches.
     std::optional<SampleReply> route(const SampleRequest& request, std::vector<std::string>& problems) const;
 
@@ -33,6 +36,7 @@ private:
         std::string queryName;
         std::string queryValue;
         Handler handler;
+        bool prefix = false;
     };
     std::vector<Route> routes_;
 };

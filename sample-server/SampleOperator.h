@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sample {
 
@@ -14,8 +15,9 @@ struct SampleOperator {
     std::array<int, 5> encPositions{11, 8, 12, 9, 10};
     int32_t encMultiplier = 47353;
     int32_t encSubstitute = 918273645;
-    // The partner domain that the host-list refresh hands out.
-    std::string partnerDomain = "127.0.0.1";
+    // The partner domains that the host-list refresh hands out: the partner site's own host, and
+    // another name of it, so that pages can link into a second partner domain.
+    std::vector<std::string> partnerDomains = {"127.0.0.1", "localhost"};
 
     // The five characters that must precede a 13-digit timestamp in the check value "enc".
     std::string encPrefix(const std::string& timestamp13) const;

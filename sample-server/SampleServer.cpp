@@ -2,14 +2,21 @@
 
 #include <httplib.h>
 
+#include <ctime>
+
 #include "AccountArea.h"
+#include "CoverArea.h"
+#include "PartnerArea.h"
 #include "PlatformArea.h"
 #include "ReaderArea.h"
 #include "ShelfArea.h"
+#include "StoreArea.h"
 #include "UsageArea.h"
 
 namespace sample {
 namespace {
+
+constexpr size_t kWorkers = 32;
 
 SampleRequest toSampleRequest(const httplib::Request& req) {
     SampleRequest out;
@@ -33,15 +40,24 @@ void sendUncompressed(const httplib::Request& req) {
 
 }  // namespace
 
-SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib::Server>()) {
+SampleServer::SampleServer(SampleOperator op, ServerOptions options)
+    : failures_(std::move(options.failures)), server_(std::make_unique<httplib::Server>()) {
     context_.op = std::move(op);
+    context_.library = std::make_unique<Library>(options.seed, static_cast<long long>(std::time(nullptr)),
+                                                 options.corpus ? *options.corpus : Corpus::installed());
     PlatformArea::install(router_, context_);
     AccountArea::install(router_, context_);
     UsageArea::install(router_, context_);
     ReaderArea::install(router_, context_);
     ShelfArea::install(router_, context_);
+    CoverArea::install(router_, context_);
+    StoreArea::install(router_, context_);
+    PartnerArea::install(router_, context_);
 
     server_->set_tcp_nodelay(true);
+    // Requests that are never answered each hold a worker until the server stops; enough workers stay
+    // free for the rest.
+    server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // An idle kept-alive connection is closed after a second, so stopping the server does not wait out
     // the library's default of five.
     server_->set_keep_alive_timeout(1);
@@ -55,10 +71,40 @@ SampleServer::SampleServer(SampleOperator op) : server_(std::make_unique<httplib
             problems.push_back("no such endpoint");
             reply = SampleReply{404, "<html><body>404 Not Found</body></html>", "text/html; charset=utf-8"};
         }
+        const FailRule* failure = nullptr;
+        for (const auto& rule : failures_) {
+            if (rule.matches(request)) {
+                failure = &rule;
+                break;
+            }
+        }
+        if (failure) {
+            switch (failure->mode) {
+                case FailMode::Status500:
+                    reply = SampleReply{500, "<html><body>500 Internal Server Error</body></html>",
+                                        "text/html; charset=utf-8"};
+                    break;
+                case FailMode::Empty:
+                    reply = SampleReply{200, "", "text/xml; charset=utf-8"};
+                    break;
+                case FailMode::NotXml:
+                    reply = SampleReply{200, "服务器维护中，请稍后再试。", "text/xml; charset=utf-8"};
+                    break;
+                case FailMode::Never:
+                    break;
+            }
+        }
         res.status = reply->status;
         res.set_content(reply->body, reply->contentType.c_str());
-        log_.record(
-            LoggedRequest{request.method, request.path, request.query, request.form, std::move(problems)});
+        for (const auto& [name, value] : reply->headers) res.set_header(name, value);
+        log_.record(LoggedRequest{request.method, request.path, request.query, request.form,
+                                  std::move(problems), failure ? failModeName(failure->mode) : ""});
+        if (failure && failure->mode == FailMode::Never) {
+            std::unique_lock lock(stopMutex_);
+            stopping_.wait(lock, [this] { return stopped_; });
+            res.status = 503;
+            res.set_content("", "text/plain");
+        }
     };
     server_->Get(".*", serve);
     server_->Post(".*", serve);
@@ -87,6 +133,11 @@ void SampleServer::wait() {
 }
 
 void SampleServer::stop() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopped_ = true;
+    }
+    stopping_.notify_all();
     server_->stop();
     wait();
 }

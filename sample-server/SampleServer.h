@@ -2,9 +2,13 @@
 // The sample operator server: every area of the API behind one router, served on 127.0.0.1 from a
 // thread of its own. Each request is checked as strictly as the operator's servers check it, and what
 // was wrong goes to the request log.
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "FailureRules.h"
 #include "RequestLog.h"
 #include "Router.h"
 #include "SampleContext.h"
@@ -15,9 +19,17 @@ class Server;
 
 namespace sample {
 
+struct ServerOptions {
+    uint64_t seed = Library::kDefaultSeed;
+    // The installed corpus when none is given.
+    const Corpus* corpus = nullptr;
+    // Endpoints that answer with a failure.
+    std::vector<FailRule> failures;
+};
+
 class SampleServer {
 public:
-    explicit SampleServer(SampleOperator op = {});
+    explicit SampleServer(SampleOperator op = {}, ServerOptions options = {});
     ~SampleServer();
     SampleServer(const SampleServer&) = delete;
     SampleServer& operator=(const SampleServer&) = delete;
@@ -30,6 +42,7 @@ public:
 
     int port() const { return context_.port; }
     const SampleOperator& op() const { return context_.op; }
+    Library& library() { return *context_.library; }
     RequestLog& log() { return log_; }
     // Areas added after start are served too; add them before the first request that needs them.
     Router& router() { return router_; }
@@ -38,8 +51,13 @@ private:
     SampleContext context_;
     Router router_;
     RequestLog log_;
+    std::vector<FailRule> failures_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    // Requests that are never answered wait here until the server stops.
+    std::mutex stopMutex_;
+    std::condition_variable stopping_;
+    bool stopped_ = false;
 };
 
 }  // namespace sample

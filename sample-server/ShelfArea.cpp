@@ -1,160 +1,23 @@
 #include "ShelfArea.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <memory>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <vector>
 
+#include "AreaSupport.h"
 #include "RequestChecks.h"
 #include "XmlText.h"
-#include "codec/Zip.h"
 
 namespace sample {
 namespace {
 
-struct SampleBook {
-    const char* id;
-    const char* title;
-    const char* author;
-    const char* authorId;
-    const char* kind;
-    int chapters;
-    // Followers see new chapters of this book until they mark them seen.
-    bool updating;
-};
-
-const SampleBook kLibrary[] = {
-    {"1001", "青云山下", "林间客", "501", "仙侠", 65, true},
-    {"1002", "长街旧梦", "苏晚", "502", "都市", 40, false},
-    {"1003", "北境烽烟", "寒江雪", "503", "历史", 30, true},
-};
-
-const char* const kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-
-// A 1 x 1 picture for the package covers.
-const std::string kCoverPicture(
-    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x06"
-    "\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\x38\xd1\x63\xf3\x1f\x00\x06\x40"
-    "\x02\x90\x14\x01\x5d\x89\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-    70);
-
-const SampleBook* findBook(const std::string& id) {
-    for (const auto& book : kLibrary) {
-        if (id == book.id) return &book;
-    }
-    return nullptr;
-}
-
-int packageCount(const SampleBook& book) {
-    return (book.chapters + 29) / 30;
-}
-
-std::string chapterFile(const SampleBook& book, int chapter) {
-    return std::string(book.id) + "_" + std::to_string(chapter) + ".xml";
-}
-
-std::string chapterTitle(int chapter) {
-    return "第" + std::to_string(chapter) + "章";
-}
-
-std::string chapterId(const SampleBook& book, int chapter) {
-    return std::to_string(std::stol(book.id) * 10000 + chapter);
-}
-
-// The files of the unpacked folder of package n.
-std::vector<std::pair<std::string, std::string>> packageEntries(const SampleBook& book, int package) {
-    const int first = 30 * package - 29;
-    const int last = std::min(30 * package, book.chapters);
-    std::vector<std::pair<std::string, std::string>> files;
-    std::string info = std::string(kHeader) + "<root>";
-    for (int c = first; c <= last; ++c) {
-        info += "<Chapter title=\"" + chapterTitle(c) + "\" name=\"" + chapterFile(book, c) + "\"/>";
-    }
-    info += "</root>\n";
-    files.emplace_back("chapterinfo.xml", info);
-    files.emplace_back("bookcover.xml", std::string(kHeader) + "<root><BookId>" + book.id +
-                                            "</BookId><BookName>" + book.title + "</BookName><Author>" +
-                                            book.author + "</Author><AuthorId>" + book.authorId +
-                                            "</AuthorId><Groom>样书</Groom><NickName>" + book.author +
-                                            "</NickName><Description>" + xmlEscaped(book.title) +
-                                            "，示例书库的一本书。</Description></root>\n");
-    files.emplace_back("image", kCoverPicture);
-    for (int c = first; c <= last; ++c) {
-        const std::string previous = c > 1 ? chapterId(book, c - 1) : "";
-        const std::string next = c < book.chapters ? chapterId(book, c + 1) : "";
-        files.emplace_back(chapterFile(book, c),
-                           std::string(kHeader) + "<root><ChapterId>" + chapterId(book, c) +
-                               "</ChapterId><ChapterContent>" + chapterTitle(c) + "<br>" + book.title +
-                               "的第" + std::to_string(c) +
-                               "章正文。<br/>山风吹过，夜色渐深。</ChapterContent><PreChapterId>" + previous +
-                               "</PreChapterId><NextChapterId>" + next + "</NextChapterId></root>\n");
-    }
-    return files;
-}
-
-// The zip archive of the entries, built in a temporary file of its own.
-std::optional<std::string> zipBytes(const std::vector<std::pair<std::string, std::string>>& files) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "folia-sample-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return std::nullopt;
-    ::close(fd);
-    std::optional<std::string> bytes;
-    if (codec::zipFiles(pattern, files)) {
-        std::ifstream in(pattern, std::ios::binary);
-        bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::error_code ignored;
-    std::filesystem::remove(pattern, ignored);
-    return bytes;
-}
-
-struct Follow {
-    std::string id;
-    std::string bookId;
-    bool seen = false;
-};
-
-struct Collected {
-    std::string colId;
-    std::string bookId;
-    long long time = 0;
-};
-
-// What each user id has followed, collected and looked at.
-class ShelfState {
-public:
-    static constexpr size_t kFollowLimit = 50;
-
-    std::mutex mutex;
-    std::map<std::string, std::vector<Follow>> follows;
-    std::map<std::string, std::vector<Collected>> collections;
-    std::map<std::string, std::vector<std::string>> looks;
-    long long nextId = 1;
-};
-
-void append(std::vector<std::string>& to, std::vector<std::string> from) {
-    for (auto& p : from) to.push_back(std::move(p));
-}
-
-bool allDigits(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The suffix, the fields, and a user id that is a number.
 void checkRequest(const SampleRequest& request, const SampleContext& context,
                   const std::vector<std::string>& fields, std::vector<std::string>& problems) {
-    append(problems, RequestChecks::suffix(request, context.op));
-    append(problems, RequestChecks::queryFields(request, fields));
+    appendProblems(problems, RequestChecks::suffix(request, context.op));
+    appendProblems(problems, RequestChecks::queryFields(request, fields));
     if (std::find(fields.begin(), fields.end(), "user_id") != fields.end()) {
         const auto user = request.queryValue("user_id");
         if (user && !allDigits(*user)) problems.push_back("user_id \"" + *user + "\" is not a number");
@@ -162,7 +25,7 @@ void checkRequest(const SampleRequest& request, const SampleContext& context,
 }
 
 std::string value(const SampleRequest& request, const char* name) {
-    return request.queryValue(name).value_or("");
+    return field(request, name);
 }
 
 std::vector<std::string> splitIds(const std::string& text) {
@@ -180,12 +43,12 @@ std::vector<std::string> splitIds(const std::string& text) {
 }
 
 SampleReply stateReply(const std::string& state, const std::string& extra = "") {
-    return SampleReply::xml(std::string(kHeader) + "<root><state>" + state + "</state>" + extra +
+    return SampleReply::xml(std::string(kXmlHeader) + "<root><state>" + state + "</state>" + extra +
                             "</root>\n");
 }
 
 SampleReply codeReply(const std::string& code, const std::string& attributes = "") {
-    return SampleReply::xml(std::string(kHeader) + "<root code=\"" + code + "\"" + attributes + "/>\n");
+    return SampleReply::xml(std::string(kXmlHeader) + "<root code=\"" + code + "\"" + attributes + "/>\n");
 }
 
 void installPackages(Router& router, SampleContext& context) {
@@ -193,14 +56,15 @@ void installPackages(Router& router, SampleContext& context) {
                [&context](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"bookId", "pageIndex", "pagesize"}, problems);
                    const std::string bookId = value(request, "bookId");
-                   const SampleBook* book = findBook(bookId);
-                   const int count = book ? packageCount(*book) : 0;
-                   std::string body = std::string(kHeader) + "<Root PageIndex=\"" +
+                   const Book* book = context.library->book(bookId);
+                   if (!book) problems.push_back("no such book");
+                   const int count = book ? book->packages() : 0;
+                   std::string body = std::string(kXmlHeader) + "<Root PageIndex=\"" +
                                       xmlEscaped(value(request, "pageIndex")) + "\" TotalCount=\"" +
                                       std::to_string(count) + "\" BookId=\"" + xmlEscaped(bookId) + "\">";
                    for (int n = 1; n <= count; ++n) {
-                       body += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
-                               std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
+                       body += "<Chapters" + attribute("id", std::to_string(n)) +
+                               attribute("Description", Library::packageLabel(n)) + " url=\"\"/>";
                    }
                    return SampleReply::xml(body + "</Root>\n");
                });
@@ -214,7 +78,7 @@ void installPackages(Router& router, SampleContext& context) {
                    if (allDigits(zid) && zid.size() < 9) {
                        const int first = std::stoi(zid);
                        if ((first - 1) % 30 == 0) {
-                           file = ShelfArea::packageFile(value(request, "bid"), (first - 1) / 30 + 1);
+                           file = context.library->packageFile(value(request, "bid"), (first - 1) / 30 + 1);
                        } else {
                            problems.push_back("zid " + zid + " is not the first chapter of a package");
                        }
@@ -225,20 +89,20 @@ void installPackages(Router& router, SampleContext& context) {
                });
 }
 
-void installFollows(Router& router, SampleContext& context, std::shared_ptr<ShelfState> state) {
+void installFollows(Router& router, SampleContext& context, UserState* state) {
     const std::string path = "/reader/bc_reader_update_remind.php";
     router.add("GET", path, "act", "add",
                [&context, state](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"bid", "user_id", "session"}, problems);
                    const std::string bookId = value(request, "bid");
-                   if (!findBook(bookId)) return stateReply("0");
+                   if (!context.library->book(bookId)) return stateReply("0");
                    std::lock_guard lock(state->mutex);
                    auto& mine = state->follows[value(request, "user_id")];
                    for (const auto& f : mine) {
                        if (f.bookId == bookId)
                            return stateReply("1", "<SubscriptionId>" + f.id + "</SubscriptionId>");
                    }
-                   if (mine.size() >= ShelfState::kFollowLimit) return stateReply("2");
+                   if (mine.size() >= UserState::kFollowLimit) return stateReply("2");
                    mine.push_back(Follow{std::to_string(state->nextId++), bookId, false});
                    return stateReply("1", "<SubscriptionId>" + mine.back().id + "</SubscriptionId>");
                });
@@ -256,14 +120,16 @@ void installFollows(Router& router, SampleContext& context, std::shared_ptr<Shel
                [&context, state](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"user_id", "session"}, problems);
                    std::lock_guard lock(state->mutex);
-                   std::string body = std::string(kHeader) + "<root>";
+                   std::string body = std::string(kXmlHeader) + "<root>";
                    for (const auto& f : state->follows[value(request, "user_id")]) {
-                       const SampleBook* book = findBook(f.bookId);
+                       const Book* book = context.library->book(f.bookId);
                        if (!book) continue;
-                       const bool update = book->updating && !f.seen;
-                       body += "<Item id=\"" + f.id + "\" bookid=\"" + book->id + "\" bookTitle=\"" +
-                               book->title + "\" updateChapter=\"" + chapterTitle(book->chapters) +
-                               "\" isUpdate=\"" + (update ? "1" : "0") + "\"/>";
+                       const bool update = !book->finished && !f.seen;
+                       body +=
+                           "<Item" + attribute("id", f.id) + attribute("bookid", book->id) +
+                           attribute("bookTitle", book->name) +
+                           attribute("updateChapter", context.library->chapterTitle(*book, book->chapters)) +
+                           attribute("isUpdate", update ? "1" : "0") + "/>";
                    }
                    return SampleReply::xml(body + "</root>\n");
                });
@@ -278,13 +144,13 @@ void installFollows(Router& router, SampleContext& context, std::shared_ptr<Shel
                });
 }
 
-void installCollections(Router& router, SampleContext& context, std::shared_ptr<ShelfState> state) {
+void installCollections(Router& router, SampleContext& context, UserState* state) {
     const std::string path = "/reader/bc_user_collection.php";
     router.add("GET", path, "action", "plus",
                [&context, state](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"bookid", "user_id", "session"}, problems);
                    const std::string bookId = value(request, "bookid");
-                   if (!findBook(bookId)) return codeReply("0");
+                   if (!context.library->book(bookId)) return codeReply("0");
                    std::lock_guard lock(state->mutex);
                    auto& mine = state->collections[value(request, "user_id")];
                    for (const auto& c : mine) {
@@ -307,25 +173,26 @@ void installCollections(Router& router, SampleContext& context, std::shared_ptr<
                [&context, state](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"user_id", "session"}, problems);
                    std::lock_guard lock(state->mutex);
-                   std::string body = std::string(kHeader) + "<root code=\"100\">";
+                   std::string body = std::string(kXmlHeader) + "<root code=\"100\">";
                    for (const auto& c : state->collections[value(request, "user_id")]) {
-                       const SampleBook* book = findBook(c.bookId);
+                       const Book* book = context.library->book(c.bookId);
                        if (!book) continue;
-                       body += "<ColBook bookid=\"" + c.bookId + "\" bookname=\"" + book->title +
-                               "\" author=\"" + book->author + "\" time=\"" + std::to_string(c.time) +
-                               "\" booktype=\"" + book->kind + "\" ColId=\"" + c.colId + "\"/>";
+                       body += "<ColBook" + attribute("bookid", c.bookId) +
+                               attribute("bookname", book->name) + attribute("author", book->author) +
+                               attribute("time", std::to_string(c.time)) +
+                               attribute("booktype", book->childName) + attribute("ColId", c.colId) + "/>";
                    }
                    return SampleReply::xml(body + "</root>\n");
                });
 }
 
-void installBookInfo(Router& router, SampleContext& context, std::shared_ptr<ShelfState> state) {
+void installBookInfo(Router& router, SampleContext& context, UserState* state) {
     router.add("GET", "/reader/bc_get_bookinfos.php",
                [&context](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"bookId"}, problems);
-                   std::string body = std::string(kHeader) + "<root>";
+                   std::string body = std::string(kXmlHeader) + "<root>";
                    for (const auto& id : splitIds(value(request, "bookId"))) {
-                       const SampleBook* book = findBook(id);
+                       const Book* book = context.library->book(id);
                        body += "<Book><BookId>" + xmlEscaped(id) + "</BookId><NumChapter>" +
                                std::to_string(book ? book->chapters : 0) + "</NumChapter></Book>";
                    }
@@ -335,7 +202,7 @@ void installBookInfo(Router& router, SampleContext& context, std::shared_ptr<She
                [&context, state](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"user_id", "bid", "session"}, problems);
                    const std::string bookId = value(request, "bid");
-                   if (!findBook(bookId)) return codeReply("0");
+                   if (!context.library->book(bookId)) return codeReply("0");
                    std::lock_guard lock(state->mutex);
                    auto& mine = state->looks[value(request, "user_id")];
                    std::erase(mine, bookId);
@@ -346,12 +213,14 @@ void installBookInfo(Router& router, SampleContext& context, std::shared_ptr<She
                [&context, state](const SampleRequest& request, std::vector<std::string>& problems) {
                    checkRequest(request, context, {"user_id", "session"}, problems);
                    std::lock_guard lock(state->mutex);
-                   std::string body = std::string(kHeader) + "<tagItems>";
+                   std::string body = std::string(kXmlHeader) + "<tagItems>";
                    for (const auto& id : state->looks[value(request, "user_id")]) {
-                       const SampleBook* book = findBook(id);
-                       body += "<item bookid=\"" + id + "\" title=\"" + book->title +
-                               "\" imageurl=\"\" number=\"" + std::to_string(book->chapters) + "\" tag=\"" +
-                               book->kind + "\"/>";
+                       const Book* book = context.library->book(id);
+                       if (!book) continue;
+                       body += "<item" + attribute("bookid", id) + attribute("title", book->name) +
+                               attribute("imageurl", context.coverUrl(*book)) +
+                               attribute("number", std::to_string(book->chapters)) +
+                               attribute("tag", book->childName) + "/>";
                    }
                    return SampleReply::xml(body + "</tagItems>\n");
                });
@@ -368,22 +237,8 @@ void installBookInfo(Router& router, SampleContext& context, std::shared_ptr<She
 
 }  // namespace
 
-std::optional<std::string> ShelfArea::packageFile(const std::string& bookId, int package) {
-    const SampleBook* book = findBook(bookId);
-    if (!book || package < 1 || package > packageCount(*book)) return std::nullopt;
-    const std::optional<std::string> zip = zipBytes(packageEntries(*book, package));
-    if (!zip) return std::nullopt;
-    std::string file = "foliareaderbag1.0";
-    for (size_t at = 0; at < zip->size(); at += 128) {
-        const size_t length = std::min<size_t>(128, zip->size() - at);
-        file.append(*zip, at, length);
-        if (length == 128) file.push_back('\x7f');
-    }
-    return file;
-}
-
 void ShelfArea::install(Router& router, SampleContext& context) {
-    auto state = std::make_shared<ShelfState>();
+    UserState* state = &context.users;
     installPackages(router, context);
     installFollows(router, context, state);
     installCollections(router, context, state);

@@ -1,10 +1,7 @@
 #pragma once
-// The shelf's endpoints over a small sample library: a book's package list and its package files,
+// The shelf's endpoints over the sample library: a book's package list and its package files,
 // following books for updates, the collection, chapter counts, and the look history. Follows,
-// collections and looks are kept in memory per user id for the life of the server.
-#include <optional>
-#include <string>
-
+// collections and looks are kept per user id in the context for the life of the server.
 #include "Router.h"
 #include "SampleContext.h"
 
@@ -13,11 +10,6 @@ namespace sample {
 class ShelfArea {
 public:
     static void install(Router& router, SampleContext& context);
-
-    // The package file of a sample book's package n: the signature "foliareaderbag1.0", then the zip
-    // archive of its folder in 128-byte blocks, each full block followed by one filler byte. Nothing
-    // for an unknown book or package.
-    static std::optional<std::string> packageFile(const std::string& bookId, int package);
 };
 
 }  // namespace sample

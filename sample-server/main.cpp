@@ -1,9 +1,16 @@
 // folia-sample-server: the sample operator server.
 //   --port N            serve on 127.0.0.1:N (0: a free port); prints "listening on PORT"
 //   --write-config FILE write the app configuration that points at 127.0.0.1:N, and exit
+//   --list-books        print the sample library, one book a line (id, name, author, chapters,
+//                       packages, separated by tabs), and exit
+//   --seed N            the seed the library is made from
+//   --fail ENDPOINT=MODE answer that endpoint with a failure (repeatable). ENDPOINT is a path or its last
+//                       part, optionally with one query field ("bc_bbs.php?bbs=pinglun"); MODE is 500,
+//                       empty, nonxml or never (no answer)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -12,15 +19,19 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: folia-sample-server [--port N] [--write-config FILE]\n");
+    std::fprintf(
+        stderr,
+        "usage: folia-sample-server [--port N] [--seed N] [--fail ENDPOINT=500|empty|nonxml|never]...\n"
+        "                           [--write-config FILE] [--list-books]\n");
     return 2;
 }
 
-bool parsePort(const char* text, int& port) {
+bool parseNumber(const char* text, unsigned long long max, unsigned long long& out) {
     char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 65535) return false;
-    port = static_cast<int>(value);
+    if (*text < '0' || *text > '9') return false;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || value > max) return false;
+    out = value;
     return true;
 }
 
@@ -29,14 +40,33 @@ bool parsePort(const char* text, int& port) {
 int main(int argc, char** argv) {
     int port = 0;
     const char* configFile = nullptr;
+    bool listBooks = false;
+    sample::ServerOptions options;
     for (int i = 1; i < argc; ++i) {
+        unsigned long long number = 0;
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-            if (!parsePort(argv[++i], port)) return usage();
+            if (!parseNumber(argv[++i], 65535, number)) return usage();
+            port = static_cast<int>(number);
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            if (!parseNumber(argv[++i], ~0ull, number)) return usage();
+            options.seed = number;
+        } else if (std::strcmp(argv[i], "--fail") == 0 && i + 1 < argc) {
+            const auto rule = sample::FailRule::parse(argv[++i]);
+            if (!rule) return usage();
+            options.failures.push_back(*rule);
         } else if (std::strcmp(argv[i], "--write-config") == 0 && i + 1 < argc) {
             configFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--list-books") == 0) {
+            listBooks = true;
         } else {
             return usage();
         }
+    }
+
+    if (listBooks) {
+        const sample::Library library(options.seed, static_cast<long long>(std::time(nullptr)));
+        std::fputs(library.listing().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     if (configFile) {
@@ -54,7 +84,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    sample::SampleServer server;
+    sample::SampleServer server(sample::SampleOperator{}, options);
     const int bound = server.start(port);
     if (bound < 0) {
         std::fprintf(stderr, "folia-sample-server: cannot listen on 127.0.0.1:%d\n", port);

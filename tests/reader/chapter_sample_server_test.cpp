@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "ReaderArea.h"
 #include "SampleServer.h"
 #include "reader/ReadLocalService.h"
 #include "reader/ReadOnLineService.h"
@@ -43,10 +42,12 @@ protected:
 TEST_F(SampleBookTest, AChapterArrivesEncodedAndDecodes) {
     auto service = ReadOnLineService::initWithFrom(1);
     service->setDelegate(delegate);
-    service->getContentOfBookidAndChapterIdFromFunc(sample::ReaderArea::kBookId, "100010002", "Test");
+    service->getContentOfBookidAndChapterIdFromFunc("10001", "100010002", "Test");
     wait();
-    EXPECT_EQ(service->ChapterName(), "第二章 春晓");
-    EXPECT_EQ(service->ChapterContent(), "春眠不觉晓，处处闻啼鸟。<br>夜来风雨声，花落知多少。");
+    const sample::Book& book = *server.library().book("10001");
+    EXPECT_EQ(service->ChapterName(), server.library().chapterTitle(book, 2));
+    EXPECT_EQ(service->ChapterContent(), server.library().chapterText(book, 2));
+    EXPECT_EQ(service->ImageUrl(), "http://127.0.0.1:" + std::to_string(port) + "/covers/10001.png");
     EXPECT_EQ(service->PreChapterId(), "100010001");
     EXPECT_EQ(service->NextChapterId(), "100010003");
     expectNoProblems();
@@ -55,46 +56,47 @@ TEST_F(SampleBookTest, AChapterArrivesEncodedAndDecodes) {
 TEST_F(SampleBookTest, TheCatalogueListsVolumesThenAVolumesChapters) {
     auto service = std::make_shared<TurnDirectoryService>();
     service->setDelegate(delegate);
-    service->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(sample::ReaderArea::kBookId,
-                                                                     std::nullopt, 1, 40);
+    service->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize("10001", std::nullopt, 1, 40);
     wait();
     EXPECT_NE(service->GatherId(), "");
     EXPECT_EQ(service->Vid(), "0");
-    ASSERT_EQ(service->directoryList().size(), 3u);
+    ASSERT_EQ(service->directoryList().size(), 4u);
     EXPECT_EQ(service->directoryList()[1]->chapterId(), "2");
 
     delegate->events.clear();
-    service->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(sample::ReaderArea::kBookId, "2", 1, 40);
+    service->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize("10001", "2", 1, 40);
     wait();
     EXPECT_EQ(service->Vid(), "2");
-    ASSERT_EQ(service->directoryList().size(), 2u);
-    EXPECT_EQ(service->directoryList()[0]->chapterId(), "100010004");
-    EXPECT_EQ(service->directoryList()[0]->bookChapter(), "第四章 早发白帝城");
+    ASSERT_EQ(service->directoryList().size(), 24u);
+    EXPECT_EQ(service->directoryList()[0]->chapterId(), "100010025");
+    EXPECT_EQ(service->directoryList()[0]->bookChapter(),
+              server.library().chapterTitle(*server.library().book("10001"), 25));
     expectNoProblems();
 }
 
 TEST_F(SampleBookTest, ThePackageFileUnpacksAndReads) {
     auto base = std::make_shared<ServiceBase>();
-    const std::string url = base->returnUrl("bc_chapter_download.php?bid=10001&zid=1&znum=30&vs=1.0");
+    const std::string url = base->returnUrl("bc_chapter_download.php?bid=10010&zid=1&znum=30&vs=1.0");
     const std::string target = url.substr(url.find('/', std::string("http://").size()));
     const std::string reply =
         rawExchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
     ASSERT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply.substr(0, 200);
-    writePackageFile("10001", "1", reply.substr(reply.find("\r\n\r\n") + 4));
+    writePackageFile("10010", "1", reply.substr(reply.find("\r\n\r\n") + 4));
     data().initDataBase_fromFunc("AppDelegate");
     data().insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
-        std::string("唐诗选读"), std::string("10001"), std::string("1"), packageLabel(1), std::string("李白"),
+        std::string("校园四季"), std::string("10010"), std::string("1"), packageLabel(1), std::string("林间客"),
         url, std::string("2"));
 
-    const auto first = ReadLocalService::getFirstChapterOfBookidAndBagid("10001", "1");
-    EXPECT_EQ(first->chapterid(), "100010001");
-    EXPECT_EQ(first->chapterName(), "第一章 静夜思");
-    EXPECT_EQ(first->chapterContent(), "床前明月光，疑是地上霜。<br>举头望明月，低头思故乡。");
-    const auto last = ReadLocalService::getLastChapterOfBookidAndBagid("10001", "1");
-    EXPECT_EQ(last->chapterid(), "100010007");
+    const sample::Book& book = *server.library().book("10010");
+    const auto first = ReadLocalService::getFirstChapterOfBookidAndBagid("10010", "1");
+    EXPECT_EQ(first->chapterid(), "100100001");
+    EXPECT_EQ(first->chapterName(), server.library().chapterTitle(book, 1));
+    EXPECT_EQ(first->chapterContent(), server.library().chapterText(book, 1));
+    const auto last = ReadLocalService::getLastChapterOfBookidAndBagid("10010", "1");
+    EXPECT_EQ(last->chapterid(), "100100008");
     EXPECT_EQ(last->nextChpaterid(), "");
-    EXPECT_TRUE(ReadLocalService::getImageOfBookidAndBagidAndCharpt("10001", "1", packageLabel(1)));
-    EXPECT_EQ(ReadLocalService::getNextChapterOfBookidAndBagidAndChapterfile("10001", "1", "100010007.xml")
+    EXPECT_TRUE(ReadLocalService::getImageOfBookidAndBagidAndCharpt("10010", "1", packageLabel(1)));
+    EXPECT_EQ(ReadLocalService::getNextChapterOfBookidAndBagidAndChapterfile("10010", "1", "100100008.xml")
                   ->state(),
               ChapterItem::kNoNeighbour);
     expectNoProblems();

@@ -167,7 +167,7 @@ TEST_F(SampleServerRoundTrip, RefreshUsageReportAndCrashLogAreAccepted) {
     EXPECT_EQ(delegate->events.back(), "finished 0");
     EXPECT_EQ(HostList::hostOfRole(3), "127.0.0.1:" + std::to_string(port));
     EXPECT_EQ(fnd::Defaults::standard().arrayForKey("squaredomainsGroup"),
-              std::vector<std::string>{"127.0.0.1"});
+              (std::vector<std::string>{"127.0.0.1", "localhost"}));
 
     auto pv = std::make_shared<PVService>();
     for (int i = 0; i < 30; ++i) pv->setPV(i % 2 ? "param_tch_ios1_18" : "param_tch_ios2_01");

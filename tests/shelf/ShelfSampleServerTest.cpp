@@ -6,7 +6,6 @@
 #include <string>
 
 #include "SampleServer.h"
-#include "ShelfArea.h"
 #include "codec/Zip.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
@@ -75,7 +74,7 @@ protected:
 };
 
 TEST_F(ShelfSampleServerTest, PackageFilesDecodeToAFolderOfTheirChapters) {
-    const auto file = sample::ShelfArea::packageFile("1001", 3);
+    const auto file = sampleServer.library().packageFile("10005", 3);
     ASSERT_TRUE(file);
     const auto payload = payloadOf(*file);
     ASSERT_TRUE(payload);
@@ -83,55 +82,55 @@ TEST_F(ShelfSampleServerTest, PackageFilesDecodeToAFolderOfTheirChapters) {
     std::string info;
     ASSERT_TRUE(fnd::Paths::readFile(fnd::Paths::documents() / "p" / "chapterinfo.xml", info));
     EXPECT_EQ(info.rfind("<?xml", 0), 0u);
-    EXPECT_NE(info.find("name=\"1001_61.xml\""), std::string::npos);
-    EXPECT_NE(info.find("name=\"1001_65.xml\""), std::string::npos);
-    EXPECT_EQ(info.find("1001_66.xml"), std::string::npos);
+    EXPECT_NE(info.find("name=\"100050061.xml\""), std::string::npos);
+    EXPECT_NE(info.find("name=\"100050066.xml\""), std::string::npos);
+    EXPECT_EQ(info.find("100050067.xml"), std::string::npos);
     EXPECT_TRUE(fnd::Paths::exists(fnd::Paths::documents() / "p" / "bookcover.xml"));
     EXPECT_TRUE(fnd::Paths::exists(fnd::Paths::documents() / "p" / "image"));
-    EXPECT_FALSE(sample::ShelfArea::packageFile("1001", 4));
-    EXPECT_FALSE(sample::ShelfArea::packageFile("9", 1));
+    EXPECT_FALSE(sampleServer.library().packageFile("10005", 4));
+    EXPECT_FALSE(sampleServer.library().packageFile("9", 1));
 }
 
 TEST_F(ShelfSampleServerTest, TheShelfsCallsAreAcceptedAndAnsweredFromTheSampleLibrary) {
     ASSERT_GT(port, 0);
     auto directory = make<DownLoadDirectoryService>();
-    ASSERT_TRUE(run([&] { directory->getDirectoryPage("1001", "1"); }));
+    ASSERT_TRUE(run([&] { directory->getDirectoryPage("10005", "1"); }));
     ASSERT_EQ(directory->array().size(), 3u);
-    EXPECT_EQ(directory->itemId(), "1001");
+    EXPECT_EQ(directory->itemId(), "10005");
     EXPECT_EQ(directory->array()[1]->itemId(), "2");
     EXPECT_EQ(directory->array()[1]->itemTitle(), "第31-60章");
 
     data store;
     store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
-        std::string("青云山下"), std::string("1001"), std::string("2"), std::string("第31-60章"),
-        std::string("林间客"), std::string(""), std::string("0"));
+        std::string("剑影江湖"), std::string("10005"), std::string("2"), std::string("第31-60章"),
+        std::string("寒江雪"), std::string(""), std::string("0"));
     auto finished = std::make_shared<Finished>();
     auto download = FileDownload2::startWithUrlBookIdBagIdDelegate(
-        FileDownload2::urlOfBookIdBagIdListUrl("1001", "2", directory->array()[1]->imgurl()), "1001", "2",
+        FileDownload2::urlOfBookIdBagIdListUrl("10005", "2", directory->array()[1]->imgurl()), "10005", "2",
         finished->weakAs<FileDownloadDelegate>());
     ASSERT_TRUE(spinUntil([&] { return !finished->outcome.empty(); }));
     EXPECT_EQ(finished->outcome, "complete");
     std::string file;
     ASSERT_TRUE(fnd::Paths::readFile(download->packagePath(), file));
-    EXPECT_EQ(file, sample::ShelfArea::packageFile("1001", 2));
-    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("1001"), std::string("2"))->state(), "2");
+    EXPECT_EQ(file, sampleServer.library().packageFile("10005", 2));
+    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("10005"), std::string("2"))->state(), "2");
 
     auto follow = make<SubscribeService>();
-    ASSERT_TRUE(run([&] { follow->addSubscribeWithBookId("1001"); }));
+    ASSERT_TRUE(run([&] { follow->addSubscribeWithBookId("10001"); }));
     EXPECT_EQ(follow->addResult(), "1");
     ASSERT_TRUE(follow->subId());
     ASSERT_TRUE(run([&] { follow->getAllSubscribeBooks(); }));
     ASSERT_EQ(follow->dataArray().size(), 1u);
     EXPECT_EQ(follow->updater_number(), 1);
     EXPECT_EQ(follow->dataArray()[0]->bagid(), follow->subId());
-    ASSERT_TRUE(run([&] { follow->cancleUpdateWithBookId("1001"); }));
+    ASSERT_TRUE(run([&] { follow->cancleUpdateWithBookId("10001"); }));
     ASSERT_TRUE(run([&] { follow->getAllSubscribeBooks(); }));
     EXPECT_EQ(follow->updater_number(), 0);
     ASSERT_TRUE(run([&] { follow->delSubscribeWithBookId(*follow->subId()); }));
     EXPECT_EQ(follow->delResult(), "1");
 
     auto collect = make<CollectionService>();
-    ASSERT_TRUE(run([&] { collect->collectionWithBookid("1002"); }));
+    ASSERT_TRUE(run([&] { collect->collectionWithBookid("10002"); }));
     EXPECT_EQ(collect->addResult(), "100");
     ASSERT_TRUE(run([&] { collect->getAllCollections(); }));
     ASSERT_EQ(collect->dataArray().size(), 1u);
@@ -140,18 +139,18 @@ TEST_F(ShelfSampleServerTest, TheShelfsCallsAreAcceptedAndAnsweredFromTheSampleL
     EXPECT_EQ(collect->delResult(), "100");
 
     auto counts = make<BookMarkService>();
-    ASSERT_TRUE(run([&] { counts->getAllNewMark("1001,1002"); }));
+    ASSERT_TRUE(run([&] { counts->getAllNewMark("10005,10002"); }));
     ASSERT_EQ(counts->markArray().size(), 2u);
-    EXPECT_EQ(counts->markArray()[0]->chapternumber, 65);
+    EXPECT_EQ(counts->markArray()[0]->chapternumber, 66);
     EXPECT_EQ(counts->markArray()[1]->chapternumber, 40);
 
     auto seen = make<SeenService>();
-    ASSERT_TRUE(run([&] { seen->getData("1003"); }));
+    ASSERT_TRUE(run([&] { seen->getData("10003"); }));
     auto looks = make<LookHistoryService>();
     ASSERT_TRUE(run([&] { looks->getAllHistoryBooks(); }));
     ASSERT_EQ(looks->bookArray().size(), 1u);
-    EXPECT_EQ(looks->bookArray()[0]->itemId(), "1003");
-    ASSERT_TRUE(run([&] { looks->deleteBooks("1003"); }));
+    EXPECT_EQ(looks->bookArray()[0]->itemId(), "10003");
+    ASSERT_TRUE(run([&] { looks->deleteBooks("10003"); }));
     EXPECT_TRUE(looks->sucess());
 
     EXPECT_EQ(sampleServer.log().allProblems(), std::vector<std::string>{});
@@ -161,15 +160,15 @@ TEST_F(ShelfSampleServerTest, AnUnknownPackageIsAnErrorPageThatTheDownloadRefuse
     auto finished = std::make_shared<Finished>();
     data store;
     store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
-        std::string("x"), std::string("1002"), std::string("5"), std::string("第121-150章"), std::string("y"),
+        std::string("x"), std::string("10002"), std::string("5"), std::string("第121-150章"), std::string("y"),
         std::string(""), std::string("0"));
     FileDownload2::startWithUrlBookIdBagIdDelegate(
-        FileDownload2::urlOfBookIdBagIdListUrl("1002", "5", std::nullopt), "1002", "5",
+        FileDownload2::urlOfBookIdBagIdListUrl("10002", "5", std::nullopt), "10002", "5",
         finished->weakAs<FileDownloadDelegate>());
     ASSERT_TRUE(spinUntil([&] { return !finished->outcome.empty(); }));
     EXPECT_EQ(finished->outcome, "fail");
-    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("1002"), std::string("5"))->state(), "3");
-    EXPECT_FALSE(fnd::Paths::exists(fnd::Paths::documents() / "Foliadownloads" / "10025.flb"));
+    EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("10002"), std::string("5"))->state(), "3");
+    EXPECT_FALSE(fnd::Paths::exists(fnd::Paths::documents() / "Foliadownloads" / "100025.flb"));
 }
 
 }  // namespace

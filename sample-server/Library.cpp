@@ -1,0 +1,454 @@
+#include "Library.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CoverArt.h"
+#include "XmlText.h"
+#include "codec/Zip.h"
+
+namespace sample {
+namespace {
+
+// The categories of the store's built-in table: main id and name, then child id and name.
+struct Category {
+    const char* mainCid;
+    const char* mainName;
+    const char* childCid;
+    const char* childName;
+};
+
+const Category kXianxia{"1", "玄幻", "6", "仙侠修真"};
+const Category kHistory{"1", "玄幻", "7", "架空历史"};
+const Category kOtherWorld{"1", "玄幻", "4", "异世大陆"};
+const Category kModernLove{"19", "言情", "21", "现代言情"};
+const Category kAncientLove{"19", "言情", "20", "古代言情"};
+const Category kTimeTravel{"19", "言情", "22", "穿越小说"};
+const Category kCityPower{"51", "都市", "122", "都市异能"};
+const Category kOfficial{"51", "都市", "53", "官场小说"};
+const Category kSciFi{"40", "综合", "62", "科幻小说"};
+const Category kWuxia{"40", "综合", "8", "武侠小说"};
+const Category kDetective{"40", "综合", "42", "推理小说"};
+const Category kCampus{"40", "综合", "18", "校园小说"};
+const Category kClassic{"40", "综合", "38", "古典名著"};
+
+// The children of the first main category, for the shorter books that fill its lists.
+const Category kFantasyChildren[] = {
+    {"1", "玄幻", "7", "架空历史"}, {"1", "玄幻", "6", "仙侠修真"}, {"1", "玄幻", "5", "奇幻魔法"},
+    {"1", "玄幻", "4", "异世大陆"}, {"1", "玄幻", "3", "转世重生"}, {"1", "玄幻", "2", "东方玄幻"},
+};
+
+struct BookSpec {
+    const char* id;
+    const char* name;
+    const char* authorId;
+    Category category;
+    bool finished;
+    int chapters;
+    int volumes;  // 0: no volumes; otherwise chapters are spread evenly
+    const char* source;
+    std::vector<int> tags;
+};
+
+const std::pair<const char*, const char*> kAuthors[] = {
+    {"501", "林间客"}, {"502", "苏晚"},   {"503", "寒江雪"}, {"504", "墨离"},
+    {"505", "沈默"},   {"506", "风起时"}, {"507", "南山客"}, {"508", "一叶舟"},
+};
+
+const char* const kTagNames[] = {"热血", "修仙", "穿越", "悬疑", "甜宠", "历史", "科幻",
+                                 "武侠", "校园", "官场", "系统", "重生", "冒险", "江湖"};
+
+// The featured books, then (generated below) the shorter ones of the first main category.
+const BookSpec kFeatured[] = {
+    {"10001", "青云山下", "501", kXianxia, false, 96, 4, "160", {1, 0, 12}},
+    {"10002", "长街旧梦", "502", kModernLove, true, 40, 0, "160", {4}},
+    {"10003", "北境烽烟", "503", kHistory, true, 124, 31, "160", {5, 0}},
+    {"10004", "星海拾遗", "501", kSciFi, false, 12, 0, "160", {6, 12}},
+    {"10005", "剑影江湖", "503", kWuxia, true, 66, 33, "160", {7, 13}},
+    {"10006", "都市灵瞳", "504", kCityPower, false, 35, 0, "160", {10, 0}},
+    {"10007", "宫墙柳", "502", kAncientLove, true, 28, 0, "160", {4, 5}},
+    {"10008", "异界书生", "504", kOtherWorld, false, 90, 3, "160", {2, 10, 11}},
+    {"10009", "雾城疑案", "505", kDetective, true, 20, 0, "160", {3}},
+    {"10010", "校园四季", "501", kCampus, true, 8, 0, "160", {8}},
+    {"10011", "官道沉浮", "505", kOfficial, false, 30, 0, "23", {9}},
+    {"10012", "山海行记", "503", kClassic, true, 24, 0, "23", {12, 5}},
+    {"10013", "锦绣归途", "502", kTimeTravel, false, 18, 0, "31", {2, 4}},
+};
+
+const char* const kTitleHeads[] = {"天", "玄", "灵", "武", "剑", "龙", "星", "云", "神", "古", "九", "万"};
+const char* const kTitleMiddles[] = {"道", "域", "界", "荒", "帝", "尘", "火", "雷", "月", "渊", "川", "墟"};
+const char* const kTitleTails[] = {"记", "传", "诀", "录", "途", "歌", "志", "行"};
+const int kFantasyBooks = 48;
+
+const char* const kUserNames[] = {"书虫小李", "夜读人", "清风", "半盏茶", "老书客", "木子",
+                                  "星河",     "听雨",   "南柯", "阿九",   "小满",   "望舒"};
+
+const char* const kListNames[][2] = {
+    {"熬夜也要读完的书", "一开始读就停不下来的几本"},
+    {"仙侠入门", "给第一次读仙侠的朋友"},
+    {"女频佳作", "细腻动人的言情故事"},
+    {"历史与江湖", "刀光剑影，家国天下"},
+    {"短篇好读", "周末一口气读完"},
+    {"编辑推荐", "本月编辑精选"},
+};
+
+uint64_t splitmix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+uint64_t idNumber(const std::string& id) {
+    return std::strtoull(id.c_str(), nullptr, 10);
+}
+
+// The zip archive of the entries, built in a temporary file of its own.
+std::optional<std::string> zipBytes(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "folia-sample-XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return std::nullopt;
+    ::close(fd);
+    std::optional<std::string> bytes;
+    if (codec::zipFiles(pattern, files)) {
+        std::ifstream in(pattern, std::ios::binary);
+        bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::error_code ignored;
+    std::filesystem::remove(pattern, ignored);
+    return bytes;
+}
+
+const char* const kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string element(const char* name, const std::string& text) {
+    return std::string("<") + name + ">" + xmlEscaped(text) + "</" + name + ">";
+}
+
+}  // namespace
+
+uint64_t Library::mix(uint64_t a, uint64_t b, uint64_t c) const {
+    return splitmix(splitmix(splitmix(seed_ ^ a) ^ b) ^ c);
+}
+
+Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(seed), corpus_(corpus) {
+    for (const auto& [id, name] : kAuthors) authors_[id] = name;
+    for (size_t i = 0; i < std::size(kTagNames); ++i)
+        tags_.push_back(Tag{std::to_string(i + 1), kTagNames[i]});
+
+    std::vector<BookSpec> specs(std::begin(kFeatured), std::end(kFeatured));
+    // Every name is its own, so that a search by name finds one book.
+    std::vector<std::string> generatedNames;
+    for (int i = 0; i < kFantasyBooks; ++i) {
+        uint64_t r = 0;
+        std::string name;
+        for (uint64_t attempt = 0;
+             name.empty() || std::count(generatedNames.begin(), generatedNames.end(), name); ++attempt) {
+            r = mix(7, static_cast<uint64_t>(i), attempt);
+            name = std::string(kTitleHeads[r % std::size(kTitleHeads)]) +
+                   kTitleMiddles[(r >> 8) % std::size(kTitleMiddles)] +
+                   kTitleTails[(r >> 16) % std::size(kTitleTails)];
+        }
+        generatedNames.push_back(name);
+        specs.push_back(BookSpec{nullptr,
+                                 nullptr,
+                                 kAuthors[5 + i % 3].first,
+                                 kFantasyChildren[static_cast<size_t>(i) % std::size(kFantasyChildren)],
+                                 (r >> 24) % 2 == 0,
+                                 3 + static_cast<int>((r >> 28) % 8),
+                                 0,
+                                 "160",
+                                 {static_cast<int>((r >> 32) % std::size(kTagNames))}});
+    }
+
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const BookSpec& spec = specs[i];
+        Book book;
+        const bool generated = spec.id == nullptr;
+        const size_t g = i - std::size(kFeatured);
+        book.id = generated ? std::to_string(20001 + g) : spec.id;
+        book.name = generated ? generatedNames[g] : spec.name;
+        book.authorId = spec.authorId;
+        book.author = authors_[spec.authorId];
+        book.source = spec.source;
+        book.mainCid = spec.category.mainCid;
+        book.mainName = spec.category.mainName;
+        book.childCid = spec.category.childCid;
+        book.childName = spec.category.childName;
+        book.finished = spec.finished;
+        book.chapters = spec.chapters;
+        const uint64_t r = mix(11, idNumber(book.id));
+        book.groom = static_cast<int>(r % 11);
+        book.clicks = 1000 + static_cast<long long>((r >> 8) % 500000);
+        book.collections = 10 + static_cast<long long>((r >> 32) % 20000);
+        // Books still being written were updated minutes to days ago, finished ones months ago.
+        book.updateTime = now - (book.finished ? 86400LL * (30 + static_cast<long long>((r >> 20) % 400))
+                                               : 60LL * (3 + static_cast<long long>((r >> 20) % 4000)));
+        for (int t : spec.tags) book.tags.push_back(static_cast<size_t>(t));
+        if (spec.volumes > 0) {
+            const int per = spec.chapters / spec.volumes;
+            int first = 1;
+            for (int v = 1; v <= spec.volumes; ++v) {
+                const int count = v == spec.volumes ? spec.chapters - first + 1 : per;
+                const auto& phrases = corpus_.phrases();
+                const std::string phrase =
+                    phrases[mix(13, idNumber(book.id), static_cast<uint64_t>(v)) % phrases.size()];
+                book.volumes.push_back(Volume{"第" + std::to_string(v) + "卷 " + phrase, first, count});
+                first += count;
+            }
+        }
+        // The synopsis: the opening of a passage.
+        const auto& passages = corpus_.passages();
+        const auto& passage = passages[mix(17, idNumber(book.id)) % passages.size()];
+        std::string description;
+        for (const auto& paragraph : passage) {
+            if (!description.empty()) description += "\n";
+            description += paragraph;
+            if (characterCount(description) > 80) break;
+        }
+        book.description = firstCharacters(description, 240);
+        for (int n = 1; n <= book.chapters; ++n) book.size += chapterLength(book, n);
+        books_.push_back(std::move(book));
+    }
+
+    // Book lists over the books of the own source; the fourth featured book is in none.
+    for (size_t l = 0; l < std::size(kListNames); ++l) {
+        BookList list{std::to_string(301 + l), kListNames[l][0], kListNames[l][1], {}};
+        const size_t count = 3 + mix(19, l) % 5;
+        for (size_t k = 0; list.books.size() < count && k < books_.size() * 2; ++k) {
+            const Book& book = books_[(mix(23, l, k)) % books_.size()];
+            if (!book.own() || book.id == "10004") continue;
+            if (std::any_of(list.books.begin(), list.books.end(),
+                            [&](const auto& b) { return b.first == book.id; }))
+                continue;
+            const auto& lines = corpus_.lines();
+            list.books.emplace_back(book.id, lines[mix(29, l, k) % lines.size()]);
+        }
+        bookLists_.push_back(std::move(list));
+    }
+    // The first featured book is in the first list, so that its book-lists tab always has one.
+    if (std::none_of(bookLists_[0].books.begin(), bookLists_[0].books.end(),
+                     [](const auto& b) { return b.first == "10001"; })) {
+        bookLists_[0].books.emplace(bookLists_[0].books.begin(), "10001", corpus_.lines()[0]);
+    }
+
+    // Comments: many on the first book (several pages of 40), none on the fourth, six to eight on the
+    // second, a few elsewhere; some name another book in 《》.
+    for (const Book& book : books_) {
+        if (!book.own()) continue;
+        const uint64_t r = mix(31, idNumber(book.id));
+        size_t count = book.id == "10001" ? 95 : book.id == "10004" ? 0 : book.id == "10002" ? 7 : r % 6;
+        auto& list = comments_[book.id];
+        long long time = now - 86400LL * 60;
+        for (size_t c = 0; c < count; ++c) {
+            const uint64_t k = mix(37, idNumber(book.id), c);
+            time += 60 + static_cast<long long>(k % 86400);
+            const auto& lines = corpus_.lines();
+            std::string content = lines[k % lines.size()];
+            if (k % 5 == 0) content += "推荐《" + books_[(k >> 8) % std::size(kFeatured)].name + "》";
+            const size_t user = (k >> 16) % std::size(kUserNames);
+            list.push_back(Comment{std::to_string(nextCommentId_++), book.id, kUserNames[user],
+                                   std::to_string(8000001 + user), content, std::min(time, now - 60)});
+        }
+    }
+}
+
+const Book* Library::book(const std::string& id) const {
+    for (const auto& book : books_) {
+        if (book.id == id) return &book;
+    }
+    return nullptr;
+}
+
+const BookList* Library::bookList(const std::string& id) const {
+    for (const auto& list : bookLists_) {
+        if (list.id == id) return &list;
+    }
+    return nullptr;
+}
+
+std::vector<const BookList*> Library::listsWith(const std::string& bookId) const {
+    std::vector<const BookList*> out;
+    for (const auto& list : bookLists_) {
+        for (const auto& entry : list.books) {
+            if (entry.first == bookId) {
+                out.push_back(&list);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<const Book*> Library::worksOf(const std::string& authorId) const {
+    std::vector<const Book*> out;
+    for (const auto& book : books_) {
+        if (book.authorId == authorId) out.push_back(&book);
+    }
+    return out;
+}
+
+std::string Library::authorName(const std::string& authorId) const {
+    const auto it = authors_.find(authorId);
+    return it == authors_.end() ? std::string() : it->second;
+}
+
+std::string Library::chapterId(const Book& book, int n) {
+    return std::to_string(idNumber(book.id) * 10000 + static_cast<uint64_t>(n));
+}
+
+int Library::chapterNumber(const Book& book, const std::string& chapterId) {
+    if (chapterId.empty() || chapterId.size() > 18 ||
+        !std::all_of(chapterId.begin(), chapterId.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const uint64_t id = std::strtoull(chapterId.c_str(), nullptr, 10);
+    if (id / 10000 != idNumber(book.id)) return 0;
+    const int n = static_cast<int>(id % 10000);
+    return n >= 1 && n <= book.chapters ? n : 0;
+}
+
+int Library::volumeOf(const Book& book, int n) {
+    for (size_t v = 0; v < book.volumes.size(); ++v) {
+        const Volume& volume = book.volumes[v];
+        if (n >= volume.firstChapter && n < volume.firstChapter + volume.chapterCount)
+            return static_cast<int>(v + 1);
+    }
+    return 0;
+}
+
+std::string Library::chapterTitle(const Book& book, int n) const {
+    const auto& phrases = corpus_.phrases();
+    return "第" + std::to_string(n) + "章 " +
+           phrases[mix(41, idNumber(book.id), static_cast<uint64_t>(n)) % phrases.size()];
+}
+
+int Library::chapterLength(const Book& book, int n) const {
+    const uint64_t r = mix(43, idNumber(book.id), static_cast<uint64_t>(n));
+    return kMinChapterLength + static_cast<int>(r % (kMaxChapterLength - kMinChapterLength + 1));
+}
+
+std::string Library::chapterText(const Book& book, int n) const {
+    const size_t length = static_cast<size_t>(chapterLength(book, n));
+    const auto& passages = corpus_.passages();
+    std::string text;
+    size_t have = 0;
+    uint64_t k = mix(47, idNumber(book.id), static_cast<uint64_t>(n));
+    while (have < length) {
+        k = splitmix(k);
+        for (const auto& paragraph : passages[k % passages.size()]) {
+            const size_t mark = have == 0 ? 0 : 1;  // the "<br>" before it
+            const std::string indented = "　　" + paragraph;
+            const size_t size = characterCount(indented);
+            if (have + mark + size >= length) {
+                // The last paragraph is cut to the length and closed with a full stop.
+                const size_t room = length - have - mark;
+                if (room == 0) {
+                    text += "。";
+                } else {
+                    if (mark) text += "<br>";
+                    text += firstCharacters(indented, room - 1) + "。";
+                }
+                have = length;
+                break;
+            }
+            if (mark) text += "<br>";
+            text += indented;
+            have += mark + size;
+        }
+    }
+    return text;
+}
+
+std::string Library::packageLabel(int n) {
+    return "第" + std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章";
+}
+
+std::optional<std::string> Library::packageFile(const std::string& bookId, int n) const {
+    const Book* found = book(bookId);
+    if (!found || n < 1 || n > found->packages()) return std::nullopt;
+    const Book& b = *found;
+    const int first = 30 * n - 29;
+    const int last = std::min(30 * n, b.chapters);
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string info = std::string(kHeader) + "<root>";
+    for (int c = first; c <= last; ++c) {
+        info += "<Chapter title=\"" + xmlEscaped(chapterTitle(b, c)) + "\" name=\"" + chapterId(b, c) +
+                ".xml\"/>";
+    }
+    files.emplace_back("chapterinfo.xml", info + "</root>\n");
+    files.emplace_back("bookcover.xml", std::string(kHeader) + "<root>" + element("BookId", b.id) +
+                                            element("BookName", b.name) + element("Author", b.author) +
+                                            element("AuthorId", b.authorId) +
+                                            element("Groom", std::to_string(b.groom)) +
+                                            element("NickName", b.childName) +
+                                            element("Description", b.description) + "</root>\n");
+    files.emplace_back("image", coverPicture(b));
+    for (int c = first; c <= last; ++c) {
+        files.emplace_back(chapterId(b, c) + ".xml",
+                           std::string(kHeader) + "<root>" + element("ChapterId", chapterId(b, c)) +
+                               element("ChapterContent", chapterText(b, c)) +
+                               element("PreChapterId", c > 1 ? chapterId(b, c - 1) : "") +
+                               element("NextChapterId", c < b.chapters ? chapterId(b, c + 1) : "") +
+                               "</root>\n");
+    }
+    const std::optional<std::string> zip = zipBytes(files);
+    if (!zip) return std::nullopt;
+    std::string file = "foliareaderbag1.0";
+    for (size_t at = 0; at < zip->size(); at += 128) {
+        const size_t size = std::min<size_t>(128, zip->size() - at);
+        file.append(*zip, at, size);
+        if (size == 128) file.push_back('\x7f');
+    }
+    return file;
+}
+
+std::string Library::coverPicture(const Book& book) const {
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = covers_.find(book.id);
+        if (it != covers_.end()) return it->second;
+    }
+    std::string png = drawCover(book.name, book.author, book.state(), mix(53, idNumber(book.id)));
+    std::lock_guard lock(mutex_);
+    return covers_.emplace(book.id, std::move(png)).first->second;
+}
+
+std::vector<Comment> Library::comments(const std::string& bookId) const {
+    std::lock_guard lock(mutex_);
+    const auto it = comments_.find(bookId);
+    if (it == comments_.end()) return {};
+    return std::vector<Comment>(it->second.rbegin(), it->second.rend());
+}
+
+std::vector<Comment> Library::allComments() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Comment> out;
+    for (const auto& [id, list] : comments_) out.insert(out.end(), list.begin(), list.end());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Comment& a, const Comment& b) { return a.time < b.time; });
+    return out;
+}
+
+Comment Library::post(const std::string& bookId, const std::string& userId, const std::string& userName,
+                      const std::string& content, long long time) {
+    std::lock_guard lock(mutex_);
+    Comment comment{std::to_string(nextCommentId_++), bookId, userName, userId, content, time};
+    comments_[bookId].push_back(comment);
+    return comment;
+}
+
+std::string Library::listing() const {
+    std::string out;
+    for (const auto& book : books_) {
+        out += book.id + "\t" + book.name + "\t" + book.author + "\t" + std::to_string(book.chapters) + "\t" +
+               std::to_string(book.packages()) + "\n";
+    }
+    return out;
+}
+
+}  // namespace sample
