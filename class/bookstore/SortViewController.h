@@ -72,6 +72,7 @@ public:
     const std::string& ccCid() const { return ccCid_; }
     int currentPageIndex() const { return currentPageIndex_; }
     size_t rowCount() const { return dataArr_.size(); }
+    const std::shared_ptr<SortService>& service() const { return service_; }
 
     std::string className() const override { return "SortViewController"; }
 
