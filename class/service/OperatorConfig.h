@@ -23,7 +23,8 @@ public:
     std::string signingSecret;
     EncConstants enc;
     std::string partnerHost;
-    std::string partnerName;
+    // The name used when the file gives none.
+    std::string partnerName = "QX书城";
 
     // Nothing, with the reason in `error`, when the text is not such a dict or a value is missing or
     // out of range.
