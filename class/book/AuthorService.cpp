@@ -18,8 +18,9 @@ AuthorService::AuthorService() {
 }
 
 void AuthorService::getDataPage(const std::string& authorId, const std::string& page) {
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) + "/qxso_author_production.php?authorid=" +
-                  codec::escapeQueryValue(authorId) + "&test=test&pageindex=" + codec::escapeQueryValue(page));
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) +
+                  "/qxso_author_production.php?authorid=" + codec::escapeQueryValue(authorId) +
+                  "&test=test&pageindex=" + codec::escapeQueryValue(page));
     sendPost();
 }
 

@@ -185,8 +185,8 @@ int OnlyTheAuthorViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(dataArr_.size());
 }
 
-std::shared_ptr<ui::TableViewCell> OnlyTheAuthorViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                                     const ui::IndexPath& path) {
+std::shared_ptr<ui::TableViewCell> OnlyTheAuthorViewController::cellForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& path) {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell");
     if (path.row < 0 || path.row >= static_cast<int>(dataArr_.size())) return cell;
     const AuthorItem& work = *dataArr_[path.row];
@@ -199,8 +199,10 @@ std::shared_ptr<ui::TableViewCell> OnlyTheAuthorViewController::cellForRowAtInde
     const auto grey = gfx::Color::rgb255(119, 119, 119);
     content->addSubview(clearLabel({75, 8, 235, 25}, work.bookName.value_or(""), gfx::Font::systemFont(15),
                                    gfx::Color::rgb255(34, 34, 34)));
-    content->addSubview(clearLabel({75, 35, 135, 12}, work.state.value_or(""), gfx::Font::systemFont(11), grey));
-    auto synopsis = clearLabel({75, 48, 223, 35}, work.description.value_or("(null)"), gfx::Font::systemFont(11), grey);
+    content->addSubview(
+        clearLabel({75, 35, 135, 12}, work.state.value_or(""), gfx::Font::systemFont(11), grey));
+    auto synopsis =
+        clearLabel({75, 48, 223, 35}, work.description.value_or("(null)"), gfx::Font::systemFont(11), grey);
     synopsis->setNumberOfLines(0);
     content->addSubview(synopsis);
     auto arrow = ui::make<ui::ImageView>(gfx::Rect(305, 39, 8, 15));
@@ -212,7 +214,8 @@ std::shared_ptr<ui::TableViewCell> OnlyTheAuthorViewController::cellForRowAtInde
     return cell;
 }
 
-void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {
+void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                          const ui::IndexPath& path) {
     if (dataArr_.empty()) return;
     tableView.deselectRowAtIndexPath(path, false);
     if (path.row < 0 || path.row >= static_cast<int>(dataArr_.size())) return;
@@ -220,7 +223,8 @@ void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     auto nav = navigationController();
     if (!nav) return;
     if (work.src.value_or("") == "160") {
-        if (auto page = BookstoreHandoffs::coverPage({work.bookId.value_or(""), work.bookName.value_or(""), std::nullopt}))
+        if (auto page = BookstoreHandoffs::coverPage(
+                {work.bookId.value_or(""), work.bookName.value_or(""), std::nullopt}))
             nav->pushViewController(page, true);
         return;
     }

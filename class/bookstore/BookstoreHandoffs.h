@@ -25,8 +25,8 @@ public:
     using AuthorWorksMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& authorId)>;
     using CommentWallMaker = std::function<std::shared_ptr<ui::ViewController>()>;
     // A book list of the home page: its id and title.
-    using BookListMaker =
-        std::function<std::shared_ptr<ui::ViewController>(const std::string& listId, const std::string& title)>;
+    using BookListMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& listId,
+                                                                            const std::string& title)>;
 
     static void setCoverPageMaker(CoverPageMaker maker);
     static void setAuthorWorksMaker(AuthorWorksMaker maker);

@@ -38,7 +38,7 @@ void ColorLabel::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     attributed.font = gfx::Font::systemFont(theFount);
     attributed.color = allColor;
     if (highlights())
-        attributed.runs.push_back({static_cast<size_t>(location), static_cast<size_t>(length), attributed.font,
-                                   keyWordColor});
+        attributed.runs.push_back(
+            {static_cast<size_t>(location), static_cast<size_t>(length), attributed.font, keyWordColor});
     canvas.drawAttributedRuns(attributed, {0, 0, bounds().width(), bounds().height()});
 }

@@ -193,11 +193,12 @@ std::shared_ptr<ui::View> HomeViewController::coverFlowViewForItemAtIndex(YKCove
     cover->setImageFromUrlWithUrl(false, book.imgurl());
     item->addSubview(cover);
     const auto grey = gfx::Color::rgb255(154, 157, 146);
-    item->addSubview(clearLabel({80, 10, 235, 25}, book.itemTitle().value_or(""), gfx::Font::boldSystemFont(18),
-                                gfx::Color::rgb255(85, 188, 19)));
-    item->addSubview(
-        clearLabel({80, 35, 235, 25}, "作者 : " + book.artist().value_or(""), gfx::Font::systemFont(12), grey));
-    auto description = clearLabel({80, 58, 230, 35}, book.description().value_or(""), gfx::Font::systemFont(12), grey);
+    item->addSubview(clearLabel({80, 10, 235, 25}, book.itemTitle().value_or(""),
+                                gfx::Font::boldSystemFont(18), gfx::Color::rgb255(85, 188, 19)));
+    item->addSubview(clearLabel({80, 35, 235, 25}, "作者 : " + book.artist().value_or(""),
+                                gfx::Font::systemFont(12), grey));
+    auto description =
+        clearLabel({80, 58, 230, 35}, book.description().value_or(""), gfx::Font::systemFont(12), grey);
     description->setNumberOfLines(0);
     item->addSubview(description);
     return item;
@@ -210,7 +211,8 @@ void HomeViewController::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) 
 
 void HomeViewController::openCoverPage(const Item& book) {
     auto nav = navigationController();
-    auto page = BookstoreHandoffs::coverPage({book.itemId().value_or(""), book.itemTitle().value_or(""), "1"});
+    auto page =
+        BookstoreHandoffs::coverPage({book.itemId().value_or(""), book.itemTitle().value_or(""), "1"});
     if (page && nav) nav->pushViewController(page, true);
 }
 
@@ -222,9 +224,9 @@ const HomeItem* HomeViewController::section(int s) const {
 }
 
 double HomeViewController::bookListHeight(const Item& item, bool last) {
-    const auto size = gfx::TextMeasurer::shared().sizeOfText(std::string_view(item.description().value_or("")),
-                                                             gfx::Font::systemFont(12), {255, 1e9},
-                                                             gfx::LineBreakMode::WordWrap);
+    const auto size = gfx::TextMeasurer::shared().sizeOfText(
+        std::string_view(item.description().value_or("")), gfx::Font::systemFont(12), {255, 1e9},
+        gfx::LineBreakMode::WordWrap);
     if (size.height < 17) return last ? 100 : 50;
     return last ? 120 : 70;
 }
@@ -239,23 +241,29 @@ std::shared_ptr<ui::TableViewCell> HomeViewController::bookCell(const Item& book
     cover->setImageFromUrlWithUrl(true, book.imgurl());
     content->addSubview(cover);
     const std::string title = book.itemTitle().value_or("");
-    content->addSubview(clearLabel({10, 8, 235, 25}, title, gfx::Font::systemFont(18), gfx::Color::whiteColor()));
-    content->addSubview(clearLabel({10, 7, 235, 25}, title, gfx::Font::systemFont(18), gfx::Color::blackColor()));
-    content->addSubview(clearLabel({10, 31, 30, 20}, book.booktype().value_or(""), gfx::Font::systemFont(12), grey80()));
+    content->addSubview(
+        clearLabel({10, 8, 235, 25}, title, gfx::Font::systemFont(18), gfx::Color::whiteColor()));
+    content->addSubview(
+        clearLabel({10, 7, 235, 25}, title, gfx::Font::systemFont(18), gfx::Color::blackColor()));
+    content->addSubview(
+        clearLabel({10, 31, 30, 20}, book.booktype().value_or(""), gfx::Font::systemFont(12), grey80()));
     const long long words = fnd::intValue(book.size().value_or(""));
     content->addSubview(clearLabel({50, 31, 50, 20}, " " + std::to_string(words / 10000 + 1) + "万字",
                                    gfx::Font::systemFont(12), grey80()));
     bookstore::addStars(*content, 120, 35, book.groom());
-    content->addSubview(clearLabel({10, 50, 220, 20}, bookstore::replaceAll(book.tag().value_or(""), "_", "   "),
+    content->addSubview(clearLabel({10, 50, 220, 20},
+                                   bookstore::replaceAll(book.tag().value_or(""), "_", "   "),
                                    gfx::Font::systemFont(12), grey80()));
-    auto description = clearLabel({10, 68, 223, 35}, book.description().value_or(""), gfx::Font::systemFont(12), grey80());
+    auto description =
+        clearLabel({10, 68, 223, 35}, book.description().value_or(""), gfx::Font::systemFont(12), grey80());
     description->setNumberOfLines(0);
     content->addSubview(description);
     if (!first) addRule(*content, 0);
     return cell;
 }
 
-std::shared_ptr<ui::TableViewCell> HomeViewController::bookListCell(const Item& list, bool first, bool last) const {
+std::shared_ptr<ui::TableViewCell> HomeViewController::bookListCell(const Item& list, bool first,
+                                                                    bool last) const {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     auto content = cell->contentView();
@@ -264,15 +272,16 @@ std::shared_ptr<ui::TableViewCell> HomeViewController::bookListCell(const Item& 
     content->addSubview(imageView({0, 0, 320, height}, "home_bg.png"));
     content->addSubview(imageView({0, 10, 37, 33}, "bookListBg.png"));
     const auto green = gfx::Color::rgb255(118, 200, 1);
-    content->addSubview(clearLabel({4, 12, 40, 30}, list.size().value_or(""), gfx::Font::systemFont(18), green));
+    content->addSubview(
+        clearLabel({4, 12, 40, 30}, list.size().value_or(""), gfx::Font::systemFont(18), green));
     content->addSubview(clearLabel({25, 20, 40, 20}, "本", gfx::Font::systemFont(9), green));
     content->addSubview(clearLabel({50, 5, 255, 25}, list.itemTitle().value_or(""), gfx::Font::systemFont(15),
                                    gfx::Color::blackColor()));
     const std::string text = list.description().value_or("");
-    const auto size = gfx::TextMeasurer::shared().sizeOfText(std::string_view(text), gfx::Font::systemFont(12),
-                                                             {255, 1e9}, gfx::LineBreakMode::WordWrap);
-    auto description = clearLabel({50, 27, 255, size.height < 20 ? 20.0 : 40.0}, text, gfx::Font::systemFont(12),
-                                  gfx::Color::rgb255(102, 102, 102));
+    const auto size = gfx::TextMeasurer::shared().sizeOfText(
+        std::string_view(text), gfx::Font::systemFont(12), {255, 1e9}, gfx::LineBreakMode::WordWrap);
+    auto description = clearLabel({50, 27, 255, size.height < 20 ? 20.0 : 40.0}, text,
+                                  gfx::Font::systemFont(12), gfx::Color::rgb255(102, 102, 102));
     description->setNumberOfLines(0);
     content->addSubview(description);
     if (!first) addRule(*content, 0);
@@ -289,7 +298,8 @@ void HomeViewController::creatCells() {
             const int count = std::min(kMaxRows, static_cast<int>(element->bookArray.size()));
             for (int i = 0; i < count; ++i) {
                 const Item& item = *element->bookArray[i];
-                rows.push_back(type == "0" ? bookCell(item, i == 0) : bookListCell(item, i == 0, i == count - 1));
+                rows.push_back(type == "0" ? bookCell(item, i == 0)
+                                           : bookListCell(item, i == 0, i == count - 1));
             }
         }
         cells_.push_back(std::move(rows));
@@ -306,7 +316,7 @@ int HomeViewController::numberOfRowsInSection(ui::TableView&, int s) {
 }
 
 std::shared_ptr<ui::TableViewCell> HomeViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                            const ui::IndexPath& path) {
+                                                                             const ui::IndexPath& path) {
     if (path.section < 0 || path.section >= static_cast<int>(cells_.size()) || path.row < 0 ||
         path.row >= static_cast<int>(cells_[path.section].size()))
         return ui::make<ui::TableViewCell>();
@@ -336,8 +346,8 @@ std::shared_ptr<ui::View> HomeViewController::viewForHeaderInSection(ui::TableVi
     const std::string name = element->typeName.value_or("(null)");
     header->addSubview(clearLabel({0, 1, 320, 30}, name, gfx::Font::systemFont(13), gfx::Color::whiteColor(),
                                   gfx::TextAlignment::Center));
-    header->addSubview(clearLabel({0, 0, 320, 30}, name, gfx::Font::systemFont(13), gfx::Color::rgb255(56, 56, 56),
-                                  gfx::TextAlignment::Center));
+    header->addSubview(clearLabel({0, 0, 320, 30}, name, gfx::Font::systemFont(13),
+                                  gfx::Color::rgb255(56, 56, 56), gfx::TextAlignment::Center));
     return header;
 }
 
@@ -359,7 +369,8 @@ void HomeViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
         } else if (type == "1") {
             PVService::sharedPVService()->setPV("param_tch_ios2_16");
             auto nav = navigationController();
-            auto page = BookstoreHandoffs::bookList(item.itemId().value_or(""), item.itemTitle().value_or(""));
+            auto page =
+                BookstoreHandoffs::bookList(item.itemId().value_or(""), item.itemTitle().value_or(""));
             if (page && nav) nav->pushViewController(page, true);
         }
     }

@@ -26,12 +26,14 @@ void NewSearchResultService::getBookDataPageIndexPageSize(const std::string& key
 }
 
 void NewSearchResultService::getAuthorDataPageIndexPageSize(const std::string& keyword,
-                                                            const std::string& page, const std::string& size) {
+                                                            const std::string& page,
+                                                            const std::string& size) {
     request(kAuthor, "author", keyword, page, size);
 }
 
 void NewSearchResultService::getBookTagDataPageIndexPageSize(const std::string& keyword,
-                                                             const std::string& page, const std::string& size) {
+                                                             const std::string& page,
+                                                             const std::string& size) {
     request(kBookTag, "booktag", keyword, page, size);
 }
 

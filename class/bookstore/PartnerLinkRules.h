@@ -44,11 +44,11 @@ struct PartnerSettings {
 };
 
 enum class PartnerAction {
-    Allow,           // let the load go on unchanged
-    OpenCoverPage,   // refuse it and open the cover page of bookId
-    OpenReader,      // refuse it and open the reading screen at bookId, chapterId
-    LoadRewritten,   // refuse it and load `rewritten` instead
-    Refuse,          // refuse it, nothing else
+    Allow,          // let the load go on unchanged
+    OpenCoverPage,  // refuse it and open the cover page of bookId
+    OpenReader,     // refuse it and open the reading screen at bookId, chapterId
+    LoadRewritten,  // refuse it and load `rewritten` instead
+    Refuse,         // refuse it, nothing else
 };
 
 struct PartnerDecision {

@@ -12,12 +12,17 @@ namespace bookstore {
 
 PartnerNavigation partnerNavigation(ui::WebViewNavigationType type) {
     switch (type) {
-    case ui::WebViewNavigationType::LinkClicked: return PartnerNavigation::LinkClicked;
-    case ui::WebViewNavigationType::FormSubmitted:
-    case ui::WebViewNavigationType::FormResubmitted: return PartnerNavigation::FormSubmitted;
-    case ui::WebViewNavigationType::BackForward: return PartnerNavigation::BackForward;
-    case ui::WebViewNavigationType::Reload: return PartnerNavigation::Reload;
-    case ui::WebViewNavigationType::Other: break;
+        case ui::WebViewNavigationType::LinkClicked:
+            return PartnerNavigation::LinkClicked;
+        case ui::WebViewNavigationType::FormSubmitted:
+        case ui::WebViewNavigationType::FormResubmitted:
+            return PartnerNavigation::FormSubmitted;
+        case ui::WebViewNavigationType::BackForward:
+            return PartnerNavigation::BackForward;
+        case ui::WebViewNavigationType::Reload:
+            return PartnerNavigation::Reload;
+        case ui::WebViewNavigationType::Other:
+            break;
     }
     return PartnerNavigation::Other;
 }

@@ -36,8 +36,8 @@ ResultSearchViewController::~ResultSearchViewController() {
 
 std::string ResultSearchViewController::searchPageAddress() const {
     const std::string session = fnd::Defaults::standard().stringForKey("session").value_or("(null)");
-    return bookstore::partnerSiteAddress() + "/?session=" + session + "&searchver=1.1&ct=sch&ac=in&keyword=" +
-           codec::escapeQueryValue(search_key_);
+    return bookstore::partnerSiteAddress() + "/?session=" + session +
+           "&searchver=1.1&ct=sch&ac=in&keyword=" + codec::escapeQueryValue(search_key_);
 }
 
 void ResultSearchViewController::viewDidLoad() {
@@ -99,19 +99,22 @@ void ResultSearchViewController::backAction() {
 }
 
 bool ResultSearchViewController::shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url,
-                                                            ui::WebViewNavigationType type, bool isMainFrame) {
+                                                            ui::WebViewNavigationType type,
+                                                            bool isMainFrame) {
     bookstore::PartnerLoad load{url, bookstore::partnerNavigation(type), isMainFrame, webView.requestURL()};
     const auto decision = bookstore::decidePartnerLoad(load, bookstore::currentPartnerSettings(str_newurl_));
     if (isMainFrame) isshow_ = decision.keepLayout;
     switch (decision.action) {
-    case bookstore::PartnerAction::OpenCoverPage:
-    case bookstore::PartnerAction::OpenReader:
-        webView.stopLoading();
-        if (auto nav = navigationController()) bookstore::openOwnBook(*nav, decision);
-        return false;
-    case bookstore::PartnerAction::Refuse: return false;
-    case bookstore::PartnerAction::Allow:
-    case bookstore::PartnerAction::LoadRewritten: break;
+        case bookstore::PartnerAction::OpenCoverPage:
+        case bookstore::PartnerAction::OpenReader:
+            webView.stopLoading();
+            if (auto nav = navigationController()) bookstore::openOwnBook(*nav, decision);
+            return false;
+        case bookstore::PartnerAction::Refuse:
+            return false;
+        case bookstore::PartnerAction::Allow:
+        case bookstore::PartnerAction::LoadRewritten:
+            break;
     }
     if (decision.fullScreen) {
         setTabBarHidden(true, true);

@@ -56,8 +56,8 @@ void SearchBox::hiddenCancelButton() {
     cancelButton->setFrame({320, 11, 0, 0});
 }
 
-std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(const std::vector<std::shared_ptr<Item>>& entries,
-                                                            bool withClearRow) {
+std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(
+    const std::vector<std::shared_ptr<Item>>& entries, bool withClearRow) {
     std::vector<std::shared_ptr<ui::TableViewCell>> cells;
     auto makeCell = [](const std::string& text, gfx::Color color, gfx::TextAlignment alignment) {
         auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell2");
@@ -72,7 +72,8 @@ std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(const std::vector<s
     for (const auto& entry : entries)
         cells.push_back(
             makeCell(entry->itemTitle().value_or(""), gfx::Color::blackColor(), gfx::TextAlignment::Left));
-    if (withClearRow) cells.push_back(makeCell("清空搜索历史", gfx::Color::grayColor(), gfx::TextAlignment::Center));
+    if (withClearRow)
+        cells.push_back(makeCell("清空搜索历史", gfx::Color::grayColor(), gfx::TextAlignment::Center));
     return cells;
 }
 

@@ -35,8 +35,8 @@ struct SearchBox {
 };
 
 // The rows of the history list: one per entry, then the clearing row when `withClearRow`.
-std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(const std::vector<std::shared_ptr<Item>>& entries,
-                                                            bool withClearRow);
+std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(
+    const std::vector<std::shared_ptr<Item>>& entries, bool withClearRow);
 
 // The search list's keyboard adjustment: the history list's height while the keyboard is up.
 double historyHeightWithKeyboard(double keyboardHeight);

@@ -30,8 +30,9 @@ bool tall() {
 }
 
 void emptyTermAlert() {
-    auto alertView = ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),
-                                             "确定", std::vector<std::string>{});
+    auto alertView =
+        ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),
+                                "确定", std::vector<std::string>{});
     alertView->show();
 }
 
@@ -96,7 +97,8 @@ void SearchResultViewController::viewDidLoad() {
     historyAndAssociateTab_->setDataSource(weak);
     historyAndAssociateTab_->setDelegate(weak);
     view()->addSubview(historyAndAssociateTab_);
-    searchResultTab_ = ui::make<ui::TableView>(gfx::Rect(0, 92, 320, tall() ? 493 : 405), ui::TableViewStyle::Plain);
+    searchResultTab_ =
+        ui::make<ui::TableView>(gfx::Rect(0, 92, 320, tall() ? 493 : 405), ui::TableViewStyle::Plain);
     searchResultTab_->setBackgroundColor(gfx::Color::clear());
     searchResultTab_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     searchResultTab_->setTag(kResultListTag);
@@ -393,7 +395,8 @@ std::optional<double> SearchResultViewController::egoRefreshTableHeaderDataSourc
 
 void SearchResultViewController::doneLoadingTableViewData() {
     _reloading = false;
-    if (_refreshHeaderView) _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*searchResultTab_);
+    if (_refreshHeaderView)
+        _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*searchResultTab_);
 }
 
 // Lists
@@ -404,7 +407,7 @@ int SearchResultViewController::numberOfRowsInSection(ui::TableView& tableView, 
 }
 
 std::shared_ptr<ui::TableViewCell> SearchResultViewController::bookCell(const NewSearchServiceItem& item,
-                                                                       bool byTag) const {
+                                                                        bool byTag) const {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     cell->setBackgroundColor(gfx::Color::clear());
@@ -414,8 +417,8 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::bookCell(const Ne
     content->addSubview(cover);
     const std::string field = box_.textField->text();
     if (byTag) {
-        content->addSubview(clearLabel({80, 5, 235, 15}, item.bookName4.value_or(""), gfx::Font::systemFont(14),
-                                       gfx::Color::blackColor()));
+        content->addSubview(clearLabel({80, 5, 235, 15}, item.bookName4.value_or(""),
+                                       gfx::Font::systemFont(14), gfx::Color::blackColor()));
         auto tags = ui::make<ColorLabel>(gfx::Rect(80, 25, 223, 30));
         tags->setBackgroundColor(gfx::Color::clear());
         tags->setText("书签 : " + bookstore::replaceAll(item.tags.value_or(""), "_", " "));
@@ -436,8 +439,9 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::bookCell(const Ne
         content->addSubview(clearLabel({80, 25, 240, 15}, "作者 : " + item.authorName.value_or(""),
                                        gfx::Font::systemFont(11), grey119()));
     }
-    auto synopsis = clearLabel({80, 60, 223, 25}, orNone(byTag ? item.des4 : item.bookDescription2, "简介 : "),
-                               gfx::Font::systemFont(11), grey119());
+    auto synopsis =
+        clearLabel({80, 60, 223, 25}, orNone(byTag ? item.des4 : item.bookDescription2, "简介 : "),
+                   gfx::Font::systemFont(11), grey119());
     synopsis->setNumberOfLines(0);
     content->addSubview(synopsis);
     content->addSubview(imageView({305, 39, 8, 15}, "arrow_.png"));
@@ -445,7 +449,8 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::bookCell(const Ne
     return cell;
 }
 
-std::shared_ptr<ui::TableViewCell> SearchResultViewController::authorCell(const NewSearchServiceItem& item) const {
+std::shared_ptr<ui::TableViewCell> SearchResultViewController::authorCell(
+    const NewSearchServiceItem& item) const {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     cell->setBackgroundColor(gfx::Color::clear());
@@ -461,17 +466,19 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::authorCell(const 
     content->addSubview(clearLabel({5, 25, 135, 15}, "作品" + item.worksNum.value_or("") + "部",
                                    gfx::Font::systemFont(11), grey119()));
     const std::string best = item.bookName3.value_or("");
-    content->addSubview(clearLabel({5, 45, 310, 15}, best.empty() ? "代表作 : 暂无" : "代表作 : 《" + best + "》",
+    content->addSubview(clearLabel({5, 45, 310, 15},
+                                   best.empty() ? "代表作 : 暂无" : "代表作 : 《" + best + "》",
                                    gfx::Font::systemFont(11), grey119()));
     content->addSubview(imageView({305, 25, 8, 15}, "arrow_.png"));
     bookstore::addRule(*content, 64);
     return cell;
 }
 
-std::shared_ptr<ui::TableViewCell> SearchResultViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                                    const ui::IndexPath& path) {
+std::shared_ptr<ui::TableViewCell> SearchResultViewController::cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& path) {
     if (tableView.tag() == kHistoryListTag) {
-        if (path.row < 0 || path.row >= static_cast<int>(cells2_.size())) return ui::make<ui::TableViewCell>();
+        if (path.row < 0 || path.row >= static_cast<int>(cells2_.size()))
+            return ui::make<ui::TableViewCell>();
         return cells2_[path.row];
     }
     auto& list = listOfKind(buttonIndex_);
@@ -481,7 +488,7 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::cellForRowAtIndex
 }
 
 std::optional<double> SearchResultViewController::heightForRowAtIndexPath(ui::TableView& tableView,
-                                                                         const ui::IndexPath&) {
+                                                                          const ui::IndexPath&) {
     if (tableView.tag() == kHistoryListTag) return 40.0;
     return buttonIndex_ == 1 ? 65.0 : 95.0;
 }
@@ -502,7 +509,8 @@ void SearchResultViewController::open(const std::optional<std::string>& src,
     nav->pushViewController(partner, true);
 }
 
-void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {
+void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                         const ui::IndexPath& path) {
     if (tableView.tag() == kHistoryListTag) {
         if (path.row >= 0 && path.row < static_cast<int>(sourceArray_.size())) {
             historyAndAssociateTab_->setHidden(true);
@@ -511,7 +519,8 @@ void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableVie
             box_.textField->setText(title);
             send(title);
             tableView.deselectRowAtIndexPath(path, false);
-        } else if (whichShow_ == 1 && !sourceArray_.empty() && path.row == static_cast<int>(sourceArray_.size())) {
+        } else if (whichShow_ == 1 && !sourceArray_.empty() &&
+                   path.row == static_cast<int>(sourceArray_.size())) {
             whichShow_ = 1;
             data store;
             store.deleteAll();

@@ -9,8 +9,8 @@ using bookstore::attributeOf;
 void SearchService::getMoreKeys(const std::string& escapedText) {
     setHandle(kSuggestionHandle);
     type_ = 2;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) + "/qxso_capacityword.php?test=test&key=" +
-                  escapedText);
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) +
+                  "/qxso_capacityword.php?test=test&key=" + escapedText);
     sendPost();
 }
 

@@ -25,8 +25,9 @@ bool tall() {
 }
 
 void emptyTermAlert() {
-    auto alertView = ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),
-                                             "确定", std::vector<std::string>{});
+    auto alertView =
+        ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),
+                                "确定", std::vector<std::string>{});
     alertView->show();
 }
 
@@ -65,7 +66,8 @@ void SearchViewController::viewDidLoad() {
     view()->addSubview(box_.bar);
     whichShow_ = 1;
 
-    hotBookTab_ = ui::make<ui::TableView>(gfx::Rect(0, 50, 320, tall() ? 453 : 365), ui::TableViewStyle::Plain);
+    hotBookTab_ =
+        ui::make<ui::TableView>(gfx::Rect(0, 50, 320, tall() ? 453 : 365), ui::TableViewStyle::Plain);
     hotBookTab_->setBackgroundColor(gfx::Color::clear());
     hotBookTab_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     hotBookTab_->setTag(kHotListTag);
@@ -185,7 +187,7 @@ void SearchViewController::textFieldDidBeginEditing(ui::TextField&) {
     data store;
     sourceArray_ = store.selectAllFromSearchlist();
     historyAndAssociateTab_->setBackgroundColor(sourceArray_.empty() ? gfx::Color::clear()
-                                                                      : gfx::Color::whiteColor());
+                                                                     : gfx::Color::whiteColor());
     historyAndAssociateTab_->setHidden(false);
     hotBookTab_->setHidden(true);
     whichShow_ = 1;
@@ -194,7 +196,8 @@ void SearchViewController::textFieldDidBeginEditing(ui::TextField&) {
     box_.showCancelButton();
 }
 
-bool SearchViewController::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::Range, const std::string&) {
+bool SearchViewController::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::Range,
+                                                                  const std::string&) {
     ++count_;
     // The pending check keeps the screen alive until it has run.
     auto self = sharedAs<SearchViewController>();
@@ -237,7 +240,7 @@ int SearchViewController::numberOfRowsInSection(ui::TableView& tableView, int) {
 }
 
 std::shared_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                              const ui::IndexPath& path) {
+                                                                               const ui::IndexPath& path) {
     const auto& cells = tableView.tag() == kHotListTag ? cells_ : cells2_;
     if (path.row < 0 || path.row >= static_cast<int>(cells.size())) return ui::make<ui::TableViewCell>();
     return cells[path.row];

@@ -31,15 +31,36 @@ struct Category {
 // The server's category ids; the first child of the first three is the main category itself.
 const std::vector<Category>& builtInCategories() {
     static const std::vector<Category> table = {
-        {"玄幻", 1,
-         {{"全部", 1}, {"架空历史", 7}, {"仙侠修真", 6}, {"奇幻魔法", 5}, {"异世大陆", 4}, {"转世重生", 3},
+        {"玄幻",
+         1,
+         {{"全部", 1},
+          {"架空历史", 7},
+          {"仙侠修真", 6},
+          {"奇幻魔法", 5},
+          {"异世大陆", 4},
+          {"转世重生", 3},
           {"东方玄幻", 2}}},
         {"言情", 19, {{"全部", 19}, {"穿越小说", 22}, {"现代言情", 21}, {"古代言情", 20}, {"耽美小说", 124}}},
-        {"都市", 51, {{"全部", 51}, {"都市异能", 122}, {"都市情感", 121}, {"官场小说", 53}, {"黑道小说", 52}}},
-        {"综合", 40,
-         {{"网游小说", 40}, {"武侠小说", 8}, {"恐怖小说", 41}, {"军事小说", 32}, {"校园小说", 18}, {"科幻小说", 62},
-          {"推理小说", 42}, {"影视小说", 46}, {"同人小说", 63}, {"玩转职场", 127}, {"中外文学", 132},
-          {"古典名著", 38}, {"综合书库", 54}, {"畅销热书", 50}, {"休闲生活", 142}}},
+        {"都市",
+         51,
+         {{"全部", 51}, {"都市异能", 122}, {"都市情感", 121}, {"官场小说", 53}, {"黑道小说", 52}}},
+        {"综合",
+         40,
+         {{"网游小说", 40},
+          {"武侠小说", 8},
+          {"恐怖小说", 41},
+          {"军事小说", 32},
+          {"校园小说", 18},
+          {"科幻小说", 62},
+          {"推理小说", 42},
+          {"影视小说", 46},
+          {"同人小说", 63},
+          {"玩转职场", 127},
+          {"中外文学", 132},
+          {"古典名著", 38},
+          {"综合书库", 54},
+          {"畅销热书", 50},
+          {"休闲生活", 142}}},
     };
     return table;
 }
@@ -82,7 +103,8 @@ void SortViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     std::weak_ptr<SortViewController> weak = sharedAs<SortViewController>();
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
-    mytableview_ = ui::make<ui::TableView>(gfx::Rect(0, 40, 320, tall() ? 486 : 398), ui::TableViewStyle::Plain);
+    mytableview_ =
+        ui::make<ui::TableView>(gfx::Rect(0, 40, 320, tall() ? 486 : 398), ui::TableViewStyle::Plain);
     mytableview_->setBackgroundColor(gfx::Color::clear());
     mytableview_->setShowsVerticalScrollIndicator(true);
     mytableview_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -204,7 +226,8 @@ void SortViewController::creatNewSectionHead() {
     sectionHeadView_->addSubview(kinds);
     fenleiButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
     fenleiButton_->setFrame({265, 7.5, 45, 25});
-    fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2_selected_.png"), ui::ControlState::Normal);
+    fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2_selected_.png"),
+                                              ui::ControlState::Normal);
     fenleiButton_->setTitleForState("分类", ui::ControlState::Normal);
     fenleiButton_->setTitleColorForState(kDark, ui::ControlState::Normal);
     fenleiButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
@@ -272,7 +295,8 @@ void SortViewController::hotOrOtherClick(int tag) {
     theNewItem__ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
     newImg_->setImage(gfx::Image::named(tag == 0 ? "sort2Black.png" : "sort1White.png"));
     hotImg_->setImage(gfx::Image::named(tag == 0 ? "sort2White.png" : "sort1Black.png"));
-    for (int i = 0; i < 2; ++i) hotButtons_[i]->setTitleColorForState(i == tag ? kLight : kDark, ui::ControlState::Normal);
+    for (int i = 0; i < 2; ++i)
+        hotButtons_[i]->setTitleColorForState(i == tag ? kLight : kDark, ui::ControlState::Normal);
     restart();
 }
 
@@ -410,7 +434,8 @@ void SortViewController::serviceFinished(int) {
     const auto& page = service_->bookLists();
     for (const auto& book : page) dataArr_.push_back(book);
     const long long total = fnd::intValue(service_->totalCount().value_or(""));
-    const bool more = dataArr_.size() < 20 && static_cast<long long>(dataArr_.size()) < total && !page.empty();
+    const bool more =
+        dataArr_.size() < 20 && static_cast<long long>(dataArr_.size()) < total && !page.empty();
     if (more) {
         ++currentPageIndex_;
         requestData();
@@ -436,8 +461,7 @@ void SortViewController::serviceFinished(int) {
     _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*mytableview_);
     const bool empty = dataArr_.empty();
     if (empty) alert1("抱歉！相关作品未找到..");
-    if (total <= 40 || empty ||
-        currentPageIndex_ == fnd::intValue32(service_->pageCount().value_or("")))
+    if (total <= 40 || empty || currentPageIndex_ == fnd::intValue32(service_->pageCount().value_or("")))
         removeFooter();
     if (!more) loading_ = false;
 }
@@ -468,13 +492,15 @@ void SortViewController::creatCells() {
         auto cover = ui::make<UrlImageView>(gfx::Rect(7, 11, 55, 68));
         cover->setImageFromUrlWithUrl(false, book->imgUrl);
         content->addSubview(cover);
-        content->addSubview(clearLabel({75, 8, 235, 25}, book->booName.value_or(""), gfx::Font::systemFont(15), kDark));
+        content->addSubview(
+            clearLabel({75, 8, 235, 25}, book->booName.value_or(""), gfx::Font::systemFont(15), kDark));
         mark("creatCells-222");
         bookstore::addStars(*content, 75, 35, book->renQi);
         content->addSubview(clearLabel({155, 27, 135, 25}, book->wordCount.value_or("(null)") + "字",
                                        gfx::Font::systemFont(12), grey, gfx::TextAlignment::Right));
         mark("creatCells-333");
-        auto synopsis = clearLabel({75, 50, 223, 35}, book->bookDescribe.value_or(""), gfx::Font::systemFont(12), grey);
+        auto synopsis =
+            clearLabel({75, 50, 223, 35}, book->bookDescribe.value_or(""), gfx::Font::systemFont(12), grey);
         synopsis->setNumberOfLines(0);
         content->addSubview(synopsis);
         content->addSubview(imageView({305, 39, 8, 15}, "arrow_.png"));
@@ -489,7 +515,7 @@ int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
 }
 
 std::shared_ptr<ui::TableViewCell> SortViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                            const ui::IndexPath& path) {
+                                                                             const ui::IndexPath& path) {
     if (path.row < 0 || path.row >= static_cast<int>(cells_.size())) return ui::make<ui::TableViewCell>();
     return cells_[path.row];
 }
@@ -530,6 +556,7 @@ std::optional<bool> SortViewController::egoRefreshTableHeaderDataSourceIsLoading
     return _reloading || loading_;
 }
 
-std::optional<double> SortViewController::egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView&) {
+std::optional<double> SortViewController::egoRefreshTableHeaderDataSourceLastUpdated(
+    EGORefreshTableHeaderView&) {
     return fnd::now();
 }

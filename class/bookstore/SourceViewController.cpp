@@ -75,10 +75,9 @@ void SourceViewController::webViewDidFinishLoad(ui::WebView&) {
     hideFireWheel();
     if (isFirst_) {
         const std::string name = OperatorConfig::current().partnerName;
-        auto notice = ui::make<ui::AlertView>("温馨提示",
-                                              "将跳转至" + name + "(QX搜小说)去阅读该书，书签将保存在" + name + "中",
-                                              std::weak_ptr<ui::AlertViewDelegate>(), "确定",
-                                              std::vector<std::string>{});
+        auto notice = ui::make<ui::AlertView>(
+            "温馨提示", "将跳转至" + name + "(QX搜小说)去阅读该书，书签将保存在" + name + "中",
+            std::weak_ptr<ui::AlertViewDelegate>(), "确定", std::vector<std::string>{});
         notice->show();
     }
     isFirst_ = false;

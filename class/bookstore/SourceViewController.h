@@ -26,8 +26,8 @@ public:
     void viewDidLoad() override;
     void back();
 
-    bool shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url, ui::WebViewNavigationType type,
-                                    bool isMainFrame) override;
+    bool shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url,
+                                    ui::WebViewNavigationType type, bool isMainFrame) override;
     void webViewDidStartLoad(ui::WebView& webView) override;
     void webViewDidFinishLoad(ui::WebView& webView) override;
     void didFailLoadWithError(ui::WebView& webView, const ui::WebError& error) override;

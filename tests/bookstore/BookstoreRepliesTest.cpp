@@ -16,9 +16,11 @@ TEST(HomeServiceReply, ReadsEveryBooksElementByItsType) {
     service.parseXML(
         "<r><Books type=\"2\" typeName=\"b\"><Book bid=\"1\" title=\"甲\" artist=\"a\" imgurl=\"u\" "
         "description=\"d\" groom=\"9\"/></Books>"
-        "<Books type=\"0\" typeName=\"最新更新\"><Book bid=\"2\" title=\"乙\" tag=\"x_y\" groom=\"7\" number=\"123456\" "
+        "<Books type=\"0\" typeName=\"最新更新\"><Book bid=\"2\" title=\"乙\" tag=\"x_y\" groom=\"7\" "
+        "number=\"123456\" "
         "booktype=\"玄幻\"/></Books>"
-        "<Books type=\"1\" typeName=\"书单\"><Bookitem bid=\"3\" title=\"丙\" description=\"e\" number=\"12\"/>"
+        "<Books type=\"1\" typeName=\"书单\"><Bookitem bid=\"3\" title=\"丙\" description=\"e\" "
+        "number=\"12\"/>"
         "<Book bid=\"9\"/></Books>"
         "<Books type=\"7\" typeName=\"其他\"><Book bid=\"4\"/></Books><Other/></r>");
     auto& books = service.books();
@@ -40,8 +42,9 @@ TEST(HomeServiceReply, ReadsEveryBooksElementByItsType) {
 
 TEST(SortServiceReply, KeepsAbsentCountsAndReplacesTheBooks) {
     SortService service;
-    service.parseXML("<r pageCount=\"8\" TotalCount=\"300\"><Book BookName=\"甲\" BookId=\"1\" Groom=\"5\" "
-                     "size=\"100\"/><Book BookName=\"乙\"/></r>");
+    service.parseXML(
+        "<r pageCount=\"8\" TotalCount=\"300\"><Book BookName=\"甲\" BookId=\"1\" Groom=\"5\" "
+        "size=\"100\"/><Book BookName=\"乙\"/></r>");
     EXPECT_EQ(service.pageCount(), "8");
     EXPECT_EQ(service.bookLists().size(), 2u);
     EXPECT_EQ(service.bookLists()[0]->renQi, "5");
@@ -54,9 +57,10 @@ TEST(SortServiceReply, KeepsAbsentCountsAndReplacesTheBooks) {
 
 TEST(SearchReplies, HotListKeepsTheLastDetailBooksAndSuggestionsNeedARoot) {
     NewSearchService hot;
-    hot.parseXML("<r><DetailBooks><DetailBook bookName=\"一\"/></DetailBooks>"
-                 "<DetailBooks><DetailBook bookName=\"二\" bookDes=\"d\"/><DetailBook bookName=\"三\"/>"
-                 "</DetailBooks></r>");
+    hot.parseXML(
+        "<r><DetailBooks><DetailBook bookName=\"一\"/></DetailBooks>"
+        "<DetailBooks><DetailBook bookName=\"二\" bookDes=\"d\"/><DetailBook bookName=\"三\"/>"
+        "</DetailBooks></r>");
     ASSERT_EQ(hot.hotBookArr().size(), 2u);
     EXPECT_EQ(hot.hotBookArr()[0]->bookName, "二");
     hot.parseXML("<r/>");
@@ -75,15 +79,17 @@ TEST(SearchReplies, HotListKeepsTheLastDetailBooksAndSuggestionsNeedARoot) {
 TEST(SearchReplies, ResultsAreReadByKind) {
     NewSearchResultService service;
     service.getBookDataPageIndexPageSize("k", "1", "12");
-    service.parseXML("<r booksNum=\"9\" pageIndex=\"1\" hastag=\"1\"><Book bookId=\"5\" bookName=\"甲\" src=\"160\" "
-                     "des=\"d\" imageUrl=\"u\" authorName=\"a\"/></r>");
+    service.parseXML(
+        "<r booksNum=\"9\" pageIndex=\"1\" hastag=\"1\"><Book bookId=\"5\" bookName=\"甲\" src=\"160\" "
+        "des=\"d\" imageUrl=\"u\" authorName=\"a\"/></r>");
     ASSERT_EQ(service.searchResultArr().size(), 1u);
     EXPECT_EQ(service.searchResultArr()[0]->bookName2, "甲");
     EXPECT_EQ(service.searchResultArr()[0]->src, "160");
     EXPECT_EQ(service.hasTag(), "1");
     service.getAuthorDataPageIndexPageSize("k", "1", "12");
-    service.parseXML("<r hastag=\"0\"><Author authorId=\"8\" authorName=\"乙\" worksNum=\"3\" bookName=\"丙\"/>"
-                     "<Book bookId=\"1\"/></r>");
+    service.parseXML(
+        "<r hastag=\"0\"><Author authorId=\"8\" authorName=\"乙\" worksNum=\"3\" bookName=\"丙\"/>"
+        "<Book bookId=\"1\"/></r>");
     ASSERT_EQ(service.searchResultArr().size(), 1u);
     EXPECT_EQ(service.searchResultArr()[0]->authorId, "8");
     EXPECT_EQ(service.bookNum(), "9");
@@ -102,8 +108,9 @@ TEST(StoreViews, LitStarsAreHalfTheRatingRoundedUp) {
 
 TEST(AuthorServiceReply, AReplyWithoutRootEmptiesTheWorksAndKeepsTheRootValues) {
     AuthorService service;
-    service.parseXML("<r totalCount=\"3\" totalPage=\"2\" authorName=\"某\"><Book name=\"甲\" id=\"1\" src=\"160\"/>"
-                     "</r>");
+    service.parseXML(
+        "<r totalCount=\"3\" totalPage=\"2\" authorName=\"某\"><Book name=\"甲\" id=\"1\" src=\"160\"/>"
+        "</r>");
     ASSERT_EQ(service.bookList().size(), 1u);
     EXPECT_EQ(service.bookList()[0]->src, "160");
     service.parseXML("");

@@ -1,9 +1,9 @@
 #include "BookstoreTestBase.h"
 
 #include "app/AppDelegate.h"
+#include "bookstore/ColorLabel.h"
 #include "host/Driver.h"
 #include "service/SingletonState.h"
-#include "bookstore/ColorLabel.h"
 
 namespace folia::test {
 
@@ -122,8 +122,8 @@ void BookstoreTestBase::pullUp(const ui::TableView& table) {
 }
 
 bool BookstoreTestBase::tapRow(const ui::TableView& table, int row, int section) {
-    const_cast<ui::TableView&>(table).scrollToRowAtIndexPath({section, row}, ui::TableViewScrollPosition::Middle,
-                                                             false);
+    const_cast<ui::TableView&>(table).scrollToRowAtIndexPath({section, row},
+                                                             ui::TableViewScrollPosition::Middle, false);
     advance(0.2);
     auto cell = table.cellForRowAtIndexPath({section, row});
     if (!cell) return false;

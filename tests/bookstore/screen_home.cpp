@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BookstoreTestBase.h"
+#include "app/BCTab.h"
+#include "app/BCTabBar.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SearchViewController.h"
 #include "host/Driver.h"
@@ -10,12 +12,10 @@
 #include "service/SingletonState.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
-#include "ui/NavigationItem.h"
 #include "ui/ImageView.h"
+#include "ui/NavigationItem.h"
 #include "util/BadgeView.h"
 #include "util/UIView+addbadge.h"
-#include "app/BCTabBar.h"
-#include "app/BCTab.h"
 #include "util/YKCoverFlow.h"
 
 namespace {
@@ -29,11 +29,13 @@ std::string books(const char* type, const char* name, int count, const std::stri
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
         if (std::string(type) == "1")
-            out += "<Bookitem bid=\"L" + n + "\" title=\"书单" + n + "\" description=\"短\" number=\"" + n + "\"/>";
+            out += "<Bookitem bid=\"L" + n + "\" title=\"书单" + n + "\" description=\"短\" number=\"" + n +
+                   "\"/>";
         else
-            out += "<Book bid=\"" + std::string(name) + n + "\" title=\"" + name + "之书" + n + "\" artist=\"作者" + n +
-                   "\" description=\"简介\" groom=\"7\" number=\"123456\" tag=\"甲_乙\" booktype=\"玄幻\"" + extra +
-                   "/>";
+            out += "<Book bid=\"" + std::string(name) + n + "\" title=\"" + name + "之书" + n +
+                   "\" artist=\"作者" + n +
+                   "\" description=\"简介\" groom=\"7\" number=\"123456\" tag=\"甲_乙\" booktype=\"玄幻\"" +
+                   extra + "/>";
     }
     return out + "</Books>";
 }
@@ -64,7 +66,9 @@ TEST_F(HomeScreenTest, ShowsTheBannerAndTheSectionsOfTheReply) {
     start();
     auto screen = home();
     ASSERT_TRUE(screen);
-    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").at(0).query.rfind("recommendType=newRecommend", 0), 0u);
+    EXPECT_EQ(
+        requestsTo("/reader/bc_reader_iphone_index.php").at(0).query.rfind("recommendType=newRecommend", 0),
+        0u);
     auto table = screen->table();
     ASSERT_TRUE(table && table->superview());
     ASSERT_EQ(table->numberOfSections(), 3);

@@ -32,7 +32,9 @@ protected:
             "<a href=\"/r.php?sourceid=160&amp;ct=book&amp;ac=in&amp;bid=123&amp;chapterid=456\">本站章</a> "
             "<a href=\"/list.php?a=1\">书单</a> "
             "<a href=\"http://localhost:1/x?u=127.0.0.1\">外站</a>";
-        auto page = [links](const FixtureRequest&) { return FixtureReply{200, html("<p>页</p>" + links), "text/html"}; };
+        auto page = [links](const FixtureRequest&) {
+            return FixtureReply{200, html("<p>页</p>" + links), "text/html"};
+        };
         server_.setHandler("/i.php", page);
         server_.setHandler("/", page);
         server_.setHandler("/list.php", page);
@@ -97,7 +99,8 @@ TEST_F(PartnerPageTest, TheSearchPageLoadsRewrittenWithTheSessionAndSuffix) {
     auto sent = partnerRequests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].path, "/");
-    EXPECT_EQ(sent[0].query.rfind("session=S1&searchver=1.1&ct=sch&ac=in&keyword=%E5%B1%B1%20%E6%B5%B7%26&soft_id=12", 0),
+    EXPECT_EQ(sent[0].query.rfind(
+                  "session=S1&searchver=1.1&ct=sch&ac=in&keyword=%E5%B1%B1%20%E6%B5%B7%26&soft_id=12", 0),
               0u);
     EXPECT_NE(sent[0].query.find("&imei="), std::string::npos);
     EXPECT_NE(sent[0].query.find("&session=S1&searchver=1.1", 60), std::string::npos);
@@ -138,8 +141,9 @@ TEST_F(PartnerPageTest, WithoutPartnerDomainsTheSearchPageLoadsNothing) {
 TEST_F(PartnerPageTest, AForeignFrameAndAForeignRedirectAreRefused) {
     int foreign = 0;
     server_.setHandler("/", [](const FixtureRequest&) {
-        return FixtureReply{200, html("<p>页</p><iframe src=\"http://localhost:1/ad\"></iframe>"
-                                      "<a href=\"/go.php\">跳转</a>"),
+        return FixtureReply{200,
+                            html("<p>页</p><iframe src=\"http://localhost:1/ad\"></iframe>"
+                                 "<a href=\"/go.php\">跳转</a>"),
                             "text/html"};
     });
     server_.setHandler("/go.php", [&](const FixtureRequest&) {

@@ -23,8 +23,8 @@ std::string bookPage(int from, int count, const std::string& src = "160", const 
     std::string out = "<r booksNum=\"99\" hastag=\"" + hastag + "\">";
     for (int i = from; i < from + count; ++i) {
         const std::string n = std::to_string(i);
-        out += "<Book bookId=\"" + n + "\" bookName=\"山海经" + n + "\" authorName=\"作者" + n + "\" src=\"" + src +
-               "\" des=\"\" imageUrl=\"\"/>";
+        out += "<Book bookId=\"" + n + "\" bookName=\"山海经" + n + "\" authorName=\"作者" + n + "\" src=\"" +
+               src + "\" des=\"\" imageUrl=\"\"/>";
     }
     return out + "</r>";
 }
@@ -34,7 +34,9 @@ protected:
     void SetUp() override {
         BookstoreTestBase::SetUp();
         defaults().setString("ispost_token", "1");
-        hotReply = "<r><DetailBooks><DetailBook bookName=\"热书一\"/><DetailBook bookName=\"热书二\"/></DetailBooks></r>";
+        hotReply =
+            "<r><DetailBooks><DetailBook bookName=\"热书一\"/><DetailBook "
+            "bookName=\"热书二\"/></DetailBooks></r>";
         suggestReply = "<searchItems><item title=\"山海经\"/><item title=\"山海关\"/></searchItems>";
     }
     void open() {
@@ -168,7 +170,9 @@ TEST_F(SearchScreenTest, ASuggestionIsStoredAndSearched) {
 }
 
 TEST_F(SearchScreenTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
-    resultPages = {{"bookname/1", bookPage(1, 4)}, {"bookname/2", bookPage(5, 5)}, {"bookname/3", bookPage(10, 12)},
+    resultPages = {{"bookname/1", bookPage(1, 4)},
+                   {"bookname/2", bookPage(5, 5)},
+                   {"bookname/3", bookPage(10, 12)},
                    {"bookname/4", "<r/>"}};
     open();
     touchField(search->textField());
@@ -209,8 +213,9 @@ TEST_F(SearchScreenTest, NoResultsAlertAndTheKindBarStays) {
 
 TEST_F(SearchScreenTest, ResultsOpenTheCoverPageThePartnerPageOrTheAuthor) {
     resultPages = {{"bookname/1", bookPage(1, 7, "160") + ""},
-                   {"author/1", "<r hastag=\"1\"><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"3\" "
-                                "bookName=\"\"/></r>"},
+                   {"author/1",
+                    "<r hastag=\"1\"><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"3\" "
+                    "bookName=\"\"/></r>"},
                    {"author/2", "<r hastag=\"1\"/>"},
                    {"booktag/1", bookPage(1, 7, "23").replace(0, 0, "")}};
     open();

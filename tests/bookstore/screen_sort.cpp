@@ -3,22 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "BookstoreTestBase.h"
+#include "app/BCTab.h"
+#include "app/BCTabBar.h"
 #include "bookstore/SortViewController.h"
 #include "host/Driver.h"
 #include "ui/AlertView.h"
-#include "app/BCTab.h"
-#include "app/BCTabBar.h"
 
 namespace {
 
 using folia::test::BookstoreTestBase;
 
 std::string page(int from, int count, int total, int pages) {
-    std::string out = "<r TotalCount=\"" + std::to_string(total) + "\" pageCount=\"" + std::to_string(pages) + "\">";
+    std::string out =
+        "<r TotalCount=\"" + std::to_string(total) + "\" pageCount=\"" + std::to_string(pages) + "\">";
     for (int i = from; i < from + count; ++i) {
         const std::string n = std::to_string(i);
-        out += "<Book BookName=\"书" + n + "\" BookId=\"" + n + "\" Groom=\"5\" size=\"1000\" BookDescribe=\"简介" + n +
-               "\" imgurl=\"\"/>";
+        out += "<Book BookName=\"书" + n + "\" BookId=\"" + n +
+               "\" Groom=\"5\" size=\"1000\" BookDescribe=\"简介" + n + "\" imgurl=\"\"/>";
     }
     return out + "</r>";
 }
@@ -94,7 +95,8 @@ TEST_F(SortScreenTest, KindsFollowNewestOrHottestAndTheFilter) {
     advance(1);
     ASSERT_TRUE(driver().tapText("连载"));
     advance(1);
-    EXPECT_EQ(items(), (std::vector<std::string>{"newupdate", "collection", "allclick", "finish_newbook", "newupdate"}));
+    EXPECT_EQ(items(), (std::vector<std::string>{"newupdate", "collection", "allclick", "finish_newbook",
+                                                 "newupdate"}));
     EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 105, 320, 330));
     ASSERT_TRUE(driver().tapText("分类"));
     advance(0.5);
