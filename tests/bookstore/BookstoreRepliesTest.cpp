@@ -3,8 +3,11 @@
 
 #include "book/AuthorService.h"
 #include "bookstore/HomeService.h"
+#include "bookstore/MainAndChildCategoryService.h"
 #include "bookstore/NewSearchResultService.h"
 #include "bookstore/NewSearchService.h"
+#include "bookstore/RankService.h"
+#include "bookstore/RecommendService.h"
 #include "bookstore/SearchService.h"
 #include "bookstore/SortService.h"
 #include "bookstore/StoreViews.h"
@@ -104,6 +107,36 @@ TEST(StoreViews, LitStarsAreHalfTheRatingRoundedUp) {
     for (auto [rating, lit] : std::vector<std::pair<std::optional<std::string>, int>>{
              {"7", 4}, {"10", 5}, {"0", 0}, {"1", 1}, {"x", 0}, {std::nullopt, 0}})
         EXPECT_EQ(bookstore::litStars(rating), lit) << rating.value_or("(none)");
+}
+
+TEST(UnsentStoreReplies, CategoriesAppendAndRecommendationsNeedARoot) {
+    MainAndChildCategoryService categories;
+    const char* reply =
+        "<r><mainCategary mainCategaryName=\"玄幻\" mainCid=\"1\"><childCatagary childCatagaryName=\"全部\" "
+        "childCid=\"1\"/><childCatagary childCid=\"7\"/><childCatagary childCid=\"6\"/></mainCategary>"
+        "<mainCategary mainCid=\"19\"/></r>";
+    categories.parseXML(reply);
+    ASSERT_EQ(categories.mainArr().size(), 2u);
+    ASSERT_EQ(categories.childArr().size(), 2u);
+    EXPECT_EQ(categories.childArr()[0].size(), 3u);
+    EXPECT_TRUE(categories.childArr()[1].empty());
+    EXPECT_FALSE(categories.childArr()[0][1]->childCategoryName);
+    categories.parseXML(reply);
+    EXPECT_EQ(categories.mainArr().size(), 4u);
+
+    RecommendService recommend;
+    recommend.parseXML("<r><Book BookId=\"1\" BookName=\"甲\"/></r>");
+    ASSERT_EQ(recommend.recommendList().size(), 1u);
+    recommend.parseXML("x");
+    EXPECT_EQ(recommend.recommendList().size(), 1u);
+    recommend.parseXML("<r/>");
+    EXPECT_TRUE(recommend.recommendList().empty());
+
+    RankService rank;
+    rank.parseXML("<r TotalCount=\"9\"><Book BookName=\"乙\" ParentTypeName=\"玄幻\"/></r>");
+    EXPECT_EQ(rank.totalCount(), "9");
+    EXPECT_FALSE(rank.pageCount());
+    EXPECT_EQ(rank.bookLists().at(0)->type, "玄幻");
 }
 
 TEST(AuthorServiceReply, AReplyWithoutRootEmptiesTheWorksAndKeepsTheRootValues) {
