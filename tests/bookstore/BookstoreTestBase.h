@@ -31,6 +31,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Moves the manual clock, then lets the loopback replies in flight arrive (time frozen), so that a
+    // fast build sees the same replies as a slow one.
+    void advance(double seconds);
     // Launches the app and waits until the shell is up on the home tab.
     void start();
     std::shared_ptr<BCTabBarController> shell() const;

@@ -206,10 +206,12 @@ TEST_F(HomeScreenTest, TheShelfBadgeFollowsTheStoredCount) {
     ASSERT_TRUE(badge);
     defaults().setInteger("updater_number", 4);
     selectTab(0);
+    advance(1);
     EXPECT_EQ(badge->badgeValue(), 4);
     defaults().setInteger("updater_number", 6);
     driver().tap(shell()->tabBar()->tabs()[0]);
-    advance(0.5);
+    advance(0.2);  // the reply is in
+    advance(0.3);
     EXPECT_EQ(badge->badgeValue(), 4);  // 0.8 s after the reply, not at once
     advance(1);
     EXPECT_EQ(badge->badgeValue(), 6);

@@ -98,6 +98,8 @@ TEST_F(SearchScreenTest, TypingAsksOneSuggestionHalfASecondAfterTheLastKey) {
     auto asked = requestsTo("/qxso_capacityword.php");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_NE(asked[0].query.find("key=%E5%B1%B1%E6%B5%B7%26"), std::string::npos);
+    driver().waitFor([&] { return search->whichShow() == 2; });
+    advance(0.1);
     EXPECT_EQ(search->whichShow(), 2);
     EXPECT_TRUE(driver().findByText("山海关"));
 }
