@@ -4,6 +4,7 @@
 
 #include "BookstoreTestBase.h"
 #include "bookstore/HomeViewController.h"
+#include "bookstore/RankViewController.h"
 #include "bookstore/ResultSearchViewController.h"
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/SourceViewController.h"
@@ -157,6 +158,32 @@ TEST_F(PartnerPageTest, AForeignFrameAndAForeignRedirectAreRefused) {
     EXPECT_EQ(top(0), page);
     EXPECT_EQ(partnerRequests().size(), 1u);  // the page was not loaded again
     EXPECT_FALSE(driver().findByText("加载中..."));
+}
+
+TEST_F(PartnerPageTest, ThePortalSearchesThePartnerSiteAndFollowsTheSameRules) {
+    start();
+    // No screen opens the portal; it is pushed here as a tab root would show it.
+    auto portal = ui::make<RankViewController>();
+    stack(0)->pushViewController(portal, false);
+    advance(1.5);
+    ASSERT_EQ(partnerRequests().size(), 1u);
+    EXPECT_EQ(portal->iconImageName(), "icon5.png");
+    ASSERT_TRUE(driver().tap(portal->textField()));
+    advance(0.3);
+    driver().type("山");
+    advance(1);
+    EXPECT_EQ(requestsTo("/qxso_capacityword.php").size(), 1u);
+    driver().pressReturn();
+    advance(1.5);
+    auto sent = partnerRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].query.rfind("session=S1&searchver=1.1&ct=sch&ac=in&keyword=%E5%B1%B1&soft_id=12", 0),
+              0u);
+    ASSERT_TRUE(driver().tapWebLink("本站书"));
+    advance(1);
+    auto cover = coverPageOn(0);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->entry.fromeWhere, "5");
 }
 
 }  // namespace
