@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "book/CoverPageOpeners.h"
 #include "device/Device.h"
+#include "bookstore/ColorLabel.h"
 #include "device/Push.h"
 #include "foundation/Defaults.h"
 #include "foundation/Json.h"
@@ -100,6 +101,11 @@ void launchApp() {
 int runHeadless(const Options& o) {
     host::Headless headless(host::HeadlessOptions{.tall = o.tall});
     host::connectDeviceServices();
+    // Scripts read the search results' highlighted names like any label.
+    host::Driver::addTextReader([](const ui::View& view) -> std::optional<std::string> {
+        if (auto label = dynamic_cast<const ColorLabel*>(&view)) return label->text();
+        return std::nullopt;
+    });
     launchApp();
     std::filesystem::path shots =
         o.shots.empty() ? std::filesystem::current_path() : std::filesystem::path(o.shots);

@@ -27,6 +27,7 @@ void JoinService::applyJoinFromFunc(const std::string& fromFunc) {
 }
 
 void JoinService::parseXML(const std::string& text) {
+    receivedAccount_ = false;
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element lottery = doc.root().child("Lottery");
     if (!lottery) return;
@@ -34,7 +35,9 @@ void JoinService::parseXML(const std::string& text) {
         !lottery.hasAttribute("nickname")) {
         return;
     }
+    receivedAccount_ = true;
     fnd::Defaults& defaults = fnd::Defaults::standard();
+    if (keepsStoredAccount_ && !defaults.stringForKey("userid").value_or("").empty()) return;
     defaults.setString("userid", lottery.attribute("userid"));
     defaults.setString("session", lottery.attribute("session"));
     defaults.setString("nickname", lottery.attribute("nickname"));

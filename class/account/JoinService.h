@@ -22,8 +22,17 @@ public:
 
     void applyJoinFromFunc(const std::string& fromFunc);
 
+    // Whether the last reply carried the three account values.
+    bool receivedAccount() const { return receivedAccount_; }
+    // A join sent only to hand over the push token: an account already stored stays as it is.
+    void setKeepsStoredAccount(bool keep) { keepsStoredAccount_ = keep; }
+
     std::string className() const override { return "JoinService"; }
 
 protected:
     void parseXML(const std::string& text) override;
+
+private:
+    bool receivedAccount_ = false;
+    bool keepsStoredAccount_ = false;
 };

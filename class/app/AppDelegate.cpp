@@ -6,8 +6,14 @@
 #include "account/UserCenterViewController.h"
 #include "frame/BCTabBarController.h"
 #include "frame/UncaughtExceptionHandler.h"
+#include "book/DetailBookListViewController.h"
+#include "book/DetailViewController.h"
+#include "book/OnlyTheAuthorViewController.h"
+#include "bookstore/BookstoreHandoffs.h"
 #include "bookstore/HomeViewController.h"
+#include "bookstore/SearchResultViewController.h"
 #include "bookstore/SortViewController.h"
+#include "bookstore/SourceViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
 #include "shelf/DownloadQueue.h"
@@ -205,8 +211,50 @@ void AppDelegate::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) {
     creatMain();
 }
 
+void AppDelegate::installScreenHandoffs() {
+    BookstoreHandoffs::setCoverPageMaker([](const CoverPageEntry& entry) {
+        auto page = ui::make<DetailViewController>();
+        page->setBookId(entry.bookId);
+        if (entry.bookName) page->setBookName(*entry.bookName);
+        page->setFromeWhere(entry.fromeWhere);
+        return page;
+    });
+    BookstoreHandoffs::setAuthorWorksMaker([](const std::string& authorId) {
+        auto page = ui::make<OnlyTheAuthorViewController>();
+        page->setTheAthorId(authorId);
+        return page;
+    });
+    BookstoreHandoffs::setBookListMaker([](const std::string& listId, const std::string& title) {
+        auto page = ui::make<DetailBookListViewController>();
+        page->setListString(listId);
+        page->setTitle(title);
+        return page;
+    });
+    DetailViewController::setAuthorWorksMaker([](const std::string& authorId, const std::string& title) {
+        auto page = ui::make<OnlyTheAuthorViewController>();
+        page->setTheAthorId(authorId);
+        page->setTheTitle(title);
+        return page;
+    });
+    DetailViewController::setSourcePageMaker(
+        [](const std::string& bookId, const std::string& sourceId, const std::string& authorName) {
+            auto page = ui::make<SourceViewController>();
+            page->setBookId_(bookId);
+            page->setSourceId(sourceId);
+            page->setAuthorName(authorName);
+            return page;
+        });
+    DetailViewController::setTagSearchMaker([](const std::string& keyWord, int buttonIndex) {
+        auto page = ui::make<SearchResultViewController>();
+        page->setKeyWord(keyWord);
+        page->setTheButtonIndex(buttonIndex);
+        return page;
+    });
+}
+
 void AppDelegate::creatMain() {
     if (tabbarController_) return;
+    installScreenHandoffs();
     auto& app = ui::Application::shared();
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge |
                                            ui::RemoteNotificationType::Sound |

@@ -108,6 +108,8 @@ private:
     void fadeSplash();
     void leadOrNot();
     void lead();
+    // The makers by which screens open screens of other subsystems.
+    static void installScreenHandoffs();
     void creatMain();
     void continueStartUp();
     void sendJoin();

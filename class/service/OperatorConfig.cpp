@@ -100,6 +100,8 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
                                : name == "downloadSlowSeconds"       ? config.downloadSlowSeconds
                                                                      : config.serviceReplyMaxBytes;
             field = number;
+        } else if (name == "partnerName" && value.name() == "string") {
+            config.partnerName = value.text();
         }
     }
 

@@ -7,7 +7,8 @@
 // The file is a property-list dict: "hostGroups" (array of strings, each a group's alternatives joined
 // by "!", each alternative four hosts joined by "_"), "platformHost", "signingSecret" (32 hex digits),
 // "encPositions" (five integers 0-12), "encMultiplier" (five digits), "encSubstitute" (nine digits),
-// "partnerHost". Optional limits, each a positive integer with the default below when absent:
+// "partnerHost", and optionally "partnerName" (the partner site's name as the book-page notice shows
+// it). Optional limits, each a positive integer with the default below when absent:
 // "packageMaxBytes" (the largest package file a download accepts), "downloadMinBytesPerSecond" and
 // "downloadSlowSeconds" (a package transfer slower than that rate for that long fails like an idle one),
 // "serviceReplyMaxBytes" (the largest reply of a server call).
@@ -30,6 +31,8 @@ public:
     long long downloadMinBytesPerSecond = 512;
     long long downloadSlowSeconds = 60;
     long long serviceReplyMaxBytes = 4LL * 1024 * 1024;
+    // The name used when the file gives none.
+    std::string partnerName = "QX书城";
 
     // Nothing, with the reason in `error`, when the text is not such a dict or a value is missing or
     // out of range.

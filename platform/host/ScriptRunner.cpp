@@ -49,7 +49,11 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
         if (c.name == "tap") {
             if (a.size() == 1 && c.quoted[0]) {
                 const auto matches = driver_.findDistinctByText(a[0]);
-                if (matches.empty()) return fail("no text \"" + a[0] + "\" on screen" + onScreen());
+                if (matches.empty()) {
+                    // A link of a web page is text on screen too, though no view of its own shows it.
+                    if (driver_.tapWebLink(a[0])) continue;
+                    return fail("no text \"" + a[0] + "\" on screen" + onScreen());
+                }
                 if (matches.size() > 1) {
                     std::string which;
                     for (const auto& v : matches) which += "\n  " + driver_.describe(*v);

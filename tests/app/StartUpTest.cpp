@@ -57,7 +57,12 @@ TEST_F(StartUpTest, FirstLaunchWithoutAccountShowsSplashGuideThenMainScreen) {
     EXPECT_EQ(shell->selectedIndex(), 0u);
     EXPECT_EQ(SingletonState::sharedStateInstance().rootTabBarController(), shell);
     EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
-    EXPECT_TRUE(driver().findByText("首页"));
+    // The home page is on screen: its navigation bar holds the comment-wall and search buttons.
+    auto nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[0]);
+    ASSERT_TRUE(nav);
+    auto right = nav->topViewController()->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(right && right->customView());
+    EXPECT_TRUE(driver().isOnScreen(*right->customView()));
 }
 
 TEST_F(StartUpTest, StoredAccountWithoutGuideGoesStraightToMainScreen) {

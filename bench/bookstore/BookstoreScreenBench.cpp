@@ -1,0 +1,100 @@
+// The home page and a category list of 40 rows from the reply's arrival to the drawn screen: the reply
+// read, the screen's rows built, the window laid out and drawn at scale 2.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bookstore/HomeViewController.h"
+#include "bookstore/SortViewController.h"
+#include "foundation/Defaults.h"
+#include "gfx/Surface.h"
+#include "host/Headless.h"
+#include "support/TempHome.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
+
+namespace {
+
+std::string homeReply() {
+    std::string out = "<root><Books type=\"2\" typeName=\"焦点推荐\">";
+    for (int i = 0; i < 5; ++i)
+        out += "<Book bid=\"" + std::to_string(i) +
+               "\" title=\"北境烽烟\" artist=\"寒江雪\" imgurl=\"\" "
+               "description=\"芄蘭之支，童子佩觿，雖則佩觿，能不我知。\"/>";
+    out += "</Books>";
+    for (const char* name : {"最新更新", "热门全本", "新书抢鲜", "大家在读"}) {
+        out += std::string("<Books type=\"0\" typeName=\"") + name + "\">";
+        for (int i = 0; i < 6; ++i)
+            out += "<Book bid=\"" + std::to_string(100 + i) +
+                   "\" title=\"云域行\" artist=\"南山客\" imgurl=\"\" "
+                   "description=\"一道残阳铺水中，半江瑟瑟半江红。\" groom=\"7\" number=\"123456\" "
+                   "tag=\"悬疑_冒险\" booktype=\"玄幻\"/>";
+        out += "</Books>";
+    }
+    out += "<Books type=\"1\" typeName=\"精选书单\">";
+    for (int i = 0; i < 4; ++i)
+        out += "<Bookitem bid=\"L" + std::to_string(i) +
+               "\" title=\"书单\" description=\"好书一起读\" number=\"12\"/>";
+    return out + "</Books></root>";
+}
+
+std::string sortReply() {
+    std::string out = "<root TotalCount=\"300\" pageCount=\"8\">";
+    for (int i = 0; i < 40; ++i)
+        out += "<Book BookName=\"天火诀\" BookId=\"" + std::to_string(i) +
+               "\" Groom=\"7\" size=\"36839\" imgurl=\"\" "
+               "BookDescribe=\"程子曰：论语之书，成于有子曾子之门人，故其书独二子以子称。\"/>";
+    return out + "</root>";
+}
+
+template <class Screen>
+struct OnScreen {
+    folia::test::TempHome home;
+    host::Headless headless;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<Screen> screen;
+    gfx::Surface surface{320, 480, 2};
+
+    OnScreen() {
+        fnd::Defaults::resetStandard();
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window->makeKeyAndVisible();
+        screen = ui::make<Screen>();
+        auto nav = ui::make<ui::NavigationController>(screen);
+        nav->view()->setFrame({0, 20, 320, 460});
+        window->addSubview(nav->view());
+        headless.driver().advance(0.1);
+    }
+    void draw() {
+        window->layoutIfNeeded();
+        window->renderScreen(surface.canvas());
+    }
+};
+
+void BM_HomePageFromReplyToScreen(benchmark::State& state) {
+    OnScreen<HomeViewController> page;
+    const std::string reply = homeReply();
+    for (auto _ : state) {
+        page.screen->service()->parseXML(reply);
+        page.screen->serviceFinished(HomeService::kHandle);
+        page.draw();
+    }
+}
+BENCHMARK(BM_HomePageFromReplyToScreen)->Unit(benchmark::kMillisecond);
+
+void BM_CategoryListOf40FromReplyToScreen(benchmark::State& state) {
+    OnScreen<SortViewController> page;
+    const std::string reply = sortReply();
+    for (auto _ : state) {
+        page.screen->reflash_View();  // empties the list, as a new first page does
+        page.screen->service()->parseXML(reply);
+        page.screen->serviceFinished(SortService::kHandle);
+        page.draw();
+    }
+}
+BENCHMARK(BM_CategoryListOf40FromReplyToScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();

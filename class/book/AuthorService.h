@@ -1,0 +1,35 @@
+#pragma once
+// One page of an author's works, read in serviceFinished(1): bookList() holds the page's works only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "book/AuthorItem.h"
+#include "service/ServiceBase.h"
+
+class AuthorService : public ServiceBase {
+public:
+    static constexpr int kHandle = 1;
+
+    AuthorService();
+
+    // The id and page go in escaped as query values.
+    void getDataPage(const std::string& authorId, const std::string& page);
+
+    std::vector<std::shared_ptr<AuthorItem>>& bookList() { return bookList_; }
+    const std::optional<std::string>& totalCount() const { return totalCount_; }
+    const std::optional<std::string>& totalPage() const { return totalPage_; }
+    const std::optional<std::string>& authorName() const { return authorName_; }
+
+    // Without a root the list is emptied and the root values stay.
+    void parseXML(const std::string& text) override;
+
+    std::string className() const override { return "AuthorService"; }
+
+private:
+    std::vector<std::shared_ptr<AuthorItem>> bookList_;
+    std::optional<std::string> totalCount_;
+    std::optional<std::string> totalPage_;
+    std::optional<std::string> authorName_;
+};

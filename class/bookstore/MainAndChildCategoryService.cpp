@@ -1,0 +1,34 @@
+#include "bookstore/MainAndChildCategoryService.h"
+
+#include "bookstore/ReplyAttributes.h"
+#include "xml/XmlDocument.h"
+
+using bookstore::attributeOf;
+
+MainAndChildCategoryService::MainAndChildCategoryService() {
+    setHandle(kHandle);
+}
+
+void MainAndChildCategoryService::getData() {
+    InitCommonParamsWithURL("bc_category.php?dynamic=true");
+    sendPost();
+}
+
+void MainAndChildCategoryService::parseXML(const std::string& text) {
+    const xml::Element root = xml::Document::parse(text).root();
+    if (!root) return;
+    for (const xml::Element& main : root.children("mainCategary")) {
+        auto row = std::make_shared<MainAndChildCategoryItem>();
+        row->mainCategoryName = attributeOf(main, "mainCategaryName");
+        row->mainCategoryCid = attributeOf(main, "mainCid");
+        mainArr_.push_back(std::move(row));
+        std::vector<std::shared_ptr<MainAndChildCategoryItem>> children;
+        for (const xml::Element& child : main.children("childCatagary")) {
+            auto item = std::make_shared<MainAndChildCategoryItem>();
+            item->childCategoryName = attributeOf(child, "childCatagaryName");
+            item->childCategoryCid = attributeOf(child, "childCid");
+            children.push_back(std::move(item));
+        }
+        childArr_.push_back(std::move(children));
+    }
+}

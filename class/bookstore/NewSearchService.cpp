@@ -1,0 +1,32 @@
+#include "bookstore/NewSearchService.h"
+
+#include "bookstore/ReplyAttributes.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+using bookstore::attributeOf;
+
+NewSearchService::NewSearchService() {
+    setHandle(kHandle);
+}
+
+void NewSearchService::getData() {
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) +
+                  "/reader/bc_search_interface.php?hotsearch_book=hotsearch_book&pageIndex=1&pageCount=20");
+    sendPost();
+}
+
+void NewSearchService::parseXML(const std::string& text) {
+    const xml::Element root = xml::Document::parse(text).root();
+    if (!root) return;
+    for (const xml::Element& books : root.children("DetailBooks")) {
+        hotBookArr_.clear();
+        for (const xml::Element& book : books.children("DetailBook")) {
+            auto item = std::make_shared<NewSearchServiceItem>();
+            item->bookName = attributeOf(book, "bookName");
+            item->bookDescription = attributeOf(book, "bookDes");
+            item->bookType = attributeOf(book, "bookType");
+            hotBookArr_.push_back(std::move(item));
+        }
+    }
+}

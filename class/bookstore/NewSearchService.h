@@ -1,0 +1,26 @@
+#pragma once
+// The search screen's hot list: the books the server names, read in serviceFinished(19).
+#include <memory>
+#include <vector>
+
+#include "bookstore/NewSearchServiceItem.h"
+#include "service/ServiceBase.h"
+
+class NewSearchService : public ServiceBase {
+public:
+    static constexpr int kHandle = 19;
+
+    NewSearchService();
+
+    void getData();
+
+    std::vector<std::shared_ptr<NewSearchServiceItem>>& hotBookArr() { return hotBookArr_; }
+
+    // Each "DetailBooks" element replaces the list, so the last one's books remain.
+    void parseXML(const std::string& text) override;
+
+    std::string className() const override { return "NewSearchService"; }
+
+private:
+    std::vector<std::shared_ptr<NewSearchServiceItem>> hotBookArr_;
+};

@@ -1,0 +1,60 @@
+#include "bookstore/PartnerPage.h"
+
+#include "bookstore/BookstoreHandoffs.h"
+#include "foundation/Defaults.h"
+#include "reader/TurnPageViewController.h"
+#include "service/OperatorConfig.h"
+#include "service/PVService.h"
+#include "service/ServiceBase.h"
+#include "ui/NavigationController.h"
+
+namespace bookstore {
+
+PartnerNavigation partnerNavigation(ui::WebViewNavigationType type) {
+    switch (type) {
+        case ui::WebViewNavigationType::LinkClicked:
+            return PartnerNavigation::LinkClicked;
+        case ui::WebViewNavigationType::FormSubmitted:
+        case ui::WebViewNavigationType::FormResubmitted:
+            return PartnerNavigation::FormSubmitted;
+        case ui::WebViewNavigationType::BackForward:
+            return PartnerNavigation::BackForward;
+        case ui::WebViewNavigationType::Reload:
+            return PartnerNavigation::Reload;
+        case ui::WebViewNavigationType::Other:
+            break;
+    }
+    return PartnerNavigation::Other;
+}
+
+PartnerSettings currentPartnerSettings(const std::string& lastRewritten) {
+    auto& defaults = fnd::Defaults::standard();
+    PartnerSettings settings;
+    settings.domains = defaults.arrayForKey("squaredomainsGroup").value_or(std::vector<std::string>{});
+    settings.ownHost = OperatorConfig::current().partnerHost;
+    settings.session = defaults.stringForKey("session").value_or("(null)");
+    ServiceBase suffix;
+    settings.suffix = suffix.getSnc();
+    settings.lastRewritten = lastRewritten;
+    return settings;
+}
+
+std::string partnerSiteAddress() {
+    return "http://" + OperatorConfig::current().partnerHost;
+}
+
+void openOwnBook(ui::NavigationController& nav, const PartnerDecision& decision) {
+    if (decision.action == PartnerAction::OpenCoverPage) {
+        if (auto page = BookstoreHandoffs::coverPage({decision.bookId, std::nullopt, "5"}))
+            nav.pushViewController(page, true);
+        PVService::sharedPVService()->setPV("param_tch2");
+    } else if (decision.action == PartnerAction::OpenReader) {
+        auto reader = ui::make<TurnPageViewController>();
+        reader->setBookId(decision.bookId);
+        reader->setChapterId(decision.chapterId);
+        nav.pushViewController(reader, true);
+        PVService::sharedPVService()->setPV("param_tch1");
+    }
+}
+
+}  // namespace bookstore

@@ -1,0 +1,29 @@
+#include "bookstore/RecommendService.h"
+
+#include "bookstore/ReplyAttributes.h"
+#include "xml/XmlDocument.h"
+
+using bookstore::attributeOf;
+
+RecommendService::RecommendService() {
+    setHandle(kHandle);
+}
+
+void RecommendService::getData() {
+    InitCommonParamsWithURL("bc_columns_recom.php?column_id=10156");
+    sendPost();
+}
+
+void RecommendService::parseXML(const std::string& text) {
+    const xml::Element root = xml::Document::parse(text).root();
+    if (!root) return;
+    recommendList_.clear();
+    for (const xml::Element& book : root.children("Book")) {
+        auto item = std::make_shared<RecommendItem>();
+        item->rebookId = attributeOf(book, "BookId");
+        item->rebookName = attributeOf(book, "BookName");
+        item->rebookDescri = attributeOf(book, "BookDescribe");
+        item->rebookImgurl = attributeOf(book, "imgurl");
+        recommendList_.push_back(std::move(item));
+    }
+}

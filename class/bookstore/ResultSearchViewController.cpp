@@ -1,0 +1,153 @@
+#include "bookstore/ResultSearchViewController.h"
+
+#include "frame/BCTabBarController.h"
+#include "bookstore/PartnerPage.h"
+#include "codec/Escape.h"
+#include "foundation/Defaults.h"
+#include "gfx/Image.h"
+#include "service/SingletonState.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/NavigationController.h"
+#include "ui/Screen.h"
+
+namespace {
+
+bool tall() {
+    return ui::Screen::main().currentModeSize().height == 1136;
+}
+
+void setTabBarHidden(bool hidden, bool animated) {
+    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
+        shell->setTabBarHiddenAnimated(hidden, animated);
+}
+
+}  // namespace
+
+ResultSearchViewController::ResultSearchViewController() = default;
+
+ResultSearchViewController::~ResultSearchViewController() {
+    if (theWeb_) {
+        theWeb_->stopLoading();
+        theWeb_->setDelegate({});
+    }
+}
+
+std::string ResultSearchViewController::searchPageAddress() const {
+    const std::string session = fnd::Defaults::standard().stringForKey("session").value_or("(null)");
+    return bookstore::partnerSiteAddress() + "/?session=" + session +
+           "&searchver=1.1&ct=sch&ac=in&keyword=" + codec::escapeQueryValue(search_key_);
+}
+
+void ResultSearchViewController::viewDidLoad() {
+    BaseViewControllerViewController::viewDidLoad();
+    setTitle(search_key_);
+    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    back->setFrame({10, 4.5, 26, 25});
+    back->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Normal);
+    back->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Selected);
+    back->titleLabel()->setFont(gfx::Font::systemFont(15));
+    back->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
+    std::weak_ptr<ResultSearchViewController> weak = sharedAs<ResultSearchViewController>();
+    back->addTarget(
+        [weak](ui::Control&) {
+            if (auto self = weak.lock()) self->backAction();
+        },
+        ui::ControlEvents::TouchUpInside);
+    navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
+
+    theWeb_ = ui::make<ui::WebView>(gfx::Rect(0, 0, 320, tall() ? 553 : 415));
+    theWeb_->setUserInteractionEnabled(true);
+    theWeb_->setBackgroundColor(gfx::Color::clear());
+    theWeb_->setOpaque(false);
+    theWeb_->setDelegate(weak);
+    view()->addSubview(theWeb_);
+    theWeb_->loadRequest(searchPageAddress());
+}
+
+void ResultSearchViewController::viewWillAppear(bool animated) {
+    BaseViewControllerViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) {
+        nav->setNavigationBarHidden(false, false);
+        nav->navigationBar()->setFrame({0, 20, 320, 44});
+    }
+    ui::Application::shared().setStatusBarHidden(false);
+    SingletonState::sharedStateInstance().setError_class(className());
+    setTabBarHidden(true, false);
+}
+
+void ResultSearchViewController::viewDidAppear(bool animated) {
+    BaseViewControllerViewController::viewDidAppear(animated);
+    if (auto nav = navigationController()) {
+        nav->setNavigationBarHidden(false, false);
+        nav->navigationBar()->setFrame({0, 20, 320, 44});
+    }
+}
+
+void ResultSearchViewController::viewWillDisappear(bool animated) {
+    setTabBarHidden(true, false);
+    if (auto nav = navigationController()) {
+        nav->setNavigationBarHidden(false, false);
+        nav->navigationBar()->setFrame({0, 0, 320, 44});
+    }
+    BaseViewControllerViewController::viewWillDisappear(animated);
+}
+
+void ResultSearchViewController::backAction() {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+bool ResultSearchViewController::shouldStartLoadWithRequest(ui::WebView& webView, const std::string& url,
+                                                            ui::WebViewNavigationType type,
+                                                            bool isMainFrame) {
+    bookstore::PartnerLoad load{url, bookstore::partnerNavigation(type), isMainFrame, webView.requestURL()};
+    const auto decision = bookstore::decidePartnerLoad(load, bookstore::currentPartnerSettings(str_newurl_));
+    if (isMainFrame) isshow_ = decision.keepLayout;
+    switch (decision.action) {
+        case bookstore::PartnerAction::OpenCoverPage:
+        case bookstore::PartnerAction::OpenReader:
+            webView.stopLoading();
+            if (auto nav = navigationController()) bookstore::openOwnBook(*nav, decision);
+            return false;
+        case bookstore::PartnerAction::Refuse:
+            return false;
+        case bookstore::PartnerAction::Allow:
+        case bookstore::PartnerAction::LoadRewritten:
+            break;
+    }
+    if (decision.fullScreen) {
+        setTabBarHidden(true, true);
+        theWeb_->setFrame({0, 0, 320, tall() ? 548.0 : 460.0});
+        if (auto nav = navigationController()) nav->setNavigationBarHidden(true, true);
+    }
+    if (decision.action == bookstore::PartnerAction::Allow) {
+        // Frame loads report neither start nor end, so only the page's own loads show the wheel.
+        if (isMainFrame) showFireWheel();
+        return true;
+    }
+    str_newurl_ = decision.rewritten;
+    webView.stopLoading();
+    webView.loadRequest(str_newurl_);
+    return false;
+}
+
+void ResultSearchViewController::webViewDidStartLoad(ui::WebView&) {
+    if (!isshow_) {
+        setTabBarHidden(true, true);
+        theWeb_->setFrame({0, 0, 320, tall() ? 503.0 : 365.0});
+        if (auto nav = navigationController()) {
+            nav->setNavigationBarHidden(false, true);
+            nav->navigationBar()->setFrame({0, 20, 320, 44});
+        }
+    }
+    isshow_ = false;
+}
+
+void ResultSearchViewController::webViewDidFinishLoad(ui::WebView&) {
+    hideFireWheel();
+}
+
+void ResultSearchViewController::didFailLoadWithError(ui::WebView&, const ui::WebError&) {
+    hideFireWheel();
+}

@@ -1,0 +1,85 @@
+#include "bookstore/SearchBox.h"
+
+#include "bookstore/StoreViews.h"
+#include "gfx/Image.h"
+#include "ui/Screen.h"
+#include "util/Utils.h"
+
+namespace bookstore {
+
+void SearchBox::build(const std::string& placeholder, std::weak_ptr<ui::TextFieldDelegate> delegate,
+                      std::function<void()> cancel) {
+    bar = ui::make<ui::ImageView>(gfx::Rect(0, 0, 320, 50));
+    bar->setImage(gfx::Image::named("search_bg_2.3.png"));
+    bar->setBackgroundColor(gfx::Color::clear());
+    bar->setUserInteractionEnabled(true);
+
+    search_bgimage = ui::make<ui::ImageView>(gfx::Rect(10, 7, 300, 35));
+    search_bgimage->setImage(Utils::stretchImageWithLeftCapWidthTopCapHeightCapInsetsResizingMode(
+        gfx::Image::named("search.png"), 20, 20, {20, 20, 14, 20}, 1));
+    search_bgimage->setAlpha(1.0);
+    bar->addSubview(search_bgimage);
+    logo = ui::make<ui::ImageView>(gfx::Rect(10, 6, 62.0 / 3, 74.0 / 3));
+    logo->setImage(gfx::Image::named("searchLog.png"));
+    search_bgimage->addSubview(logo);
+
+    textField = ui::make<ui::TextField>(fieldHidden);
+    textField->setBackgroundColor(gfx::Color::clear());
+    textField->setPlaceholder(placeholder);
+    textField->setFont(gfx::Font::systemFont(22));
+    textField->setTextAlignment(gfx::TextAlignment::Left);
+    textField->setClearButtonMode(ui::TextFieldViewMode::Always);
+    textField->setReturnKeyType(ui::ReturnKeyType::Search);
+    textField->setDelegate(std::move(delegate));
+    bar->addSubview(textField);
+
+    cancelButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    cancelButton->setFrame({320, 11, 0, 0});
+    cancelButton->setBackgroundImageForState(gfx::Image::named("topButtonBg.png"), ui::ControlState::Normal);
+    cancelButton->setTitleForState("取消", ui::ControlState::Normal);
+    cancelButton->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
+    cancelButton->titleLabel()->setFont(gfx::Font::systemFont(15));
+    cancelButton->addTarget([cancel = std::move(cancel)](ui::Control&) { cancel(); },
+                            ui::ControlEvents::TouchUpInside);
+    bar->addSubview(cancelButton);
+}
+
+void SearchBox::showCancelButton() {
+    search_bgimage->setFrame({10, 7, 260, 35});
+    textField->setFrame(fieldShown);
+    cancelButton->setFrame({274, 11, 40, 30});
+}
+
+void SearchBox::hiddenCancelButton() {
+    search_bgimage->setFrame({10, 7, 300, 35});
+    textField->setFrame(fieldHidden);
+    cancelButton->setFrame({320, 11, 0, 0});
+}
+
+std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(
+    const std::vector<std::shared_ptr<Item>>& entries, bool withClearRow) {
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells;
+    auto makeCell = [](const std::string& text, gfx::Color color, gfx::TextAlignment alignment) {
+        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell2");
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+        auto content = cell->contentView();
+        content->addSubview(clearLabel({20, 0, 280, 40}, text, gfx::Font::systemFont(17), color, alignment));
+        auto line = ui::make<ui::ImageView>(gfx::Rect(0, 39, 320, 1));
+        line->setImage(gfx::Image::named("directoryLine.png"));
+        content->addSubview(line);
+        return cell;
+    };
+    for (const auto& entry : entries)
+        cells.push_back(
+            makeCell(entry->itemTitle().value_or(""), gfx::Color::blackColor(), gfx::TextAlignment::Left));
+    if (withClearRow)
+        cells.push_back(makeCell("清空搜索历史", gfx::Color::grayColor(), gfx::TextAlignment::Center));
+    return cells;
+}
+
+double historyHeightWithKeyboard(double keyboardHeight) {
+    const double base = ui::Screen::main().currentModeSize().height == 1136 ? 463 : 375;
+    return base - keyboardHeight - 10;
+}
+
+}  // namespace bookstore

@@ -1,0 +1,81 @@
+#pragma once
+// The search entry screen: the hot books the server names, the reader's search history when the field
+// is touched, suggestions while typing (asked 0.5 s after the last keystroke), and every search handed
+// to the results screen. It hides the tab bar while shown.
+#include <memory>
+#include <vector>
+
+#include "frame/BaseViewControllerViewController.h"
+#include "bookstore/NewSearchService.h"
+#include "bookstore/SearchBox.h"
+#include "bookstore/SearchService.h"
+#include "service/ServiceDelegate.h"
+#include "ui/TableView.h"
+#include "ui/TextField.h"
+
+class SearchViewController : public BaseViewControllerViewController,
+                             public ServiceDelegate,
+                             public ui::TableViewDataSource,
+                             public ui::TableViewDelegate,
+                             public ui::TextFieldDelegate {
+public:
+    static constexpr int kHotListTag = 11;
+    static constexpr int kHistoryListTag = 22;
+
+    SearchViewController();
+    ~SearchViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void backAction() override;
+    void toHomeAction();
+
+    // Stores the trimmed term and opens its results; an empty term only alerts.
+    void send(const std::string& term);
+
+    void serviceStarted(int handle) override;
+    void serviceFinished(int handle) override;
+    void serviceFailed(int handle) override;
+
+    int numberOfRowsInSection(ui::TableView& tableView, int section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return 40;
+    }
+    void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
+
+    void textFieldDidBeginEditing(ui::TextField& textField) override;
+    bool textFieldShouldChangeCharactersInRange(ui::TextField& textField, ui::Range range,
+                                                const std::string& replacement) override;
+    bool textFieldShouldReturn(ui::TextField& textField) override;
+
+    const std::shared_ptr<ui::TableView>& hotBookTab() const { return hotBookTab_; }
+    const std::shared_ptr<ui::TableView>& historyAndAssociateTab() const { return historyAndAssociateTab_; }
+    const std::shared_ptr<ui::TextField>& textField() const { return box_.textField; }
+    const bookstore::SearchBox& searchBox() const { return box_; }
+    int whichShow() const { return whichShow_; }
+
+    std::string className() const override { return "SearchViewController"; }
+
+private:
+    void goSearch();
+    void cancelAction();
+    void creatCells();
+    void creatCells2();
+    void showTabBar();
+    void hideTabBar();
+
+    int count_ = 0;
+    int whichShow_ = 1;
+    std::vector<std::shared_ptr<Item>> sourceArray_;
+    std::vector<std::shared_ptr<NewSearchServiceItem>> hotBookArr_;
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
+    std::vector<std::shared_ptr<ui::TableViewCell>> cells2_;
+    std::shared_ptr<SearchService> service_;
+    std::shared_ptr<NewSearchService> newSearchService_;
+    bookstore::SearchBox box_;
+    std::shared_ptr<ui::TableView> hotBookTab_;
+    std::shared_ptr<ui::TableView> historyAndAssociateTab_;
+};

@@ -1,0 +1,233 @@
+// The home tab on the headless host: banner and sections from the home reply, opening books and book
+// lists, the re-tap refresh, the failure panel, the join that carries the push token and the shelf badge.
+#include <gtest/gtest.h>
+
+#include "BookstoreTestBase.h"
+#include "frame/BCTab.h"
+#include "frame/BCTabBar.h"
+#include "bookstore/HomeViewController.h"
+#include "bookstore/SearchViewController.h"
+#include "host/Driver.h"
+#include "service/PVService.h"
+#include "service/SingletonState.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/ImageView.h"
+#include "ui/NavigationItem.h"
+#include "util/BadgeView.h"
+#include "util/UIView+addbadge.h"
+#include "util/YKCoverFlow.h"
+
+namespace {
+
+using folia::test::BookstoreTestBase;
+using folia::test::FixtureReply;
+using folia::test::FixtureRequest;
+
+std::string books(const char* type, const char* name, int count, const std::string& extra = "") {
+    std::string out = std::string("<Books type=\"") + type + "\" typeName=\"" + name + "\">";
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        if (std::string(type) == "1")
+            out += "<Bookitem bid=\"L" + n + "\" title=\"书单" + n + "\" description=\"短\" number=\"" + n +
+                   "\"/>";
+        else
+            out += "<Book bid=\"" + std::string(name) + n + "\" title=\"" + name + "之书" + n +
+                   "\" artist=\"作者" + n +
+                   "\" description=\"简介\" groom=\"7\" number=\"123456\" tag=\"甲_乙\" booktype=\"玄幻\"" +
+                   extra + "/>";
+    }
+    return out + "</Books>";
+}
+
+class HomeScreenTest : public BookstoreTestBase {
+protected:
+    void SetUp() override {
+        BookstoreTestBase::SetUp();
+        homeReply = "<root>" + books("2", "推荐", 5) + books("0", "最新更新", 9) + books("1", "精选书单", 2) +
+                    books("5", "未知", 3) + "</root>";
+        // The join that hands over the push token is looked at by its own tests.
+        defaults().setString("ispost_token", "1");
+    }
+    void start() {
+        BookstoreTestBase::start();
+        BookstoreHandoffs::setBookListMaker([this](const std::string& id, const std::string& title) {
+            openedList = id + "/" + title;
+            return ui::make<ui::ViewController>();
+        });
+    }
+    std::shared_ptr<HomeViewController> home() const {
+        return std::dynamic_pointer_cast<HomeViewController>(stack(0)->viewControllers()[0]);
+    }
+    std::string openedList;
+};
+
+TEST_F(HomeScreenTest, ShowsTheBannerAndTheSectionsOfTheReply) {
+    start();
+    auto screen = home();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(
+        requestsTo("/reader/bc_reader_iphone_index.php").at(0).query.rfind("recommendType=newRecommend", 0),
+        0u);
+    auto table = screen->table();
+    ASSERT_TRUE(table && table->superview());
+    ASSERT_EQ(table->numberOfSections(), 3);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 6);  // 9 books, 6 rows
+    EXPECT_EQ(table->numberOfRowsInSection(1), 2);
+    EXPECT_EQ(table->numberOfRowsInSection(2), 0);  // an unknown type: only its header
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height(), 110);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).height(), 50);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 1}).height(), 100);
+    EXPECT_TRUE(driver().findByText("最新更新之书1"));
+    EXPECT_TRUE(driver().findByText(" 13万字"));
+    EXPECT_TRUE(driver().findByText("甲   乙"));
+    EXPECT_TRUE(driver().findByText("作者 : 作者1"));  // the banner's first book
+    ASSERT_TRUE(screen->banner());
+    EXPECT_EQ(screen->originOfPageControlInBanner(*screen->banner()), gfx::Point(132, 103));
+    EXPECT_EQ(screen->numberOfItemsInCoverFlow(*screen->banner()), 5);
+    EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
+}
+
+TEST_F(HomeScreenTest, ABookRowLightsStarsByItsRating) {
+    start();
+    auto cell = home()->table()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    int green = 0;
+    for (const auto& v : cell->contentView()->subviews())
+        if (auto image = std::dynamic_pointer_cast<ui::ImageView>(v);
+            image && image->image() && image->image() == gfx::Image::named("star_green.png"))
+            ++green;
+    EXPECT_EQ(green, 4);  // a rating of 7
+}
+
+TEST_F(HomeScreenTest, ABookRowOpensItsCoverPageAndCountsTheSection) {
+    start();
+    const long long before = defaults().integerForKey("param_tch_ios2_12");
+    ASSERT_TRUE(tapRow(*home()->table(), 1));
+    advance(1);
+    auto page = coverPageOn(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->entry.bookId, "最新更新2");
+    EXPECT_EQ(page->entry.bookName, "最新更新之书2");
+    EXPECT_EQ(page->entry.fromeWhere, "1");
+    EXPECT_EQ(defaults().integerForKey("param_tch_ios2_12"), before + 1);
+    EXPECT_FALSE(home()->table()->indexPathForSelectedRow());
+}
+
+TEST_F(HomeScreenTest, ABookListRowOpensTheBookListScreen) {
+    start();
+    ASSERT_TRUE(tapRow(*home()->table(), 0, 1));
+    advance(1);
+    EXPECT_EQ(openedList, "L1/书单1");
+    EXPECT_EQ(stack(0)->viewControllers().size(), 2u);
+}
+
+TEST_F(HomeScreenTest, TappingTheBannerOpensItsBook) {
+    start();
+    ASSERT_TRUE(driver().tapText("推荐之书1"));
+    advance(1);
+    auto page = coverPageOn(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->entry.bookId, "推荐1");
+    EXPECT_EQ(page->entry.fromeWhere, "1");
+}
+
+TEST_F(HomeScreenTest, WithoutABannerElementTheSectionsStillMatchTheirRows) {
+    // The first element is a book section, not a banner: it must not be swallowed as the banner.
+    homeReply = "<r>" + books("0", "最新更新", 2) + books("1", "精选书单", 1) + "</r>";
+    start();
+    auto table = home()->table();
+    ASSERT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}).height(), 100);
+    EXPECT_EQ(home()->numberOfItemsInCoverFlow(*home()->banner()), 0);
+    EXPECT_EQ(home()->originOfPageControlInBanner(*home()->banner()), gfx::Point(0, 0));
+}
+
+TEST_F(HomeScreenTest, ManyBannerBooksPutThePageDotsAtZero) {
+    homeReply = "<r>" + books("2", "推荐", 40) + "</r>";
+    start();
+    EXPECT_EQ(home()->originOfPageControlInBanner(*home()->banner()), gfx::Point(0, 103));
+}
+
+TEST_F(HomeScreenTest, ARetapReloadsOnlyWhileTheHomePageIsShown) {
+    start();
+    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 1u);
+    auto oldBanner = home()->banner();
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
+    EXPECT_NE(home()->banner(), oldBanner);
+    EXPECT_FALSE(oldBanner->timer());  // the replaced banner stands still
+    ASSERT_TRUE(tapRow(*home()->table(), 0));
+    advance(1);
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(stack(0)->viewControllers().size(), 1u);
+    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
+}
+
+TEST_F(HomeScreenTest, AFailedRequestShowsTheErrorPanelAndLeavesThePageEmpty) {
+    failing = true;
+    start();
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_FALSE(home()->table()->superview());
+}
+
+TEST_F(HomeScreenTest, TheJoinCarriesTheTokenOnceAndKeepsTheStoredAccount) {
+    defaults().removeObjectForKey("ispost_token");
+    int joins = 0;
+    server_.setHandler("/appapi/login_server/app_member_login_server.php", [&](const FixtureRequest&) {
+        ++joins;
+        return FixtureReply{200, "<r><Lottery userid=\"99\" session=\"S9\" nickname=\"n\"/></r>"};
+    });
+    start();
+    advance(1);
+    EXPECT_EQ(joins, 1);
+    EXPECT_EQ(defaults().stringForKey("ispost_token"), "1");
+    EXPECT_EQ(defaults().stringForKey("userid"), "55");
+    EXPECT_EQ(defaults().stringForKey("session"), "S1");
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(joins, 1);
+}
+
+TEST_F(HomeScreenTest, AJoinReplyWithoutTheAccountDoesNotMarkTheTokenSent) {
+    defaults().removeObjectForKey("ispost_token");
+    server_.setReply("/appapi/login_server/app_member_login_server.php", FixtureReply{200, "<r/>"});
+    start();
+    advance(1);
+    EXPECT_FALSE(defaults().stringForKey("ispost_token"));
+}
+
+TEST_F(HomeScreenTest, TheShelfBadgeFollowsTheStoredCount) {
+    start();
+    auto badge = badgeView(*shell()->tabBar()->tabs()[2]);
+    ASSERT_TRUE(badge);
+    defaults().setInteger("updater_number", 4);
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(badge->badgeValue(), 4);
+    defaults().setInteger("updater_number", 6);
+    driver().tap(shell()->tabBar()->tabs()[0]);
+    advance(0.2);  // the reply is in
+    advance(0.3);
+    EXPECT_EQ(badge->badgeValue(), 4);  // 0.8 s after the reply, not at once
+    advance(1);
+    EXPECT_EQ(badge->badgeValue(), 6);
+}
+
+TEST_F(HomeScreenTest, TheSearchButtonOpensTheSearchScreenWithoutTheTabBar) {
+    start();
+    auto right = home()->navigationItem()->rightBarButtonItem()->customView();
+    ASSERT_TRUE(right && right->subviews().size() == 2);
+    ASSERT_TRUE(driver().tap(right->subviews()[0]));  // the comment wall is not built yet: nothing opens
+    advance(1);
+    EXPECT_EQ(stack(0)->viewControllers().size(), 1u);
+    ASSERT_TRUE(driver().tap(right->subviews()[1]));
+    advance(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<SearchViewController>(top(0)));
+    EXPECT_FALSE(driver().isOnScreen(*shell()->tabBar()));
+}
+
+}  // namespace

@@ -1,0 +1,300 @@
+// The search screen and its results on the headless host, reached from the home page's search button:
+// hot books, history, the typing pause before suggestions, the three result kinds, paging, and what a
+// result opens.
+#include <gtest/gtest.h>
+
+#include "BookstoreTestBase.h"
+#include "book/OnlyTheAuthorViewController.h"
+#include "bookstore/ColorLabel.h"
+#include "bookstore/HomeViewController.h"
+#include "bookstore/SearchResultViewController.h"
+#include "bookstore/SearchViewController.h"
+#include "bookstore/SourceViewController.h"
+#include "host/Driver.h"
+#include "store/data.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationItem.h"
+
+namespace {
+
+using folia::test::BookstoreTestBase;
+
+std::string bookPage(int from, int count, const std::string& src = "160", const std::string& hastag = "1") {
+    std::string out = "<r booksNum=\"99\" hastag=\"" + hastag + "\">";
+    for (int i = from; i < from + count; ++i) {
+        const std::string n = std::to_string(i);
+        out += "<Book bookId=\"" + n + "\" bookName=\"山海经" + n + "\" authorName=\"作者" + n + "\" src=\"" +
+               src + "\" des=\"\" imageUrl=\"\"/>";
+    }
+    return out + "</r>";
+}
+
+class SearchScreenTest : public BookstoreTestBase {
+protected:
+    void SetUp() override {
+        BookstoreTestBase::SetUp();
+        defaults().setString("ispost_token", "1");
+        hotReply =
+            "<r><DetailBooks><DetailBook bookName=\"热书一\"/><DetailBook "
+            "bookName=\"热书二\"/></DetailBooks></r>";
+        suggestReply = "<searchItems><item title=\"山海经\"/><item title=\"山海关\"/></searchItems>";
+    }
+    void open() {
+        start();
+        auto home = std::dynamic_pointer_cast<HomeViewController>(stack(0)->viewControllers()[0]);
+        auto right = home->navigationItem()->rightBarButtonItem()->customView();
+        ASSERT_TRUE(driver().tap(right->subviews()[1]));
+        advance(1);
+        search = std::dynamic_pointer_cast<SearchViewController>(top(0));
+        ASSERT_TRUE(search);
+    }
+    void touchField(const std::shared_ptr<ui::TextField>& field) {
+        ASSERT_TRUE(driver().tap(field));
+        advance(0.5);
+    }
+    std::shared_ptr<SearchResultViewController> results() const {
+        return std::dynamic_pointer_cast<SearchResultViewController>(top(0));
+    }
+    std::vector<std::string> history() {
+        std::vector<std::string> out;
+        data store;
+        for (auto& item : store.selectAllFromSearchlist()) out.push_back(item->itemTitle().value_or(""));
+        return out;
+    }
+    std::vector<std::string> resultRequests() const {
+        std::vector<std::string> out;
+        for (const auto& r : requestsTo("/qxso_search_interface.php")) {
+            std::string keyword, action, page;
+            for (auto& [k, v] : r.queryFields) {
+                if (k == "keyword") keyword = v;
+                if (k == "action") action = v;
+                if (k == "pageindex") page = v;
+            }
+            out.push_back(action + ":" + keyword + ":" + page);
+        }
+        return out;
+    }
+    std::shared_ptr<SearchViewController> search;
+};
+
+TEST_F(SearchScreenTest, OpensOnTheHotBooksWithoutTheTabBar) {
+    open();
+    EXPECT_EQ(search->title(), "QX搜索");
+    EXPECT_TRUE(driver().findByText("热书一"));
+    EXPECT_TRUE(driver().findByText("热书二"));
+    EXPECT_FALSE(driver().isOnScreen(*shell()->tabBar()));
+    EXPECT_EQ(search->textField()->placeholder(), "书名/作者名");
+}
+
+TEST_F(SearchScreenTest, TypingAsksOneSuggestionHalfASecondAfterTheLastKey) {
+    open();
+    touchField(search->textField());
+    for (const char* c : {"山", "海", "&"}) {
+        driver().type(c);
+        advance(0.2);
+    }
+    EXPECT_TRUE(requestsTo("/qxso_capacityword.php").empty());
+    advance(0.4);
+    auto asked = requestsTo("/qxso_capacityword.php");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].query.find("key=%E5%B1%B1%E6%B5%B7%26"), std::string::npos);
+    driver().waitFor([&] { return search->whichShow() == 2; });
+    advance(0.1);
+    EXPECT_EQ(search->whichShow(), 2);
+    EXPECT_TRUE(driver().findByText("山海关"));
+}
+
+TEST_F(SearchScreenTest, BlanksAskNothingAndReturnAlerts) {
+    open();
+    touchField(search->textField());
+    driver().type("   ");
+    advance(1);
+    EXPECT_TRUE(requestsTo("/qxso_capacityword.php").empty());
+    driver().pressReturn();
+    advance(0.2);
+    auto alerts = driver().alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "请输入书名或作者");
+    driver().pressAlertButton("确定");
+    EXPECT_EQ(top(0), search);
+}
+
+TEST_F(SearchScreenTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCleared) {
+    open();
+    touchField(search->textField());
+    EXPECT_FALSE(driver().findByText("清空搜索历史"));
+    driver().type(" 山海 ");
+    driver().pressReturn();
+    advance(1);
+    driver().pressAlertButton("确定");  // no results
+    ASSERT_TRUE(results());
+    EXPECT_EQ(results()->keyWord(), "山海");
+    stack(0)->popViewControllerAnimated(false);
+    advance(0.5);
+    data store;
+    store.addItemToSearchlist("别的");
+    touchField(search->textField());
+    search->textField()->setText("山海");
+    driver().pressReturn();
+    advance(1);
+    driver().pressAlertButton("确定");
+    EXPECT_EQ(history(), (std::vector<std::string>{"山海", "别的"}));
+    stack(0)->popViewControllerAnimated(false);
+    advance(0.5);
+    touchField(search->textField());
+    EXPECT_TRUE(driver().findByText("别的"));
+    ASSERT_TRUE(driver().tapText("清空搜索历史"));
+    advance(0.5);
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(search->historyAndAssociateTab()->numberOfRowsInSection(0), 0);
+    EXPECT_FALSE(search->historyAndAssociateTab()->isHidden());
+}
+
+TEST_F(SearchScreenTest, AHotBookOpensItsResultsAndLeavesTheHistory) {
+    open();
+    ASSERT_TRUE(driver().tapText("热书二"));
+    advance(1);
+    ASSERT_TRUE(results());
+    EXPECT_EQ(results()->keyWord(), "热书二");
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(SearchScreenTest, ASuggestionIsStoredAndSearched) {
+    open();
+    touchField(search->textField());
+    driver().type("山");
+    advance(1);
+    ASSERT_TRUE(driver().tapText("山海关"));
+    advance(1);
+    ASSERT_TRUE(results());
+    EXPECT_EQ(results()->keyWord(), "山海关");
+    EXPECT_EQ(history(), std::vector<std::string>{"山海关"});
+}
+
+TEST_F(SearchScreenTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
+    resultPages = {{"bookname/1", bookPage(1, 4)},
+                   {"bookname/2", bookPage(5, 5)},
+                   {"bookname/3", bookPage(10, 12)},
+                   {"bookname/4", "<r/>"}};
+    open();
+    touchField(search->textField());
+    driver().type("山海");
+    driver().pressReturn();
+    advance(1.5);
+    auto screen = results();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(resultRequests(), (std::vector<std::string>{"bookname:山海:1", "bookname:山海:2"}));
+    EXPECT_EQ(screen->searchResultTab()->numberOfRowsInSection(0), 9);
+    ASSERT_TRUE(screen->refreshHeaderView());
+    // Editing the field does not change what later pages ask for.
+    screen->textField()->setText("别的");
+    pullUp(*screen->searchResultTab());
+    EXPECT_EQ(resultRequests().back(), "bookname:山海:3");
+    EXPECT_EQ(screen->searchResultTab()->numberOfRowsInSection(0), 21);
+    pullUp(*screen->searchResultTab());
+    EXPECT_EQ(resultRequests().back(), "bookname:山海:4");
+    EXPECT_FALSE(screen->refreshHeaderView());
+    EXPECT_EQ(screen->searchResultTab()->frame(), gfx::Rect(0, 88, 320, 450));
+}
+
+TEST_F(SearchScreenTest, NoResultsAlertAndTheKindBarStays) {
+    open();
+    touchField(search->textField());
+    driver().type("无");
+    driver().pressReturn();
+    advance(1.5);
+    auto alerts = driver().alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "暂无相关作品..");
+    driver().pressAlertButton("确定");
+    ASSERT_TRUE(results()->bookAuthorTagBag());
+    EXPECT_TRUE(driver().findByText("作者"));
+    EXPECT_FALSE(driver().findByText("标签"));
+    EXPECT_FALSE(results()->refreshHeaderView());
+}
+
+TEST_F(SearchScreenTest, ResultsOpenTheCoverPageThePartnerPageOrTheAuthor) {
+    resultPages = {{"bookname/1", bookPage(1, 7, "160") + ""},
+                   {"author/1",
+                    "<r hastag=\"1\"><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"3\" "
+                    "bookName=\"\"/></r>"},
+                   {"author/2", "<r hastag=\"1\"/>"},
+                   {"booktag/1", bookPage(1, 7, "23").replace(0, 0, "")}};
+    open();
+    touchField(search->textField());
+    driver().type("山海");
+    driver().pressReturn();
+    advance(1.5);
+    auto screen = results();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver().findByText("山海经1"));  // a highlighted name
+    ASSERT_TRUE(tapRow(*screen->searchResultTab(), 0));
+    advance(1);
+    auto cover = coverPageOn(0);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->entry.bookId, "1");
+    EXPECT_FALSE(cover->entry.fromeWhere);
+    stack(0)->popViewControllerAnimated(false);
+    advance(0.5);
+
+    ASSERT_TRUE(driver().tapText("作者"));
+    advance(1.5);
+    // One author: the next page is asked at once.
+    EXPECT_EQ(resultRequests().back(), "author:山海:2");
+    EXPECT_TRUE(driver().findByText("作品3部"));
+    EXPECT_TRUE(driver().findByText("代表作 : 暂无"));
+    EXPECT_EQ(screen->searchResultTab()->rectForRowAtIndexPath({0, 0}).height(), 65);
+    ASSERT_TRUE(tapRow(*screen->searchResultTab(), 0));
+    advance(1);
+    auto author = std::dynamic_pointer_cast<OnlyTheAuthorViewController>(top(0));
+    ASSERT_TRUE(author);
+    EXPECT_EQ(author->theAthorId(), "88");
+    EXPECT_TRUE(driver().pressAlertButton("确定"));  // this author has no works here; the alert pops
+    advance(1);
+    ASSERT_EQ(top(0), screen);
+    advance(0.5);
+
+    ASSERT_TRUE(driver().tapText("标签"));
+    advance(1.5);
+    ASSERT_TRUE(tapRow(*screen->searchResultTab(), 1));
+    advance(1);
+    auto partner = std::dynamic_pointer_cast<SourceViewController>(top(0));
+    ASSERT_TRUE(partner);
+    EXPECT_EQ(partner->sourceId(), "23");
+    EXPECT_EQ(partner->bookId_(), "2");
+    EXPECT_EQ(partner->title(), "搜索结果");
+}
+
+TEST_F(SearchScreenTest, ATapWhileAPageIsOnItsWayDoesNothingAndASuggestionDoesNotBlockTaps) {
+    resultPages = {{"bookname/1", bookPage(1, 7)}};
+    open();
+    touchField(search->textField());
+    driver().type("山海");
+    driver().pressReturn();
+    advance(1.5);
+    auto screen = results();
+    ASSERT_TRUE(screen);
+    // A suggestion request and its reply: the results stay tappable.
+    touchField(screen->textField());
+    driver().type("经");
+    advance(1);
+    ASSERT_TRUE(driver().tap(screen->searchBoxCancelButton()));
+    advance(0.5);
+    EXPECT_TRUE(screen->isFinish());
+    ASSERT_TRUE(tapRow(*screen->searchResultTab(), 2));
+    advance(1);
+    EXPECT_TRUE(coverPageOn(0));
+}
+
+TEST_F(SearchScreenTest, AFailedPageAlertsAndReenablesItsKind) {
+    open();
+    failing = true;
+    touchField(search->textField());
+    driver().type("山海");
+    driver().pressReturn();
+    advance(0.5);
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_TRUE(results()->isFinish());
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The category tab on the headless host: the list of a category by kind and filter, paging by itself
+// and by pulling, the drawer, taps on rows, the re-tap and failures.
+#include <gtest/gtest.h>
+
+#include "BookstoreTestBase.h"
+#include "frame/BCTab.h"
+#include "frame/BCTabBar.h"
+#include "bookstore/SortViewController.h"
+#include "host/Driver.h"
+#include "ui/AlertView.h"
+
+namespace {
+
+using folia::test::BookstoreTestBase;
+
+std::string page(int from, int count, int total, int pages) {
+    std::string out =
+        "<r TotalCount=\"" + std::to_string(total) + "\" pageCount=\"" + std::to_string(pages) + "\">";
+    for (int i = from; i < from + count; ++i) {
+        const std::string n = std::to_string(i);
+        out += "<Book BookName=\"书" + n + "\" BookId=\"" + n +
+               "\" Groom=\"5\" size=\"1000\" BookDescribe=\"简介" + n + "\" imgurl=\"\"/>";
+    }
+    return out + "</r>";
+}
+
+class SortScreenTest : public BookstoreTestBase {
+protected:
+    void open() {
+        start();
+        selectTab(1);
+        screen = std::dynamic_pointer_cast<SortViewController>(stack(1)->viewControllers()[0]);
+        ASSERT_TRUE(screen);
+        advance(1);
+    }
+    std::vector<std::string> items() const { return sent("/reader/bc_storylist.php", "item"); }
+    std::vector<std::string> cids() const { return sent("/reader/bc_storylist.php", "cid"); }
+    std::vector<std::string> pages() const { return sent("/reader/bc_storylist.php", "pageIndex"); }
+    int rows() const { return screen->mytableview()->numberOfRowsInSection(0); }
+    std::shared_ptr<SortViewController> screen;
+};
+
+TEST_F(SortScreenTest, StartsOnTheFirstCategoryWithFortyRowsAndPagesOnByPulling) {
+    sortPages = {{"1", page(1, 40, 300, 8)}, {"2", page(41, 40, 300, 8)}};
+    for (int p = 3; p <= 8; ++p) sortPages[std::to_string(p)] = page(40 * (p - 1) + 1, 40, 300, 8);
+    open();
+    EXPECT_EQ(items(), std::vector<std::string>{"newupdate"});
+    EXPECT_EQ(cids(), std::vector<std::string>{"1"});
+    EXPECT_EQ(rows(), 40);
+    EXPECT_TRUE(screen->refreshHeaderView());
+    EXPECT_TRUE(driver().findByText("书1"));
+    EXPECT_TRUE(driver().findByText("1000字"));
+    pullUp(*screen->mytableview());
+    EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(rows(), 80);
+    for (int p = 3; p <= 8; ++p) pullUp(*screen->mytableview());
+    EXPECT_EQ(pages().back(), "8");
+    EXPECT_FALSE(screen->refreshHeaderView());
+}
+
+TEST_F(SortScreenTest, AShortFirstPageAsksTheNextAtOnce) {
+    sortPages = {{"1", page(1, 12, 50, 5)}, {"2", page(13, 12, 50, 5)}};
+    open();
+    EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(rows(), 24);
+}
+
+TEST_F(SortScreenTest, ASmallTotalRemovesTheFooterAndAnEmptyListSaysSo) {
+    sortPages = {{"1", page(1, 5, 35, 1)}};
+    open();
+    EXPECT_FALSE(screen->refreshHeaderView());
+    EXPECT_EQ(rows(), 5);
+
+    sortPages.clear();
+    selectTab(1);  // the re-tap asks page 1 again
+    advance(1);
+    auto alerts = driver().alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "抱歉！相关作品未找到..");
+    driver().pressAlertButton("确定");
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(SortScreenTest, KindsFollowNewestOrHottestAndTheFilter) {
+    sortPages = {{"1", page(1, 40, 300, 8)}};
+    open();
+    ASSERT_TRUE(driver().tapText("最热"));
+    advance(1);
+    ASSERT_TRUE(driver().tapText("分类"));
+    advance(0.5);
+    ASSERT_TRUE(screen->drawer());
+    ASSERT_TRUE(driver().tapText("完结"));
+    advance(1);
+    ASSERT_TRUE(driver().tapText("最新"));
+    advance(1);
+    ASSERT_TRUE(driver().tapText("连载"));
+    advance(1);
+    EXPECT_EQ(items(), (std::vector<std::string>{"newupdate", "collection", "allclick", "finish_newbook",
+                                                 "newupdate"}));
+    EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 105, 320, 330));
+    ASSERT_TRUE(driver().tapText("分类"));
+    advance(0.5);
+    EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 40, 320, 398));
+}
+
+TEST_F(SortScreenTest, AMainCategoryResetsTheChildAndTheFilter) {
+    sortPages = {{"1", page(1, 40, 300, 8)}};
+    open();
+    ASSERT_TRUE(driver().tapText("分类"));
+    advance(0.5);
+    ASSERT_TRUE(driver().tapText("仙侠修真"));
+    advance(1);
+    ASSERT_TRUE(driver().tapText("完结"));
+    advance(1);
+    ASSERT_TRUE(driver().tapText("言情"));
+    advance(1);
+    EXPECT_EQ(cids(), (std::vector<std::string>{"1", "6", "6", "19"}));
+    EXPECT_EQ(items(), (std::vector<std::string>{"newupdate", "newupdate", "finish_newbook", "newupdate"}));
+    // The open drawer now lists the children of "言情".
+    EXPECT_TRUE(driver().findByText("穿越小说"));
+    EXPECT_FALSE(driver().findByText("仙侠修真"));
+    ASSERT_TRUE(driver().tapText("综合"));
+    advance(1);
+    EXPECT_EQ(cids().back(), "40");
+    ASSERT_TRUE(driver().tapText("网游小说"));
+    advance(1);
+    EXPECT_EQ(cids().back(), "40");
+    EXPECT_EQ(screen->childLocalNameIdArr()[3].size(), 15u);
+}
+
+TEST_F(SortScreenTest, ARowOpensItsCoverPage) {
+    sortPages = {{"1", page(1, 40, 300, 8)}};
+    open();
+    ASSERT_TRUE(tapRow(*screen->mytableview(), 2));
+    advance(1);
+    auto cover = coverPageOn(1);
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(cover->entry.bookId, "3");
+    EXPECT_EQ(cover->entry.bookName, "书3");
+    EXPECT_EQ(cover->entry.fromeWhere, "3");
+}
+
+TEST_F(SortScreenTest, APullDuringTheAutomaticChainNeitherSkipsNorCancels) {
+    // Page 1 holds 12 books: page 2 follows at once, slowly.
+    sortPages = {{"1", page(1, 12, 300, 8)}, {"2", page(13, 40, 300, 8)}, {"3", page(53, 40, 300, 8)}};
+    server_.setHandler("/reader/bc_storylist.php", [this](const folia::test::FixtureRequest& r) {
+        std::string p;
+        for (auto& [k, v] : r.queryFields)
+            if (k == "pageIndex") p = v;
+        folia::test::FixtureReply reply{200, sortPages.count(p) ? sortPages[p] : "<r/>"};
+        if (p == "2") reply.delay = 0.5;
+        return reply;
+    });
+    start();
+    selectTab(1);
+    screen = std::dynamic_pointer_cast<SortViewController>(stack(1)->viewControllers()[0]);
+    ASSERT_TRUE(screen);
+    // The list is not on screen before its chain ends; the footer's own question says a page is loading.
+    EXPECT_TRUE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
+    driver().waitFor([&] { return rows() == 52; }, 5);
+    advance(0.5);
+    EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_FALSE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
+}
+
+TEST_F(SortScreenTest, AFailureEmptiesTheListAndSaysSo) {
+    sortPages = {{"1", page(1, 40, 300, 8)}};
+    open();
+    failing = true;
+    driver().tap(shell()->tabBar()->tabs()[1]);
+    advance(0.3);
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(screen->refreshHeaderView());
+}
+
+}  // namespace
