@@ -14,6 +14,7 @@
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"
 #include "util/UrlImageView.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -89,11 +90,9 @@ void DetailBookListViewController::viewDidDisappear(bool animated) {
 }
 
 void DetailBookListViewController::creatNav() {
-    auto back = cover::customButton({10, 4.5, 26, 25});
-    back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
-    back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Selected);
-    cover::onTouchUp(back, weakAs<DetailBookListViewController>(),
-                     [](DetailBookListViewController& self, ui::Control&) { self.backAction(); });
+    auto back = Utils::BackBtn();
+    back->addTarget(sharedAs<DetailBookListViewController>(), &DetailBookListViewController::backAction,
+                    ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 }
 

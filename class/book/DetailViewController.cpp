@@ -18,6 +18,7 @@
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -172,12 +173,9 @@ void DetailViewController::viewDidAppear(bool animated) {
 }
 
 void DetailViewController::creatBackButton() {
-    auto back = cover::customButton({10, 4.5, 26, 25});
-    back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
-    back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Highlighted);
-    back->titleLabel()->setFont(gfx::Font::systemFont(14));
-    cover::onTouchUp(back, weakAs<DetailViewController>(),
-                     [](DetailViewController& self, ui::Control&) { self.backActions(); });
+    auto back = Utils::BackBtn();
+    back->addTarget(sharedAs<DetailViewController>(), &DetailViewController::backActions,
+                    ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 }
 

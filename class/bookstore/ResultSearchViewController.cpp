@@ -11,6 +11,7 @@
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -43,25 +44,18 @@ std::string ResultSearchViewController::searchPageAddress() const {
 void ResultSearchViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     setTitle(search_key_);
-    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    back->setFrame({10, 4.5, 26, 25});
-    back->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Normal);
-    back->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Selected);
+    auto back = Utils::BackBtn();
     back->titleLabel()->setFont(gfx::Font::systemFont(15));
     back->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
-    std::weak_ptr<ResultSearchViewController> weak = sharedAs<ResultSearchViewController>();
-    back->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->backAction();
-        },
-        ui::ControlEvents::TouchUpInside);
+    back->addTarget(sharedAs<ResultSearchViewController>(), &ResultSearchViewController::backAction,
+                    ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 
     theWeb_ = ui::make<ui::WebView>(gfx::Rect(0, 0, 320, tall() ? 553 : 415));
     theWeb_->setUserInteractionEnabled(true);
     theWeb_->setBackgroundColor(gfx::Color::clear());
     theWeb_->setOpaque(false);
-    theWeb_->setDelegate(weak);
+    theWeb_->setDelegate(weakAs<ui::WebViewDelegate>());
     view()->addSubview(theWeb_);
     theWeb_->loadRequest(searchPageAddress());
 }

@@ -10,6 +10,7 @@
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "util/CLMphud.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -43,19 +44,9 @@ void BaseViewControllerViewController::superTitleViewTextColorTitleNameTextFont(
 }
 
 void BaseViewControllerViewController::creatBackBtn() {
-    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    auto image = gfx::Image::named("back_2.3.png");
-    button->setBackgroundImageForState(image, ui::ControlState::Normal);
-    button->setAccessibilityLabel("back");
-    button->setBackgroundImageForState(image, ui::ControlState::Selected);
-    button->setFrame({10, 4.5, 30, 30});
-    button->titleLabel()->setFont(gfx::Font::systemFont(14));
-    std::weak_ptr<BaseViewControllerViewController> weak = sharedAs<BaseViewControllerViewController>();
-    button->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->backAction();
-        },
-        ui::ControlEvents::TouchUpInside);
+    auto button = Utils::BackBtn({10, 4.5, 30, 30});
+    button->addTarget(sharedAs<BaseViewControllerViewController>(), &BaseViewControllerViewController::backAction,
+                      ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(button));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -68,24 +69,15 @@ void HistoryBooksViewController::viewDidLoad() {
     nullviewAlert_->setHidden(true);
     view()->addSubview(nullviewAlert_);
 
-    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    auto image = gfx::Image::named("back_2.3.png");
-    back->setBackgroundImageForState(image, ui::ControlState::Normal);
-    back->setAccessibilityLabel("back");
-    back->setBackgroundImageForState(image, ui::ControlState::Selected);
-    back->setFrame({10, 4.5, 26, 25});
-    std::weak_ptr<HistoryBooksViewController> weak = sharedAs<HistoryBooksViewController>();
-    back->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->backAction();
-        },
-        ui::ControlEvents::TouchUpInside);
+    auto back = Utils::BackBtn();
+    back->addTarget(sharedAs<HistoryBooksViewController>(), &HistoryBooksViewController::backAction, ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
 
     double height = ui::Screen::main().isTall() ? 505 : 417;
     table_ = ui::make<ui::TableView>(gfx::Rect(0, 0, 320, height), ui::TableViewStyle::Plain);
+    std::weak_ptr<HistoryBooksViewController> weak = sharedAs<HistoryBooksViewController>();
     table_->setDataSource(weak);
     table_->setDelegate(weak);
     table_->setBackgroundView(nullptr);

@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "util/Utils.h"
 
 MyBookListViewController::MyBookListViewController() = default;
 
@@ -22,18 +23,8 @@ void MyBookListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setTitle("我的书单");
 
-    auto back = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    auto image = gfx::Image::named("back_2.3.png");
-    back->setBackgroundImageForState(image, ui::ControlState::Normal);
-    back->setAccessibilityLabel("back");
-    back->setBackgroundImageForState(image, ui::ControlState::Selected);
-    back->setFrame({10, 4.5, 26, 25});
-    std::weak_ptr<MyBookListViewController> weak = sharedAs<MyBookListViewController>();
-    back->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->backAction();
-        },
-        ui::ControlEvents::TouchUpInside);
+    auto back = Utils::BackBtn();
+    back->addTarget(sharedAs<MyBookListViewController>(), &MyBookListViewController::backAction, ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));

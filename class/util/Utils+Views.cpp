@@ -118,10 +118,12 @@ std::shared_ptr<ui::View> Utils::creatPopularityStarYThePopularityTheTagStarWidt
     return view;
 }
 
-std::shared_ptr<ui::Button> Utils::BackBtn() {
+std::shared_ptr<ui::Button> Utils::BackBtn(const gfx::Rect& frame) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    button->setFrame(gfx::Rect{10, 4.5, 26, 25});
-    button->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Normal);
+    button->setFrame(frame);
+    auto image = gfx::Image::named("back_2.3.png");
+    button->setBackgroundImageForState(image, ui::ControlState::Normal);
+    button->setBackgroundImageForState(image, ui::ControlState::Selected);
     button->setAccessibilityLabel("back");
     button->titleLabel()->setFont(gfx::Font::systemFont(14));
     return button;

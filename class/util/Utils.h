@@ -81,6 +81,7 @@ public:
     creatPopularityStarYThePopularityTheTagStarWidthStarHeightStarCountStar_star(
         const void* ignored, int x, int y, const std::optional<std::string>& popularity, int tag,
         int starWidth, int starHeight, int starCount, int gap);
-    // A custom button at (10, 4.5, 26, 25) with the background "back_2.3.png" and a 14-point title font.
-    static std::shared_ptr<ui::Button> BackBtn();
+    // The back button of pushed screens: a custom button in `frame` with the background "back_2.3.png"
+    // (also when selected), a 14-point title font and the accessibility label "back".
+    static std::shared_ptr<ui::Button> BackBtn(const gfx::Rect& frame = {10, 4.5, 26, 25});
 };

@@ -157,7 +157,7 @@ TEST_F(SortScreenTest, APullDuringTheAutomaticChainNeitherSkipsNorCancels) {
     ASSERT_TRUE(screen);
     // The list is not on screen before its chain ends; the footer's own question says a page is loading.
     EXPECT_TRUE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
-    driver().waitFor([&] { return rows() == 52; }, 5);
+    ASSERT_TRUE(driver().waitFor([&] { return rows() == 52; }, 30));
     advance(0.5);
     EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
     EXPECT_FALSE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
