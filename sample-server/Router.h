@@ -1,6 +1,7 @@
 #pragma once
 // Routes a request to the handler of its endpoint. Each area of the operator's API (platform, account,
-// usage, and those later issues add) installs its endpoints here from a file of its own.
+// usage, reader, shelf, book pages, bookstore, partner site) installs its endpoints here from a file of
+// its own.
 #include <functional>
 #include <optional>
 #include <string>
