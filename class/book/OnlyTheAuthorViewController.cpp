@@ -50,11 +50,7 @@ void OnlyTheAuthorViewController::viewDidLoad() {
     myTabView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 
     auto back = Utils::BackBtn();
-    back->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->backActionff();
-        },
-        ui::ControlEvents::TouchUpInside);
+    back->addTarget(weak.lock(), &OnlyTheAuthorViewController::backActionff, ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 
     service_ = std::make_shared<AuthorService>();

@@ -58,11 +58,7 @@ void RankViewController::viewDidLoad() {
     refresh->setBackgroundImageForState(gfx::Image::named("reflash.png"), ui::ControlState::Normal);
     refresh->setBackgroundImageForState(gfx::Image::named("reflash_heighted.png"),
                                         ui::ControlState::Highlighted);
-    refresh->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->reflash();
-        },
-        ui::ControlEvents::TouchUpInside);
+    refresh->addTarget(weak.lock(), &RankViewController::reflash, ui::ControlEvents::TouchUpInside);
     view()->addSubview(refresh);
 
     auto titleView = ui::make<ui::View>(gfx::Rect(0, 0, 300, 40));
@@ -88,11 +84,7 @@ void RankViewController::viewDidLoad() {
     cancelButton_->setTitleForState("取消", ui::ControlState::Normal);
     cancelButton_->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
     cancelButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
-    cancelButton_->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->cancelAction();
-        },
-        ui::ControlEvents::TouchUpInside);
+    cancelButton_->addTarget(weak.lock(), &RankViewController::cancelAction, ui::ControlEvents::TouchUpInside);
     titleView->addSubview(cancelButton_);
     navigationItem()->setTitleView(titleView);
 

@@ -231,11 +231,7 @@ void SortViewController::creatNewSectionHead() {
     fenleiButton_->setTitleForState("分类", ui::ControlState::Normal);
     fenleiButton_->setTitleColorForState(kDark, ui::ControlState::Normal);
     fenleiButton_->titleLabel()->setFont(gfx::Font::systemFont(13));
-    fenleiButton_->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->fenleiClick();
-        },
-        ui::ControlEvents::TouchUpInside);
+    fenleiButton_->addTarget(weak.lock(), &SortViewController::fenleiClick, ui::ControlEvents::TouchUpInside);
     sectionHeadView_->addSubview(fenleiButton_);
     view()->addSubview(sectionHeadView_);
 }

@@ -42,11 +42,7 @@ void SourceViewController::viewDidLoad() {
 
     auto backButton = Utils::BackBtn();
     std::weak_ptr<SourceViewController> weak = sharedAs<SourceViewController>();
-    backButton->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->back();
-        },
-        ui::ControlEvents::TouchUpInside);
+    backButton->addTarget(weak.lock(), &SourceViewController::back, ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(backButton));
 }
 

@@ -167,11 +167,7 @@ void TurnDirectoryViewController::initMenu() {
     slider_->setThumbImageForState(
         gfx::Image::named(dark ? "readSlider_action_night.png" : "readSlider_action.png"),
         ui::ControlState::Normal);
-    slider_->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->jumpBegin();
-        },
-        ui::ControlEvents::TouchDown);
+    slider_->addTarget(weak.lock(), &TurnDirectoryViewController::jumpBegin, ui::ControlEvents::TouchDown);
     slider_->addTarget(
         [weak](ui::Control& sender) {
             if (auto self = weak.lock()) self->jumpEnd(static_cast<ui::Slider&>(sender));

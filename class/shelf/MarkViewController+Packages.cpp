@@ -96,13 +96,7 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::makePackageCell(const Boo
         button->setTitleForState(withoutChapterMarks(row->bagname().value_or("")), ui::ControlState::Normal);
         button->setTitleColorForState(kPackageTitle, ui::ControlState::Normal);
         button->titleLabel()->setFont(gfx::Font::systemFont(13));
-        button->addTarget(
-            [weak](ui::Control& control) {
-                auto self = weak.lock();
-                auto* pressed = dynamic_cast<UICustomButton*>(&control);
-                if (self && pressed) self->dirAction(*pressed);
-            },
-            ui::ControlEvents::TouchUpInside);
+        button->addTarget(weak.lock(), &MarkViewController::dirAction, ui::ControlEvents::TouchUpInside);
         content->addSubview(button);
         if (auto app = AppServices::current()) {
             for (auto& queued : app->queue())
@@ -116,13 +110,7 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::makePackageCell(const Boo
             badge->setBagId(row->bagid());
             badge->setBackgroundImageForState(gfx::Image::named("cover_bookBgDelete.png"),
                                               ui::ControlState::Normal);
-            badge->addTarget(
-                [weak](ui::Control& control) {
-                    auto self = weak.lock();
-                    auto* pressed = dynamic_cast<UICustomButton*>(&control);
-                    if (self && pressed) self->delAction(*pressed);
-                },
-                ui::ControlEvents::TouchUpInside);
+            badge->addTarget(weak.lock(), &MarkViewController::delAction, ui::ControlEvents::TouchUpInside);
             content->addSubview(badge);
         }
     }
@@ -149,13 +137,7 @@ std::shared_ptr<ui::View> MarkViewController::packageHeader(int section) {
         info->setBagName(first->bagname());
         info->setBackgroundImageForState(gfx::Image::named("info.png"), ui::ControlState::Normal);
         std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
-        info->addTarget(
-            [weak](ui::Control& control) {
-                auto self = weak.lock();
-                auto* pressed = dynamic_cast<UICustomButton*>(&control);
-                if (self && pressed) self->action(*pressed);
-            },
-            ui::ControlEvents::TouchUpInside);
+        info->addTarget(weak.lock(), &MarkViewController::action, ui::ControlEvents::TouchUpInside);
         header->addSubview(info);
     }
     addHeaderRule(*header);
@@ -184,11 +166,7 @@ void MarkViewController::action(UICustomButton& button) {
     close->setFrame({268, 100, 30, 30});
     close->setBackgroundImageForState(gfx::Image::named("cover_bookBgDelete.png"), ui::ControlState::Normal);
     std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
-    close->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->cancleAction();
-        },
-        ui::ControlEvents::TouchUpInside);
+    close->addTarget(weak.lock(), &MarkViewController::cancleAction, ui::ControlEvents::TouchUpInside);
     BookDetailView->addSubview(close);
     auto cover = ui::make<ui::ImageView>(gfx::Rect(35, 115, 60, 78));
     auto picture = ReadLocalService::getImageOfBookidAndBagidAndCharpt(bookId, bagId, bagName);
@@ -328,11 +306,7 @@ void MarkViewController::openDir() {
     auto strip = ui::Button::buttonWithType(ui::ButtonType::Custom);
     strip->setFrame({0, 20, 55, 568});
     std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
-    strip->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->hiddenDir();
-        },
-        ui::ControlEvents::TouchUpInside);
+    strip->addTarget(weak.lock(), &MarkViewController::hiddenDir, ui::ControlEvents::TouchUpInside);
     DirView->addSubview(strip);
     window->addSubview(DirView);
     creatDirCellsBagId(_itemId, _bagID);

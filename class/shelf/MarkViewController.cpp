@@ -321,11 +321,7 @@ void MarkViewController::showLeader(const std::string& key, const std::string& i
     button->setBackgroundImageForState(gfx::Image::named(tall ? tallImage : image), ui::ControlState::Normal);
     button->setTag(kLeaderTag);
     std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
-    button->addTarget(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) self->cancleMarkLeader();
-        },
-        ui::ControlEvents::TouchUpInside);
+    button->addTarget(weak.lock(), &MarkViewController::cancleMarkLeader, ui::ControlEvents::TouchUpInside);
     window->addSubview(button);
     defaults.setString(key, "1");
 }
