@@ -9,6 +9,7 @@
 #include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
+#include "shelf/MarkViewController+Support.h"
 #include "shelf/UICustomTableViewCell.h"
 #include "store/data.h"
 #include "ui/NavigationController.h"
@@ -523,4 +524,10 @@ void MarkViewController::deleteListedPackage() {
     deletePackage(_itemId, bag_bagId);
     creatDownloadCell();
     if (dirTable_) dirTable_->reloadData();
+}
+
+void MarkViewController::creatBagArray() {
+    markview::groupRows<Item>(dataArray_, bagArray, [](const Item& row) {
+        return std::make_pair(row.itemId().value_or(""), row.itemTitle().value_or(""));
+    });
 }

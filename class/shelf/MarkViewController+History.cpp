@@ -1,0 +1,147 @@
+// The shelf's reading-history segment: the rows grouped by book with their save times and progress,
+// and reopening a row on the reading screen.
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "foundation/Clock.h"
+#include "foundation/DateFormatter.h"
+#include "foundation/Defaults.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
+#include "reader/TurnPageViewController.h"
+#include "service/PVService.h"
+#include "service/SingletonState.h"
+#include "shelf/MarkViewController+Support.h"
+#include "shelf/MarkViewController.h"
+#include "store/data.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/AlertView.h"
+#include "ui/Application.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/Screen.h"
+#include "ui/TableViewCell.h"
+#include "ui/Window.h"
+#include "util/CLMphud.h"
+#include "util/Utils.h"
+
+using namespace markview;
+
+void MarkViewController::creatMarkArray() {
+    groupRows<bookMarkItem>(dataArray_, markArray, [](const bookMarkItem& row) {
+        return std::make_pair(row.bookid.value_or(""), row.bookname.value_or(""));
+    });
+}
+
+std::shared_ptr<ui::TableViewCell> MarkViewController::makeHistoryCell(const bookMarkItem& row,
+                                                                       bool plainBackground) {
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    auto content = cell->contentView();
+    std::shared_ptr<ui::View> background;
+    if (plainBackground) {
+        background = ui::make<ui::View>(gfx::Rect(10, 0, 300, 40));
+        background->setBackgroundColor(gfx::Color::rgb255(204, 206, 204));
+    } else {
+        background = makeImage({10, 0, 300, 40}, "cell_foot_bg.png");
+    }
+    content->addSubview(background);
+    content->sendSubviewToBack(background);
+
+    auto rowBackground = makeImage({15, 0, 290, 35}, "markCellbg.png");
+    rowBackground->setTag(kRowBackgroundTag);
+    content->addSubview(rowBackground);
+    editMarkArray.push_back(rowBackground);
+
+    content->addSubview(makeImage({20, 8, 20, 20}, row.type == 1 ? "onlineIcon.png" : "loacIcon.png"));
+    auto chapter =
+        makeLabel({47, 5, 140, 25}, row.chaptername.value_or("(null)"), 15, gfx::Color::rgb255(120, 131, 95));
+    chapter->setTag(1);
+    content->addSubview(chapter);
+    const gfx::Color small = gfx::Color::rgb255(152, 159, 152);
+    if (row.type == 1) {
+        auto progress = makeLabel({187, 7, 39, 25}, percentText(row.progress), 12, small);
+        progress->setTag(kNarrowedTag);
+        content->addSubview(progress);
+        editMarkArray.push_back(progress);
+    }
+    auto time = makeLabel({220, 7, 120, 25}, saveTimeText(row.createtime), 12, small);
+    time->setTag(kNarrowedTag);
+    content->addSubview(time);
+    editMarkArray.push_back(time);
+    content->addSubview(makeImage({290, 14, 9, 9}, "arrow.png"));
+    return cell;
+}
+
+void MarkViewController::creatMarkCells() {
+    markCells.clear();
+    editMarkArray.clear();
+    removeNullViews();
+    if (markArray.empty()) {
+        if (chose_ == 0) view()->addSubview(nullView);
+        table->setHidden(true);
+        return;
+    }
+    table->setHidden(false);
+    for (auto& group : markArray) {
+        std::vector<std::shared_ptr<ui::TableViewCell>> groupCells;
+        for (size_t i = 0; i < group->data.size(); ++i) {
+            auto row = std::dynamic_pointer_cast<bookMarkItem>(group->data[i]);
+            if (!row) continue;
+            bool plain = group->data.size() > 1 && i + 1 < group->data.size();
+            groupCells.push_back(makeHistoryCell(*row, plain));
+        }
+        markCells.push_back(std::move(groupCells));
+    }
+}
+
+std::shared_ptr<bookMarkItem> MarkViewController::historyRow(const ui::IndexPath& indexPath) const {
+    if (indexPath.section < 0 || indexPath.section >= static_cast<int>(markArray.size())) return nullptr;
+    const auto& rows = markArray[indexPath.section]->data;
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size())) return nullptr;
+    return std::dynamic_pointer_cast<bookMarkItem>(rows[indexPath.row]);
+}
+
+void MarkViewController::openHistoryRow(const bookMarkItem& row) {
+    bool local = row.type != 1;
+    auto reader = ui::make<TurnPageViewController>();
+    if (local) {
+        reader->setIsLocal(true);
+        reader->setBagId(row.bagid.value_or(""));
+        reader->setChapFilename(row.chapterid.value_or(""));
+        reader->setBookIdLocal(row.bookid.value_or(""));
+        reader->setParam1(row.param1);
+        reader->setParam2(row.param2);
+        reader->setAuthorLocal(row.author.value_or(""));
+        reader->setIsIntoFromMark(true);
+    } else {
+        reader->setBookId(row.bookid.value_or(""));
+        reader->setChapterId(row.chapterid.value_or(""));
+        reader->setIsIntoFromMark(true);
+        reader->setJumpFrom(TurnPageViewController::kFromHistory);
+        reader->setParam1(row.param1);
+        reader->setParam2(row.param2);
+    }
+    if (auto nav = navigationController()) nav->pushViewController(reader, true);
+    if (local) {
+        data store;
+        store.setIsupdateIsupdateFromFunc(row.bookid, 0, "MarkViewController");
+    }
+}
+
+void MarkViewController::readAction(int section) {
+    if (section < 0 || section >= static_cast<int>(markArray.size())) return;
+    const auto& rows = markArray[section]->data;
+    if (rows.empty()) return;
+    auto row = std::dynamic_pointer_cast<bookMarkItem>(rows[0]);
+    if (rows.size() > 1) {
+        auto second = std::dynamic_pointer_cast<bookMarkItem>(rows[1]);
+        if (second && (!row || static_cast<long long>(numberOf(row->createtime)) <=
+                                   static_cast<long long>(numberOf(second->createtime))))
+            row = second;
+    }
+    if (row) openHistoryRow(*row);
+}
