@@ -8,6 +8,7 @@
 #include "foundation/Defaults.h"
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
+#include "support/DumpFile.h"
 
 namespace folia::test {
 namespace {
@@ -42,6 +43,13 @@ protected:
         dismissGuides();
     }
 };
+
+// The whole screen as laid out, line by line: header, tab strip and the introduction's rows.
+TEST_F(CoverTabsTest, TheIntroductionIsLaidOutAsKept) {
+    openFromShelf();
+    ASSERT_GE(mainRows(), 2);
+    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/book/dumps/cover_introduction.txt"), "");
+}
 
 TEST_F(CoverTabsTest, TheIntroductionListsTheFactsAndKeywordsAndTheKeywordsOpenTheTagSearch) {
     coverReply = coverOf("<KeyWords><KeyWord KeyWordId=\"k1\" KeyWordName=\"仙侠\"/><KeyWord KeyWordId=\"k2\" KeyWordName=\"\"/>"

@@ -10,6 +10,7 @@
 #include "host/Driver.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
+#include "support/DumpFile.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
@@ -86,6 +87,14 @@ TEST_F(HomeScreenTest, ShowsTheBannerAndTheSectionsOfTheReply) {
     EXPECT_EQ(screen->originOfPageControlInBanner(*screen->banner()), gfx::Point(132, 103));
     EXPECT_EQ(screen->numberOfItemsInCoverFlow(*screen->banner()), 5);
     EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
+}
+
+// The whole home tab as laid out, line by line: banner, section headers and rows.
+TEST_F(HomeScreenTest, TheHomeTabIsLaidOutAsKept) {
+    start();
+    ASSERT_TRUE(home());
+    EXPECT_EQ(folia::test::compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/bookstore/dumps/home.txt"),
+              "");
 }
 
 TEST_F(HomeScreenTest, ABookRowLightsStarsByItsRating) {
