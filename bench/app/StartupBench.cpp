@@ -32,7 +32,7 @@ public:
         fnd::Defaults::standard().setString("userid", "1234");
         fnd::Defaults::standard().setString("six_lead", "NO");
         fnd::Defaults::resetStandard();
-        std::ofstream(path_ / "start.script") << "wait 4\nexpect text \"首页\"\n";
+        std::ofstream(path_ / "start.script") << "wait 4\nexpect label \"tab 0\"\n";
     }
     ~BenchHome() {
         std::error_code ec;

@@ -137,6 +137,13 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
                     return fail((negate ? "text \"" + a[k + 1] + "\" is on screen"
                                         : "text \"" + a[k + 1] + "\" is not on screen") +
                                 onScreen());
+            } else if (what == "label") {
+                if (a.size() != k + 2) return fail("expects a label");
+                bool found = driver_.findByAccessibilityLabel(a[k + 1]) != nullptr;
+                if (found == negate)
+                    return fail((negate ? "a view labelled \"" + a[k + 1] + "\" is on screen"
+                                        : "no view labelled \"" + a[k + 1] + "\" on screen") +
+                                onScreen());
             } else if (what == "alert") {
                 auto open = driver_.alerts();
                 if (negate && a.size() == k + 1) {

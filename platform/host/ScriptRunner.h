@@ -8,7 +8,8 @@
 //   background | foreground               push {"aps":{"badge":3}}
 //   shot NAME                             dump
 //   sms sent | sms failed | sms cancelled (answers the text-message composer on screen)
-//   expect text "X" | expect no text "X" | expect alert "TITLE" | expect no alert
+//   expect text "X" | expect no text "X" | expect label "L" | expect no label "L"
+//   expect alert "TITLE" | expect no alert
 //   expect opened "URL" | expect no opened "URL" (whether the app asked to open the URL)
 // Coordinates are screen points, durations seconds. `tap "X"` needs exactly one view showing the text
 // X as its whole text, as `expect text` does; a point off the screen fails. A failed command or

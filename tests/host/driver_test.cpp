@@ -122,6 +122,7 @@ TEST_F(DriverTest, AFailedStepSaysWhatWasOnScreen) {
         {"tap 160 500\n", {"outside the screen"}},
         {"tap -1 10\n", {"outside the screen"}},
         {"tap label \"nothing\"\n", {"no view labelled \"nothing\""}},
+        {"expect label \"nothing\"\n", {"no view labelled \"nothing\" on screen", "\"第1行\""}},
     };
     for (const auto& c : cases) {
         auto result = runner.runText(c.script);
