@@ -115,7 +115,8 @@ std::optional<Spec> parseLine(const std::string& line, std::string& error) {
             spec.shape = value;
             ok = value == "rect" || value == "circle" || value == "triangle" || value == "chevron" ||
                  value == "star" || value == "line" || value == "back" || value == "left" ||
-                 value == "right" || value == "up" || value == "sun" || value == "sun-small" ||
+                 value == "right" || value == "up" || value == "down" || value == "clock" ||
+                 value == "magnifier" || value == "sun" || value == "sun-small" ||
                  value == "guide";
         } else if (key == "fg") {
             auto c = parseColor(value);
@@ -190,9 +191,13 @@ void drawFigure(gfx::Canvas& c, const Spec& s) {
         cairo_move_to(cr, x0, y0 + side / 2);
         cairo_line_to(cr, x0 + side, y0 + side / 2);
         cairo_stroke(cr);
-    } else if (s.shape == "left" || s.shape == "right" || s.shape == "up") {
+    } else if (s.shape == "left" || s.shape == "right" || s.shape == "up" || s.shape == "down") {
         // A solid arrowhead pointing that way.
-        if (s.shape == "left") {
+        if (s.shape == "down") {
+            cairo_move_to(cr, 0, 0);
+            cairo_line_to(cr, w, 0);
+            cairo_line_to(cr, w / 2, h);
+        } else if (s.shape == "left") {
             cairo_move_to(cr, w * 0.2, h / 2);
             cairo_line_to(cr, w * 0.8, 0);
             cairo_line_to(cr, w * 0.8, h);
@@ -207,6 +212,30 @@ void drawFigure(gfx::Canvas& c, const Spec& s) {
         }
         cairo_close_path(cr);
         cairo_fill(cr);
+    } else if (s.shape == "clock") {
+        // A clock face with its hands at ten past ten.
+        double cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 1;
+        cairo_set_source_rgba(cr, s.fg.r, s.fg.g, s.fg.b, s.fg.a);
+        cairo_set_line_width(cr, std::max(1.0, r * 0.2));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx, cy - r * 0.6);
+        cairo_move_to(cr, cx, cy);
+        cairo_line_to(cr, cx + r * 0.45, cy + r * 0.1);
+        cairo_stroke(cr);
+    } else if (s.shape == "magnifier") {
+        // A magnifying glass: a ring and its handle down to the right.
+        double r = std::min(w, h) * 0.3, cx = w * 0.42, cy = h * 0.42;
+        cairo_set_source_rgba(cr, s.fg.r, s.fg.g, s.fg.b, s.fg.a);
+        cairo_set_line_width(cr, std::max(1.5, r * 0.3));
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+        cairo_stroke(cr);
+        cairo_move_to(cr, cx + r * 0.72, cy + r * 0.72);
+        cairo_line_to(cr, w * 0.85, h * 0.85);
+        cairo_stroke(cr);
     } else if (s.shape == "sun" || s.shape == "sun-small") {
         // A sun: a disc and eight rays; the small one for less light.
         double k = s.shape == "sun" ? 1.0 : 0.7;
