@@ -4,16 +4,14 @@
 
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/OpenList.h"
 #include "ui/Window.h"
 
 namespace ui {
 
 namespace {
 
-std::vector<std::shared_ptr<ActionSheet>>& openList() {
-    static auto* list = new std::vector<std::shared_ptr<ActionSheet>>();
-    return *list;
-}
+using Open = OpenList<ActionSheet>;
 
 constexpr double kButtonHeight = 44;
 constexpr double kMargin = 20;
@@ -41,7 +39,11 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
 }
 
 std::vector<std::shared_ptr<ActionSheet>> ActionSheet::openSheets() {
-    return openList();
+    return Open::all();
+}
+
+void ActionSheet::dismissAll() {
+    Open::dismissAll();
 }
 
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
@@ -50,7 +52,7 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view) {
     if (!self) return;
     auto window = view && view->window() ? view->window() : Window::keyWindow();
     visible_ = true;
-    openList().push_back(self);
+    Open::open(self);
     setBackgroundColor(gfx::Color::white(0, 0.4));
     std::weak_ptr<ActionSheet> weak = self;
     if (!title_.empty()) {
@@ -116,8 +118,7 @@ void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
     if (auto d = delegate_.lock()) d->actionSheetWillDismissWithButtonIndex(*this, index);
     visible_ = false;
     removeFromSuperview();
-    auto& list = openList();
-    list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    Open::close(this);
     if (auto d = delegate_.lock()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 

@@ -47,7 +47,10 @@ public:
     bool pressButton(int index);
     bool pressButtonWithTitle(const std::string& title);
 
+    // Open sheets, oldest first.
     static std::vector<std::shared_ptr<ActionSheet>> openSheets();
+    // Dismisses every open sheet with its first button, newest first (the reset between tests).
+    static void dismissAll();
 
     void layoutSubviews() override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;

@@ -61,6 +61,8 @@ public:
 
     // Open alerts, oldest first.
     static std::vector<std::shared_ptr<AlertView>> openAlerts();
+    // Dismisses every open alert with its first button, newest first (the reset between tests).
+    static void dismissAll();
 
     // The panel's frame in window coordinates, once shown.
     gfx::Rect panelFrame() const { return panel_; }

@@ -41,7 +41,7 @@ protected:
     }
     // Open alerts and pending notifications outlive the test otherwise.
     ~NotifyPollTest() override {
-        for (const auto& alert : ui::AlertView::openAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        ui::AlertView::dismissAll();
         dev::LocalNotifications::shared().cancelAllLocalNotifications();
     }
 

@@ -16,7 +16,7 @@ class NotifyPushTest : public AppTestBase {
 protected:
     // Open alerts outlive the test otherwise.
     ~NotifyPushTest() override {
-        for (const auto& alert : ui::AlertView::openAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        ui::AlertView::dismissAll();
         dev::LocalNotifications::shared().cancelAllLocalNotifications();
     }
 
