@@ -27,6 +27,7 @@ namespace ui {
 
 class ScrollView;
 class PanGestureRecognizer;
+class ScrollViewPan;
 
 class ScrollViewDelegate {
 public:
@@ -110,10 +111,9 @@ public:
 
     void render(gfx::Canvas& canvas) override;
 
-    // Used by the pan recogniser.
-    void panTouchDown();
-    void panTouchUp();
-    void panChanged(GestureRecognizerState state, gfx::Point windowLocation);
+    // The scroll view's own pan recogniser reports touch-down and lift-off.
+    void panTouchDown(fnd::PassKey<ScrollViewPan>);
+    void panTouchUp(fnd::PassKey<ScrollViewPan>);
     // Whether a touch that has moved by translation (window points) should scroll; subclasses take
     // some moves for themselves (a table's swipe to delete).
     virtual bool gestureShouldBegin(gfx::Point translation);
@@ -127,6 +127,8 @@ protected:
     bool touchStoppedScrolling() const { return touchStoppedScrolling_; }
 
 private:
+    // What the pan's state changes do to the offset.
+    void panChanged(GestureRecognizerState state, gfx::Point windowLocation);
     enum class Motion { None, Decelerating, Animating };
     bool canScrollX() const;
     bool canScrollY() const;

@@ -550,7 +550,7 @@ void TableView::commitDeleteConfirmation() {
     }
 }
 
-void TableView::cellEditingControlTapped(TableViewCell& cell) {
+void TableView::cellEditingControlTapped(fnd::PassKey<TableViewCell>, TableViewCell& cell) {
     auto ip = indexPathForCell(&cell);
     if (!ip || !editing_ || swipeEditing_) return;
     if (confirmRow_ == ip) {

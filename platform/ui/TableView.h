@@ -214,8 +214,8 @@ public:
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
     bool gestureShouldBegin(gfx::Point translation) override;
 
-    // Used by cells: their delete control was tapped.
-    void cellEditingControlTapped(TableViewCell& cell);
+    // A cell's delete control was tapped.
+    void cellEditingControlTapped(fnd::PassKey<TableViewCell>, TableViewCell& cell);
 
 protected:
     void contentOffsetDidChange() override;

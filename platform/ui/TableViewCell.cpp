@@ -268,7 +268,7 @@ void TableViewCell::setEditingAnimated(bool editing, bool animated) {
             [weak](Control&) {
                 auto cell = weak.lock();
                 if (!cell) return;
-                if (auto table = cell->table()) table->cellEditingControlTapped(*cell);
+                if (auto table = cell->table()) table->cellEditingControlTapped({}, *cell);
             },
             ControlEvents::TouchUpInside);
         editingControl_ = control;
