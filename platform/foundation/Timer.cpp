@@ -34,7 +34,8 @@ void Timer::invalidate() {
     if (id_) {
         auto id = id_;
         id_ = 0;
-        RunLoop::main().unschedule({}, id);  // may drop the loop's reference to this timer: touch nothing after
+        // May drop the loop's reference to this timer: touch nothing after.
+        RunLoop::main().unschedule({}, id);
     }
 }
 

@@ -602,7 +602,8 @@ void View::removeAllAnimations() {
     setNeedsDisplay();
 }
 
-void View::finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property, const AnimationGroup* group) {
+void View::finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property,
+                           const AnimationGroup* group) {
     auto it = animations_.find(property);
     if (it == animations_.end() || it->second.group.get() != group) return;
     animations_.erase(it);

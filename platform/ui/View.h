@@ -222,7 +222,8 @@ public:
     static bool areAnimationsEnabled();
 
     // An animation group ends its animations of this view.
-    void finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property, const AnimationGroup* group);
+    void finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property,
+                         const AnimationGroup* group);
 
     // A change that needs the screen redrawn happened since the last call.
     static bool takeDisplayDirty();

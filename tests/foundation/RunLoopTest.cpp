@@ -77,7 +77,8 @@ TEST_F(ManualLoop, KeepTargetHoldsTheTargetUntilTheCallHasRun) {
     auto target = std::make_shared<int>(5);
     std::weak_ptr<int> weak = target;
     int seen = 0;
-    loop().after(1, target, [&] { seen = *weak.lock(); }, fnd::TargetHold::Keep);
+    loop().after(
+        1, target, [&] { seen = *weak.lock(); }, fnd::TargetHold::Keep);
     target.reset();
     EXPECT_FALSE(weak.expired());
     clock_.advance(1);

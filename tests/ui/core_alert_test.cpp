@@ -92,7 +92,7 @@ TEST_F(AlertTest, DismissAllClosesEveryOpenAlertNewestFirstAndLeavesSheetsAlone)
     AlertView::dismissAll();
     EXPECT_TRUE(AlertView::openAlerts().empty());
     EXPECT_EQ(recorder->log, (std::vector<std::string>{"willDismiss 2 0", "didDismiss 2 0", "willDismiss 1 0",
-                                                        "didDismiss 1 0"}));
+                                                       "didDismiss 1 0"}));
     EXPECT_EQ(ActionSheet::openSheets(), std::vector<std::shared_ptr<ActionSheet>>{sheet});
     ActionSheet::dismissAll();
     EXPECT_TRUE(ActionSheet::openSheets().empty());
