@@ -18,13 +18,9 @@ class Label;
 class ActionSheetDelegate {
 public:
     virtual ~ActionSheetDelegate() = default;
-    virtual void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) { (void)sheet, (void)index; }
-    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& sheet, int index) {
-        (void)sheet, (void)index;
-    }
-    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, int index) {
-        (void)sheet, (void)index;
-    }
+    virtual void actionSheetClickedButtonAtIndex(ActionSheet&, int) {}
+    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet&, int) {}
+    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet&, int) {}
 };
 
 class ActionSheet : public View {

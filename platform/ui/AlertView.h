@@ -19,13 +19,11 @@ class Label;
 class AlertViewDelegate {
 public:
     virtual ~AlertViewDelegate() = default;
-    virtual void alertViewClickedButtonAtIndex(AlertView& alert, int index) { (void)alert, (void)index; }
-    virtual void alertViewWillDismissWithButtonIndex(AlertView& alert, int index) {
-        (void)alert, (void)index;
-    }
-    virtual void alertViewDidDismissWithButtonIndex(AlertView& alert, int index) { (void)alert, (void)index; }
-    virtual void willPresentAlertView(AlertView& alert) { (void)alert; }
-    virtual void didPresentAlertView(AlertView& alert) { (void)alert; }
+    virtual void alertViewClickedButtonAtIndex(AlertView&, int) {}
+    virtual void alertViewWillDismissWithButtonIndex(AlertView&, int) {}
+    virtual void alertViewDidDismissWithButtonIndex(AlertView&, int) {}
+    virtual void willPresentAlertView(AlertView&) {}
+    virtual void didPresentAlertView(AlertView&) {}
 };
 
 class AlertView : public View {

@@ -148,7 +148,6 @@ std::shared_ptr<Window> View::window() const {
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool after) {
-    (void)oldWindow;
     if (after) {
         didMoveToWindow();
     } else {

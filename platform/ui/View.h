@@ -136,12 +136,12 @@ public:
     std::shared_ptr<View> viewWithTag(int tag);
 
     // Hooks of the tree; the defaults do nothing.
-    virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
+    virtual void willMoveToSuperview(View*) {}
     virtual void didMoveToSuperview() {}
-    virtual void willMoveToWindow(Window* newWindow) { (void)newWindow; }
+    virtual void willMoveToWindow(Window*) {}
     virtual void didMoveToWindow() {}
-    virtual void didAddSubview(View* subview) { (void)subview; }
-    virtual void willRemoveSubview(View* subview) { (void)subview; }
+    virtual void didAddSubview(View*) {}
+    virtual void willRemoveSubview(View*) {}
 
     // Layout.
     virtual void layoutSubviews() {}

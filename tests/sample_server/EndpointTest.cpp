@@ -72,10 +72,7 @@ protected:
 
     size_t count(const xml::Element& parent, const char* name) {
         size_t n = 0;
-        for (const auto& child : parent.children(name)) {
-            (void)child;
-            ++n;
-        }
+        for ([[maybe_unused]] const auto& child : parent.children(name)) ++n;
         return n;
     }
 
