@@ -1,8 +1,8 @@
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
 #include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
-#include "support/Spin.h"
+#include "tests/app/AppTestBase.h"
+#include "tests/support/Spin.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 

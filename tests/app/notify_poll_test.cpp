@@ -1,8 +1,8 @@
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
 #include "device/LocalNotifications.h"
 #include "service/ServiceBase.h"
-#include "support/Spin.h"
+#include "tests/app/AppTestBase.h"
+#include "tests/support/Spin.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 

@@ -3,7 +3,7 @@
 #include <future>
 
 #include "net/BlockingGet.h"
-#include "support/FixtureServer.h"
+#include "tests/support/FixtureServer.h"
 
 using folia::test::FixtureServer;
 using net::blockingGet;

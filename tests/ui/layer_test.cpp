@@ -6,8 +6,8 @@
 
 #include <numbers>
 
-#include "core_support.h"
 #include "gfx/Surface.h"
+#include "tests/ui/core_support.h"
 #include "ui/ImageView.h"
 
 using namespace ui;
