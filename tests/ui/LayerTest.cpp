@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "gfx/Surface.h"
-#include "tests/ui/core_support.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/ImageView.h"
 
 using namespace ui;

@@ -2,7 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "gfx/Surface.h"
-#include "tests/ui/core_support.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/StatusBar.h"

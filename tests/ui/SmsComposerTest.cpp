@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "foundation/Paths.h"
-#include "tests/ui/core_support.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/Button.h"
 #include "ui/SmsComposer.h"
 
