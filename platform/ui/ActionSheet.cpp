@@ -46,6 +46,13 @@ void ActionSheet::dismissAll() {
     Open::dismissAll();
 }
 
+void ActionSheet::closeAll() {
+    for (auto& sheet : Open::takeAll()) {
+        sheet->visible_ = false;
+        sheet->removeFromSuperview();
+    }
+}
+
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
     if (visible_) return;
     auto self = sharedAs<ActionSheet>();

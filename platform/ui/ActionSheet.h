@@ -45,6 +45,8 @@ public:
 
     // Open sheets, oldest first.
     static std::vector<std::shared_ptr<ActionSheet>> openSheets();
+    // Takes every open sheet away without telling any delegate (the application's reset does it).
+    static void closeAll();
     // Dismisses every open sheet with its first button, newest first (the reset between tests).
     static void dismissAll();
 

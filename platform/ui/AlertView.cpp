@@ -59,6 +59,13 @@ void AlertView::dismissAll() {
     Open::dismissAll();
 }
 
+void AlertView::closeAll() {
+    for (auto& alert : Open::takeAll()) {
+        alert->visible_ = false;
+        alert->removeFromSuperview();
+    }
+}
+
 void AlertView::rebuildButtons() {
     for (auto& b : buttons_) b->removeFromSuperview();
     buttons_.clear();

@@ -59,6 +59,9 @@ public:
 
     // Open alerts, oldest first.
     static std::vector<std::shared_ptr<AlertView>> openAlerts();
+    // Takes every open alert away without telling any delegate (the application's reset does it, so
+    // that nothing of one run of the app stays over the next).
+    static void closeAll();
     // Dismisses every open alert with its first button, newest first (the reset between tests).
     static void dismissAll();
 

@@ -3,6 +3,7 @@
 // each open panel alive until it closes, so a caller may show a panel and drop its own reference.
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -18,6 +19,8 @@ public:
     }
     // A copy: callers may open or close panels while they walk it.
     static std::vector<std::shared_ptr<Panel>> all() { return items(); }
+    // Empties the list and hands back what was open, oldest first (a reset that tells no delegate).
+    static std::vector<std::shared_ptr<Panel>> takeAll() { return std::exchange(items(), {}); }
     // Closes every panel open now, newest first, as a dismissal with its first button and no animation
     // (the delegates hear of it). Between tests, so none leaks into the next.
     static void dismissAll() {

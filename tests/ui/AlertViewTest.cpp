@@ -99,6 +99,21 @@ TEST_F(AlertTest, DismissAllClosesEveryOpenAlertNewestFirstAndLeavesSheetsAlone)
     EXPECT_TRUE(window->overlays().empty());
 }
 
+TEST_F(AlertTest, CloseAllTakesAlertsAndSheetsAwayWithoutTellingTheirDelegates) {
+    auto alert = make<AlertView>("提示", "", recorder, "好");
+    alert->show();
+    auto sheet = make<ActionSheet>("分享", recorder, "取消", "");
+    sheet->showInView(window);
+    AlertView::closeAll();
+    ActionSheet::closeAll();
+    EXPECT_TRUE(AlertView::openAlerts().empty());
+    EXPECT_TRUE(ActionSheet::openSheets().empty());
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(window->overlays().empty());
+    EXPECT_TRUE(recorder->log.empty());
+}
+
 TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
     auto sheet =
         make<ActionSheet>("分享", recorder, "取消", "删除", std::vector<std::string>{"短信", "微博"});
