@@ -79,7 +79,7 @@ public:
 protected:
     void setHandle(int handle) { handle_ = handle; }
     // The subclass reads its reply here; the base does nothing.
-    virtual void parseXML(const std::string& text) { (void)text; }
+    virtual void parseXML(const std::string&) {}
     // Called by sendPost before the cache key is built; does nothing.
     virtual void getCommonParams() {}
 

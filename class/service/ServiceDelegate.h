@@ -5,9 +5,9 @@
 class ServiceDelegate {
 public:
     virtual ~ServiceDelegate() = default;
-    virtual void serviceStarted(int handle) { (void)handle; }
+    virtual void serviceStarted(int) {}
     // The reply has been parsed into the service's properties.
-    virtual void serviceFinished(int handle) { (void)handle; }
+    virtual void serviceFinished(int) {}
     // No connection, a time-out, an error status, or a reply that held no text.
-    virtual void serviceFailed(int handle) { (void)handle; }
+    virtual void serviceFailed(int) {}
 };

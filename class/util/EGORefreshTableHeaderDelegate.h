@@ -9,14 +9,13 @@ class EGORefreshTableHeaderDelegate {
 public:
     virtual ~EGORefreshTableHeaderDelegate() = default;
     // Load the next page now.
-    virtual void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView& view) { (void)view; }
+    virtual void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView&) {}
     // Whether a page is being loaded.
-    virtual std::optional<bool> egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView& view) {
-        return (void)view, std::nullopt;
+    virtual std::optional<bool> egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView&) {
+        return std::nullopt;
     }
     // The time of the last load, in seconds since 1970; the footer does not show it.
-    virtual std::optional<double> egoRefreshTableHeaderDataSourceLastUpdated(
-        EGORefreshTableHeaderView& view) {
-        return (void)view, std::nullopt;
+    virtual std::optional<double> egoRefreshTableHeaderDataSourceLastUpdated(EGORefreshTableHeaderView&) {
+        return std::nullopt;
     }
 };

@@ -20,11 +20,7 @@ public:
     // A cover has settled at the centre.
     virtual void coverflowViewCoverAtIndexWasBroughtToFront(TKCoverflowView& view, int index) = 0;
     // A single tap on the centre cover.
-    virtual void coverflowViewCoverAtIndexWasClickImage(TKCoverflowView& view, int index) {
-        (void)view, (void)index;
-    }
+    virtual void coverflowViewCoverAtIndexWasClickImage(TKCoverflowView&, int) {}
     // The row's clickbutton action was triggered.
-    virtual void coverflowViewCoverAtIndexWasClickButton(TKCoverflowView& view, int index) {
-        (void)view, (void)index;
-    }
+    virtual void coverflowViewCoverAtIndexWasClickButton(TKCoverflowView&, int) {}
 };

@@ -25,7 +25,8 @@ void UICustomAlert::setTextInView(const std::string& text, const std::shared_ptr
     alertView_->addSubview(label);
     if (view) view->addSubview(alertView_);
     auto self = sharedAs<UICustomAlert>();
-    fnd::RunLoop::main().after(1.0, self, [self] { self->removeAlert(); }, true);
+    fnd::RunLoop::main().after(
+        1.0, self, [self] { self->removeAlert(); }, fnd::TargetHold::Keep);
 }
 
 void UICustomAlert::removeAlert() {

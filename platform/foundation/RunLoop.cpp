@@ -33,7 +33,7 @@ RunLoop::~RunLoop() {
     if (wakeFd_ >= 0) close(wakeFd_);
 }
 
-uint64_t RunLoop::schedule(double due, std::shared_ptr<Timer> timer) {
+uint64_t RunLoop::schedule(PassKey<Timer>, double due, std::shared_ptr<Timer> timer) {
     uint64_t id = nextId_++;
     auto key = std::make_pair(due, id);
     timers_.emplace(key, Entry{std::move(timer)});
@@ -41,7 +41,7 @@ uint64_t RunLoop::schedule(double due, std::shared_ptr<Timer> timer) {
     return id;
 }
 
-void RunLoop::unschedule(uint64_t id) {
+void RunLoop::unschedule(PassKey<Timer>, uint64_t id) {
     auto it = index_.find(id);
     if (it == index_.end()) return;
     auto range = timers_.find(it->second);
@@ -61,10 +61,10 @@ void RunLoop::after(double seconds, Fn fn) {
     Timer::scheduled(seconds, false, [fn = std::move(fn)](Timer&) { fn(); });
 }
 
-void RunLoop::after(double seconds, const std::shared_ptr<const void>& target, Fn fn, bool keepTarget) {
+void RunLoop::after(double seconds, const std::shared_ptr<const void>& target, Fn fn, TargetHold hold) {
     const void* key = target.get();
     auto t = Timer::scheduled(
-        seconds, false, [fn = std::move(fn)](Timer&) { fn(); }, target, keepTarget);
+        seconds, false, [fn = std::move(fn)](Timer&) { fn(); }, target, hold);
     auto& map = delayedByTarget();
     // Drop entries of calls that have already run, so the map does not grow for ever.
     auto range = map.equal_range(key);
@@ -142,7 +142,7 @@ void RunLoop::fireDueTimers() {
         auto timer = std::move(it->second.timer);
         index_.erase(it->first.second);
         timers_.erase(it);
-        dispatch([&] { timer->fireFromLoop(); });
+        dispatch([&] { timer->fireFromLoop({}); });
     }
 }
 

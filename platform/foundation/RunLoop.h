@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/Timer.h"
+
 namespace fnd {
 
 class Timer;
@@ -41,9 +43,10 @@ public:
     RunLoop& operator=(const RunLoop&) = delete;
 
     // Calls fn after `seconds` of the clock. With a target, the call is skipped when the target is gone
-    // by then (unless keepTarget asks the loop to hold it) and can be cancelled with cancelPrevious.
+    // by then (unless TargetHold::Keep asks the loop to hold it) and can be cancelled with cancelPrevious.
     void after(double seconds, Fn fn);
-    void after(double seconds, const std::shared_ptr<const void>& target, Fn fn, bool keepTarget = false);
+    void after(double seconds, const std::shared_ptr<const void>& target, Fn fn,
+               TargetHold hold = TargetHold::Weak);
     // Cancels every pending delayed call made with this target.
     void cancelPrevious(const void* target);
 
@@ -76,9 +79,9 @@ public:
     // Runs fn, handing any exception to the exception handler.
     void dispatch(const Fn& fn);
 
-    // Used by Timer.
-    uint64_t schedule(double due, std::shared_ptr<Timer> timer);
-    void unschedule(uint64_t id);
+    // Timers put themselves on the loop and take themselves off.
+    uint64_t schedule(PassKey<Timer>, double due, std::shared_ptr<Timer> timer);
+    void unschedule(PassKey<Timer>, uint64_t id);
 
 private:
     void runPosted();

@@ -74,8 +74,7 @@ double floatValue(std::string_view text) {
         }
     }
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data() + numberStart, text.data() + i, value);
-    (void)end;
+    [[maybe_unused]] auto [end, ec] = std::from_chars(text.data() + numberStart, text.data() + i, value);
     if (ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone; tell overflow from underflow by the exponent's sign.
         auto e = text.substr(numberStart, i - numberStart).find_first_of("eE");

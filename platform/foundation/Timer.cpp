@@ -6,7 +6,7 @@
 namespace fnd {
 
 std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Fn fn,
-                                        const std::shared_ptr<const void>& target, bool keepTarget) {
+                                        const std::shared_ptr<const void>& target, TargetHold hold) {
     std::shared_ptr<Timer> t(new Timer());
     t->fn_ = std::move(fn);
     t->interval_ = interval < 0 ? 0 : interval;
@@ -15,12 +15,12 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Fn fn,
     if (target) {
         t->hasTarget_ = true;
         t->weakTarget_ = target;
-        if (keepTarget) t->strongTarget_ = target;
+        if (hold == TargetHold::Keep) t->strongTarget_ = target;
     }
     // A repeating timer of zero interval would spin the loop; the framework treats it as a tiny interval.
     if (t->repeats_ && t->interval_ <= 0) t->interval_ = 0.0001;
     t->due_ = Clock::current().now() + t->interval_;
-    t->id_ = RunLoop::main().schedule(t->due_, t);
+    t->id_ = RunLoop::main().schedule({}, t->due_, t);
     return t;
 }
 
@@ -34,7 +34,8 @@ void Timer::invalidate() {
     if (id_) {
         auto id = id_;
         id_ = 0;
-        RunLoop::main().unschedule(id);  // may drop the loop's reference to this timer: touch nothing after
+        // May drop the loop's reference to this timer: touch nothing after.
+        RunLoop::main().unschedule({}, id);
     }
 }
 
@@ -55,7 +56,7 @@ void Timer::fire() {
     if (fn) fn(*self);
 }
 
-void Timer::fireFromLoop() {
+void Timer::fireFromLoop(PassKey<RunLoop>) {
     id_ = 0;  // the loop has already taken the entry out
     if (!valid_) return;
     auto self = std::static_pointer_cast<Timer>(shared_from_this());
@@ -65,7 +66,7 @@ void Timer::fireFromLoop() {
         double next = due_ + interval_;
         if (next <= now) next = now + interval_;
         due_ = next;
-        id_ = RunLoop::main().schedule(due_, self);
+        id_ = RunLoop::main().schedule({}, due_, self);
     }
     fire();
 }

@@ -1,14 +1,21 @@
 #pragma once
 // A one-shot or repeating timer on the main run loop's clock. The loop holds a scheduled timer until
 // it is invalidated (or, one-shot, has fired). A timer made with a target holds it weakly: once the
-// target is gone the timer invalidates itself without calling, unless keepTarget asked the timer to
-// hold the target until it is invalidated.
+// target is gone the timer invalidates itself without calling, unless TargetHold::Keep asked the timer
+// to hold the target until it is invalidated.
 #include <functional>
 #include <memory>
 
 #include "foundation/Object.h"
+#include "foundation/PassKey.h"
 
 namespace fnd {
+
+class RunLoop;
+
+// How a timer or a delayed call holds its target: weakly (the call is skipped once the target is gone)
+// or strongly until it has fired or been cancelled.
+enum class TargetHold { Weak, Keep };
 
 class Timer : public Object {
 public:
@@ -16,7 +23,7 @@ public:
 
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats, Fn fn,
                                             const std::shared_ptr<const void>& target = {},
-                                            bool keepTarget = false);
+                                            TargetHold hold = TargetHold::Weak);
     ~Timer() override;
 
     void invalidate();
@@ -26,8 +33,8 @@ public:
     double interval() const { return interval_; }
     double fireDate() const { return due_; }
 
-    // Used by the run loop when the timer is due.
-    void fireFromLoop();
+    // The run loop calls this when the timer is due.
+    void fireFromLoop(PassKey<RunLoop>);
 
 private:
     Timer() = default;

@@ -4,16 +4,14 @@
 
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/OpenList.h"
 #include "ui/Window.h"
 
 namespace ui {
 
 namespace {
 
-std::vector<std::shared_ptr<ActionSheet>>& openList() {
-    static auto* list = new std::vector<std::shared_ptr<ActionSheet>>();
-    return *list;
-}
+using Open = OpenList<ActionSheet>;
 
 constexpr double kButtonHeight = 44;
 constexpr double kMargin = 20;
@@ -41,7 +39,18 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
 }
 
 std::vector<std::shared_ptr<ActionSheet>> ActionSheet::openSheets() {
-    return openList();
+    return Open::all();
+}
+
+void ActionSheet::dismissAll() {
+    Open::dismissAll();
+}
+
+void ActionSheet::closeAll() {
+    for (auto& sheet : Open::takeAll()) {
+        sheet->visible_ = false;
+        sheet->removeFromSuperview();
+    }
 }
 
 void ActionSheet::showInView(const std::shared_ptr<View>& view) {
@@ -50,7 +59,7 @@ void ActionSheet::showInView(const std::shared_ptr<View>& view) {
     if (!self) return;
     auto window = view && view->window() ? view->window() : Window::keyWindow();
     visible_ = true;
-    openList().push_back(self);
+    Open::open(self);
     setBackgroundColor(gfx::Color::white(0, 0.4));
     std::weak_ptr<ActionSheet> weak = self;
     if (!title_.empty()) {
@@ -110,23 +119,13 @@ void ActionSheet::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     if (!panel_.isEmpty()) canvas.fillRect(panel_, gfx::Color::white(0.1, 0.85));
 }
 
-void ActionSheet::closeAll() {
-    auto open = std::move(openList());
-    openList().clear();
-    for (auto& sheet : open) {
-        sheet->visible_ = false;
-        sheet->removeFromSuperview();
-    }
-}
-
 void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
     if (!visible_) return;
     auto self = sharedAs<ActionSheet>();
     if (auto d = delegate_.lock()) d->actionSheetWillDismissWithButtonIndex(*this, index);
     visible_ = false;
     removeFromSuperview();
-    auto& list = openList();
-    list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    Open::close(this);
     if (auto d = delegate_.lock()) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 

@@ -18,13 +18,9 @@ class Label;
 class ActionSheetDelegate {
 public:
     virtual ~ActionSheetDelegate() = default;
-    virtual void actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) { (void)sheet, (void)index; }
-    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& sheet, int index) {
-        (void)sheet, (void)index;
-    }
-    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& sheet, int index) {
-        (void)sheet, (void)index;
-    }
+    virtual void actionSheetClickedButtonAtIndex(ActionSheet&, int) {}
+    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet&, int) {}
+    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet&, int) {}
 };
 
 class ActionSheet : public View {
@@ -47,9 +43,12 @@ public:
     bool pressButton(int index);
     bool pressButtonWithTitle(const std::string& title);
 
+    // Open sheets, oldest first.
     static std::vector<std::shared_ptr<ActionSheet>> openSheets();
     // Takes every open sheet away without telling any delegate (the application's reset does it).
     static void closeAll();
+    // Dismisses every open sheet with its first button, newest first (the reset between tests).
+    static void dismissAll();
 
     void layoutSubviews() override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;

@@ -5,16 +5,14 @@
 #include "gfx/TextMeasurer.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/OpenList.h"
 #include "ui/Window.h"
 
 namespace ui {
 
 namespace {
 
-std::vector<std::shared_ptr<AlertView>>& openList() {
-    static auto* list = new std::vector<std::shared_ptr<AlertView>>();
-    return *list;
-}
+using Open = OpenList<AlertView>;
 
 constexpr double kPanelWidth = 284;
 constexpr double kButtonHeight = 43;
@@ -54,13 +52,15 @@ std::string AlertView::buttonTitleAtIndex(int index) const {
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::openAlerts() {
-    return openList();
+    return Open::all();
+}
+
+void AlertView::dismissAll() {
+    Open::dismissAll();
 }
 
 void AlertView::closeAll() {
-    auto open = std::move(openList());
-    openList().clear();
-    for (auto& alert : open) {
+    for (auto& alert : Open::takeAll()) {
         alert->visible_ = false;
         alert->removeFromSuperview();
     }
@@ -98,7 +98,7 @@ void AlertView::show() {
     if (!self) return;
     if (auto d = delegate_.lock()) d->willPresentAlertView(*this);
     visible_ = true;
-    openList().push_back(self);
+    Open::open(self);
     setBackgroundColor(gfx::Color::white(0, 0.4));
     if (!titleLabel_) {
         titleLabel_ = make<Label>();
@@ -172,8 +172,7 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool) {
     if (auto d = delegate_.lock()) d->alertViewWillDismissWithButtonIndex(*this, index);
     visible_ = false;
     removeFromSuperview();
-    auto& list = openList();
-    list.erase(std::remove(list.begin(), list.end(), self), list.end());
+    Open::close(this);
     if (auto d = delegate_.lock()) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 

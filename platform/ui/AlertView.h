@@ -19,13 +19,11 @@ class Label;
 class AlertViewDelegate {
 public:
     virtual ~AlertViewDelegate() = default;
-    virtual void alertViewClickedButtonAtIndex(AlertView& alert, int index) { (void)alert, (void)index; }
-    virtual void alertViewWillDismissWithButtonIndex(AlertView& alert, int index) {
-        (void)alert, (void)index;
-    }
-    virtual void alertViewDidDismissWithButtonIndex(AlertView& alert, int index) { (void)alert, (void)index; }
-    virtual void willPresentAlertView(AlertView& alert) { (void)alert; }
-    virtual void didPresentAlertView(AlertView& alert) { (void)alert; }
+    virtual void alertViewClickedButtonAtIndex(AlertView&, int) {}
+    virtual void alertViewWillDismissWithButtonIndex(AlertView&, int) {}
+    virtual void alertViewDidDismissWithButtonIndex(AlertView&, int) {}
+    virtual void willPresentAlertView(AlertView&) {}
+    virtual void didPresentAlertView(AlertView&) {}
 };
 
 class AlertView : public View {
@@ -64,6 +62,8 @@ public:
     // Takes every open alert away without telling any delegate (the application's reset does it, so
     // that nothing of one run of the app stays over the next).
     static void closeAll();
+    // Dismisses every open alert with its first button, newest first (the reset between tests).
+    static void dismissAll();
 
     // The panel's frame in window coordinates, once shown.
     gfx::Rect panelFrame() const { return panel_; }

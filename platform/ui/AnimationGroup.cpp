@@ -107,7 +107,7 @@ void AnimationGroup::finishAll() {
     auto entries = std::move(entries_);
     entries_.clear();
     for (auto& e : entries) {
-        if (auto view = e.view.lock()) view->finishAnimation(e.property, this);
+        if (auto view = e.view.lock()) view->finishAnimation({}, e.property, this);
     }
 }
 

@@ -15,31 +15,21 @@ class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
 
-    virtual bool applicationDidFinishLaunchingWithOptions(Application& app, const fnd::PlistValue& options) {
-        (void)app, (void)options;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&, const fnd::PlistValue&) {
         return true;
     }
-    virtual void applicationWillResignActive(Application& app) { (void)app; }
-    virtual void applicationDidEnterBackground(Application& app) { (void)app; }
-    virtual void applicationWillEnterForeground(Application& app) { (void)app; }
-    virtual void applicationDidBecomeActive(Application& app) { (void)app; }
-    virtual void applicationWillTerminate(Application& app) { (void)app; }
-    virtual void applicationDidReceiveMemoryWarning(Application& app) { (void)app; }
-    virtual void applicationDidReceiveRemoteNotification(Application& app, const fnd::PlistValue& userInfo) {
-        (void)app, (void)userInfo;
-    }
-    virtual void applicationDidReceiveLocalNotification(Application& app,
-                                                        const fnd::PlistValue& notification) {
-        (void)app, (void)notification;
-    }
-    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application& app,
-                                                                             const std::string& token) {
-        (void)app, (void)token;
-    }
-    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(Application& app,
-                                                                             const std::string& error) {
-        (void)app, (void)error;
-    }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+    virtual void applicationDidReceiveMemoryWarning(Application&) {}
+    virtual void applicationDidReceiveRemoteNotification(Application&, const fnd::PlistValue&) {}
+    virtual void applicationDidReceiveLocalNotification(Application&, const fnd::PlistValue&) {}
+    virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application&,
+                                                                             const std::string&) {}
+    virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(Application&,
+                                                                             const std::string&) {}
 };
 
 }  // namespace ui

@@ -73,7 +73,7 @@ public:
     void pressEditKey(EditKey key, bool extendSelection) override;
     void setMarkedText(const std::string& utf8) override;
 
-    // Resigns even when the delegate would keep editing (View::endEditing with force).
+    // Resigns even when the delegate would keep editing (View::endEditing with EndEditing::Force).
     void forceEndEditing() { endEditingText(true); }
 
 protected:

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "foundation/Object.h"
+#include "foundation/PassKey.h"
 #include "gfx/Geometry.h"
 #include "ui/Event.h"
 
 namespace ui {
 
 class View;
+class Window;
 
 enum class GestureRecognizerState { Possible, Began, Changed, Ended, Cancelled, Failed };
 
@@ -47,15 +49,17 @@ public:
     // Back to Possible once all touches are gone.
     virtual void reset();
 
-    // Used by View and Window.
-    void setView(const std::shared_ptr<View>& view) { view_ = view; }
+    // The view attaches its recognisers and detaches them.
+    void setView(fnd::PassKey<View>, const std::shared_ptr<View>& view) { view_ = view; }
     bool hasRecognized() const {
         return state_ == GestureRecognizerState::Began || state_ == GestureRecognizerState::Changed ||
                state_ == GestureRecognizerState::Ended;
     }
-    void fail();
+    // The window fails the recognisers that lost to another one.
+    void fail(fnd::PassKey<Window>) { fail(); }
 
 protected:
+    void fail();
     // Moves to a state and sends the actions for Began, Changed, Ended and Cancelled.
     void setState(GestureRecognizerState state);
     const TouchSet& trackedTouches() const { return touches_; }

@@ -34,8 +34,7 @@ public:
 
     void setBackgroundImageForBarMetrics(std::shared_ptr<gfx::Image> image,
                                          BarMetrics metrics = BarMetrics::Default);
-    std::shared_ptr<gfx::Image> backgroundImageForBarMetrics(BarMetrics metrics = BarMetrics::Default) const {
-        (void)metrics;
+    std::shared_ptr<gfx::Image> backgroundImageForBarMetrics(BarMetrics = BarMetrics::Default) const {
         return background_;
     }
     // Whether the bar paints its default background (the tint's gradient, or the dark one of the black

@@ -22,14 +22,8 @@ class ContainerView;
 class NavigationControllerDelegate {
 public:
     virtual ~NavigationControllerDelegate() = default;
-    virtual void navigationControllerWillShowViewController(NavigationController& nav, ViewController& vc,
-                                                            bool animated) {
-        (void)nav, (void)vc, (void)animated;
-    }
-    virtual void navigationControllerDidShowViewController(NavigationController& nav, ViewController& vc,
-                                                           bool animated) {
-        (void)nav, (void)vc, (void)animated;
-    }
+    virtual void navigationControllerWillShowViewController(NavigationController&, ViewController&, bool) {}
+    virtual void navigationControllerDidShowViewController(NavigationController&, ViewController&, bool) {}
 };
 
 class NavigationController : public ViewController {

@@ -30,9 +30,7 @@ class PickerViewDelegate {
 public:
     virtual ~PickerViewDelegate() = default;
     virtual std::string pickerViewTitleForRowForComponent(PickerView& picker, int row, int component) = 0;
-    virtual void pickerViewDidSelectRowInComponent(PickerView& picker, int row, int component) {
-        (void)picker, (void)row, (void)component;
-    }
+    virtual void pickerViewDidSelectRowInComponent(PickerView&, int, int) {}
 };
 
 // One turning column: its number of rows and where it stands (in rows, fractional while dragged).

@@ -61,6 +61,8 @@ bool decelerateAxis(double& o, double& v, double mn, double mx, bool bounces, do
     return v != 0 || o < mn || o > mx;
 }
 
+}  // namespace
+
 // The scroll view's pan: it tells the scroll view about touch-down and lift-off, and lets it refuse a move
 // (so that a table can take a sideways swipe for itself).
 class ScrollViewPan : public PanGestureRecognizer {
@@ -69,7 +71,7 @@ public:
 
     void touchesBegan(const TouchSet& touches, const Event& event) override {
         if (!touches.empty() && trackedTouches().empty()) start_ = touches.front()->locationInView(nullptr);
-        if (auto s = owner_.lock()) s->panTouchDown();
+        if (auto s = owner_.lock()) s->panTouchDown({});
         PanGestureRecognizer::touchesBegan(touches, event);
     }
     void touchesMoved(const TouchSet& touches, const Event& event) override {
@@ -88,24 +90,22 @@ public:
     }
     void touchesEnded(const TouchSet& touches, const Event& event) override {
         PanGestureRecognizer::touchesEnded(touches, event);
-        if (auto s = owner_.lock()) s->panTouchUp();
+        if (auto s = owner_.lock()) s->panTouchUp({});
     }
     void touchesCancelled(const TouchSet& touches, const Event& event) override {
         PanGestureRecognizer::touchesCancelled(touches, event);
-        if (auto s = owner_.lock()) s->panTouchUp();
+        if (auto s = owner_.lock()) s->panTouchUp({});
     }
     // A pan that lost to another recogniser hears no lift-off; its reset ends the tracking.
     void reset() override {
         PanGestureRecognizer::reset();
-        if (auto s = owner_.lock()) s->panTouchUp();
+        if (auto s = owner_.lock()) s->panTouchUp({});
     }
 
 private:
     std::weak_ptr<ScrollView> owner_;
     gfx::Point start_;
 };
-
-}  // namespace
 
 ScrollView::ScrollView(const gfx::Rect& frame) : View(frame) {
     setClipsToBounds(true);
@@ -240,13 +240,13 @@ void ScrollView::stopScrolling() {
     endMotion();
 }
 
-void ScrollView::panTouchDown() {
+void ScrollView::panTouchDown(fnd::PassKey<ScrollViewPan>) {
     tracking_ = true;
     touchStoppedScrolling_ = motion_ != Motion::None;
     if (touchStoppedScrolling_) stopScrolling();
 }
 
-void ScrollView::panTouchUp() {
+void ScrollView::panTouchUp(fnd::PassKey<ScrollViewPan>) {
     tracking_ = false;
     if (dragging_ || motion_ != Motion::None) return;
     // A finger that stopped the content and lifted without dragging leaves it where no scroll view

@@ -27,20 +27,19 @@ namespace ui {
 
 class ScrollView;
 class PanGestureRecognizer;
+class ScrollViewPan;
 
 class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewWillBeginDragging(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool decelerate) {
-        (void)scrollView, (void)decelerate;
-    }
-    virtual void scrollViewWillBeginDecelerating(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) { (void)scrollView; }
-    virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) { (void)scrollView; }
-    virtual bool scrollViewShouldScrollToTop(ScrollView& scrollView) { return (void)scrollView, true; }
-    virtual void scrollViewDidScrollToTop(ScrollView& scrollView) { (void)scrollView; }
+    virtual void scrollViewDidScroll(ScrollView&) {}
+    virtual void scrollViewWillBeginDragging(ScrollView&) {}
+    virtual void scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) {}
+    virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+    virtual bool scrollViewShouldScrollToTop(ScrollView&) { return true; }
+    virtual void scrollViewDidScrollToTop(ScrollView&) {}
 };
 
 enum class ScrollIndicatorStyle { Default, Black, White };
@@ -110,10 +109,9 @@ public:
 
     void render(gfx::Canvas& canvas) override;
 
-    // Used by the pan recogniser.
-    void panTouchDown();
-    void panTouchUp();
-    void panChanged(GestureRecognizerState state, gfx::Point windowLocation);
+    // The scroll view's own pan recogniser reports touch-down and lift-off.
+    void panTouchDown(fnd::PassKey<ScrollViewPan>);
+    void panTouchUp(fnd::PassKey<ScrollViewPan>);
     // Whether a touch that has moved by translation (window points) should scroll; subclasses take
     // some moves for themselves (a table's swipe to delete).
     virtual bool gestureShouldBegin(gfx::Point translation);
@@ -127,6 +125,8 @@ protected:
     bool touchStoppedScrolling() const { return touchStoppedScrolling_; }
 
 private:
+    // What the pan's state changes do to the offset.
+    void panChanged(GestureRecognizerState state, gfx::Point windowLocation);
     enum class Motion { None, Decelerating, Animating };
     bool canScrollX() const;
     bool canScrollY() const;

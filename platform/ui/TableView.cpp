@@ -432,8 +432,7 @@ void TableView::userSelect(const IndexPath& tapped) {
     if (dl) dl->didSelectRowAtIndexPath(*this, *ip);
 }
 
-void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
-    (void)event;
+void TableView::touchesBegan(const TouchSet& touches, const Event&) {
     swipeTouch_ = false;
     touchIsTap_ = false;
     if (touches.empty()) return;
@@ -452,12 +451,9 @@ void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
     highlighted_ = ip;
 }
 
-void TableView::touchesMoved(const TouchSet& touches, const Event& event) {
-    (void)touches, (void)event;
-}
+void TableView::touchesMoved(const TouchSet&, const Event&) {}
 
-void TableView::touchesEnded(const TouchSet& touches, const Event& event) {
-    (void)event;
+void TableView::touchesEnded(const TouchSet& touches, const Event&) {
     std::optional<IndexPath> ip = highlighted_;
     setHighlightedRow(std::nullopt);
     if (!touchIsTap_ || swipeTouch_ || !ip || touches.empty()) return;
@@ -466,8 +462,7 @@ void TableView::touchesEnded(const TouchSet& touches, const Event& event) {
     if (under == ip) userSelect(*ip);
 }
 
-void TableView::touchesCancelled(const TouchSet& touches, const Event& event) {
-    (void)touches, (void)event;
+void TableView::touchesCancelled(const TouchSet&, const Event&) {
     touchIsTap_ = false;
     setHighlightedRow(std::nullopt);
 }
@@ -550,7 +545,7 @@ void TableView::commitDeleteConfirmation() {
     }
 }
 
-void TableView::cellEditingControlTapped(TableViewCell& cell) {
+void TableView::cellEditingControlTapped(fnd::PassKey<TableViewCell>, TableViewCell& cell) {
     auto ip = indexPathForCell(&cell);
     if (!ip || !editing_ || swipeEditing_) return;
     if (confirmRow_ == ip) {

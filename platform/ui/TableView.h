@@ -67,69 +67,43 @@ enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle 
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
-    virtual int numberOfSectionsInTableView(TableView& tableView) { return (void)tableView, 1; }
+    virtual int numberOfSectionsInTableView(TableView&) { return 1; }
     virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
     virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
                                                                  const IndexPath& indexPath) = 0;
-    virtual bool canEditRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-        return (void)tableView, (void)indexPath, true;
-    }
+    virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
     // Rows can be deleted only when the data source commits editing: answer true when it does.
     virtual bool respondsToCommitEditingStyle() const { return false; }
-    virtual void commitEditingStyleForRowAtIndexPath(TableView& tableView, TableViewCellEditingStyle style,
-                                                     const IndexPath& indexPath) {
-        (void)tableView, (void)style, (void)indexPath;
-    }
+    virtual void commitEditingStyleForRowAtIndexPath(TableView&, TableViewCellEditingStyle,
+                                                     const IndexPath&) {}
 };
 
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     // Heights: nothing means "not implemented" (the table's rowHeight, sectionHeaderHeight and
     // sectionFooterHeight are used; a section without a header view gets no header).
-    virtual std::optional<double> heightForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-        return (void)tableView, (void)indexPath, std::nullopt;
+    virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) {
+        return std::nullopt;
     }
-    virtual std::optional<double> heightForHeaderInSection(TableView& tableView, int section) {
-        return (void)tableView, (void)section, std::nullopt;
-    }
-    virtual std::optional<double> heightForFooterInSection(TableView& tableView, int section) {
-        return (void)tableView, (void)section, std::nullopt;
-    }
-    virtual std::shared_ptr<View> viewForHeaderInSection(TableView& tableView, int section) {
-        return (void)tableView, (void)section, nullptr;
-    }
-    virtual std::shared_ptr<View> viewForFooterInSection(TableView& tableView, int section) {
-        return (void)tableView, (void)section, nullptr;
-    }
-    virtual void willDisplayCellForRowAtIndexPath(TableView& tableView, TableViewCell& cell,
-                                                  const IndexPath& indexPath) {
-        (void)tableView, (void)cell, (void)indexPath;
-    }
+    virtual std::optional<double> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
+    virtual std::optional<double> heightForFooterInSection(TableView&, int) { return std::nullopt; }
+    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int) { return nullptr; }
+    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int) { return nullptr; }
+    virtual void willDisplayCellForRowAtIndexPath(TableView&, TableViewCell&, const IndexPath&) {}
     // The row to select instead, or nothing to refuse the selection.
-    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView& tableView,
-                                                              const IndexPath& indexPath) {
-        return (void)tableView, indexPath;
+    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+        return indexPath;
     }
-    virtual void didSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-        (void)tableView, (void)indexPath;
+    virtual void didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
+    virtual void didDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
+    virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView&, const IndexPath&) {
+        return TableViewCellEditingStyle::Delete;
     }
-    virtual void didDeselectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-        (void)tableView, (void)indexPath;
+    virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, const IndexPath&) {
+        return "Delete";
     }
-    virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView& tableView,
-                                                                    const IndexPath& indexPath) {
-        return (void)tableView, (void)indexPath, TableViewCellEditingStyle::Delete;
-    }
-    virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(TableView& tableView,
-                                                                          const IndexPath& indexPath) {
-        return (void)tableView, (void)indexPath, "Delete";
-    }
-    virtual void willBeginEditingRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-        (void)tableView, (void)indexPath;
-    }
-    virtual void didEndEditingRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-        (void)tableView, (void)indexPath;
-    }
+    virtual void willBeginEditingRowAtIndexPath(TableView&, const IndexPath&) {}
+    virtual void didEndEditingRowAtIndexPath(TableView&, const IndexPath&) {}
 };
 
 class TableView : public ScrollView {
@@ -214,8 +188,8 @@ public:
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
     bool gestureShouldBegin(gfx::Point translation) override;
 
-    // Used by cells: their delete control was tapped.
-    void cellEditingControlTapped(TableViewCell& cell);
+    // A cell's delete control was tapped.
+    void cellEditingControlTapped(fnd::PassKey<TableViewCell>, TableViewCell& cell);
 
 protected:
     void contentOffsetDidChange() override;

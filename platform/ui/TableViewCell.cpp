@@ -201,15 +201,13 @@ void TableViewCell::setSelectedBackgroundView(const std::shared_ptr<View>& view)
     updateSelectionBackground();
 }
 
-void TableViewCell::setSelectedAnimated(bool selected, bool animated) {
-    (void)animated;
+void TableViewCell::setSelectedAnimated(bool selected, bool) {
     if (selected_ == selected) return;
     selected_ = selected;
     updateSelectionBackground();
 }
 
-void TableViewCell::setHighlightedAnimated(bool highlighted, bool animated) {
-    (void)animated;
+void TableViewCell::setHighlightedAnimated(bool highlighted, bool) {
     if (highlighted_ == highlighted) return;
     highlighted_ = highlighted;
     updateSelectionBackground();
@@ -257,8 +255,7 @@ void TableViewCell::updateSelectionBackground() {
     setNeedsDisplay();
 }
 
-void TableViewCell::setEditingAnimated(bool editing, bool animated) {
-    (void)animated;
+void TableViewCell::setEditingAnimated(bool editing, bool) {
     if (editing_ == editing) return;
     editing_ = editing;
     if (editing) {
@@ -268,7 +265,7 @@ void TableViewCell::setEditingAnimated(bool editing, bool animated) {
             [weak](Control&) {
                 auto cell = weak.lock();
                 if (!cell) return;
-                if (auto table = cell->table()) table->cellEditingControlTapped(*cell);
+                if (auto table = cell->table()) table->cellEditingControlTapped({}, *cell);
             },
             ControlEvents::TouchUpInside);
         editingControl_ = control;

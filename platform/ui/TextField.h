@@ -30,16 +30,15 @@ enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 class TextFieldDelegate {
 public:
     virtual ~TextFieldDelegate() = default;
-    virtual bool textFieldShouldBeginEditing(TextField& textField) { return (void)textField, true; }
-    virtual void textFieldDidBeginEditing(TextField& textField) { (void)textField; }
-    virtual bool textFieldShouldEndEditing(TextField& textField) { return (void)textField, true; }
-    virtual void textFieldDidEndEditing(TextField& textField) { (void)textField; }
-    virtual bool textFieldShouldChangeCharactersInRange(TextField& textField, Range range,
-                                                        const std::string& replacement) {
-        return (void)textField, (void)range, (void)replacement, true;
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) {}
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) {}
+    virtual bool textFieldShouldChangeCharactersInRange(TextField&, Range, const std::string&) {
+        return true;
     }
-    virtual bool textFieldShouldClear(TextField& textField) { return (void)textField, true; }
-    virtual bool textFieldShouldReturn(TextField& textField) { return (void)textField, true; }
+    virtual bool textFieldShouldClear(TextField&) { return true; }
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
 };
 
 class TextField : public Control, public EditableText {

@@ -20,14 +20,12 @@ class TextView;
 
 class TextViewDelegate : public ScrollViewDelegate {
 public:
-    virtual bool textViewShouldBeginEditing(TextView& textView) { return (void)textView, true; }
-    virtual void textViewDidBeginEditing(TextView& textView) { (void)textView; }
-    virtual bool textViewShouldEndEditing(TextView& textView) { return (void)textView, true; }
-    virtual void textViewDidEndEditing(TextView& textView) { (void)textView; }
-    virtual bool textViewShouldChangeTextInRange(TextView& textView, Range range, const std::string& text) {
-        return (void)textView, (void)range, (void)text, true;
-    }
-    virtual void textViewDidChange(TextView& textView) { (void)textView; }
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) {}
+    virtual bool textViewShouldChangeTextInRange(TextView&, Range, const std::string&) { return true; }
+    virtual void textViewDidChange(TextView&) {}
 };
 
 class TextView : public ScrollView, public EditableText {

@@ -14,7 +14,7 @@ gfx::Point Touch::previousLocationInView(const View* view) const {
     return view->convertPointFromView(previous_, nullptr);
 }
 
-void Touch::setLocation(gfx::Point windowPoint) {
+void Touch::setLocation(Key, gfx::Point windowPoint) {
     previous_ = hasLocation_ ? location_ : windowPoint;
     hasLocation_ = true;
     location_ = windowPoint;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Object.h"
+#include "foundation/PassKey.h"
 #include "gfx/Geometry.h"
 
 namespace ui {
@@ -34,14 +35,15 @@ public:
     // The host's identifier of the finger.
     int finger() const { return finger_; }
 
-    // Used by the window while it tracks the finger.
-    void setPhase(TouchPhase phase) { phase_ = phase; }
-    void setLocation(gfx::Point windowPoint);
-    void setView(const std::shared_ptr<View>& view) { view_ = view; }
-    void setWindow(const std::shared_ptr<Window>& window) { window_ = window; }
-    void setTapCount(int count) { tapCount_ = count; }
-    void setTimestamp(double t) { timestamp_ = t; }
-    void setFinger(int finger) { finger_ = finger; }
+    // The window updates the touch while it tracks the finger.
+    using Key = fnd::PassKey<Window>;
+    void setPhase(Key, TouchPhase phase) { phase_ = phase; }
+    void setLocation(Key, gfx::Point windowPoint);
+    void setView(Key, const std::shared_ptr<View>& view) { view_ = view; }
+    void setWindow(Key, const std::shared_ptr<Window>& window) { window_ = window; }
+    void setTapCount(Key, int count) { tapCount_ = count; }
+    void setTimestamp(Key, double t) { timestamp_ = t; }
+    void setFinger(Key, int finger) { finger_ = finger; }
 
 private:
     TouchPhase phase_ = TouchPhase::Began;

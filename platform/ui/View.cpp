@@ -148,7 +148,6 @@ std::shared_ptr<Window> View::window() const {
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool after) {
-    (void)oldWindow;
     if (after) {
         didMoveToWindow();
     } else {
@@ -253,7 +252,7 @@ void View::detachFromSuperview() {
     auto& sibs = sup->subviews_;
     sibs.erase(std::remove_if(sibs.begin(), sibs.end(), [this](auto& v) { return v.get() == this; }),
                sibs.end());
-    if (auto* w = dynamic_cast<Window*>(sup.get())) w->forgetOverlay(this);
+    if (auto* w = dynamic_cast<Window*>(sup.get())) w->forgetOverlay({}, this);
     superview_.reset();
     if (oldWindow) notifyWindowChange(oldWindow.get(), nullptr, true);
     didMoveToSuperview();
@@ -502,21 +501,21 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
     if (!recognizer) return;
     if (auto old = recognizer->view()) old->removeGestureRecognizer(recognizer.get());
     recognizers_.push_back(recognizer);
-    recognizer->setView(sharedAs<View>());
+    recognizer->setView({}, sharedAs<View>());
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
     auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
                            [&](auto& r) { return r.get() == recognizer; });
     if (it == recognizers_.end()) return;
-    (*it)->setView(nullptr);
+    (*it)->setView({}, nullptr);
     recognizers_.erase(it);
 }
 
-bool View::endEditing(bool force) {
+bool View::endEditing(EndEditing mode) {
     auto first = std::dynamic_pointer_cast<View>(Responder::currentFirstResponder());
     if (!first || !first->isDescendantOfView(this)) return true;
-    if (force) {
+    if (mode == EndEditing::Force) {
         // The delegate is not asked: the input resigns whatever it would answer.
         if (auto* input = dynamic_cast<EditableText*>(first.get())) {
             input->forceEndEditing();
@@ -602,7 +601,8 @@ void View::removeAllAnimations() {
     setNeedsDisplay();
 }
 
-void View::finishAnimation(AnimatedProperty property, const AnimationGroup* group) {
+void View::finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property,
+                           const AnimationGroup* group) {
     auto it = animations_.find(property);
     if (it == animations_.end() || it->second.group.get() != group) return;
     animations_.erase(it);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/PassKey.h"
 #include "gfx/Canvas.h"
 #include "gfx/Color.h"
 #include "gfx/Geometry.h"
@@ -46,6 +47,10 @@ constexpr AutoresizingMask operator|(AutoresizingMask a, AutoresizingMask b) {
 constexpr bool operator&(AutoresizingMask a, AutoresizingMask b) {
     return (unsigned(a) & unsigned(b)) != 0;
 }
+
+// How View::endEditing treats a text input's delegate: Ask lets the delegate keep editing, Force
+// resigns the input whatever the delegate would answer.
+enum class EndEditing { Ask, Force };
 
 enum class ContentMode {
     ScaleToFill,
@@ -131,12 +136,12 @@ public:
     std::shared_ptr<View> viewWithTag(int tag);
 
     // Hooks of the tree; the defaults do nothing.
-    virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
+    virtual void willMoveToSuperview(View*) {}
     virtual void didMoveToSuperview() {}
-    virtual void willMoveToWindow(Window* newWindow) { (void)newWindow; }
+    virtual void willMoveToWindow(Window*) {}
     virtual void didMoveToWindow() {}
-    virtual void didAddSubview(View* subview) { (void)subview; }
-    virtual void willRemoveSubview(View* subview) { (void)subview; }
+    virtual void didAddSubview(View*) {}
+    virtual void willRemoveSubview(View*) {}
 
     // Layout.
     virtual void layoutSubviews() {}
@@ -173,9 +178,9 @@ public:
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
-    // Resigns the first responder when it is this view or below it; with force a text input resigns
-    // without asking its delegate. Whether the first responder resigned (always true with force).
-    bool endEditing(bool force);
+    // Resigns the first responder when it is this view or below it; with Force a text input resigns
+    // without asking its delegate. Whether the first responder resigned (always true with Force).
+    bool endEditing(EndEditing mode);
 
     // The responder chain: the view's controller when it is a controller's root view, else the superview.
     std::shared_ptr<Responder> nextResponder() const override;
@@ -216,8 +221,9 @@ public:
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
 
-    // Used by the animation machinery.
-    void finishAnimation(AnimatedProperty property, const AnimationGroup* group);
+    // An animation group ends its animations of this view.
+    void finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property,
+                         const AnimationGroup* group);
 
     // A change that needs the screen redrawn happened since the last call.
     static bool takeDisplayDirty();

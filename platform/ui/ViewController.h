@@ -40,10 +40,10 @@ public:
     virtual void viewDidLoad() {}
     virtual void viewDidUnload() {}
 
-    virtual void viewWillAppear(bool animated) { (void)animated; }
-    virtual void viewDidAppear(bool animated) { (void)animated; }
-    virtual void viewWillDisappear(bool animated) { (void)animated; }
-    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    virtual void viewWillAppear(bool) {}
+    virtual void viewDidAppear(bool) {}
+    virtual void viewWillDisappear(bool) {}
+    virtual void viewDidDisappear(bool) {}
     virtual void didReceiveMemoryWarning() {}
     // Every screen alive now and owned by a shared_ptr, oldest first. The application's memory warning
     // reaches each of them, on screen or not, as on the phone where every screen hears it.

@@ -66,13 +66,13 @@ class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
     // url: the absolute address about to load; isMainFrame: false for a frame's load.
-    virtual bool shouldStartLoadWithRequest(WebView& webView, const std::string& url,
-                                            WebViewNavigationType type, bool isMainFrame) {
-        return (void)webView, (void)url, (void)type, (void)isMainFrame, true;
+    virtual bool shouldStartLoadWithRequest(WebView&, const std::string& /*url*/, WebViewNavigationType,
+                                            bool /*isMainFrame*/) {
+        return true;
     }
-    virtual void webViewDidStartLoad(WebView& webView) { (void)webView; }
-    virtual void webViewDidFinishLoad(WebView& webView) { (void)webView; }
-    virtual void didFailLoadWithError(WebView& webView, const WebError& error) { (void)webView, (void)error; }
+    virtual void webViewDidStartLoad(WebView&) {}
+    virtual void webViewDidFinishLoad(WebView&) {}
+    virtual void didFailLoadWithError(WebView&, const WebError&) {}
 };
 
 class WebView : public View {

@@ -159,7 +159,7 @@ void Window::removeOverlay(const View* view) {
     }
 }
 
-void Window::forgetOverlay(const View* view) {
+void Window::forgetOverlay(fnd::PassKey<View>, const View* view) {
     overlays_.erase(
         std::remove_if(overlays_.begin(), overlays_.end(), [&](auto& o) { return o.get() == view; }),
         overlays_.end());
@@ -235,7 +235,7 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs) {
     double now = fnd::Clock::current().now();
     for (auto& t : active_) {
         if (t->phase() == TouchPhase::Began || t->phase() == TouchPhase::Moved)
-            t->setPhase(TouchPhase::Stationary);
+            t->setPhase({}, TouchPhase::Stationary);
     }
     bool any = false;
     for (auto& in : inputs) {
@@ -244,24 +244,24 @@ void Window::sendTouches(const std::vector<TouchInput>& inputs) {
         if (in.phase == TouchPhase::Began) {
             if (it != active_.end()) continue;
             auto touch = std::make_shared<Touch>();
-            touch->setFinger(in.finger);
-            touch->setPhase(TouchPhase::Began);
-            touch->setLocation(in.location);
-            touch->setTimestamp(now);
-            touch->setWindow(self);
+            touch->setFinger({}, in.finger);
+            touch->setPhase({}, TouchPhase::Began);
+            touch->setLocation({}, in.location);
+            touch->setTimestamp({}, now);
+            touch->setWindow({}, self);
             bool repeat = lastTap_.time >= 0 && now - lastTap_.time <= kTapInterval &&
                           std::hypot(in.location.x - lastTap_.location.x,
                                      in.location.y - lastTap_.location.y) <= kTapDistance;
-            touch->setTapCount(repeat ? lastTap_.count + 1 : 1);
+            touch->setTapCount({}, repeat ? lastTap_.count + 1 : 1);
             active_.push_back(touch);
             any = true;
             continue;
         }
         if (it == active_.end()) continue;
         auto& touch = *it;
-        touch->setLocation(in.location);
-        touch->setTimestamp(now);
-        touch->setPhase(in.phase == TouchPhase::Stationary ? TouchPhase::Moved : in.phase);
+        touch->setLocation({}, in.location);
+        touch->setTimestamp({}, now);
+        touch->setPhase({}, in.phase == TouchPhase::Stationary ? TouchPhase::Moved : in.phase);
         if (in.phase == TouchPhase::Ended) lastTap_ = {now, in.location, touch->tapCount()};
         any = true;
     }
@@ -284,8 +284,8 @@ void Window::sendEvent(const Event& event) {
             case TouchPhase::Began:
                 if (!trackedFor(t.get())) {
                     auto hit = hitTest(t->locationInView(nullptr), &event);
-                    t->setView(hit);
-                    t->setWindow(self);
+                    t->setView({}, hit);
+                    t->setWindow({}, self);
                     Tracked tr{t, {}, {}, false};
                     for (auto v = hit; v; v = v->superview()) {
                         for (auto& r : v->gestureRecognizers()) {
@@ -417,7 +417,7 @@ void Window::cancelViewTouches(const std::shared_ptr<GestureRecognizer>& winner,
     for (auto& tr : tracked_) {
         if (std::find(tr.recognizers.begin(), tr.recognizers.end(), winner) == tr.recognizers.end()) continue;
         for (auto& r : tr.recognizers) {
-            if (r != winner) r->fail();
+            if (r != winner) r->fail({});
         }
         tr.recognizers = {winner};
         if (!winner->cancelsTouchesInView() || tr.cancelledInView) continue;
@@ -435,10 +435,10 @@ void Window::cancelViewTouches(const std::shared_ptr<GestureRecognizer>& winner,
         std::vector<TouchPhase> phases;
         for (auto& t : set) {
             phases.push_back(t->phase());
-            t->setPhase(TouchPhase::Cancelled);
+            t->setPhase({}, TouchPhase::Cancelled);
         }
         view->touchesCancelled(set, event);
-        for (size_t i = 0; i < set.size(); ++i) set[i]->setPhase(phases[i]);
+        for (size_t i = 0; i < set.size(); ++i) set[i]->setPhase({}, phases[i]);
     }
 }
 

@@ -54,8 +54,8 @@ public:
     void addOverlay(const std::shared_ptr<View>& view);
     void removeOverlay(const View* view);
     const std::vector<std::shared_ptr<View>>& overlays() const { return overlays_; }
-    // Used by View when an overlay is removed from its superview.
-    void forgetOverlay(const View* view);
+    // A view that is an overlay tells its window when it is removed from its superview.
+    void forgetOverlay(fnd::PassKey<View>, const View* view);
 
     // Asks every view of every window to lay out again: what lies under the status bar (a visible
     // navigation bar, the content below it) moves when the bar is shown or hidden.

@@ -1,4 +1,4 @@
-#include "AppTestBase.h"
+#include "tests/app/AppTestBase.h"
 
 #include "app/AppDelegate.h"
 #include "gfx/Image.h"

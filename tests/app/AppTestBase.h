@@ -7,8 +7,8 @@
 
 #include "foundation/Defaults.h"
 #include "host/Headless.h"
-#include "support/FixtureServer.h"
-#include "support/TempHome.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/TempHome.h"
 
 class AppTestBase : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/Window.h"
 #include "util/YKCoverFlow.h"
 

@@ -3,14 +3,14 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
-#include "frame/BCTabBarController.h"
-#include "frame/UncaughtExceptionHandler.h"
 #include "device/Crash.h"
 #include "foundation/RunLoop.h"
+#include "frame/BCTabBarController.h"
+#include "frame/UncaughtExceptionHandler.h"
 #include "service/SingletonState.h"
-#include "support/Spin.h"
+#include "tests/app/AppTestBase.h"
+#include "tests/support/Spin.h"
 #include "ui/AlertView.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
 #include "frame/BCTabBarController.h"
 #include "frame/BaseViewControllerViewController.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Label.h"

@@ -1,10 +1,10 @@
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
 #include "frame/BCTabBarController.h"
 #include "foundation/Paths.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
-#include "support/Spin.h"
+#include "tests/app/AppTestBase.h"
+#include "tests/support/Spin.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 

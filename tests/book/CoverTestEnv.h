@@ -69,7 +69,7 @@ inline std::string field(const FixtureRequest& request, const std::string& name)
 
 class CoverTest : public ::testing::Test {
 protected:
-    CoverTest() : headless(host::HeadlessOptions{false, kNoon}) {
+    CoverTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {
         env.pointAt(server.port());
         data store;
         store.initDataBase_fromFunc("CoverTest");
@@ -111,7 +111,7 @@ protected:
         for (auto& queued : app->queue())
             if (auto download = std::dynamic_pointer_cast<FileDownload2>(queued)) download->stopDownload();
         app->queue().clear();
-        for (auto& open : ui::AlertView::openAlerts()) open->dismissWithClickedButtonIndex(0, false);
+        ui::AlertView::dismissAll();
         ui::Application::shared().reset();
     }
 

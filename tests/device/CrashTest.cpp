@@ -9,7 +9,7 @@
 #include "device/Crash.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 using dev::Crash;
 

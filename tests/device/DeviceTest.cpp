@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "device/Device.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 

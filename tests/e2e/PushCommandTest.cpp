@@ -12,8 +12,8 @@
 
 #include "device/Push.h"
 #include "foundation/PlistValue.h"
-#include "support/Spin.h"
-#include "support/TempHome.h"
+#include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
 
 extern char** environ;
 

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempHome.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
 #include "foundation/Plist.h"
 #include "foundation/ScopedLogSink.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 

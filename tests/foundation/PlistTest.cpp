@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "support/TempHome.h"
 #include "foundation/Plist.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 

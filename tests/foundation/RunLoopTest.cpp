@@ -78,7 +78,7 @@ TEST_F(ManualLoop, KeepTargetHoldsTheTargetUntilTheCallHasRun) {
     std::weak_ptr<int> weak = target;
     int seen = 0;
     loop().after(
-        1, target, [&] { seen = *weak.lock(); }, true);
+        1, target, [&] { seen = *weak.lock(); }, fnd::TargetHold::Keep);
     target.reset();
     EXPECT_FALSE(weak.expired());
     clock_.advance(1);

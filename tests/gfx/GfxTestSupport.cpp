@@ -1,4 +1,4 @@
-#include "GfxTestSupport.h"
+#include "tests/gfx/GfxTestSupport.h"
 
 #include <cairo.h>
 #include <jpeglib.h>

@@ -1,4 +1,4 @@
-#include "TestApp.h"
+#include "tests/host/TestApp.h"
 
 #include "ui/Button.h"
 #include "ui/Screen.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "net/BlockingGet.h"
-#include "support/FixtureServer.h"
+#include "tests/support/FixtureServer.h"
 
 using folia::test::FixtureServer;
 using net::blockingGet;

@@ -8,9 +8,9 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpRequest.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
-#include "support/TempHome.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
 
 using folia::test::FixtureReply;
 using folia::test::FixtureServer;

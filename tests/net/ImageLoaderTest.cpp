@@ -4,9 +4,9 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "net/ImageLoader.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
-#include "support/TempHome.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
 
 using folia::test::FixtureServer;
 using folia::test::spinFor;

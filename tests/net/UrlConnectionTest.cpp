@@ -6,8 +6,8 @@
 #include "foundation/Object.h"
 #include "foundation/RunLoop.h"
 #include "net/UrlConnection.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 
 using folia::test::FixtureReply;
 using folia::test::FixtureServer;

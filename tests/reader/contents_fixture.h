@@ -89,7 +89,7 @@ class ContentsTest : public ::testing::Test {
 protected:
     static constexpr const char* kPath = "/reader/bc_chapter.php";
 
-    explicit ContentsTest(bool tall = false) : headless_(host::HeadlessOptions{tall}) {
+    explicit ContentsTest(bool tall = false) : headless_(host::HeadlessOptions{.tall = tall}) {
         env_.pointAt(server_.port());
         server_.setHandler(kPath, [](const FixtureRequest& r) {
             return FixtureReply{200, catalogueReply(r)};

@@ -32,7 +32,7 @@ using namespace readingbook;
 
 class ReadingScreenTest : public ::testing::Test {
 protected:
-    explicit ReadingScreenTest(bool tall = false) : headless_(host::HeadlessOptions{tall}) {
+    explicit ReadingScreenTest(bool tall = false) : headless_(host::HeadlessOptions{.tall = tall}) {
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
         auto& defaults = fnd::Defaults::standard();

@@ -68,7 +68,7 @@ using Log = std::vector<std::string>;
 
 class TurnPageTest : public ::testing::Test {
 protected:
-    explicit TurnPageTest(bool tall = false) : headless_(host::HeadlessOptions{tall}) {
+    explicit TurnPageTest(bool tall = false) : headless_(host::HeadlessOptions{.tall = tall}) {
         window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
         window_->makeKeyAndVisible();
         freshPager(0);

@@ -8,12 +8,12 @@
 #include "service/HostList.h"
 #include "service/OperatorConfig.h"
 #include "service/ServiceBase.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
 #include "shelf/CollectionService.h"
 #include "shelf/SubscribeService.h"
-#include "support/RawHttp.h"
-#include "support/Spin.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/RawHttp.h"
+#include "tests/support/Spin.h"
 #include "xml/XmlDocument.h"
 
 namespace folia::test {
@@ -72,10 +72,7 @@ protected:
 
     size_t count(const xml::Element& parent, const char* name) {
         size_t n = 0;
-        for (const auto& child : parent.children(name)) {
-            (void)child;
-            ++n;
-        }
+        for ([[maybe_unused]] const auto& child : parent.children(name)) ++n;
         return n;
     }
 

@@ -9,8 +9,8 @@
 #include "codec/Zip.h"
 #include "foundation/Paths.h"
 #include "reader/ReadLocalService.h"
-#include "service/ServiceTestEnv.h"
 #include "store/data.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "xml/XmlDocument.h"
 
 namespace folia::test {

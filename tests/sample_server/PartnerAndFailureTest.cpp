@@ -13,8 +13,8 @@
 #include "SampleServer.h"
 #include "codec/Escape.h"
 #include "service/ServiceBase.h"
-#include "service/ServiceTestEnv.h"
-#include "support/RawHttp.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/RawHttp.h"
 #include "xml/XmlDocument.h"
 
 namespace folia::test {

@@ -12,10 +12,10 @@
 #include "service/HostList.h"
 #include "service/LogService.h"
 #include "service/PVService.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
-#include "support/RawHttp.h"
-#include "support/Spin.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/RawHttp.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {

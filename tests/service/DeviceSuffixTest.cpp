@@ -6,8 +6,8 @@
 
 #include "codec/Digest.h"
 #include "codec/Escape.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
 
 namespace folia::test {
 namespace {

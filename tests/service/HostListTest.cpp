@@ -7,10 +7,10 @@
 #include "foundation/Plist.h"
 #include "service/GetUrlService.h"
 #include "service/HostList.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {

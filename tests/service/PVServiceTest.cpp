@@ -5,9 +5,9 @@
 
 #include "foundation/Defaults.h"
 #include "service/PVService.h"
-#include "service/ServiceTestEnv.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {

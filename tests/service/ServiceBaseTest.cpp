@@ -6,10 +6,10 @@
 #include "codec/Escape.h"
 #include "foundation/Paths.h"
 #include "net/HttpRequest.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 #include "ui/AlertView.h"
 
 namespace folia::test {

@@ -12,7 +12,7 @@
 #include "foundation/Defaults.h"
 #include "service/HostList.h"
 #include "service/OperatorConfig.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace folia::test {
 

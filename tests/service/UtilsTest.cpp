@@ -6,8 +6,8 @@
 #include "codec/Digest.h"
 #include "foundation/Defaults.h"
 #include "net/HttpRequest.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "util/Utils.h"
 
 namespace folia::test {

@@ -29,7 +29,7 @@ constexpr double kNoon = 1766030400.0;
 
 class PackageGridTest : public ShelfTest {
 protected:
-    PackageGridTest() : headless(host::HeadlessOptions{false, kNoon}) {}
+    PackageGridTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
 
     void SetUp() override {
         fnd::Defaults::standard().setString("bagLeader", "1");

@@ -27,7 +27,7 @@ constexpr double kNoon = 1766030400.0;
 
 class PackagePanelTest : public ShelfTest {
 protected:
-    PackagePanelTest() : headless(host::HeadlessOptions{false, kNoon}) {}
+    PackagePanelTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
 
     void SetUp() override {
         fnd::Defaults::standard().setString("bagLeader", "1");

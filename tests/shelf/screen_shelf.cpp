@@ -30,7 +30,7 @@ const char* const kRemind = "/reader/bc_reader_update_remind.php";
 
 class ShelfScreenTest : public ShelfTest {
 protected:
-    ShelfScreenTest() : headless(host::HeadlessOptions{false, kNoon}) {}
+    ShelfScreenTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
 
     void SetUp() override {
         MarkViewController::setCoverPageMaker([this](const std::string& bookId) {

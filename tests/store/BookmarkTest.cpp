@@ -1,9 +1,8 @@
-#include "StoreTestHome.h"
-
 #include <filesystem>
 
 #include "foundation/Paths.h"
 #include "service/SingletonState.h"
+#include "tests/store/StoreTestHome.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "StoreTestHome.h"
+#include "tests/store/StoreTestHome.h"
 
 namespace {
 

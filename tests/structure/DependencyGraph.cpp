@@ -1,4 +1,4 @@
-#include "structure/DependencyGraph.h"
+#include "tests/structure/DependencyGraph.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,9 +1,9 @@
-#include "structure/DependencyGraph.h"
-
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
+
+#include "tests/structure/DependencyGraph.h"
 
 namespace {
 

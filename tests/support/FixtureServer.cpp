@@ -1,4 +1,4 @@
-#include "support/FixtureServer.h"
+#include "tests/support/FixtureServer.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>

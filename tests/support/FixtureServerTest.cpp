@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <future>
 
-#include "support/FixtureServer.h"
-#include "support/RawHttp.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/RawHttp.h"
 
 namespace folia::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/RawHttp.h"
+#include "tests/support/RawHttp.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

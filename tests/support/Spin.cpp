@@ -1,4 +1,4 @@
-#include "support/Spin.h"
+#include "tests/support/Spin.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 #include <stdlib.h>
 

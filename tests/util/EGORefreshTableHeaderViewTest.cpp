@@ -3,10 +3,10 @@
 
 #include <numbers>
 
-#include "WidgetTestSupport.h"
 #include "foundation/Defaults.h"
 #include "host/Headless.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
+#include "tests/util/WidgetTestSupport.h"
 #include "ui/Layer.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"

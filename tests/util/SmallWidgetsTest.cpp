@@ -5,10 +5,10 @@
 
 #include <iomanip>
 
-#include "WidgetTestSupport.h"
 #include "codec/Utf8.h"
 #include "gfx/Canvas.h"
 #include "host/Headless.h"
+#include "tests/util/WidgetTestSupport.h"
 #include "ui/Window.h"
 #include "util/CustomImageView.h"
 #include "util/DetailTextView.h"

@@ -2,8 +2,8 @@
 // and taps on covers, on the manual clock.
 #include <gtest/gtest.h>
 
-#include "WidgetTestSupport.h"
 #include "host/Headless.h"
+#include "tests/util/WidgetTestSupport.h"
 #include "ui/Window.h"
 #include "util/TKCoverflowView.h"
 

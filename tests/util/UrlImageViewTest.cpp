@@ -3,13 +3,13 @@
 
 #include <filesystem>
 
-#include "WidgetTestSupport.h"
 #include "foundation/Paths.h"
 #include "host/Headless.h"
 #include "net/ImageLoader.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
-#include "support/TempHome.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
+#include "tests/util/WidgetTestSupport.h"
 #include "ui/Window.h"
 #include "util/NSURL+isWebURL.h"
 #include "util/UIImage+scaleToSize.h"

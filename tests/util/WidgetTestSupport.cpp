@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "tests/util/WidgetTestSupport.h"
 
 #include "gfx/Surface.h"
 #include "ui/Screen.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core_support.h"
+#include "tests/ui/UiTestSupport.h"
 
 using namespace ui;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core_support.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -30,8 +30,8 @@ protected:
     std::shared_ptr<Window> window = uitest::makeWindow();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     void TearDown() override {
-        for (auto& a : AlertView::openAlerts()) a->dismissWithClickedButtonIndex(0, false);
-        for (auto& s : ActionSheet::openSheets()) s->dismissWithClickedButtonIndex(0, false);
+        AlertView::dismissAll();
+        ActionSheet::dismissAll();
     }
 };
 
@@ -77,6 +77,42 @@ TEST_F(AlertTest, SeveralAlertsStackNewestOnTopAndADeadDelegateIsSkipped) {
     recorder.reset();
     EXPECT_TRUE(first->pressButton(0));
     EXPECT_EQ(AlertView::openAlerts(), std::vector<std::shared_ptr<AlertView>>{second});
+}
+
+// The reset between tests closes what a caller let go of, newest first, and leaves nothing on the
+// window; alerts and sheets keep separate lists.
+TEST_F(AlertTest, DismissAllClosesEveryOpenAlertNewestFirstAndLeavesSheetsAlone) {
+    for (int tag : {1, 2}) {
+        auto alert = make<AlertView>("提示", "", recorder, "好");
+        alert->setTag(tag);
+        alert->show();
+    }
+    auto sheet = make<ActionSheet>("分享", recorder, "取消", "");
+    sheet->showInView(window);
+    ASSERT_EQ(AlertView::openAlerts().size(), 2u);
+    AlertView::dismissAll();
+    EXPECT_TRUE(AlertView::openAlerts().empty());
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"willDismiss 2 0", "didDismiss 2 0", "willDismiss 1 0",
+                                                       "didDismiss 1 0"}));
+    EXPECT_EQ(ActionSheet::openSheets(), std::vector<std::shared_ptr<ActionSheet>>{sheet});
+    ActionSheet::dismissAll();
+    EXPECT_TRUE(ActionSheet::openSheets().empty());
+    EXPECT_TRUE(window->overlays().empty());
+}
+
+TEST_F(AlertTest, CloseAllTakesAlertsAndSheetsAwayWithoutTellingTheirDelegates) {
+    auto alert = make<AlertView>("提示", "", recorder, "好");
+    alert->show();
+    auto sheet = make<ActionSheet>("分享", recorder, "取消", "");
+    sheet->showInView(window);
+    AlertView::closeAll();
+    ActionSheet::closeAll();
+    EXPECT_TRUE(AlertView::openAlerts().empty());
+    EXPECT_TRUE(ActionSheet::openSheets().empty());
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(window->overlays().empty());
+    EXPECT_TRUE(recorder->log.empty());
 }
 
 TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {

@@ -149,10 +149,10 @@ TEST_F(TextFieldTest, TypingOnlyReachesTheFieldBeingEdited) {
 TEST_F(TextFieldTest, ForcedEndEditingResignsWhateverTheDelegateAnswers) {
     delegate_->allowEnd = false;
     field_->becomeFirstResponder();
-    EXPECT_FALSE(window_->endEditing(false));
+    EXPECT_FALSE(window_->endEditing(ui::EndEditing::Ask));
     EXPECT_TRUE(field_->isFirstResponder()) << "without force the delegate keeps the field editing";
     log_.clear();
-    EXPECT_TRUE(window_->endEditing(true));
+    EXPECT_TRUE(window_->endEditing(ui::EndEditing::Force));
     EXPECT_FALSE(field_->isFirstResponder());
     EXPECT_FALSE(field_->isEditing());
     std::vector<std::string> expected = {"didEnd", "KeyboardWillHideNotification"};

@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <sstream>
 
-#include "TestApp.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
 #include "host/Headless.h"
 #include "host/ScriptRunner.h"
-#include "support/TempHome.h"
-#include "foundation/RunLoop.h"
+#include "tests/host/TestApp.h"
+#include "tests/support/TempHome.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "foundation/Paths.h"
 #include "ui/Label.h"
-#include "ui/SmsComposer.h"
 #include "ui/Pasteboard.h"
+#include "ui/SmsComposer.h"
 #include "ui/WebView.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "device/Push.h"
 #include "foundation/Clock.h"
 #include "host/Headless.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 #include "ui/Application.h"
 #include "ui/ApplicationDelegate.h"
 

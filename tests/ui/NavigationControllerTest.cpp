@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core_support.h"
 #include "gfx/Surface.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

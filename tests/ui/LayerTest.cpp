@@ -6,8 +6,8 @@
 
 #include <numbers>
 
-#include "core_support.h"
 #include "gfx/Surface.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/ImageView.h"
 
 using namespace ui;

@@ -1,8 +1,8 @@
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
 #include "device/LocalNotifications.h"
 #include "service/ServiceBase.h"
-#include "support/Spin.h"
+#include "tests/app/AppTestBase.h"
+#include "tests/support/Spin.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 
@@ -41,7 +41,7 @@ protected:
     }
     // Open alerts and pending notifications outlive the test otherwise.
     ~NotifyPollTest() override {
-        for (const auto& alert : ui::AlertView::openAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        ui::AlertView::dismissAll();
         dev::LocalNotifications::shared().cancelAllLocalNotifications();
     }
 

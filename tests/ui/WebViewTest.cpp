@@ -8,8 +8,8 @@
 
 #include "foundation/Clock.h"
 #include "gfx/Unicode.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 #include "ui/TextField.h"
 #include "ui/WebView.h"
 #include "ui/Window.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core_support.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/PickerView.h"
 #include "ui/TextField.h"

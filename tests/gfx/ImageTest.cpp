@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "GfxTestSupport.h"
 #include "gfx/Surface.h"
+#include "tests/gfx/GfxTestSupport.h"
 
 namespace {
 

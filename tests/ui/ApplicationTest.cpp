@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core_support.h"
 #include "foundation/NotificationCenter.h"
 #include "gfx/Surface.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/StatusBar.h"

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "core_support.h"
 #include "foundation/Paths.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/Button.h"
 #include "ui/SmsComposer.h"
 

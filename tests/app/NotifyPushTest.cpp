@@ -1,11 +1,11 @@
-#include "AppTestBase.h"
 #include "app/AppDelegate.h"
-#include "frame/BCTabBar.h"
-#include "frame/BCTabBarController.h"
 #include "device/LocalNotifications.h"
 #include "device/Push.h"
 #include "foundation/Clock.h"
 #include "foundation/ScopedLogSink.h"
+#include "frame/BCTabBar.h"
+#include "frame/BCTabBarController.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "util/UIView+addbadge.h"
@@ -16,7 +16,7 @@ class NotifyPushTest : public AppTestBase {
 protected:
     // Open alerts outlive the test otherwise.
     ~NotifyPushTest() override {
-        for (const auto& alert : ui::AlertView::openAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        ui::AlertView::dismissAll();
         dev::LocalNotifications::shared().cancelAllLocalNotifications();
     }
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "GfxTestSupport.h"
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/Image.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/Surface.h"
 #include "gfx/TextMeasurerScope.h"
+#include "tests/gfx/GfxTestSupport.h"
 
 namespace {
 
