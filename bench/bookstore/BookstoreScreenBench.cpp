@@ -10,7 +10,7 @@
 #include "foundation/Defaults.h"
 #include "gfx/Surface.h"
 #include "host/Headless.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"

@@ -14,7 +14,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "reader/ReadLocalService.h"
-#include "reader/package_fixture.h"
+#include "tests/reader/PackageFixture.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "service/HostList.h"
 #include "service/OperatorConfig.h"
 #include "service/ServiceBase.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
-#include "support/TempHome.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
 #include "xml/XmlDocument.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfOnScreen.h"
 #include "app/AppDelegate.h"
 #include "frame/BCTabBarController.h"
 #include "book/CoverPageOpeners.h"
@@ -21,14 +21,14 @@
 #include "foundation/ScopedLogSink.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
-#include "service/ServiceTestEnv.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/HistoryBooksViewController.h"
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"

@@ -1,4 +1,4 @@
-#include "BookstoreTestBase.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 
 #include "app/AppDelegate.h"
 #include "bookstore/ColorLabel.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTestBase.h"
+#include "tests/app/AppTestBase.h"
 #include "frame/BCTabBarController.h"
 #include "bookstore/BookstoreHandoffs.h"
 #include "ui/NavigationController.h"

@@ -8,12 +8,12 @@
 
 #include "foundation/Paths.h"
 #include "service/ServiceBase.h"
-#include "service/ServiceTestEnv.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
-#include "shelf/ShelfTestEnv.h"
-#include "support/RawReplyServer.h"
-#include "support/Spin.h"
+#include "tests/shelf/ShelfTestEnv.h"
+#include "tests/support/RawReplyServer.h"
+#include "tests/support/Spin.h"
 #include "ui/Label.h"
 #include "ui/ProgressView.h"
 

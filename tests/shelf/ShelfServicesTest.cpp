@@ -12,9 +12,9 @@
 #include "shelf/DownLoadDirectoryService.h"
 #include "shelf/LookHistoryService.h"
 #include "shelf/SeenService.h"
-#include "shelf/ShelfTestEnv.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "shelf/SubscribeService.h"
-#include "support/Spin.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {

@@ -8,10 +8,10 @@
 #include "app/AppDelegate.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLogSink.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "store/data.h"
-#include "support/FixtureServer.h"
+#include "tests/support/FixtureServer.h"
 #include "ui/Application.h"
 
 namespace folia::test {

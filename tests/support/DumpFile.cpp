@@ -1,4 +1,4 @@
-#include "support/DumpFile.h"
+#include "tests/support/DumpFile.h"
 
 #include <cstdlib>
 #include <fstream>

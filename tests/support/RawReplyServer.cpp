@@ -1,4 +1,4 @@
-#include "support/RawReplyServer.h"
+#include "tests/support/RawReplyServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -2,7 +2,7 @@
 // and by pulling, the drawer, taps on rows, the re-tap and failures.
 #include <gtest/gtest.h>
 
-#include "BookstoreTestBase.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "frame/BCTab.h"
 #include "frame/BCTabBar.h"
 #include "bookstore/SortViewController.h"

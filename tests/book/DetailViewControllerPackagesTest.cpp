@@ -3,7 +3,7 @@
 // panel, and a failed download.
 #include <gtest/gtest.h>
 
-#include "CoverTestEnv.h"
+#include "tests/book/CoverTestEnv.h"
 #include "foundation/Defaults.h"
 
 namespace folia::test {

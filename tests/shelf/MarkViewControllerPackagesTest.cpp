@@ -5,15 +5,15 @@
 
 #include <map>
 
-#include "ShelfOnScreen.h"
-#include "ShelfTestEnv.h"
+#include "tests/shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "frame/BCTabBarController.h"
 #include "foundation/Paths.h"
 #include "host/Headless.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
-#include "support/Spin.h"
+#include "tests/support/Spin.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"

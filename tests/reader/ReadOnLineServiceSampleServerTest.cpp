@@ -6,11 +6,11 @@
 #include "reader/ReadLocalService.h"
 #include "reader/ReadOnLineService.h"
 #include "reader/TurnDirectoryService.h"
-#include "reader/package_fixture.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
-#include "support/RawHttp.h"
-#include "support/Spin.h"
+#include "tests/reader/PackageFixture.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/RawHttp.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {

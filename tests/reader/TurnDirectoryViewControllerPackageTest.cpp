@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "contents_fixture.h"
-#include "package_fixture.h"
+#include "tests/reader/TurnDirectoryTestFixture.h"
+#include "tests/reader/PackageFixture.h"
 
 namespace folia::test {
 namespace {

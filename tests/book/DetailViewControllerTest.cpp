@@ -3,7 +3,7 @@
 // follow and collect, and the back and home buttons.
 #include <gtest/gtest.h>
 
-#include "CoverTestEnv.h"
+#include "tests/book/CoverTestEnv.h"
 #include "foundation/Defaults.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"

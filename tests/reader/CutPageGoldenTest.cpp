@@ -16,7 +16,7 @@
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
 #include "reader/CutPage.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "app/AppTestBase.h"
+#include "tests/app/AppTestBase.h"
 #include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "shelf/HistoryBooksViewController.h"

@@ -4,16 +4,16 @@
 
 #include <atomic>
 
-#include "ShelfOnScreen.h"
-#include "ShelfTestEnv.h"
+#include "tests/shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "frame/BCTabBarController.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
-#include "reader/package_fixture.h"
+#include "tests/reader/PackageFixture.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
-#include "support/Spin.h"
+#include "tests/support/Spin.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"

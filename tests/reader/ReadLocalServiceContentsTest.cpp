@@ -2,9 +2,9 @@
 
 #include "foundation/Clock.h"
 #include "gfx/Image.h"
-#include "reader/package_fixture.h"
+#include "tests/reader/PackageFixture.h"
 #include "service/SingletonState.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace folia::test {
 namespace {

@@ -2,7 +2,7 @@
 // results, and the partner search page with the link rules at work on real pages of the fixture site.
 #include <gtest/gtest.h>
 
-#include "BookstoreTestBase.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/RankViewController.h"
 #include "bookstore/ResultSearchViewController.h"

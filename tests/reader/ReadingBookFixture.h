@@ -6,7 +6,7 @@
 
 #include "gfx/Unicode.h"
 #include "reader/ReadOnLineService.h"
-#include "support/FixtureServer.h"
+#include "tests/support/FixtureServer.h"
 
 namespace folia::test::readingbook {
 

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "reader/TurnDirectoryService.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {

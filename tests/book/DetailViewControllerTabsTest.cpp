@@ -3,12 +3,12 @@
 // quota and deletions; and the book lists.
 #include <gtest/gtest.h>
 
-#include "CoverTestEnv.h"
+#include "tests/book/CoverTestEnv.h"
 #include "book/DetailBookListViewController.h"
 #include "foundation/Defaults.h"
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
-#include "support/DumpFile.h"
+#include "tests/support/DumpFile.h"
 
 namespace folia::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <tuple>
 
-#include "../shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfOnScreen.h"
 #include "app/AppDelegate.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "foundation/Defaults.h"
@@ -18,14 +18,14 @@
 #include "host/Headless.h"
 #include "reader/TurnDirectoryViewController.h"
 #include "reader/TurnPageViewController.h"
-#include "reader/package_fixture.h"
-#include "reader/reading_book_fixture.h"
-#include "service/ServiceTestEnv.h"
+#include "tests/reader/PackageFixture.h"
+#include "tests/reader/ReadingBookFixture.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
-#include "support/FixtureServer.h"
+#include "tests/support/FixtureServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Label.h"

@@ -14,7 +14,7 @@
 #include "reader/TurnLabel.h"
 #include "reader/TurnLabelLineInfo.h"
 #include "service/SingletonState.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 

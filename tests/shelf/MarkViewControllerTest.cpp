@@ -4,14 +4,14 @@
 
 #include <optional>
 
-#include "ShelfOnScreen.h"
-#include "ShelfTestEnv.h"
+#include "tests/shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "frame/BCTabBarController.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
-#include "support/Spin.h"
+#include "tests/support/Spin.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/NavigationController.h"

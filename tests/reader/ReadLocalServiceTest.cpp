@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "foundation/Clock.h"
-#include "reader/package_fixture.h"
+#include "tests/reader/PackageFixture.h"
 #include "service/SingletonState.h"
-#include "support/TempHome.h"
+#include "tests/support/TempHome.h"
 
 namespace folia::test {
 namespace {

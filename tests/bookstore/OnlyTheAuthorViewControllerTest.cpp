@@ -2,7 +2,7 @@
 // while the list is short, the footer, the empty list, what a work opens and the back guard.
 #include <gtest/gtest.h>
 
-#include "BookstoreTestBase.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "book/OnlyTheAuthorViewController.h"
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/SourceViewController.h"

@@ -2,7 +2,7 @@
 // lists, the re-tap refresh, the failure panel, the join that carries the push token and the shelf badge.
 #include <gtest/gtest.h>
 
-#include "BookstoreTestBase.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "frame/BCTab.h"
 #include "frame/BCTabBar.h"
 #include "bookstore/HomeViewController.h"
@@ -10,7 +10,7 @@
 #include "host/Driver.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
-#include "support/DumpFile.h"
+#include "tests/support/DumpFile.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"

@@ -4,11 +4,11 @@
 
 #include "foundation/Defaults.h"
 #include "reader/ReadOnLineService.h"
-#include "service/ServiceProbe.h"
-#include "service/ServiceTestEnv.h"
+#include "tests/service/ServiceProbe.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "service/SingletonState.h"
-#include "support/FixtureServer.h"
-#include "support/Spin.h"
+#include "tests/support/FixtureServer.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {

@@ -3,7 +3,7 @@
 // result opens.
 #include <gtest/gtest.h>
 
-#include "BookstoreTestBase.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "book/OnlyTheAuthorViewController.h"
 #include "bookstore/ColorLabel.h"
 #include "bookstore/HomeViewController.h"

@@ -3,8 +3,8 @@
 // behind their makers, and the reading screen's cover button that opens or returns to a cover page.
 #include <gtest/gtest.h>
 
-#include "../reader/reading_book_fixture.h"
-#include "CoverTestEnv.h"
+#include "tests/reader/ReadingBookFixture.h"
+#include "tests/book/CoverTestEnv.h"
 #include "foundation/Defaults.h"
 
 namespace folia::test {

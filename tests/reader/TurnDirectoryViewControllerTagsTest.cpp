@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "contents_fixture.h"
+#include "tests/reader/TurnDirectoryTestFixture.h"
 #include "store/data.h"
 
 namespace folia::test {

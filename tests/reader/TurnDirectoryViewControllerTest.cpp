@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "contents_fixture.h"
+#include "tests/reader/TurnDirectoryTestFixture.h"
 #include "gfx/Color.h"
 #include "service/SingletonState.h"
 #include "ui/Slider.h"
