@@ -7,9 +7,8 @@
 class ButtonItem : public ui::Button {
 public:
     ButtonItem() : ui::Button({}, ui::ButtonType::Custom) {}
-    ButtonItem(int buttonType, std::string keybookId, std::string keybookName, std::string keybookNum)
+    ButtonItem(int /*buttonType*/, std::string keybookId, std::string keybookName, std::string keybookNum)
         : ButtonItem() {
-        (void)buttonType;
         KeybookId = std::move(keybookId);
         KeybookName = std::move(keybookName);
         KeybookNum = std::move(keybookNum);

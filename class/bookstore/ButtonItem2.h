@@ -7,10 +7,9 @@
 class ButtonItem2 : public ui::Button {
 public:
     ButtonItem2() : ui::Button({}, ui::ButtonType::Custom) {}
-    ButtonItem2(int buttonType, std::string keyauthorId, std::string keyauthorName,
+    ButtonItem2(int /*buttonType*/, std::string keyauthorId, std::string keyauthorName,
                 std::string keyauthorBookId, std::string keyauthorBookname, std::string keyauthorNum)
         : ButtonItem2() {
-        (void)buttonType;
         KeyauthorId = std::move(keyauthorId);
         KeyauthorName = std::move(keyauthorName);
         KeyauthorBookId = std::move(keyauthorBookId);

@@ -29,8 +29,7 @@ void TurnLabel::setContent(std::shared_ptr<const std::u16string> text) {
     setNeedsDisplay();
 }
 
-void TurnLabel::drawTextInRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
-    (void)rect;
+void TurnLabel::drawTextInRect(gfx::Canvas& canvas, const gfx::Rect&) {
     if (firstIndex_ < 0 || lastIndex_ < 0 || lastIndex_ < firstIndex_) return;
     if (!lineRanges_ || !content_) return;
     const gfx::Font& f = font();

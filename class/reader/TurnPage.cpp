@@ -223,8 +223,7 @@ void TurnPage::touchesMoved(const ui::TouchSet& touches, const ui::Event& event)
     Move(distance_);
 }
 
-void TurnPage::touchesEnded(const ui::TouchSet& touches, const ui::Event& event) {
-    (void)event;
+void TurnPage::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
     auto keep = sharedAs<TurnPage>();
     if (touches.empty()) {
         endGesture();
@@ -268,9 +267,7 @@ void TurnPage::touchesEnded(const ui::TouchSet& touches, const ui::Event& event)
     endGesture();
 }
 
-void TurnPage::touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) {
-    (void)touches;
-    (void)event;
+void TurnPage::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
     if (!pinchZoom_) return;
     auto keep = sharedAs<TurnPage>();
     slideBack(distance_);

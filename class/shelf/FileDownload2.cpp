@@ -39,9 +39,8 @@ void downloadLog(const std::string& line) {
 }  // namespace
 
 std::shared_ptr<FileDownload2> FileDownload2::initWithBagLoadInfoUrlBookIdBagIdProgressLabel(
-    const void* bagLoadInfo, const std::string& url, const std::string& BookId, const std::string& BagId,
+    const void* /*bagLoadInfo*/, const std::string& url, const std::string& BookId, const std::string& BagId,
     std::shared_ptr<ui::ProgressView> progress, std::shared_ptr<ui::Label> label) {
-    (void)bagLoadInfo;
     auto download =
         std::make_shared<FileDownload2>(Token{}, url, BookId, BagId, std::move(progress), std::move(label));
     download->startDownload();
