@@ -226,6 +226,8 @@ TEST_F(CoverPageTest, BackReturnsToTheShelfWithItsTabBarAndHomeSelectsTheFirstTa
     EXPECT_EQ(nav->topViewController(), shelf);
     EXPECT_FALSE(shell->tabBar()->isHidden());
 
+    // The shelf asks for its followed books again on coming back; the row returns with the reply.
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("山海") != nullptr; }));
     ASSERT_TRUE(driver().tapText("山海"));
     page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
     ASSERT_TRUE(spinUntil([&] { return page->headerView() != nullptr; }));
