@@ -41,10 +41,6 @@ void count(const std::string& key) {
     PVService::sharedPVService()->setPV(key);
 }
 
-bool tall() {
-    return ui::Screen::main().isTall();
-}
-
 struct Guide {
     const char* key;
     const char* dismissed;

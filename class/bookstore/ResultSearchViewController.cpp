@@ -15,10 +15,6 @@
 
 namespace {
 
-bool tall() {
-    return ui::Screen::main().currentModeSize().height == 1136;
-}
-
 void setTabBarHidden(bool hidden, bool animated) {
     if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
         shell->setTabBarHiddenAnimated(hidden, animated);

@@ -20,10 +20,6 @@ using bookstore::trimmed;
 
 namespace {
 
-bool tall() {
-    return ui::Screen::main().currentModeSize().height == 1136;
-}
-
 void emptyTermAlert() {
     auto alertView =
         ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),

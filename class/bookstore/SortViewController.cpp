@@ -18,10 +18,6 @@ using bookstore::clearLabel;
 
 namespace {
 
-bool tall() {
-    return ui::Screen::main().currentModeSize().height == 1136;
-}
-
 struct Category {
     const char* name;
     int id;

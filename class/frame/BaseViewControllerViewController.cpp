@@ -14,8 +14,6 @@
 
 namespace {
 
-bool tallScreen() { return ui::Screen::main().isTall(); }
-
 std::shared_ptr<ui::Label> whiteLabel(const gfx::Rect& frame, const std::string& text, double size) {
     auto label = ui::make<ui::Label>(frame);
     label->setText(text);
@@ -64,7 +62,7 @@ void BaseViewControllerViewController::showFireWheel() {
     hideFireWheel();
     bool barHidden = false;
     if (auto nav = navigationController()) barHidden = nav->isNavigationBarHidden();
-    double y = barHidden ? (tallScreen() ? 234 : 190) : (tallScreen() ? 184 : 140);
+    double y = barHidden ? (tall() ? 234 : 190) : (tall() ? 184 : 140);
     auto container = ui::make<ui::View>(gfx::Rect(110, y, 145, 40));
     container->setBackgroundColor(gfx::Color::clear());
     container->setTag(kFireWheelTag);
@@ -91,7 +89,7 @@ std::shared_ptr<ui::ViewController> BaseViewControllerViewController::viewContro
 }
 
 void BaseViewControllerViewController::alert(const std::string& message) {
-    auto panel = ui::make<ui::View>(gfx::Rect(79, tallScreen() ? 133 : 115, 161, 161));
+    auto panel = ui::make<ui::View>(gfx::Rect(79, tall() ? 133 : 115, 161, 161));
     panel->setBackgroundColor(gfx::Color::clear());
     panel->setTag(kErrorPanelTag);
     auto bg = ui::make<ui::ImageView>(gfx::Rect(0, 0, 161, 161));
@@ -126,7 +124,7 @@ void BaseViewControllerViewController::remove() {
 }
 
 void BaseViewControllerViewController::recommentAndSuggestalert(const std::string& message) {
-    auto panel = ui::make<ui::View>(gfx::Rect(110, tallScreen() ? 184 : 140, 145, 40));
+    auto panel = ui::make<ui::View>(gfx::Rect(110, tall() ? 184 : 140, 145, 40));
     panel->setBackgroundColor(gfx::Color::clear());
     panel->setTag(kMessagePanelTag);
     auto bg = ui::make<ui::ImageView>(gfx::Rect(0, 0, 100, 80));
@@ -190,3 +188,5 @@ bool BaseViewControllerViewController::shouldAutorotateToInterfaceOrientation(
     ui::InterfaceOrientation orientation) const {
     return orientation == ui::InterfaceOrientation::Portrait;
 }
+
+bool BaseViewControllerViewController::tall() { return ui::Screen::main().isTall(); }

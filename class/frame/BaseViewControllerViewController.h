@@ -16,6 +16,9 @@ class AppServices;
 
 class BaseViewControllerViewController : public ui::ViewController {
 public:
+    // Whether the main screen is the 568-point one, where screens lay out their taller rectangles.
+    static bool tall();
+
     // View tags every screen keeps free for these panels.
     static constexpr int kFireWheelTag = 124716;
     static constexpr int kErrorPanelTag = 159785;
