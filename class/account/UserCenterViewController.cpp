@@ -13,6 +13,5 @@ void UserCenterViewController::viewDidLoad() {
 
 void UserCenterViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(false, animated);
+    setTabBarHiddenAnimated(false, animated);
 }

@@ -21,8 +21,7 @@ namespace {
 constexpr double kFolded = 57;
 
 void setTabBarHidden(bool hidden) {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(hidden, false);
+    BaseViewControllerViewController::setTabBarHiddenAnimated(hidden, false);
 }
 
 size_t utf16Length(const std::string& text) {

@@ -90,13 +90,11 @@ std::string DetailViewController::userId() const {
 }
 
 void DetailViewController::hideTabBar() {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(true, false);
+    setTabBarHiddenAnimated(true, false);
 }
 
 void DetailViewController::hideTabBarNo() {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(false, false);
+    setTabBarHiddenAnimated(false, false);
 }
 
 void DetailViewController::viewDidLoad() {

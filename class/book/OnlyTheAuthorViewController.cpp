@@ -67,8 +67,7 @@ void OnlyTheAuthorViewController::viewWillAppear(bool animated) {
         nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
                                                               ui::BarMetrics::Default);
     }
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(true, false);
+    setTabBarHiddenAnimated(true, false);
 }
 
 void OnlyTheAuthorViewController::viewDidAppear(bool animated) {

@@ -88,8 +88,7 @@ void HomeViewController::viewWillAppear(bool animated) {
     if (auto nav = navigationController())
         nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
                                                               ui::BarMetrics::Default);
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(false, animated);
+    setTabBarHiddenAnimated(false, animated);
 }
 
 void HomeViewController::viewDidAppear(bool animated) {

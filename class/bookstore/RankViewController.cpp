@@ -18,15 +18,6 @@
 #include "ui/Screen.h"
 #include "ui/ViewAnimation.h"
 
-namespace {
-
-void setTabBarHidden(bool hidden, bool animated) {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(hidden, animated);
-}
-
-}  // namespace
-
 RankViewController::RankViewController() = default;
 
 RankViewController::~RankViewController() {
@@ -101,7 +92,7 @@ void RankViewController::viewDidLoad() {
 
 void RankViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
-    if (++cnn_ >= 2) setTabBarHidden(false, false);
+    if (++cnn_ >= 2) setTabBarHiddenAnimated(false, false);
     SingletonState::sharedStateInstance().setError_class(className());
     ui::Application::shared().setStatusBarHidden(false);
     if (auto nav = navigationController())
@@ -118,7 +109,7 @@ void RankViewController::viewDidAppear(bool animated) {
 }
 
 void RankViewController::viewWillDisappear(bool animated) {
-    setTabBarHidden(false, false);
+    setTabBarHiddenAnimated(false, false);
     if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(false, false);
         nav->navigationBar()->setFrame({0, 0, 320, 44});
@@ -258,7 +249,7 @@ bool RankViewController::shouldStartLoadWithRequest(ui::WebView& webView, const 
             break;
     }
     if (decision.fullScreen) {
-        setTabBarHidden(true, true);
+        setTabBarHiddenAnimated(true, true);
         theWeb_->setFrame({0, 0, 320, tall() ? 548.0 : 460.0});
         if (auto nav = navigationController()) nav->setNavigationBarHidden(true, true);
     }
@@ -271,7 +262,7 @@ bool RankViewController::shouldStartLoadWithRequest(ui::WebView& webView, const 
 
 void RankViewController::webViewDidStartLoad(ui::WebView&) {
     if (!isshow_) {
-        setTabBarHidden(false, true);
+        setTabBarHiddenAnimated(false, true);
         theWeb_->setFrame(webFrame());
         if (auto nav = navigationController()) {
             nav->setNavigationBarHidden(false, true);

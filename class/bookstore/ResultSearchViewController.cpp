@@ -13,15 +13,6 @@
 #include "ui/Screen.h"
 #include "util/Utils.h"
 
-namespace {
-
-void setTabBarHidden(bool hidden, bool animated) {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(hidden, animated);
-}
-
-}  // namespace
-
 ResultSearchViewController::ResultSearchViewController() = default;
 
 ResultSearchViewController::~ResultSearchViewController() {
@@ -64,7 +55,7 @@ void ResultSearchViewController::viewWillAppear(bool animated) {
     }
     ui::Application::shared().setStatusBarHidden(false);
     SingletonState::sharedStateInstance().setError_class(className());
-    setTabBarHidden(true, false);
+    setTabBarHiddenAnimated(true, false);
 }
 
 void ResultSearchViewController::viewDidAppear(bool animated) {
@@ -76,7 +67,7 @@ void ResultSearchViewController::viewDidAppear(bool animated) {
 }
 
 void ResultSearchViewController::viewWillDisappear(bool animated) {
-    setTabBarHidden(true, false);
+    setTabBarHiddenAnimated(true, false);
     if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(false, false);
         nav->navigationBar()->setFrame({0, 0, 320, 44});
@@ -107,7 +98,7 @@ bool ResultSearchViewController::shouldStartLoadWithRequest(ui::WebView& webView
             break;
     }
     if (decision.fullScreen) {
-        setTabBarHidden(true, true);
+        setTabBarHiddenAnimated(true, true);
         theWeb_->setFrame({0, 0, 320, tall() ? 548.0 : 460.0});
         if (auto nav = navigationController()) nav->setNavigationBarHidden(true, true);
     }
@@ -124,7 +115,7 @@ bool ResultSearchViewController::shouldStartLoadWithRequest(ui::WebView& webView
 
 void ResultSearchViewController::webViewDidStartLoad(ui::WebView&) {
     if (!isshow_) {
-        setTabBarHidden(true, true);
+        setTabBarHiddenAnimated(true, true);
         theWeb_->setFrame({0, 0, 320, tall() ? 503.0 : 365.0});
         if (auto nav = navigationController()) {
             nav->setNavigationBarHidden(false, true);

@@ -126,8 +126,7 @@ void SearchResultViewController::viewWillAppear(bool animated) {
 }
 
 void SearchResultViewController::viewDidAppear(bool animated) {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(true, false);
+    setTabBarHiddenAnimated(true, false);
     BaseViewControllerViewController::viewDidAppear(animated);
 }
 
@@ -137,8 +136,7 @@ void SearchResultViewController::backAction() {
 
 void SearchResultViewController::toHomeAction() {
     if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(false, false);
+    setTabBarHiddenAnimated(false, false);
 }
 
 std::vector<std::shared_ptr<NewSearchServiceItem>>& SearchResultViewController::listOfKind(int index) {

@@ -113,13 +113,11 @@ void SearchViewController::viewDidAppear(bool animated) {
 }
 
 void SearchViewController::showTabBar() {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(false, false);
+    setTabBarHiddenAnimated(false, false);
 }
 
 void SearchViewController::hideTabBar() {
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(true, false);
+    setTabBarHiddenAnimated(true, false);
 }
 
 void SearchViewController::backAction() {

@@ -123,8 +123,7 @@ void SortViewController::viewWillAppear(bool animated) {
         nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("320-45.png"),
                                                               ui::BarMetrics::Default);
     BaseViewControllerViewController::viewWillAppear(animated);
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(false, animated);
+    setTabBarHiddenAnimated(false, animated);
 }
 
 void SortViewController::viewDidAppear(bool animated) {

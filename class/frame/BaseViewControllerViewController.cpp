@@ -3,6 +3,7 @@
 #include "frame/AppServices.h"
 #include "frame/BCTabBarController.h"
 #include "foundation/RunLoop.h"
+#include "service/SingletonState.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
@@ -190,3 +191,8 @@ bool BaseViewControllerViewController::shouldAutorotateToInterfaceOrientation(
 }
 
 bool BaseViewControllerViewController::tall() { return ui::Screen::main().isTall(); }
+
+void BaseViewControllerViewController::setTabBarHiddenAnimated(bool hidden, bool animated) {
+    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
+        shell->setTabBarHiddenAnimated(hidden, animated);
+}

@@ -18,6 +18,8 @@ class BaseViewControllerViewController : public ui::ViewController {
 public:
     // Whether the main screen is the 568-point one, where screens lay out their taller rectangles.
     static bool tall();
+    // Hides or shows the tab shell's strip; nothing happens before the shell exists.
+    static void setTabBarHiddenAnimated(bool hidden, bool animated);
 
     // View tags every screen keeps free for these panels.
     static constexpr int kFireWheelTag = 124716;

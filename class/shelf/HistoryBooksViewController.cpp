@@ -98,8 +98,7 @@ void HistoryBooksViewController::viewWillAppear(bool animated) {
 void HistoryBooksViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     mark("viewDidAppear");
-    if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-        shell->setTabBarHiddenAnimated(true, false);
+    setTabBarHiddenAnimated(true, false);
 }
 
 void HistoryBooksViewController::backAction() {

@@ -171,8 +171,7 @@ void MarkViewController::viewDidAppear(bool animated) {
     SingletonState::sharedStateInstance().setError_class(className());
     ++wu_nai;
     if (wu_nai > 1) {
-        if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-            shell->setTabBarHiddenAnimated(false, false);
+        setTabBarHiddenAnimated(false, false);
     }
     if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(false, false);
@@ -489,8 +488,7 @@ void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
         auto row = historyRow(indexPath);
         if (row) {
             ui::Application::shared().setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
-            if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())
-                shell->setTabBarHiddenAnimated(true, false);
+            setTabBarHiddenAnimated(true, false);
             if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
             if (row->type == 2) countPV("param_tch_ios1_16");
             openHistoryRow(*row);
