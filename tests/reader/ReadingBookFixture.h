@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/Defaults.h"
 #include "gfx/Unicode.h"
 #include "reader/ReadOnLineService.h"
 #include "tests/support/FixtureServer.h"
@@ -67,6 +68,15 @@ inline FixtureReply chapterReply(const FixtureRequest& request) {
         "<ChapterContent>" +
         ReadOnLineService::ROT13(base64(chapterText(n))) + "</ChapterContent>";
     return {200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Chapter isread=\"1\">" + body + "</Chapter>"};
+}
+
+// The reader's settings of a reader who has seen the tips: font level 2 (18 points on 28-point lines).
+inline void setReaderDefaults() {
+    auto& defaults = fnd::Defaults::standard();
+    defaults.setString("FontLevel", "2");
+    defaults.setString("FontSize", "18");
+    defaults.setString("LineHeight", "28");
+    defaults.setString("isaddtip", "yes");
 }
 
 }  // namespace folia::test::readingbook

@@ -43,11 +43,8 @@ protected:
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
         server_.setHandler(kDownloadPath, [](const FixtureRequest&) { return FixtureReply{404, ""}; });
+        setReaderDefaults();
         auto& defaults = fnd::Defaults::standard();
-        defaults.setString("FontLevel", "2");
-        defaults.setString("FontSize", "18");
-        defaults.setString("LineHeight", "28");
-        defaults.setString("isaddtip", "yes");
         defaults.setString("markLeader", "1");
         defaults.setString("bagLeader", "1");
         defaults.setString("LightValue", "600");

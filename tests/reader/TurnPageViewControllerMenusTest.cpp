@@ -31,11 +31,8 @@ protected:
     SettingsScreenTest() {
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
+        setReaderDefaults();
         auto& defaults = fnd::Defaults::standard();
-        defaults.setString("FontLevel", "2");
-        defaults.setString("FontSize", "18");
-        defaults.setString("LineHeight", "28");
-        defaults.setString("isaddtip", "yes");
         defaults.setString("LightValue", "600");
         defaults.setString("theme", "day");
         defaults.setString("isallday", "0");

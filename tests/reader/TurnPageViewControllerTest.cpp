@@ -35,11 +35,7 @@ protected:
     explicit ReadingScreenTest(bool tall = false) : headless_(host::HeadlessOptions{.tall = tall}) {
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
-        auto& defaults = fnd::Defaults::standard();
-        defaults.setString("FontLevel", "2");
-        defaults.setString("FontSize", "18");
-        defaults.setString("LineHeight", "28");
-        defaults.setString("isaddtip", "yes");
+        setReaderDefaults();
         data().initDataBase_fromFunc("ReadingScreenTest");
         window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
         window_->makeKeyAndVisible();
