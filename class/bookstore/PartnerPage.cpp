@@ -2,6 +2,7 @@
 
 #include "bookstore/BookstoreHandoffs.h"
 #include "foundation/Defaults.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "reader/TurnPageViewController.h"
 #include "service/OperatorConfig.h"
 #include "service/PVService.h"
@@ -55,6 +56,32 @@ void openOwnBook(ui::NavigationController& nav, const PartnerDecision& decision)
         nav.pushViewController(reader, true);
         PVService::sharedPVService()->setPV("param_tch1");
     }
+}
+
+bool carryOutPartnerDecision(const PartnerDecision& decision, ui::WebView& webView, ui::NavigationController* nav,
+                             std::string& lastRewritten) {
+    switch (decision.action) {
+        case PartnerAction::OpenCoverPage:
+        case PartnerAction::OpenReader:
+            webView.stopLoading();
+            if (nav) openOwnBook(*nav, decision);
+            return false;
+        case PartnerAction::Refuse:
+            return false;
+        case PartnerAction::Allow:
+        case PartnerAction::LoadRewritten:
+            break;
+    }
+    if (decision.fullScreen) {
+        BaseViewControllerViewController::setTabBarHiddenAnimated(true, true);
+        webView.setFrame({0, 0, 320, BaseViewControllerViewController::tall() ? 548.0 : 460.0});
+        if (nav) nav->setNavigationBarHidden(true, true);
+    }
+    if (decision.action == PartnerAction::Allow) return true;
+    lastRewritten = decision.rewritten;
+    webView.stopLoading();
+    webView.loadRequest(lastRewritten);
+    return false;
 }
 
 }  // namespace bookstore

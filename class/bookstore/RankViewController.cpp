@@ -236,28 +236,7 @@ bool RankViewController::shouldStartLoadWithRequest(ui::WebView& webView, const 
     bookstore::PartnerLoad load{url, bookstore::partnerNavigation(type), isMainFrame, webView.requestURL()};
     const auto decision = bookstore::decidePartnerLoad(load, bookstore::currentPartnerSettings(str_newurl_));
     if (isMainFrame) isshow_ = decision.keepLayout;
-    switch (decision.action) {
-        case bookstore::PartnerAction::OpenCoverPage:
-        case bookstore::PartnerAction::OpenReader:
-            webView.stopLoading();
-            if (auto nav = navigationController()) bookstore::openOwnBook(*nav, decision);
-            return false;
-        case bookstore::PartnerAction::Refuse:
-            return false;
-        case bookstore::PartnerAction::Allow:
-        case bookstore::PartnerAction::LoadRewritten:
-            break;
-    }
-    if (decision.fullScreen) {
-        setTabBarHiddenAnimated(true, true);
-        theWeb_->setFrame({0, 0, 320, tall() ? 548.0 : 460.0});
-        if (auto nav = navigationController()) nav->setNavigationBarHidden(true, true);
-    }
-    if (decision.action == bookstore::PartnerAction::Allow) return true;
-    str_newurl_ = decision.rewritten;
-    webView.stopLoading();
-    webView.loadRequest(str_newurl_);
-    return false;
+    return bookstore::carryOutPartnerDecision(decision, webView, navigationController().get(), str_newurl_);
 }
 
 void RankViewController::webViewDidStartLoad(ui::WebView&) {
