@@ -1,6 +1,8 @@
 // Starting the app headless to the tab shell (a returning reader: an account stored, the guide seen),
 // beside its anchor: the same program started only to refuse its arguments, which costs the process,
-// the loading of its libraries and nothing of the app.
+// the loading of its libraries and nothing of the app. A headless run draws only for a screenshot, so
+// the start to the tab shell decodes no image; the start to a screenshot of the first frame is measured
+// beside it, for reference: it decodes what that frame shows and writes the PNG.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -33,6 +35,7 @@ public:
         fnd::Defaults::standard().setString("six_lead", "NO");
         fnd::Defaults::resetStandard();
         std::ofstream(path_ / "start.script") << "wait 4\nexpect label \"tab 0\"\n";
+        std::ofstream(path_ / "frame.script") << "wait 4\nexpect label \"tab 0\"\nshot first\n";
     }
     ~BenchHome() {
         std::error_code ec;
@@ -60,22 +63,34 @@ int run(const std::vector<std::string>& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::vector<std::string> headlessArgs(const BenchHome& home, const char* script) {
+    return {FOLIA_READER,
+            "--home",
+            (home.path() / "home").string(),
+            "--config",
+            FOLIA_SOURCE_DIR "/resources/config.plist",
+            "--headless",
+            "--script",
+            (home.path() / script).string(),
+            "--shots",
+            (home.path() / "shots").string()};
+}
+
 void BM_HeadlessStartToTabShell(benchmark::State& state) {
     BenchHome home;
-    const std::vector<std::string> args = {FOLIA_READER,
-                                           "--home",
-                                           (home.path() / "home").string(),
-                                           "--config",
-                                           FOLIA_SOURCE_DIR "/resources/config.plist",
-                                           "--headless",
-                                           "--script",
-                                           (home.path() / "start.script").string(),
-                                           "--shots",
-                                           (home.path() / "shots").string()};
+    const auto args = headlessArgs(home, "start.script");
     if (run(args) != 0) state.SkipWithError("the start did not reach the tab shell");
     for (auto _ : state) benchmark::DoNotOptimize(run(args));
 }
 BENCHMARK(BM_HeadlessStartToTabShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HeadlessStartToFirstFrameShot(benchmark::State& state) {
+    BenchHome home;
+    const auto args = headlessArgs(home, "frame.script");
+    if (run(args) != 0) state.SkipWithError("the start did not reach the tab shell");
+    for (auto _ : state) benchmark::DoNotOptimize(run(args));
+}
+BENCHMARK(BM_HeadlessStartToFirstFrameShot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Anchor: the program started only to refuse an unknown argument.
 void BM_AnchorProcessThatOnlyStarts(benchmark::State& state) {
@@ -87,4 +102,5 @@ BENCHMARK(BM_AnchorProcessThatOnlyStarts)->Unit(benchmark::kMillisecond)->UseRea
 
 BENCH_RATIOS_MAIN({
     {"BM_HeadlessStartToTabShell", "BM_AnchorProcessThatOnlyStarts", false, "1.5 or less"},
+    {"BM_HeadlessStartToFirstFrameShot", "BM_AnchorProcessThatOnlyStarts", false, "for reference"},
 })

@@ -252,7 +252,7 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
     double alpha = states_.back().alpha;
     if (alpha <= 0) return;
     Size size = image->size();
-    if (size.width <= 0 || size.height <= 0) return;
+    if (size.width <= 0 || size.height <= 0 || !image->cairoSurface()) return;
     const double s = image->scale();
     // One cell: the source rectangle (points of the image) drawn into the destination rectangle.
     auto cell = [&](double sx, double sy, double sw, double sh, double dx, double dy, double dw, double dh,

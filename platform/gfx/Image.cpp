@@ -155,19 +155,80 @@ std::map<std::string, std::shared_ptr<Image>>& namedCache() {
     return cache;
 }
 
+// Width and height from a PNG's header, when it has one of an acceptable size.
+bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
+    if (!isPNG(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [&](size_t at) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        return (long(p[0]) << 24) | (long(p[1]) << 16) | (long(p[2]) << 8) | long(p[3]);
+    };
+    if (!acceptableSize(be32(16), be32(20))) return false;
+    width = int(be32(16));
+    height = int(be32(20));
+    return true;
+}
+
 }  // namespace
 
-Image::Image(cairo_surface_t* surface, double scale) : surface_(surface), scale_(scale > 0 ? scale : 1) {}
+// Either a decoded surface, or a PNG's bytes and the size its header gives, decoded on first use.
+class Image::Pixels {
+public:
+    explicit Pixels(cairo_surface_t* surface)
+        : surface_(surface),
+          width_(cairo_image_surface_get_width(surface)),
+          height_(cairo_image_surface_get_height(surface)),
+          decoded_(true) {}
+    Pixels(std::string png, int width, int height) : png_(std::move(png)), width_(width), height_(height) {}
+    ~Pixels() {
+        if (surface_) cairo_surface_destroy(surface_);
+    }
+
+    cairo_surface_t* surface() {
+        std::lock_guard lock(mutex_);
+        if (!decoded_) {
+            decoded_ = true;
+            surface_ = decodePNG(png_);
+            std::string().swap(png_);
+            // A body that disagrees with its header is as broken as one that does not decode.
+            if (surface_ && (cairo_image_surface_get_width(surface_) != width_ ||
+                             cairo_image_surface_get_height(surface_) != height_)) {
+                cairo_surface_destroy(surface_);
+                surface_ = nullptr;
+            }
+        }
+        return surface_;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    std::mutex mutex_;
+    std::string png_;
+    cairo_surface_t* surface_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool decoded_ = false;
+};
+
+Image::Image(cairo_surface_t* surface, double scale)
+    : pixels_(std::make_shared<Pixels>(surface)), scale_(scale > 0 ? scale : 1) {}
+
+Image::Image(std::shared_ptr<Pixels> pixels, double scale)
+    : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1) {}
 
 Image::~Image() {
     if (scaled_) cairo_surface_destroy(scaled_);
-    if (surface_) cairo_surface_destroy(surface_);
+}
+
+cairo_surface_t* Image::cairoSurface() const {
+    return pixels_->surface();
 }
 
 cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
-    if (!surface_ || pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
+    if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
     if (scaled_ && scaledWidth_ == pixelWidth && scaledHeight_ == pixelHeight) return scaled_;
-    const int sw = cairo_image_surface_get_width(surface_), sh = cairo_image_surface_get_height(surface_);
+    cairo_surface_t* source = cairoSurface();
+    if (!source) return nullptr;
+    const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
     if (sw <= 0 || sh <= 0) return nullptr;
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
@@ -176,7 +237,7 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
     }
     cairo_t* cr = cairo_create(out);
     cairo_scale(cr, double(pixelWidth) / sw, double(pixelHeight) / sh);
-    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_set_source_surface(cr, source, 0, 0);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -229,8 +290,16 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
             auto it = namedCache().find(key);
             if (it != namedCache().end()) return it->second;
         }
-        if (!fnd::Paths::exists(path)) continue;
-        auto image = imageWithContentsOfFile(key);
+        std::string bytes;
+        if (!fnd::Paths::exists(path) || !fnd::Paths::readFile(key, bytes)) continue;
+        const double scale = path.stem().string().ends_with("@2x") ? 2 : 1;
+        std::shared_ptr<Image> image;
+        int width = 0, height = 0;
+        if (pngHeaderSize(bytes, width, height)) {
+            image.reset(new Image(std::make_shared<Pixels>(std::move(bytes), width, height), scale));
+        } else {
+            image = imageWithData(bytes, scale);
+        }
         if (!image) continue;
         image->name_ = (file.parent_path() / (stem + ext)).string();
         std::lock_guard lock(cacheMutex());
@@ -246,11 +315,11 @@ void Image::clearNamedCache() {
 }
 
 int Image::pixelWidth() const {
-    return cairo_image_surface_get_width(surface_);
+    return pixels_->width();
 }
 
 int Image::pixelHeight() const {
-    return cairo_image_surface_get_height(surface_);
+    return pixels_->height();
 }
 
 Size Image::size() const {
@@ -274,7 +343,7 @@ std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidthTopCapHeight(int l
 
 std::shared_ptr<Image> Image::resizableImageWithCapInsets(const EdgeInsets& insets,
                                                           ImageResizingMode mode) const {
-    auto image = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale_));
+    auto image = std::shared_ptr<Image>(new Image(pixels_, scale_));
     Size s = size();
     EdgeInsets e{std::max(0.0, insets.top), std::max(0.0, insets.left), std::max(0.0, insets.bottom),
                  std::max(0.0, insets.right)};

@@ -1,5 +1,5 @@
 #pragma once
-// A decoded bitmap with a scale: size() is in points (pixels / scale). Images are immutable and shared;
+// A bitmap with a scale: size() is in points (pixels / scale). Images are immutable and shared;
 // a resizable image carries cap insets and draws as a nine-slice (corners unscaled, edges and middle
 // stretched or tiled). A missing or undecodable image is nullptr, and drawing nullptr draws nothing.
 #include <cairo.h>
@@ -21,7 +21,10 @@ public:
     Image& operator=(const Image&) = delete;
 
     // From the resource folder, preferring "x@2x.png" (scale 2) over "x.png"; a name without an
-    // extension means ".png". Cached by resolved path; missing gives nullptr.
+    // extension means ".png". Cached by resolved path; missing gives nullptr. A PNG is checked and
+    // sized from its header here and decoded when its pixels are first asked for, so that the many
+    // resources a screen builds but never shows cost no decoding; one whose pixels then turn out
+    // broken draws nothing.
     static std::shared_ptr<Image> named(const std::string& name);
     // PNG or JPEG, recognised by content, not by name. Anything else, truncated data included, is nullptr.
     static std::shared_ptr<Image> imageWithData(std::string_view bytes, double scale = 1);
@@ -40,7 +43,8 @@ public:
     double scale() const { return scale_; }
     int pixelWidth() const;
     int pixelHeight() const;
-    cairo_surface_t* cairoSurface() const { return surface_; }
+    // The pixels, decoded on first use; nullptr for a resource whose data did not decode.
+    cairo_surface_t* cairoSurface() const;
     // The whole image resampled once to a size in device pixels (with the good filter), kept for the
     // next draws at that size: a background drawn every frame is scaled once per size, not each time.
     // Only the last size is kept; nullptr when it cannot be made.
@@ -61,9 +65,12 @@ public:
         const EdgeInsets& insets, ImageResizingMode mode = ImageResizingMode::Tile) const;
 
 private:
+    class Pixels;
     Image(cairo_surface_t* surface, double scale);
+    Image(std::shared_ptr<Pixels> pixels, double scale);
 
-    cairo_surface_t* surface_ = nullptr;
+    // Shared with the stretchable forms made from this image, so the pixels are decoded once.
+    std::shared_ptr<Pixels> pixels_;
     double scale_ = 1;
     EdgeInsets capInsets_;
     ImageResizingMode mode_ = ImageResizingMode::Stretch;

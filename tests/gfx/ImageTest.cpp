@@ -74,6 +74,38 @@ TEST_F(ImageTest, MissingOrOutsideNamesAreNull) {
     EXPECT_EQ(Image::named("text.png"), nullptr);
 }
 
+// A resource is sized from its header and decoded at its first draw: one whose body is broken keeps its
+// size for layout, draws nothing (not even through its stretchable form), and leaves the canvas usable.
+TEST_F(ImageTest, AResourceWithABrokenBodyKeepsItsSizeAndDrawsNothing) {
+    std::string png = gfxtest::quadrantPng(40, 30, Color::redColor(), Color::blueColor(), Color::whiteColor(),
+                                           Color::rgba(0, 1, 0));
+    res.write("whole@2x.png", png);
+    res.write("cut@2x.png", png.substr(0, png.size() / 2));
+    std::string corrupt = png;
+    for (size_t i = 40; i < corrupt.size() - 12; ++i) corrupt[i] = char(i * 7);
+    res.write("corrupt@2x.png", corrupt);
+
+    auto whole = Image::named("whole");
+    ASSERT_TRUE(whole);
+    auto wholeStretched = whole->stretchableImageWithLeftCapWidthTopCapHeight(5, 5);
+    expectColor(pixelOf(wholeStretched), Color::redColor());
+    expectColor(pixelOf(whole), Color::redColor());
+
+    for (const char* name : {"cut", "corrupt"}) {
+        auto image = Image::named(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->size(), (Size{20, 15})) << name;
+        auto stretched = image->stretchableImageWithLeftCapWidthTopCapHeight(5, 5);
+        gfx::Surface s(20, 15, 2);
+        s.clear(Color::whiteColor());
+        s.canvas().drawImage(image, {{0, 0}, {20, 15}});
+        s.canvas().drawImage(stretched, {{0, 0}, {40, 30}});
+        EXPECT_EQ(image->cairoSurface(), nullptr) << name;
+        EXPECT_EQ(image->scaledSurface(10, 10), nullptr) << name;
+        expectColor(s.pixelAt(1, 1), Color::whiteColor());
+    }
+}
+
 TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
     res.write("b@2x.png", pngBytes(30, 10, Color::whiteColor()));
     auto image = Image::imageWithContentsOfFile(res.dir() + "/b@2x.png");
