@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/Prose.h"
 #include "bench/Ratios.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -18,14 +19,16 @@
 
 namespace {
 
-// About 5,000 characters of text per chapter, as a long web-novel chapter has.
+// About 5,000 characters of prose per chapter, as a long web-novel chapter has, each chapter its own
+// text: an archive compresses and inflates as a real book's does (a passage repeated through every
+// chapter would make inflating nearly free and the archive a few kilobytes).
 folia::test::ZipEntries longChapters() {
     folia::test::ZipEntries entries = folia::test::packageEntries("77", 1, 30, 30);
-    std::string text;
-    for (int i = 0; i < 250; ++i) text += "床前明月光，疑是地上霜。举头望明月，低头思故乡。<br>";
+    size_t chapter = 0;
     for (auto& [name, body] : entries) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 && name != "chapterinfo.xml" &&
             name != "bookcover.xml") {
+            const std::string text = codec::utf8(folia::bench::chineseProse(5000, 5000 * chapter++));
             body = folia::test::chapterXml(name.substr(0, name.size() - 4), text, "", "");
         }
     }

@@ -10,8 +10,6 @@
 #include <unordered_set>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -20,7 +18,7 @@
 #include "foundation/Paths.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
-#include "gfx/Unicode.h"
+#include "bench/Prose.h"
 #include "bench/Ratios.h"
 #include "gfx/PangoFonts.h"
 #include "reader/CutPage.h"
@@ -47,40 +45,11 @@ private:
     std::filesystem::path path_;
 };
 
-// Chinese prose from fortunes-zh when installed, else a built-in passage, cut into paragraphs of 120
-// to 300 characters, each indented with two ideographic spaces and closed by "<br><br>", as chapters
-// arrive from the server.
-std::u16string chapterText(size_t characters) {
-    std::string raw;
-    if (std::ifstream in("/usr/share/games/fortunes/tang300.u8"); in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        raw = ss.str();
-    }
-    if (raw.empty())
-        raw =
-            "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。";
-    std::u16string kept;
-    for (char16_t u : codec::utf16(raw))
-        if (gfx::unicode::isCJK(u)) kept += u;
-    std::u16string out;
-    size_t used = 0, paragraph = 0;
-    while (used < characters) {
-        size_t length = std::min(characters - used, size_t(120 + (paragraph * 37) % 181));
-        out += u"\u3000\u3000";
-        for (size_t k = 0; k < length; ++k) out += kept[(used + k) % kept.size()];
-        out += u"<br><br>";
-        used += length;
-        ++paragraph;
-    }
-    return out;
-}
-
 void paginate(benchmark::State& state, bool cold) {
     BenchHome home;
     auto measurer = std::make_shared<gfx::PangoTextMeasurer>();
     gfx::TextMeasurerScope scope(measurer);
-    const std::u16string text = chapterText(10000);
+    const std::u16string text = folia::bench::chineseProse(10000);
     size_t lines = CutPage::sharedCutPage().resolveFromFunc(std::u16string_view(text), "Bench")->size();
     for (auto _ : state) {
         if (cold) {
@@ -106,7 +75,7 @@ BENCHMARK(BM_PaginateChapterWarmCache)->Unit(benchmark::kMillisecond);
 
 // The chapter as the cutter walks it: the tags replaced by newlines.
 std::u16string benchChapter() {
-    return CutPage::replacingLineBreakTags(chapterText(10000));
+    return CutPage::replacingLineBreakTags(folia::bench::chineseProse(10000));
 }
 
 // Anchor: the chapter's characters' advances summed from a filled hash map.

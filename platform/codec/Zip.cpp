@@ -6,11 +6,16 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 namespace codec {
 namespace {
@@ -115,7 +120,11 @@ struct PlannedEntry {
     fs::path relative;
     bool isFolder;
     uint64_t size;
+    unz64_file_pos position;  // where its header is, so that another handle can go straight to it
 };
+
+// A fresh handle on the same archive, one per thread: a minizip handle is not shared between threads.
+using HandleMaker = std::function<UnzHandle()>;
 
 // The entry name as a path inside the folder, or nothing when it could reach outside it.
 std::optional<fs::path> safeRelativePath(std::string_view name, bool isFolder) {
@@ -164,7 +173,9 @@ UnzipResult plan(unzFile zip, const UnzipLimits& limits, std::vector<PlannedEntr
             return UnzipResult::Corrupt;
         if (info.uncompressed_size > limits.maxTotalBytes - total) return UnzipResult::TooLarge;
         total += info.uncompressed_size;
-        entries.push_back({*relative, isFolder, info.uncompressed_size});
+        unz64_file_pos position{};
+        if (unzGetFilePos64(zip, &position) != UNZ_OK) return UnzipResult::Corrupt;
+        entries.push_back({*relative, isFolder, info.uncompressed_size, position});
         rc = unzGoToNextFile(zip);
     }
     return rc == UNZ_END_OF_LIST_OF_FILE ? UnzipResult::Ok : UnzipResult::Corrupt;
@@ -197,14 +208,10 @@ UnzipResult writeEntry(unzFile zip, const PlannedEntry& entry, const fs::path& t
     return result;
 }
 
-UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const UnzipLimits& limits) {
-    std::vector<PlannedEntry> entries;
-    if (const UnzipResult checked = plan(zip, limits, entries); checked != UnzipResult::Ok) return checked;
-
+// Entries written one after the other, in archive order, through the handle that planned them.
+UnzipResult unpackInOrder(unzFile zip, const std::vector<PlannedEntry>& entries, const fs::path& folder,
+                          bool overwrite) {
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) return UnzipResult::WriteFailed;
-
     std::vector<char> buffer(64 * 1024);
     fs::path madeFolder = folder;  // the last folder known to exist, so that each is made once
     size_t index = 0;
@@ -232,6 +239,100 @@ UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const Un
     return index == entries.size() ? UnzipResult::Ok : UnzipResult::Corrupt;
 }
 
+// Below this much a book package unpacks faster on one thread than it takes to start others.
+constexpr size_t kParallelMinFiles = 8;
+constexpr uint64_t kParallelMinBytes = 128 * 1024;
+constexpr unsigned kMaxWorkers = 4;
+
+// Inflating is most of an unpack, and each entry inflates on its own: the folders are made first, then
+// a few threads, each with its own handle, take the files one at a time. Each path is written once, by
+// the entry that would have been written last in order (the first, without overwrite). The failure
+// reported is that of the earliest entry in the archive that failed; the others stop at their next file.
+UnzipResult unpackInParallel(const HandleMaker& open, const std::vector<PlannedEntry>& entries,
+                             const fs::path& folder, bool overwrite, unsigned workers) {
+    std::error_code ec;
+    struct Job {
+        size_t entry;
+        fs::path target;
+    };
+    std::vector<Job> jobs;
+    std::unordered_map<std::string, size_t> jobOfPath;
+    fs::path madeFolder = folder;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const fs::path target = folder / entries[i].relative;
+        if (entries[i].isFolder) {
+            fs::create_directories(target, ec);
+            if (ec || !fs::is_directory(target, ec)) return UnzipResult::WriteFailed;
+            continue;
+        }
+        if (target.parent_path() != madeFolder) {
+            fs::create_directories(target.parent_path(), ec);
+            if (ec) return UnzipResult::WriteFailed;
+            madeFolder = target.parent_path();
+        }
+        const auto [at, added] = jobOfPath.try_emplace(target.string(), jobs.size());
+        if (!added) {
+            if (overwrite) jobs[at->second].entry = i;
+            continue;
+        }
+        if (!overwrite && fs::symlink_status(target, ec).type() != fs::file_type::not_found) continue;
+        jobs.push_back({i, target});
+    }
+
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex failureMutex;
+    size_t failedEntry = entries.size();
+    UnzipResult failure = UnzipResult::Ok;
+    const auto fail = [&](size_t entry, UnzipResult result) {
+        std::lock_guard lock(failureMutex);
+        if (entry < failedEntry) failedEntry = entry, failure = result;
+        failed = true;
+    };
+    const auto work = [&] {
+        UnzHandle zip = open();
+        if (!zip) return fail(0, UnzipResult::Corrupt);
+        std::vector<char> buffer(64 * 1024);
+        for (size_t k = next++; k < jobs.size() && !failed; k = next++) {
+            const PlannedEntry& entry = entries[jobs[k].entry];
+            UnzipResult written = UnzipResult::Corrupt;
+            if (unzGoToFilePos64(zip.get(), &entry.position) == UNZ_OK)
+                written = writeEntry(zip.get(), entry, jobs[k].target, buffer);
+            if (written != UnzipResult::Ok) {
+                std::error_code removeError;
+                if (written == UnzipResult::Corrupt) fs::remove(jobs[k].target, removeError);
+                fail(jobs[k].entry, written);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(work);
+    work();
+    for (auto& t : helpers) t.join();
+    return failure;
+}
+
+UnzipResult unpack(unzFile zip, const HandleMaker& open, const fs::path& folder, bool overwrite,
+                   const UnzipLimits& limits) {
+    std::vector<PlannedEntry> entries;
+    if (const UnzipResult checked = plan(zip, limits, entries); checked != UnzipResult::Ok) return checked;
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) return UnzipResult::WriteFailed;
+
+    size_t files = 0;
+    uint64_t bytes = 0;
+    for (const PlannedEntry& e : entries) {
+        if (!e.isFolder) ++files, bytes += e.size;
+    }
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned workers = static_cast<unsigned>(std::min<size_t>({kMaxWorkers, cores, files / 4}));
+    if (files < kParallelMinFiles || bytes < kParallelMinBytes || workers < 2)
+        return unpackInOrder(zip, entries, folder, overwrite);
+    return unpackInParallel(open, entries, folder, overwrite, workers);
+}
+
 }  // namespace
 
 UnzipResult unzipFileTo(const fs::path& zip, const fs::path& folder, bool overwrite,
@@ -239,26 +340,35 @@ UnzipResult unzipFileTo(const fs::path& zip, const fs::path& folder, bool overwr
     std::error_code ec;
     if (!fs::is_regular_file(zip, ec) || Fd(::open(zip.c_str(), O_RDONLY | O_CLOEXEC)).get() < 0)
         return UnzipResult::CannotOpen;
-    UnzHandle handle(unzOpen64(zip.c_str()));
+    const HandleMaker open = [&zip] { return UnzHandle(unzOpen64(zip.c_str())); };
+    UnzHandle handle = open();
     if (!handle) return UnzipResult::Corrupt;
-    return unpack(handle.get(), folder, overwrite, limits);
+    return unpack(handle.get(), open, folder, overwrite, limits);
 }
 
 UnzipResult unzipBufferTo(std::string_view zipBytes, const fs::path& folder, bool overwrite,
                           const UnzipLimits& limits) {
-    MemoryStream stream{zipBytes.data(), zipBytes.size(), 0};
-    zlib_filefunc64_def funcs{};
-    funcs.zopen64_file = memOpen;
-    funcs.zread_file = memRead;
-    funcs.zwrite_file = memWrite;
-    funcs.ztell64_file = memTell;
-    funcs.zseek64_file = memSeek;
-    funcs.zclose_file = memClose;
-    funcs.zerror_file = memError;
-    funcs.opaque = &stream;
-    UnzHandle handle(unzOpen2_64("", &funcs));
+    // Each handle reads through a stream of its own over the same bytes; the list keeps the streams
+    // alive until the handles are closed.
+    std::mutex streamsMutex;
+    std::vector<std::unique_ptr<MemoryStream>> streams;
+    const HandleMaker open = [&] {
+        std::lock_guard lock(streamsMutex);
+        streams.push_back(std::make_unique<MemoryStream>(MemoryStream{zipBytes.data(), zipBytes.size(), 0}));
+        zlib_filefunc64_def funcs{};
+        funcs.zopen64_file = memOpen;
+        funcs.zread_file = memRead;
+        funcs.zwrite_file = memWrite;
+        funcs.ztell64_file = memTell;
+        funcs.zseek64_file = memSeek;
+        funcs.zclose_file = memClose;
+        funcs.zerror_file = memError;
+        funcs.opaque = streams.back().get();
+        return UnzHandle(unzOpen2_64("", &funcs));
+    };
+    UnzHandle handle = open();
     if (!handle) return UnzipResult::Corrupt;
-    return unpack(handle.get(), folder, overwrite, limits);
+    return unpack(handle.get(), open, folder, overwrite, limits);
 }
 
 bool zipFiles(const fs::path& zipPath, const std::vector<std::pair<std::string, std::string>>& files) {

@@ -189,6 +189,58 @@ TEST_P(ZipTest, BadChecksumStopsAndRemovesTheDamagedFile) {
     EXPECT_FALSE(fs::exists(folder_ / "second.txt"));
 }
 
+// A book-sized archive: forty chapters of distinct text in a few folders, large enough to be unpacked
+// on several threads. The name "v0/c0.xml" comes twice, the second time with other text.
+std::vector<Entry> bookSizedEntries(int method = Z_DEFLATED) {
+    std::vector<Entry> entries;
+    std::mt19937 random(7);
+    for (int k = 0; k < 40; ++k) {
+        std::string text;
+        for (int i = 0; i < 6000; ++i) text.push_back(static_cast<char>('a' + random() % 26));
+        entries.push_back({"v" + std::to_string(k % 3) + "/c" + std::to_string(k) + ".xml", text, 0, method});
+    }
+    entries.push_back({"v0/c0.xml", "the later copy", 0, method});
+    return entries;
+}
+
+TEST_P(ZipTest, ABookSizedArchiveUnpacksWholeAndEachPathOnce) {
+    const auto entries = bookSizedEntries();
+    ASSERT_TRUE(writeZip(archive_, entries));
+    for (bool overwrite : {true, false}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+        fs::remove_all(folder_);
+        ASSERT_EQ(unzip(overwrite), UnzipResult::Ok);
+        std::set<std::string> expected;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            expected.insert(fs::path(entries[k].name).parent_path().string());
+            expected.insert(entries[k].name);
+            if (k > 0 && k + 1 < entries.size())
+                EXPECT_EQ(readAll(folder_ / entries[k].name), entries[k].data) << entries[k].name;
+        }
+        EXPECT_EQ(tree(folder_), expected);
+        // In order the later copy overwrites the first; without overwrite the first is kept.
+        EXPECT_EQ(readAll(folder_ / "v0/c0.xml"), overwrite ? "the later copy" : entries[0].data);
+    }
+}
+
+TEST_P(ZipTest, ABookSizedArchiveWithOneDamagedEntryIsCorruptAndDropsThatFile) {
+    auto entries = bookSizedEntries(0);
+    entries.pop_back();
+    ASSERT_TRUE(writeZip(archive_, entries));
+    std::string bytes = readAll(archive_);
+    const size_t at = bytes.find(entries[20].data);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 100] ^= 1;
+    writeAll(archive_, bytes);
+
+    EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+    EXPECT_FALSE(fs::exists(folder_ / entries[20].name));
+    // Whatever else was written before the others stopped is whole.
+    for (const Entry& e : entries) {
+        if (fs::exists(folder_ / e.name)) EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+    }
+}
+
 TEST_P(ZipTest, UnwritableTargetIsWriteFailed) {
     ASSERT_TRUE(writeZip(archive_, {{"a", "file"}, {"a/b", "needs a to be a folder"}}));
     EXPECT_EQ(unzip(), UnzipResult::WriteFailed);
