@@ -76,19 +76,20 @@ std::vector<std::string> headlessArgs(const BenchHome& home, const char* script)
             (home.path() / "shots").string()};
 }
 
-void BM_HeadlessStartToTabShell(benchmark::State& state) {
+void startHeadless(benchmark::State& state, const char* script) {
     BenchHome home;
-    const auto args = headlessArgs(home, "start.script");
+    const auto args = headlessArgs(home, script);
     if (run(args) != 0) state.SkipWithError("the start did not reach the tab shell");
     for (auto _ : state) benchmark::DoNotOptimize(run(args));
+}
+
+void BM_HeadlessStartToTabShell(benchmark::State& state) {
+    startHeadless(state, "start.script");
 }
 BENCHMARK(BM_HeadlessStartToTabShell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HeadlessStartToFirstFrameShot(benchmark::State& state) {
-    BenchHome home;
-    const auto args = headlessArgs(home, "frame.script");
-    if (run(args) != 0) state.SkipWithError("the start did not reach the tab shell");
-    for (auto _ : state) benchmark::DoNotOptimize(run(args));
+    startHeadless(state, "frame.script");
 }
 BENCHMARK(BM_HeadlessStartToFirstFrameShot)->Unit(benchmark::kMillisecond)->UseRealTime();
 

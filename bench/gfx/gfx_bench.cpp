@@ -1,33 +1,19 @@
 // Drawing a reading page and measuring chapter text one character at a time, with the real fonts.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "bench/Prose.h"
 #include "gfx/Canvas.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/Surface.h"
 #include "gfx/TextMeasurerScope.h"
-#include "gfx/Unicode.h"
 
 namespace {
 
-// Chinese text: Tang poems from fortunes-zh when installed, else a built-in passage; only CJK
-// characters are kept, repeated to the length asked for.
+// The corpus's ideographs, repeated to the length asked for.
 std::u16string chineseText(size_t length) {
-    std::string raw;
-    if (std::ifstream in("/usr/share/games/fortunes/tang300.u8"); in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        raw = ss.str();
-    }
-    if (raw.empty())
-        raw =
-            "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。";
-    std::u16string all = gfx::unicode::utf16(raw), kept;
-    for (char16_t u : all)
-        if (gfx::unicode::isCJK(u)) kept += u;
+    const std::u16string& kept = folia::bench::chineseIdeographs();
     std::u16string out;
     while (out.size() < length) out += kept.substr(0, length - out.size());
     return out;

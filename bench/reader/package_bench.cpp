@@ -28,7 +28,7 @@ folia::test::ZipEntries longChapters() {
     for (auto& [name, body] : entries) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 && name != "chapterinfo.xml" &&
             name != "bookcover.xml") {
-            const std::string text = codec::utf8(folia::bench::chineseProse(5000, 5000 * chapter++));
+            const std::string text = gfx::unicode::utf8(folia::bench::chineseProse(5000, 5000 * chapter++));
             body = folia::test::chapterXml(name.substr(0, name.size() - 4), text, "", "");
         }
     }

@@ -208,27 +208,34 @@ UnzipResult writeEntry(unzFile zip, const PlannedEntry& entry, const fs::path& t
     return result;
 }
 
+// A folder entry's folder, or the folder a file goes in; `madeFolder` is the last one known to exist,
+// so that each is made once.
+bool makeFolders(const PlannedEntry& entry, const fs::path& target, fs::path& madeFolder) {
+    std::error_code ec;
+    if (entry.isFolder) {
+        fs::create_directories(target, ec);
+        return !ec && fs::is_directory(target, ec);
+    }
+    if (target.parent_path() == madeFolder) return true;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return false;
+    madeFolder = target.parent_path();
+    return true;
+}
+
 // Entries written one after the other, in archive order, through the handle that planned them.
 UnzipResult unpackInOrder(unzFile zip, const std::vector<PlannedEntry>& entries, const fs::path& folder,
                           bool overwrite) {
     std::error_code ec;
     std::vector<char> buffer(64 * 1024);
-    fs::path madeFolder = folder;  // the last folder known to exist, so that each is made once
+    fs::path madeFolder = folder;
     size_t index = 0;
     for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK && index < entries.size();
          rc = unzGoToNextFile(zip), ++index) {
         const PlannedEntry& entry = entries[index];
         const fs::path target = folder / entry.relative;
-        if (entry.isFolder) {
-            fs::create_directories(target, ec);
-            if (ec || !fs::is_directory(target, ec)) return UnzipResult::WriteFailed;
-            continue;
-        }
-        if (target.parent_path() != madeFolder) {
-            fs::create_directories(target.parent_path(), ec);
-            if (ec) return UnzipResult::WriteFailed;
-            madeFolder = target.parent_path();
-        }
+        if (!makeFolders(entry, target, madeFolder)) return UnzipResult::WriteFailed;
+        if (entry.isFolder) continue;
         if (!overwrite && fs::symlink_status(target, ec).type() != fs::file_type::not_found) continue;
         const UnzipResult written = writeEntry(zip, entry, target, buffer);
         if (written != UnzipResult::Ok) {
@@ -260,16 +267,8 @@ UnzipResult unpackInParallel(const HandleMaker& open, const std::vector<PlannedE
     fs::path madeFolder = folder;
     for (size_t i = 0; i < entries.size(); ++i) {
         const fs::path target = folder / entries[i].relative;
-        if (entries[i].isFolder) {
-            fs::create_directories(target, ec);
-            if (ec || !fs::is_directory(target, ec)) return UnzipResult::WriteFailed;
-            continue;
-        }
-        if (target.parent_path() != madeFolder) {
-            fs::create_directories(target.parent_path(), ec);
-            if (ec) return UnzipResult::WriteFailed;
-            madeFolder = target.parent_path();
-        }
+        if (!makeFolders(entries[i], target, madeFolder)) return UnzipResult::WriteFailed;
+        if (entries[i].isFolder) continue;
         const auto [at, added] = jobOfPath.try_emplace(target.string(), jobs.size());
         if (!added) {
             if (overwrite) jobs[at->second].entry = i;
