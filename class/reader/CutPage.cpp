@@ -1,6 +1,7 @@
 #include "reader/CutPage.h"
 
 #include <climits>
+#include <cmath>
 
 #include "codec/Utf8.h"
 #include "foundation/Defaults.h"
@@ -101,7 +102,8 @@ std::shared_ptr<TurnLabelLineArray> CutPage::cutLines(std::u16string_view text, 
         bool pairTail = false;
         double w;
         if (!gfx::unicode::isHighSurrogate(unit) && !gfx::unicode::isLowSurrogate(unit)) [[likely]] {
-            if (!widths.cached(unit, w)) {
+            w = widths.cached(unit);
+            if (std::isnan(w)) [[unlikely]] {
                 if (!measuredRest) {
                     measurer.measureMissing(text.substr(i), widths);
                     measuredRest = true;

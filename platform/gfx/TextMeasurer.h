@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -25,16 +26,15 @@ public:
     public:
         // The width of a character (not a newline); measured and kept when missing.
         double width(char32_t character) {
-            double w;
-            return cached(character, w) ? w : measureMissing(character);
+            const double w = cached(character);
+            return std::isnan(w) ? measureMissing(character) : w;
         }
-        // The kept width of a character below U+10000, false when the table has none.
-        bool cached(char32_t character, double& w) const {
-            if (character >= 0x10000) return false;
+        // The kept width of a character below U+10000, NaN when the table has none. A value rather than
+        // an out parameter, so that a loop summing widths keeps its sum in a register.
+        double cached(char32_t character) const {
+            if (character >= 0x10000) return std::numeric_limits<double>::quiet_NaN();
             const double* page = pages_[character >> 8].get();
-            if (page == nullptr) return false;
-            w = page[character & 0xFF];
-            return !std::isnan(w);
+            return page != nullptr ? page[character & 0xFF] : std::numeric_limits<double>::quiet_NaN();
         }
         bool has(char32_t character) const;
         const Font& font() const { return font_; }
