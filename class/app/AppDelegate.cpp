@@ -34,7 +34,7 @@ fnd::Defaults& defaults() {
 }
 
 bool tallScreen() {
-    return ui::Screen::main().currentModeSize().height == 1136;
+    return ui::Screen::main().isTall();
 }
 
 double screenHeight() {

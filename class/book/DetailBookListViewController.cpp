@@ -56,12 +56,7 @@ void DetailBookListViewController::viewDidLoad() {
                                                 gfx::Color::whiteColor(), gfx::TextAlignment::Center));
     view()->setBackgroundColor(gfx::Color::rgb255(244, 244, 244));
     const bool tall = ui::Screen::main().isTall();
-    mytabView_ = ui::make<ui::TableView>(gfx::Rect(0, 0, 320, tall ? 503 : 415), ui::TableViewStyle::Plain);
-    mytabView_->setBackgroundColor(gfx::Color::clear());
-    mytabView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    std::weak_ptr<DetailBookListViewController> weak = sharedAs<DetailBookListViewController>();
-    mytabView_->setDataSource(weak);
-    mytabView_->setDelegate(weak);
+    mytabView_ = makePlainList({0, 0, 320, tall ? 503.0 : 415.0});
     creatNav();
     service_ = std::make_shared<DetailBookListService>();
     service_->setDelegate(weakAs<ServiceDelegate>());

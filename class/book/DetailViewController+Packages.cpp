@@ -208,13 +208,9 @@ void DetailViewController::creatBookBagView() {
     top->addSubview(cover::label({0, 26, 300, 16}, "点击下列书包可进行删除", gfx::Font::systemFont(15),
                                  gfx::Color::blackColor(), gfx::TextAlignment::Center));
     card->addSubview(top);
-    bagListTabView_ = ui::make<ui::TableView>(gfx::Rect(5, 62, 300, 236), ui::TableViewStyle::Plain);
     std::weak_ptr<DetailViewController> weak = sharedAs<DetailViewController>();
-    bagListTabView_->setDataSource(weak);
-    bagListTabView_->setDelegate(weak);
+    bagListTabView_ = makePlainList({5, 62, 300, 236});
     bagListTabView_->setTag(kPanelTableTag);
-    bagListTabView_->setBackgroundColor(gfx::Color::clear());
-    bagListTabView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     card->addSubview(bagListTabView_);
     auto back = cover::customButton({5, 308, 300, 40});
     back->setTitleForState("返回封面", ui::ControlState::Normal);

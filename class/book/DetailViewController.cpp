@@ -105,13 +105,7 @@ void DetailViewController::viewDidLoad() {
     chapterIdIndex_ = 0;
     whichBtnClick_ = 0;
 
-    myTabView_ = ui::make<ui::TableView>(gfx::Rect(0, 0, 320, tall() ? 455 : 365), ui::TableViewStyle::Plain);
-    std::weak_ptr<DetailViewController> weak = sharedAs<DetailViewController>();
-    myTabView_->setDataSource(weak);
-    myTabView_->setDelegate(weak);
-    myTabView_->setBackgroundColor(gfx::Color::clear());
-    myTabView_->setShowsVerticalScrollIndicator(true);
-    myTabView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    myTabView_ = makePlainList({0, 0, 320, tall() ? 455.0 : 365.0});
     myTabView_->setTag(kMainTableTag);
     view()->addSubview(myTabView_);
 

@@ -42,12 +42,7 @@ void OnlyTheAuthorViewController::viewDidLoad() {
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
     setNav1count(0);
     std::weak_ptr<OnlyTheAuthorViewController> weak = sharedAs<OnlyTheAuthorViewController>();
-    const bool tall = ui::Screen::main().currentModeSize().height == 1136;
-    myTabView_ = ui::make<ui::TableView>(gfx::Rect(0, 0, 320, tall ? 572 : 485), ui::TableViewStyle::Plain);
-    myTabView_->setDataSource(weak);
-    myTabView_->setDelegate(weak);
-    myTabView_->setBackgroundColor(gfx::Color::clear());
-    myTabView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    myTabView_ = makePlainList({0, 0, 320, tall() ? 572.0 : 485.0});
 
     auto back = Utils::BackBtn();
     back->addTarget(weak.lock(), &OnlyTheAuthorViewController::backActionff, ui::ControlEvents::TouchUpInside);

@@ -67,13 +67,8 @@ void HomeViewController::viewDidLoad() {
     view()->addSubview(imageView({0, 0, 320, 568}, "homeBg.png"));
     view()->addSubview(imageView({122, 10, 76, 76}, "top_log.png"));
 
-    const double height = ui::Screen::main().currentModeSize().height == 1136 ? 509 : 421;
-    table_ = ui::make<ui::TableView>(gfx::Rect(0, -5, 320, height), ui::TableViewStyle::Plain);
-    table_->setBackgroundColor(gfx::Color::clear());
-    table_->setShowsVerticalScrollIndicator(true);
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table_->setDataSource(weak);
-    table_->setDelegate(weak);
+    const double height = tall() ? 509 : 421;
+    table_ = makePlainList({0, -5, 320, height});
 
     service_ = std::make_shared<HomeService>();
     service_->setDelegate(weak);

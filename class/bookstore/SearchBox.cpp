@@ -78,7 +78,7 @@ std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(
 }
 
 double historyHeightWithKeyboard(double keyboardHeight) {
-    const double base = ui::Screen::main().currentModeSize().height == 1136 ? 463 : 375;
+    const double base = ui::Screen::main().isTall() ? 463 : 375;
     return base - keyboardHeight - 10;
 }
 

@@ -84,22 +84,13 @@ void SearchResultViewController::viewDidLoad() {
     view()->addSubview(box_.bar);
     whichShow_ = 1;
 
-    historyAndAssociateTab_ =
-        ui::make<ui::TableView>(gfx::Rect(0, 47, 320, tall() ? 323 : 235), ui::TableViewStyle::Plain);
+    historyAndAssociateTab_ = makePlainList({0, 47, 320, tall() ? 323.0 : 235.0});
     historyAndAssociateTab_->setBackgroundColor(gfx::Color::whiteColor());
-    historyAndAssociateTab_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     historyAndAssociateTab_->setTag(kHistoryListTag);
     historyAndAssociateTab_->setHidden(true);
-    historyAndAssociateTab_->setDataSource(weak);
-    historyAndAssociateTab_->setDelegate(weak);
     view()->addSubview(historyAndAssociateTab_);
-    searchResultTab_ =
-        ui::make<ui::TableView>(gfx::Rect(0, 92, 320, tall() ? 493 : 405), ui::TableViewStyle::Plain);
-    searchResultTab_->setBackgroundColor(gfx::Color::clear());
-    searchResultTab_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    searchResultTab_ = makePlainList({0, 92, 320, tall() ? 493.0 : 405.0});
     searchResultTab_->setTag(kResultListTag);
-    searchResultTab_->setDataSource(weak);
-    searchResultTab_->setDelegate(weak);
     view()->addSubview(searchResultTab_);
 
     service_ = std::make_shared<SearchService>();

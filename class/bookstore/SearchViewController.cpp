@@ -62,22 +62,13 @@ void SearchViewController::viewDidLoad() {
     view()->addSubview(box_.bar);
     whichShow_ = 1;
 
-    hotBookTab_ =
-        ui::make<ui::TableView>(gfx::Rect(0, 50, 320, tall() ? 453 : 365), ui::TableViewStyle::Plain);
-    hotBookTab_->setBackgroundColor(gfx::Color::clear());
-    hotBookTab_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    hotBookTab_ = makePlainList({0, 50, 320, tall() ? 453.0 : 365.0});
     hotBookTab_->setTag(kHotListTag);
-    hotBookTab_->setDataSource(weak);
-    hotBookTab_->setDelegate(weak);
     view()->addSubview(hotBookTab_);
-    historyAndAssociateTab_ =
-        ui::make<ui::TableView>(gfx::Rect(0, 50, 320, tall() ? 208 : 120), ui::TableViewStyle::Plain);
+    historyAndAssociateTab_ = makePlainList({0, 50, 320, tall() ? 208.0 : 120.0});
     historyAndAssociateTab_->setBackgroundColor(gfx::Color::whiteColor());
-    historyAndAssociateTab_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     historyAndAssociateTab_->setTag(kHistoryListTag);
     historyAndAssociateTab_->setHidden(true);
-    historyAndAssociateTab_->setDataSource(weak);
-    historyAndAssociateTab_->setDelegate(weak);
     view()->addSubview(historyAndAssociateTab_);
 
     service_ = std::make_shared<SearchService>();

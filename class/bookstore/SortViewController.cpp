@@ -99,13 +99,7 @@ void SortViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     std::weak_ptr<SortViewController> weak = sharedAs<SortViewController>();
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
-    mytableview_ =
-        ui::make<ui::TableView>(gfx::Rect(0, 40, 320, tall() ? 486 : 398), ui::TableViewStyle::Plain);
-    mytableview_->setBackgroundColor(gfx::Color::clear());
-    mytableview_->setShowsVerticalScrollIndicator(true);
-    mytableview_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    mytableview_->setDataSource(weak);
-    mytableview_->setDelegate(weak);
+    mytableview_ = makePlainList({0, 40, 320, tall() ? 486.0 : 398.0});
 
     creatData();
     creatNavItem();

@@ -31,7 +31,7 @@ void SourceViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     isFirst_ = true;
     setTitle(authorName_);
-    const bool tall = ui::Screen::main().currentModeSize().height == 1136;
+    const bool tall = ui::Screen::main().isTall();
     webView_ = ui::make<ui::WebView>(gfx::Rect(0, 0, 320, tall ? 503 : 425));
     webView_->setUserInteractionEnabled(true);
     webView_->setBackgroundColor(gfx::Color::clear());

@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "util/CLMphud.h"
 #include "util/Utils.h"
 
@@ -191,6 +192,15 @@ bool BaseViewControllerViewController::shouldAutorotateToInterfaceOrientation(
 }
 
 bool BaseViewControllerViewController::tall() { return ui::Screen::main().isTall(); }
+
+std::shared_ptr<ui::TableView> BaseViewControllerViewController::makePlainList(const gfx::Rect& frame) {
+    auto list = ui::make<ui::TableView>(frame, ui::TableViewStyle::Plain);
+    list->setBackgroundColor(gfx::Color::clear());
+    list->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    list->setDataSource(weakAs<ui::TableViewDataSource>());
+    list->setDelegate(weakAs<ui::TableViewDelegate>());
+    return list;
+}
 
 void BaseViewControllerViewController::setTabBarHiddenAnimated(bool hidden, bool animated) {
     if (auto shell = SingletonState::sharedStateInstance().rootTabBarController())

@@ -13,6 +13,9 @@
 #include "ui/ViewController.h"
 
 class AppServices;
+namespace ui {
+class TableView;
+}
 
 class BaseViewControllerViewController : public ui::ViewController {
 public:
@@ -20,6 +23,10 @@ public:
     static bool tall();
     // Hides or shows the tab shell's strip; nothing happens before the shell exists.
     static void setTabBarHiddenAnimated(bool hidden, bool animated);
+
+    // A plain list with no separators on a clear background, whose rows and taps this screen gives and
+    // answers: the screen, which implements both, is its data source and delegate.
+    std::shared_ptr<ui::TableView> makePlainList(const gfx::Rect& frame);
 
     // View tags every screen keeps free for these panels.
     static constexpr int kFireWheelTag = 124716;

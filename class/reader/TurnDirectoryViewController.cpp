@@ -83,12 +83,8 @@ void TurnDirectoryViewController::viewDidLoad() {
         root->addSubview(picture({0, 0, 320, h}, "readBg.png"));
     }
 
-    table_ = ui::make<ui::TableView>(gfx::Rect(0, 44, 320, h - 44));
+    table_ = makePlainList({0, 44, 320, h - 44});
     table_->setTag(kTableTag);
-    table_->setBackgroundColor(gfx::Color::clear());
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table_->setDataSource(weakAs<ui::TableViewDataSource>());
-    table_->setDelegate(weakAs<ui::TableViewDelegate>());
     root->addSubview(table_);
 
     std::weak_ptr<TurnDirectoryViewController> weak = sharedAs<TurnDirectoryViewController>();

@@ -8,8 +8,7 @@
 TurnPage::TurnPage(const gfx::Rect& frame) : ui::View(frame) {}
 
 double TurnPage::screenHeight() {
-    gfx::Size mode = ui::Screen::main().currentModeSize();
-    return mode.width == 640 && mode.height == 1136 ? 568 : 480;
+    return ui::Screen::main().bounds().height();
 }
 
 TurnPage::Zone TurnPage::zoneAt(gfx::Point p) const {

@@ -1,18 +1,6 @@
 #include "reader/UIThemeSwitch.h"
 
-#include "ui/GestureRecognizer.h"
-
-namespace {
-
-std::shared_ptr<ui::Label> caption(const gfx::Rect& frame, const std::string& text, double size) {
-    auto label = ui::make<ui::Label>(frame);
-    label->setText(text);
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setFont(gfx::Font::systemFont(size));
-    return label;
-}
-
-}  // namespace
+#include "reader/SlideSwitchParts.h"
 
 UIThemeSwitch::UIThemeSwitch(const gfx::Rect& frame, int theme)
     : ui::ImageView(gfx::Rect(frame.x(), frame.y(), 85, 29)), _currentTheme(theme) {}
@@ -26,18 +14,12 @@ void UIThemeSwitch::didMake() {
 void UIThemeSwitch::initViews() {
     _button = ui::make<ui::ImageView>(gfx::Rect(0, 0, 28, 24));
     _button->setImage(gfx::Image::named("switchBtn.png"));
-    _labelNight = caption({10, 3.75, 22.5, 22.5}, "夜间", 11);
-    _labelDay = caption({52.5, 3.75, 22.5, 22.5}, "白天", 11);
+    _labelNight = slideswitch::caption({10, 3.75, 22.5, 22.5}, "夜间", 11);
+    _labelDay = slideswitch::caption({52.5, 3.75, 22.5, 22.5}, "白天", 11);
     addSubview(_button);
     addSubview(_labelNight);
     addSubview(_labelDay);
-    auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    std::weak_ptr<UIThemeSwitch> weak = sharedAs<UIThemeSwitch>();
-    tap->addTarget(weak.lock(), [weak](ui::GestureRecognizer&) {
-        if (auto self = weak.lock()) self->handleSingleTap();
-    });
-    addGestureRecognizer(tap);
-    setUserInteractionEnabled(true);
+    slideswitch::flipOnTap(*this);
 }
 
 void UIThemeSwitch::setTheme(int theme) {

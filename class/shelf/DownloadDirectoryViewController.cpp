@@ -20,10 +20,6 @@
 
 namespace {
 
-bool tallScreen() {
-    return ui::Screen::main().isTall();
-}
-
 void count(const char* key) {
     PVService::sharedPVService()->setPV(key);
 }
@@ -101,13 +97,7 @@ void DownloadDirectoryViewController::viewDidLoad() {
 
     cells_.clear();
     view()->setBackgroundColor(gfx::Color::rgb255(244, 244, 244));
-    table_ =
-        ui::make<ui::TableView>(gfx::Rect(0, 5, 320, tallScreen() ? 518 : 430), ui::TableViewStyle::Plain);
-    table_->setDataSource(weak);
-    table_->setDelegate(weak);
-    table_->setBackgroundColor(gfx::Color::clear());
-    table_->setShowsVerticalScrollIndicator(true);
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table_ = makePlainList({0, 5, 320, tall() ? 518.0 : 430.0});
     creatCells();
     view()->addSubview(table_);
 
@@ -339,10 +329,10 @@ void DownloadDirectoryViewController::slidePanel(double top) {
 }
 
 void DownloadDirectoryViewController::showQuotaPanel() {
-    const double shown = tallScreen() ? 355 : 267;
+    const double shown = tall() ? 355 : 267;
     if (UIActionView_ && (UIActionView_->frame().y() == 267 || UIActionView_->frame().y() == 355)) return;
     std::weak_ptr<DownloadDirectoryViewController> weak = sharedAs<DownloadDirectoryViewController>();
-    auto panel = ui::make<ui::View>(gfx::Rect(0, tallScreen() ? 555 : 467, 320, 150));
+    auto panel = ui::make<ui::View>(gfx::Rect(0, tall() ? 555 : 467, 320, 150));
     panel->setBackgroundColor(gfx::Color::clear());
     auto background = ui::make<ui::ImageView>(gfx::Rect(0, 0, 320, 150));
     background->setImage(gfx::Image::named("bagAlertBg.png"));
@@ -368,7 +358,7 @@ void DownloadDirectoryViewController::sureAction() {
 void DownloadDirectoryViewController::cancelAction() {
     _clicked = false;
     count("param_tch_ios2_06");
-    if (UIActionView_) slidePanel(tallScreen() ? 555 : 467);
+    if (UIActionView_) slidePanel(tall() ? 555 : 467);
 }
 
 void DownloadDirectoryViewController::goToBag() {

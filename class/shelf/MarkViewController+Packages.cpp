@@ -313,14 +313,8 @@ void MarkViewController::openDir() {
     creatDirCellsBagId(_itemId, _bagID);
     if (!dirTable_) {
         // A plain table: its rows read taps and drags themselves. It ends at the screen's right edge.
-        dirTable_ =
-            ui::make<ui::TableView>(gfx::Rect(50, 70, 270, tall ? 498 : 410), ui::TableViewStyle::Plain);
-        dirTable_->setDataSource(weakAs<ui::TableViewDataSource>());
-        dirTable_->setDelegate(weakAs<ui::TableViewDelegate>());
+        dirTable_ = makePlainList({50, 70, 270, tall ? 498.0 : 410.0});
         dirTable_->setTag(kDirTableTag);
-        dirTable_->setBackgroundColor(gfx::Color::clear());
-        dirTable_->setShowsVerticalScrollIndicator(true);
-        dirTable_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     }
     DirView->addSubview(dirTable_);
     dirTable_->reloadData();

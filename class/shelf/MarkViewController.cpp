@@ -56,14 +56,9 @@ void MarkViewController::viewDidLoad() {
 
     view()->addSubview(makeImage({0, 0, 320, 568}, "mark_bg.png"));
     bool tall = ui::Screen::main().isTall();
-    table = ui::make<ui::TableView>(gfx::Rect(0, -156, 320, tall ? 658 : 570), ui::TableViewStyle::Plain);
+    table = makePlainList({0, -156, 320, tall ? 658.0 : 570.0});
     std::weak_ptr<MarkViewController> weak = sharedAs<MarkViewController>();
-    table->setDataSource(weak);
-    table->setDelegate(weak);
     table->setBackgroundView(nullptr);
-    table->setBackgroundColor(gfx::Color::clear());
-    table->setShowsVerticalScrollIndicator(true);
-    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setTableHeaderView(clearView({0, 0, 320, 200}));
     view()->addSubview(table);
 
