@@ -11,9 +11,8 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "book/CoverPageOpeners.h"
-#include "device/Device.h"
 #include "bookstore/ColorLabel.h"
+#include "device/Device.h"
 #include "device/Push.h"
 #include "foundation/Defaults.h"
 #include "foundation/Json.h"
@@ -92,8 +91,6 @@ std::string defaultHome() {
 // Launches the app the way the phone's application main does: the delegate class named, then launch.
 void launchApp() {
     auto& app = ui::Application::shared();
-    // The shelf and the reading screen open the cover page from here on.
-    installCoverPageOpeners();
     app.setDelegate(std::make_shared<AppDelegate>());
     app.launch();
 }

@@ -4,23 +4,24 @@
 #include "account/ReceivePhoneBindService.h"
 #include "account/ReceivePwdBackMsgService.h"
 #include "account/UserCenterViewController.h"
-#include "frame/BCTabBarController.h"
-#include "frame/UncaughtExceptionHandler.h"
 #include "book/DetailBookListViewController.h"
 #include "book/DetailViewController.h"
 #include "book/OnlyTheAuthorViewController.h"
-#include "bookstore/BookstoreHandoffs.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/SortViewController.h"
 #include "bookstore/SourceViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
-#include "shelf/DownloadQueue.h"
-#include "shelf/FileDownload2.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
+#include "frame/UncaughtExceptionHandler.h"
+#include "reader/BagItem.h"
 #include "service/GetUrlService.h"
 #include "service/SingletonState.h"
 #include "shelf/DownloadQueue.h"
+#include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
 #include "ui/Application.h"
@@ -212,42 +213,47 @@ void AppDelegate::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) {
 }
 
 void AppDelegate::installScreenHandoffs() {
-    BookstoreHandoffs::setCoverPageMaker([](const CoverPageEntry& entry) {
+    ScreenRegistry::install<screen::CoverPage>([](const screen::CoverPage& entry) {
         auto page = ui::make<DetailViewController>();
         page->setBookId(entry.bookId);
+        if (entry.isLocal) {
+            page->setIsLocal(true);
+            page->setBagItem(std::dynamic_pointer_cast<BagItem>(entry.bagItem));
+            page->setChapter(entry.chapter);
+            page->setBagname(entry.bagname);
+            return page;
+        }
+        if (entry.markUpdatesSeen) {
+            page->setIsLocal(false);
+            page->setCover_isRead(true);
+        }
         if (entry.bookName) page->setBookName(*entry.bookName);
         page->setFromeWhere(entry.fromeWhere);
         return page;
     });
-    BookstoreHandoffs::setAuthorWorksMaker([](const std::string& authorId) {
+    ScreenRegistry::install<screen::AuthorWorks>([](const screen::AuthorWorks& request) {
         auto page = ui::make<OnlyTheAuthorViewController>();
-        page->setTheAthorId(authorId);
+        page->setTheAthorId(request.authorId);
+        if (request.title) page->setTheTitle(*request.title);
         return page;
     });
-    BookstoreHandoffs::setBookListMaker([](const std::string& listId, const std::string& title) {
+    ScreenRegistry::install<screen::BookList>([](const screen::BookList& request) {
         auto page = ui::make<DetailBookListViewController>();
-        page->setListString(listId);
-        page->setTitle(title);
+        page->setListString(request.listId);
+        page->setTitle(request.title);
         return page;
     });
-    DetailViewController::setAuthorWorksMaker([](const std::string& authorId, const std::string& title) {
-        auto page = ui::make<OnlyTheAuthorViewController>();
-        page->setTheAthorId(authorId);
-        page->setTheTitle(title);
+    ScreenRegistry::install<screen::SourcePage>([](const screen::SourcePage& request) {
+        auto page = ui::make<SourceViewController>();
+        page->setBookId_(request.bookId);
+        page->setSourceId(request.sourceId);
+        page->setAuthorName(request.authorName);
         return page;
     });
-    DetailViewController::setSourcePageMaker(
-        [](const std::string& bookId, const std::string& sourceId, const std::string& authorName) {
-            auto page = ui::make<SourceViewController>();
-            page->setBookId_(bookId);
-            page->setSourceId(sourceId);
-            page->setAuthorName(authorName);
-            return page;
-        });
-    DetailViewController::setTagSearchMaker([](const std::string& keyWord, int buttonIndex) {
+    ScreenRegistry::install<screen::TagSearch>([](const screen::TagSearch& request) {
         auto page = ui::make<SearchResultViewController>();
-        page->setKeyWord(keyWord);
-        page->setTheButtonIndex(buttonIndex);
+        page->setKeyWord(request.keyWord);
+        page->setTheButtonIndex(request.buttonIndex);
         return page;
     });
 }

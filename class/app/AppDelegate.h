@@ -46,9 +46,7 @@ public:
     // AppServices
     const std::shared_ptr<ui::Window>& window() const override { return _window; }
     std::vector<std::shared_ptr<fnd::Object>>& queue() override { return queue_; }
-    const std::shared_ptr<BCTabBarController>& tabbarController() const override {
-        return tabbarController_;
-    }
+    const std::shared_ptr<BCTabBarController>& tabbarController() const override { return tabbarController_; }
     long long chose() const override { return chose_; }
     void setChose(long long c) override { chose_ = c; }
     void queuePackageDownload(const std::string& bookId, const std::string& bagId) override;
@@ -104,12 +102,13 @@ public:
 
     std::string className() const override { return "AppDelegate"; }
 
+    // Installs in the screen registry what each request of one screen for another opens.
+    static void installScreenHandoffs();
+
 private:
     void fadeSplash();
     void leadOrNot();
     void lead();
-    // The makers by which screens open screens of other subsystems.
-    static void installScreenHandoffs();
     void creatMain();
     void continueStartUp();
     void sendJoin();

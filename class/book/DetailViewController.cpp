@@ -2,10 +2,12 @@
 // hand-offs to other screens.
 #include "book/DetailViewController.h"
 
-#include "frame/AppServices.h"
-#include "frame/BCTabBarController.h"
 #include "book/CoverViews.h"
 #include "foundation/Defaults.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "reader/TurnPageViewController.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
@@ -22,21 +24,6 @@
 
 namespace {
 
-struct Makers {
-    std::function<std::shared_ptr<ui::ViewController>(const std::string&, const std::string&)> authorWorks;
-    std::function<std::shared_ptr<ui::ViewController>(const std::string&, const std::string&,
-                                                      const std::string&)>
-        sourcePage;
-    DetailViewController::Maker0 commentList;
-    DetailViewController::Maker0 commentEditor;
-    std::function<std::shared_ptr<ui::ViewController>(const std::string&, int)> tagSearch;
-};
-
-Makers& makers() {
-    static Makers all;
-    return all;
-}
-
 void count(const std::string& key) {
     PVService::sharedPVService()->setPV(key);
 }
@@ -50,32 +37,17 @@ struct Guide {
 
 const Guide kGuides[3] = {
     {"JJ_mark", "1000", {"cover_jj_ip5.png", "cover_jj_ip4.png"}, {"cover_sd_ip5.png", "cover_sd_ip4.png"}},
-    {"ML_mark", "2000", {"cover_ml_ip5.png", "cover_ml_ip4.png"}, {"cover_ml_his_ip5.png", "cover_ml_his_ip4.png"}},
-    {"XZ_mark", "3000", {"cover_xz_ip5.png", "cover_xz_ip4.png"}, {"cover_xz_his_ip5.png", "cover_xz_his_ip4.png"}},
+    {"ML_mark",
+     "2000",
+     {"cover_ml_ip5.png", "cover_ml_ip4.png"},
+     {"cover_ml_his_ip5.png", "cover_ml_his_ip4.png"}},
+    {"XZ_mark",
+     "3000",
+     {"cover_xz_ip5.png", "cover_xz_ip4.png"},
+     {"cover_xz_his_ip5.png", "cover_xz_his_ip4.png"}},
 };
 
 }  // namespace
-
-void DetailViewController::setAuthorWorksMaker(
-    std::function<std::shared_ptr<ui::ViewController>(const std::string&, const std::string&)> maker) {
-    makers().authorWorks = std::move(maker);
-}
-void DetailViewController::setSourcePageMaker(
-    std::function<std::shared_ptr<ui::ViewController>(const std::string&, const std::string&,
-                                                      const std::string&)>
-        maker) {
-    makers().sourcePage = std::move(maker);
-}
-void DetailViewController::setCommentListMaker(Maker0 maker) {
-    makers().commentList = std::move(maker);
-}
-void DetailViewController::setCommentEditorMaker(Maker0 maker) {
-    makers().commentEditor = std::move(maker);
-}
-void DetailViewController::setTagSearchMaker(
-    std::function<std::shared_ptr<ui::ViewController>(const std::string&, int)> maker) {
-    makers().tagSearch = std::move(maker);
-}
 
 DetailViewController::DetailViewController() = default;
 DetailViewController::~DetailViewController() = default;
@@ -229,7 +201,8 @@ void DetailViewController::writeSomeThing() {
 
 std::shared_ptr<ui::Button> DetailViewController::writeComment(const gfx::Rect& frame) {
     auto button = cover::customButton(frame);
-    button->setBackgroundImageForState(cover::stretched("cover_writeComment.png", 20, 20), ui::ControlState::Normal);
+    button->setBackgroundImageForState(cover::stretched("cover_writeComment.png", 20, 20),
+                                       ui::ControlState::Normal);
     cover::onTouchUp(button, weakAs<DetailViewController>(),
                      [](DetailViewController& self, ui::Control&) { self.gotoWriteComment(); });
     button->addSubview(cover::imageView({22.5, 5, 20, 20}, "cover_2.png"));
@@ -254,12 +227,13 @@ void DetailViewController::creatSection1HeadView() {
         button->setTitleForState(titles[i], ui::ControlState::Normal);
         button->titleLabel()->setFont(gfx::Font::systemFont(15));
         button->setTitleColorForState(gfx::Color::rgb255(56, 56, 56), ui::ControlState::Normal);
-        cover::onTouchUp(button, weakAs<DetailViewController>(), [i](DetailViewController& self, ui::Control&) {
-            if (i == 0) self.introduction();
-            if (i == 1) self.goCatalog();
-            if (i == 2) self.toDownLoad();
-            if (i == 3) self.moreShuDan();
-        });
+        cover::onTouchUp(button, weakAs<DetailViewController>(),
+                         [i](DetailViewController& self, ui::Control&) {
+                             if (i == 0) self.introduction();
+                             if (i == 1) self.goCatalog();
+                             if (i == 2) self.toDownLoad();
+                             if (i == 3) self.moreShuDan();
+                         });
         section1HeadView_->addSubview(button);
     }
 }
@@ -299,35 +273,35 @@ void DetailViewController::serviceFinished(int handle) {
     hideFireWheel();
     hideIndicView();
     switch (handle) {
-    case DetailService::kHandle:
-        creatTableHeaderViewAndFootView();
-        myTabView_->reloadData();
-        writeSomeThing_button_->setHidden(false);
-        showGuide(0, handle);
-        break;
-    case SubscribeService::kHandle:
-        if (aubser_->which() == SubscribeService::kSeen)
-            service_->getDataWhere(BookId_, fromeWhere_);
-        else
-            followReply();
-        break;
-    case CollectionService::kHandle:
-        collectReply();
-        break;
-    case DirectoryService::kHandle:
-        catalogueReply(false);
-        break;
-    case ToVidService::kHandle:
-        catalogueReply(true);
-        break;
-    case BookListService::kHandle:
-        bookListReply();
-        break;
-    case DownLoadDirectoryService::kHandle:
-        packageListReply();
-        break;
-    default:
-        break;
+        case DetailService::kHandle:
+            creatTableHeaderViewAndFootView();
+            myTabView_->reloadData();
+            writeSomeThing_button_->setHidden(false);
+            showGuide(0, handle);
+            break;
+        case SubscribeService::kHandle:
+            if (aubser_->which() == SubscribeService::kSeen)
+                service_->getDataWhere(BookId_, fromeWhere_);
+            else
+                followReply();
+            break;
+        case CollectionService::kHandle:
+            collectReply();
+            break;
+        case DirectoryService::kHandle:
+            catalogueReply(false);
+            break;
+        case ToVidService::kHandle:
+            catalogueReply(true);
+            break;
+        case BookListService::kHandle:
+            bookListReply();
+            break;
+        case DownLoadDirectoryService::kHandle:
+            packageListReply();
+            break;
+        default:
+            break;
     }
 }
 
@@ -338,10 +312,11 @@ void DetailViewController::showGuide(int which, int handle) {
     auto application = app();
     if (!application || !application->window()) return;
     if (which > 0 && myTabView_) myTabView_->setContentSize({0, 0});
-    const char* crumb = handle == DetailService::kHandle     ? "DetailViewController--serviceFinished-EdetailService"
-                        : handle == DirectoryService::kHandle ? "DetailViewController--serviceFinished-EHomeService"
-                        : handle == ToVidService::kHandle     ? "DetailViewController--serviceFinished-EddService"
-                                                              : "DetailViewController--serviceFinished-EdownLoadService";
+    const char* crumb =
+        handle == DetailService::kHandle      ? "DetailViewController--serviceFinished-EdetailService"
+        : handle == DirectoryService::kHandle ? "DetailViewController--serviceFinished-EHomeService"
+        : handle == ToVidService::kHandle     ? "DetailViewController--serviceFinished-EddService"
+                                              : "DetailViewController--serviceFinished-EdownLoadService";
     data store;
     const bool history = !store.getAllBookMarkOfBookidFromFunc(BookId_, crumb).empty();
     const gfx::Rect frame{0, 0, 320, tall() ? 568.0 : 480.0};
@@ -357,7 +332,8 @@ void DetailViewController::showGuide(int which, int handle) {
 
 void DetailViewController::removeGuide(int which) {
     if (auto application = app(); application && application->window())
-        if (auto picture = application->window()->viewWithTag(kGuideTags[which])) picture->removeFromSuperview();
+        if (auto picture = application->window()->viewWithTag(kGuideTags[which]))
+            picture->removeFromSuperview();
     fnd::Defaults::standard().setString(kGuides[which].key, kGuides[which].dismissed);
 }
 
@@ -369,11 +345,13 @@ int DetailViewController::numberOfSectionsInTableView(ui::TableView& tableView) 
 }
 
 std::optional<double> DetailViewController::heightForHeaderInSection(ui::TableView& tableView, int) {
-    if (tableView.tag() == kMainTableTag) return section1HeadView_ ? section1HeadView_->frame().height() : 0.0;
+    if (tableView.tag() == kMainTableTag)
+        return section1HeadView_ ? section1HeadView_->frame().height() : 0.0;
     return 25.0;
 }
 
-std::shared_ptr<ui::View> DetailViewController::viewForHeaderInSection(ui::TableView& tableView, int section) {
+std::shared_ptr<ui::View> DetailViewController::viewForHeaderInSection(ui::TableView& tableView,
+                                                                       int section) {
     if (tableView.tag() == kMainTableTag) return section1HeadView_;
     auto header = cover::imageView({5, 0, 300, 20}, "navaHead_.png");
     const std::string name =
@@ -390,20 +368,21 @@ int DetailViewController::numberOfRowsInSection(ui::TableView& tableView, int se
                    : 0;
     int rows = 0;
     switch (whichBtnClick_) {
-    case 0:
-        rows = static_cast<int>(jianjieCellArr_.size());
-        break;
-    case 1:
-        rows = muluMark_ == 1 ? static_cast<int>(muluArr1_.size()) : static_cast<int>(muluArr2_.size()) + 1;
-        break;
-    case 2:
-        rows = static_cast<int>((buffer_downLoad_.size() + 2) / 3);
-        break;
-    case 3:
-        rows = buffer_bookList_.empty() ? 1 : static_cast<int>(buffer_bookList_.size());
-        break;
-    default:
-        break;
+        case 0:
+            rows = static_cast<int>(jianjieCellArr_.size());
+            break;
+        case 1:
+            rows =
+                muluMark_ == 1 ? static_cast<int>(muluArr1_.size()) : static_cast<int>(muluArr2_.size()) + 1;
+            break;
+        case 2:
+            rows = static_cast<int>((buffer_downLoad_.size() + 2) / 3);
+            break;
+        case 3:
+            rows = buffer_bookList_.empty() ? 1 : static_cast<int>(buffer_bookList_.size());
+            break;
+        default:
+            break;
     }
     numOfRows_ = rows;
     return rows;
@@ -414,22 +393,22 @@ std::optional<double> DetailViewController::heightForRowAtIndexPath(ui::TableVie
     if (tableView.tag() != kMainTableTag) return 55.0;
     const int row = indexPath.row;
     switch (whichBtnClick_) {
-    case 0:
-        if (row < 0 || row >= static_cast<int>(jianjieCellRowHeight_.size())) return 0.0;
-        return std::trunc(jianjieCellRowHeight_[row]);
-    case 1:
-        return row == 0 && muluMark_ == 2 ? 35.0 : 50.0;
-    case 2:
-        return 50.0;
-    case 3:
-        return bookListRowHeight(row);
-    default:
-        return 44.0;
+        case 0:
+            if (row < 0 || row >= static_cast<int>(jianjieCellRowHeight_.size())) return 0.0;
+            return std::trunc(jianjieCellRowHeight_[row]);
+        case 1:
+            return row == 0 && muluMark_ == 2 ? 35.0 : 50.0;
+        case 2:
+            return 50.0;
+        case 3:
+            return bookListRowHeight(row);
+        default:
+            return 44.0;
     }
 }
 
-std::shared_ptr<ui::TableViewCell> DetailViewController::cellForRowAtIndexPath(ui::TableView& tableView,
-                                                                               const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell> DetailViewController::cellForRowAtIndexPath(
+    ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (tableView.tag() != kMainTableTag) {
         if (indexPath.section >= 0 && indexPath.section < static_cast<int>(bagCells_.size()) &&
             indexPath.row >= 0 && indexPath.row < static_cast<int>(bagCells_[indexPath.section].size()))
@@ -437,19 +416,20 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::cellForRowAtIndexPath(u
         return ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
     }
     switch (whichBtnClick_) {
-    case 1:
-        return catalogueCell(indexPath.row);
-    case 2:
-        return packageCell(indexPath.row);
-    case 3:
-        return bookListCell(indexPath.row);
-    default:
-        break;
+        case 1:
+            return catalogueCell(indexPath.row);
+        case 2:
+            return packageCell(indexPath.row);
+        case 3:
+            return bookListCell(indexPath.row);
+        default:
+            break;
     }
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell");
     cell->setBackgroundColor(gfx::Color::clear());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    if (whichBtnClick_ == 0 && indexPath.row >= 0 && indexPath.row < static_cast<int>(jianjieCellArr_.size())) {
+    if (whichBtnClick_ == 0 && indexPath.row >= 0 &&
+        indexPath.row < static_cast<int>(jianjieCellArr_.size())) {
         jianjieCellArr_[indexPath.row]->removeFromSuperview();
         cell->contentView()->addSubview(jianjieCellArr_[indexPath.row]);
     }
@@ -459,17 +439,17 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::cellForRowAtIndexPath(u
 void DetailViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (tableView.tag() != kMainTableTag) return;
     switch (whichBtnClick_) {
-    case 0:
-        if (indexPath.row == 1) toggleSynopsis();
-        break;
-    case 1:
-        catalogueRowTapped(indexPath.row);
-        break;
-    case 3:
-        bookListRowTapped(indexPath.row);
-        break;
-    default:
-        break;
+        case 0:
+            if (indexPath.row == 1) toggleSynopsis();
+            break;
+        case 1:
+            catalogueRowTapped(indexPath.row);
+            break;
+        case 3:
+            bookListRowTapped(indexPath.row);
+            break;
+        default:
+            break;
     }
 }
 
@@ -478,7 +458,8 @@ void DetailViewController::didSelectRowAtIndexPath(ui::TableView& tableView, con
 void DetailViewController::read2() {
     count("param_tch_ios1_06");
     data store;
-    bookTagListArr_ = store.getAllBookMarkOfBookidFromFunc(BookId_, "DetailViewController--creatTableHeaderViewAndFootView");
+    bookTagListArr_ = store.getAllBookMarkOfBookidFromFunc(
+        BookId_, "DetailViewController--creatTableHeaderViewAndFootView");
     if (bookTagListArr_.empty()) {
         read();
         return;
@@ -544,32 +525,23 @@ void DetailViewController::ToThisAuthor() {
         id = bagItem_->authorId();
         name = bagItem_->authorName();
     }
-    if (!makers().authorWorks) return;
-    auto nav = navigationController();
-    if (auto page = makers().authorWorks(id, "作者-" + name); page && nav) nav->pushViewController(page, true);
+    ScreenRegistry::push(navigationController().get(), screen::AuthorWorks{id, "作者-" + name});
 }
 
 void DetailViewController::source() {
-    if (!makers().sourcePage) return;
-    auto nav = navigationController();
-    if (auto page = makers().sourcePage(BookId_, "160", ""); page && nav) nav->pushViewController(page, true);
+    ScreenRegistry::push(navigationController().get(), screen::SourcePage{BookId_, "160", ""});
 }
 
 void DetailViewController::gotoPingLun() {
     count("param_tch_ios1_12");
-    if (!makers().commentList) return;
-    auto nav = navigationController();
-    if (auto page = makers().commentList(BookId_); page && nav) nav->pushViewController(page, true);
+    ScreenRegistry::push(navigationController().get(), screen::CommentList{BookId_});
 }
 
 void DetailViewController::gotoWriteComment() {
-    if (!makers().commentEditor) return;
-    auto nav = navigationController();
-    if (auto page = makers().commentEditor(BookId_); page && nav) nav->pushViewController(page, true);
+    ScreenRegistry::push(navigationController().get(), screen::CommentEditor{BookId_});
 }
 
 void DetailViewController::gotoBookTagSearch(const CustomBtn& tag) {
-    if (tag.titleStr.empty() || !makers().tagSearch) return;
-    auto nav = navigationController();
-    if (auto page = makers().tagSearch(tag.titleStr, 2); page && nav) nav->pushViewController(page, true);
+    if (tag.titleStr.empty()) return;
+    ScreenRegistry::push(navigationController().get(), screen::TagSearch{tag.titleStr, 2});
 }

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/BaseViewControllerViewController.h"
 #include "book/BookListService.h"
 #include "book/CustomBtn.h"
 #include "book/DetailService.h"
 #include "book/DirectoryService.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "reader/BagItem.h"
 #include "service/ServiceDelegate.h"
 #include "shelf/BookShelfItem.h"
@@ -45,22 +45,6 @@ class DetailViewController : public BaseViewControllerViewController,
                              public FileDownloadDelegate,
                              public ui::AlertViewDelegate {
 public:
-    using Maker0 = std::function<std::shared_ptr<ui::ViewController>(const std::string&)>;
-    // The screens the page hands on to. Until one is installed the control that opens it does nothing.
-    // The author's works: author id and the screen title ("作者-<name>").
-    static void setAuthorWorksMaker(std::function<std::shared_ptr<ui::ViewController>(
-                                        const std::string& authorId, const std::string& title)> maker);
-    // The partner site's page of a book: book id, source id ("160") and author name ("").
-    static void setSourcePageMaker(std::function<std::shared_ptr<ui::ViewController>(
-                                       const std::string& bookId, const std::string& sourceId,
-                                       const std::string& authorName)> maker);
-    // The comment list and the comment editor of a book.
-    static void setCommentListMaker(Maker0 maker);
-    static void setCommentEditorMaker(Maker0 maker);
-    // A search by keyword tag: the keyword and the search kind (2, by tag).
-    static void setTagSearchMaker(
-        std::function<std::shared_ptr<ui::ViewController>(const std::string& keyWord, int buttonIndex)> maker);
-
     // View tags.
     static constexpr int kMainTableTag = 110;
     static constexpr int kPanelTableTag = 220;

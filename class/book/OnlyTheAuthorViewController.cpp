@@ -1,11 +1,12 @@
 #include "book/OnlyTheAuthorViewController.h"
 
-#include "frame/BCTabBarController.h"
-#include "bookstore/BookstoreHandoffs.h"
 #include "bookstore/SourceViewController.h"
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/TextValue.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
 #include "ui/BarButtonItem.h"
@@ -45,7 +46,8 @@ void OnlyTheAuthorViewController::viewDidLoad() {
     myTabView_ = makePlainList({0, 0, 320, tall() ? 572.0 : 485.0});
 
     auto back = Utils::BackBtn();
-    back->addTarget(weak.lock(), &OnlyTheAuthorViewController::backActionff, ui::ControlEvents::TouchUpInside);
+    back->addTarget(weak.lock(), &OnlyTheAuthorViewController::backActionff,
+                    ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 
     service_ = std::make_shared<AuthorService>();
@@ -213,9 +215,8 @@ void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     auto nav = navigationController();
     if (!nav) return;
     if (work.src.value_or("") == "160") {
-        if (auto page = BookstoreHandoffs::coverPage(
-                {work.bookId.value_or(""), work.bookName.value_or(""), std::nullopt}))
-            nav->pushViewController(page, true);
+        ScreenRegistry::push(nav.get(), screen::CoverPage{.bookId = work.bookId.value_or(""),
+                                                          .bookName = work.bookName.value_or("")});
         return;
     }
     auto partner = ui::make<SourceViewController>();

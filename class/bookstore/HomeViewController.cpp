@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "frame/BCTabBarController.h"
-#include "bookstore/BookstoreHandoffs.h"
 #include "bookstore/SearchViewController.h"
 #include "bookstore/StoreViews.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TextValue.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "gfx/Image.h"
 #include "gfx/TextMeasurer.h"
 #include "service/PVService.h"
@@ -102,8 +103,7 @@ void HomeViewController::reflash_View() {
 }
 
 void HomeViewController::go() {
-    auto nav = navigationController();
-    if (auto wall = BookstoreHandoffs::commentWall(); wall && nav) nav->pushViewController(wall, true);
+    ScreenRegistry::push(navigationController().get(), screen::CommentWall{});
 }
 
 void HomeViewController::search() {
@@ -204,10 +204,10 @@ void HomeViewController::coverFlowDidSelectItemAtIndex(YKCoverFlow&, int index) 
 }
 
 void HomeViewController::openCoverPage(const Item& book) {
-    auto nav = navigationController();
-    auto page =
-        BookstoreHandoffs::coverPage({book.itemId().value_or(""), book.itemTitle().value_or(""), "1"});
-    if (page && nav) nav->pushViewController(page, true);
+    ScreenRegistry::push(navigationController().get(),
+                         screen::CoverPage{.bookId = book.itemId().value_or(""),
+                                           .bookName = book.itemTitle().value_or(""),
+                                           .fromeWhere = "1"});
 }
 
 // Table
@@ -362,10 +362,8 @@ void HomeViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
             openCoverPage(item);
         } else if (type == "1") {
             PVService::sharedPVService()->setPV("param_tch_ios2_16");
-            auto nav = navigationController();
-            auto page =
-                BookstoreHandoffs::bookList(item.itemId().value_or(""), item.itemTitle().value_or(""));
-            if (page && nav) nav->pushViewController(page, true);
+            ScreenRegistry::push(navigationController().get(),
+                                 screen::BookList{item.itemId().value_or(""), item.itemTitle().value_or("")});
         }
     }
     tableView.deselectRowAtIndexPath(path, false);

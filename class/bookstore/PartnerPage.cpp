@@ -1,8 +1,9 @@
 #include "bookstore/PartnerPage.h"
 
-#include "bookstore/BookstoreHandoffs.h"
 #include "foundation/Defaults.h"
 #include "frame/BaseViewControllerViewController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "reader/TurnPageViewController.h"
 #include "service/OperatorConfig.h"
 #include "service/PVService.h"
@@ -46,8 +47,7 @@ std::string partnerSiteAddress() {
 
 void openOwnBook(ui::NavigationController& nav, const PartnerDecision& decision) {
     if (decision.action == PartnerAction::OpenCoverPage) {
-        if (auto page = BookstoreHandoffs::coverPage({decision.bookId, std::nullopt, "5"}))
-            nav.pushViewController(page, true);
+        ScreenRegistry::push(&nav, screen::CoverPage{.bookId = decision.bookId, .fromeWhere = "5"});
         PVService::sharedPVService()->setPV("param_tch2");
     } else if (decision.action == PartnerAction::OpenReader) {
         auto reader = ui::make<TurnPageViewController>();
@@ -58,8 +58,8 @@ void openOwnBook(ui::NavigationController& nav, const PartnerDecision& decision)
     }
 }
 
-bool carryOutPartnerDecision(const PartnerDecision& decision, ui::WebView& webView, ui::NavigationController* nav,
-                             std::string& lastRewritten) {
+bool carryOutPartnerDecision(const PartnerDecision& decision, ui::WebView& webView,
+                             ui::NavigationController* nav, std::string& lastRewritten) {
     switch (decision.action) {
         case PartnerAction::OpenCoverPage:
         case PartnerAction::OpenReader:

@@ -1,7 +1,5 @@
 #include "bookstore/SearchResultViewController.h"
 
-#include "frame/BCTabBarController.h"
-#include "bookstore/BookstoreHandoffs.h"
 #include "bookstore/ColorLabel.h"
 #include "bookstore/SearchNavigation.h"
 #include "bookstore/SourceViewController.h"
@@ -10,6 +8,9 @@
 #include "foundation/DateFormatter.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
@@ -483,8 +484,7 @@ void SearchResultViewController::open(const std::optional<std::string>& src,
     auto nav = navigationController();
     if (!nav) return;
     if (src.value_or("") == "160") {
-        if (auto page = BookstoreHandoffs::coverPage({bookId.value_or(""), std::nullopt, std::nullopt}))
-            nav->pushViewController(page, true);
+        ScreenRegistry::push(nav.get(), screen::CoverPage{.bookId = bookId.value_or("")});
         return;
     }
     auto partner = ui::make<SourceViewController>();
@@ -527,9 +527,7 @@ void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableVie
     if (buttonIndex_ == 0) {
         open(r.src, r.bookId);
     } else if (buttonIndex_ == 1) {
-        auto nav = navigationController();
-        if (auto page = BookstoreHandoffs::authorWorks(r.authorId.value_or("")); page && nav)
-            nav->pushViewController(page, true);
+        ScreenRegistry::push(navigationController().get(), screen::AuthorWorks{r.authorId.value_or("")});
     } else {
         open(r.src4, r.bookId4);
     }

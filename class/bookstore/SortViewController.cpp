@@ -1,10 +1,11 @@
 #include "bookstore/SortViewController.h"
 
-#include "frame/BCTabBarController.h"
-#include "bookstore/BookstoreHandoffs.h"
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/TextValue.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "gfx/Image.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
@@ -514,9 +515,10 @@ void SortViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
         return;
     }
     const SortItem& book = *dataArr_[path.row];
-    auto nav = navigationController();
-    auto page = BookstoreHandoffs::coverPage({book.bookId.value_or(""), book.booName.value_or(""), "3"});
-    if (page && nav) nav->pushViewController(page, true);
+    ScreenRegistry::push(
+        navigationController().get(),
+        screen::CoverPage{
+            .bookId = book.bookId.value_or(""), .bookName = book.booName.value_or(""), .fromeWhere = "3"});
 }
 
 // Footer

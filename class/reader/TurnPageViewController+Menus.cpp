@@ -2,13 +2,15 @@
 
 #include "foundation/Defaults.h"
 #include "foundation/TextValue.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnDirectoryViewController.h"
 #include "reader/TurnPageViewController.h"
 #include "service/BreadcrumbScope.h"
 #include "service/PVService.h"
-#include "ui/Application.h"
 #include "store/data.h"
+#include "ui/Application.h"
 #include "ui/NavigationController.h"
 
 namespace {
@@ -286,7 +288,7 @@ void TurnPageViewController::jumpToIndex() {
         PVService::sharedPVService()->setPV("param_tch_ios1_22");
         return;
     }
-    CoverPageEntry entry;
+    screen::CoverPage entry;
     if (isLocal_) {
         if (!_chapterItemLocal) return;
         const std::string bagid = _chapterItemLocal->bagid();
@@ -302,18 +304,10 @@ void TurnPageViewController::jumpToIndex() {
         if (!currentService_ || currentService_->BookId().empty()) return;
         entry.bookId = currentService_->BookId();
         entry.bookName = currentService_->BookName();
+        entry.fromeWhere = "2";
     }
-    if (auto page = coverPageMaker() ? coverPageMaker()(entry) : nullptr) nav->pushViewController(page, true);
+    ScreenRegistry::push(nav.get(), entry);
     PVService::sharedPVService()->setPV("param_tch_ios1_22");
-}
-
-TurnPageViewController::CoverPageMaker& TurnPageViewController::coverPageMaker() {
-    static CoverPageMaker maker;
-    return maker;
-}
-
-void TurnPageViewController::setCoverPageMaker(CoverPageMaker maker) {
-    coverPageMaker() = std::move(maker);
 }
 
 void TurnPageViewController::jumpToDir() {

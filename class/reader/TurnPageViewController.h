@@ -153,19 +153,8 @@ public:
     void setting();
     void jumpBack();
     // Goes back to the cover page below on the navigation stack, or opens the book's cover page through
-    // the cover-page maker (none installed: nothing opens).
+    // the screen registry.
     void jumpToIndex();
-    // What a new cover page is given: the online book, or a package with its cover data.
-    struct CoverPageEntry {
-        bool isLocal = false;
-        std::string bookId;
-        std::string bookName;
-        std::shared_ptr<BagItem> bagItem;
-        std::string chapter;
-        std::string bagname;
-    };
-    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const CoverPageEntry& entry)>;
-    static void setCoverPageMaker(CoverPageMaker maker);
     void jumpToDir();
     // Font level down (view tag 1) or up (view tag 2), re-cutting the text and keeping the position.
     void fontChange(int viewTag);
@@ -219,7 +208,6 @@ public:
     std::string className() const override { return "TurnPageViewController"; }
 
 private:
-    static CoverPageMaker& coverPageMaker();
     static double screenHeight();
     static bool isTallScreen();
     static double topPadOfLevel(int level);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "frame/BCTabBarController.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
 #include "ui/AlertView.h"
@@ -17,11 +19,6 @@
 #include "util/Utils.h"
 
 namespace {
-
-HistoryBooksViewController::CoverPageMaker& coverPageMaker() {
-    static HistoryBooksViewController::CoverPageMaker maker;
-    return maker;
-}
 
 std::shared_ptr<ui::Label> rowLabel(const gfx::Rect& frame, const std::string& text, double size, int grey) {
     auto label = ui::make<ui::Label>(frame);
@@ -45,10 +42,6 @@ std::string timeText(const std::optional<std::string>& tag) {
 
 }  // namespace
 
-void HistoryBooksViewController::setCoverPageMaker(CoverPageMaker maker) {
-    coverPageMaker() = std::move(maker);
-}
-
 HistoryBooksViewController::HistoryBooksViewController() = default;
 
 void HistoryBooksViewController::mark(const std::string& where) const {
@@ -70,7 +63,8 @@ void HistoryBooksViewController::viewDidLoad() {
     view()->addSubview(nullviewAlert_);
 
     auto back = Utils::BackBtn();
-    back->addTarget(sharedAs<HistoryBooksViewController>(), &HistoryBooksViewController::backAction, ui::ControlEvents::TouchUpInside);
+    back->addTarget(sharedAs<HistoryBooksViewController>(), &HistoryBooksViewController::backAction,
+                    ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
@@ -157,11 +151,9 @@ std::string HistoryBooksViewController::titleForDeleteConfirmationButtonForRowAt
 void HistoryBooksViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                          const ui::IndexPath& indexPath) {
     mark("didSelectRowAtIndexPath");
-    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(sourceArray_.size()) && coverPageMaker()) {
-        auto page = coverPageMaker()(sourceArray_[indexPath.row]->itemId().value_or(""));
-        auto nav = navigationController();
-        if (page && nav) nav->pushViewController(page, true);
-    }
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(sourceArray_.size()))
+        ScreenRegistry::push(navigationController().get(),
+                             screen::CoverPage{.bookId = sourceArray_[indexPath.row]->itemId().value_or("")});
     tableView.deselectRowAtIndexPath(indexPath, false);
 }
 

@@ -18,10 +18,6 @@ class HistoryBooksViewController : public BaseViewControllerViewController,
                                    public ui::TableViewDelegate,
                                    public ServiceDelegate {
 public:
-    // Makes the cover page of a book; the cover page installs it. Without one a tap pushes nothing.
-    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& bookId)>;
-    static void setCoverPageMaker(CoverPageMaker maker);
-
     HistoryBooksViewController();
 
     void viewDidLoad() override;

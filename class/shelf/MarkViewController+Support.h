@@ -26,11 +26,6 @@ constexpr int kNarrowedTag = 123;
 constexpr int kRowBackgroundTag = 321;
 inline const gfx::Color kGreen = gfx::Color::rgb255(46, 124, 2);
 
-inline MarkViewController::CoverPageMaker& coverPageMaker() {
-    static MarkViewController::CoverPageMaker maker;
-    return maker;
-}
-
 inline std::shared_ptr<ui::Label> makeLabel(const gfx::Rect& frame, const std::string& text, double size,
                                             gfx::Color colour, bool centred = false) {
     auto label = ui::make<ui::Label>(frame);

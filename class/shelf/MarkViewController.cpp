@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "frame/AppServices.h"
-#include "frame/BCTabBarController.h"
 #include "foundation/Clock.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "reader/TurnPageViewController.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
@@ -28,10 +30,6 @@
 #include "util/Utils.h"
 
 using namespace markview;
-
-void MarkViewController::setCoverPageMaker(CoverPageMaker maker) {
-    coverPageMaker() = std::move(maker);
-}
 
 MarkViewController::MarkViewController() = default;
 
@@ -489,13 +487,12 @@ void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
             openHistoryRow(*row);
         }
     } else if (chose_ == 2) {
-        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(dataArray_.size()) && coverPageMaker()) {
-            auto item = std::dynamic_pointer_cast<Item>(dataArray_[indexPath.row]);
-            auto nav = navigationController();
-            if (item && nav) {
-                if (auto page = coverPageMaker()(item->itemId().value_or("")))
-                    nav->pushViewController(page, true);
-            }
+        if (indexPath.row >= 0 && indexPath.row < static_cast<int>(dataArray_.size())) {
+            // A followed book: the page marks its updates as seen.
+            if (auto item = std::dynamic_pointer_cast<Item>(dataArray_[indexPath.row]))
+                ScreenRegistry::push(
+                    navigationController().get(),
+                    screen::CoverPage{.bookId = item->itemId().value_or(""), .markUpdatesSeen = true});
         }
     }
     tableView.deselectRowAtIndexPath(indexPath, false);

@@ -33,11 +33,6 @@ class MarkViewController : public BaseViewControllerViewController,
                            public ui::AlertViewDelegate,
                            public SidePanelDragTarget {
 public:
-    // Makes the cover page of a followed book, told that the book's updates are being read; the cover
-    // page installs it. Without one a tap pushes nothing.
-    using CoverPageMaker = std::function<std::shared_ptr<ui::ViewController>(const std::string& bookId)>;
-    static void setCoverPageMaker(CoverPageMaker maker);
-
     static constexpr int kLeaderTag = 4321;
 
     MarkViewController();

@@ -7,26 +7,27 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "tests/shelf/ShelfOnScreen.h"
 #include "app/AppDelegate.h"
-#include "frame/BCTabBarController.h"
-#include "book/CoverPageOpeners.h"
 #include "book/DetailViewController.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLogSink.h"
+#include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
-#include "tests/service/ServiceTestEnv.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/HistoryBooksViewController.h"
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/shelf/ShelfOnScreen.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Spin.h"
 #include "ui/AlertView.h"
@@ -74,8 +75,13 @@ protected:
         data store;
         store.initDataBase_fromFunc("CoverTest");
         ui::Application::shared().setDelegate(app);
-        installCoverPageOpeners();
-        server.setHandler("/reader/bc_cover.php", [this](const FixtureRequest&) { return reply(coverReply); });
+        AppDelegate::installScreenHandoffs();
+        // The screens the cover page hands on to open only where a test installs its own.
+        ScreenRegistry::install<screen::AuthorWorks>(nullptr);
+        ScreenRegistry::install<screen::SourcePage>(nullptr);
+        ScreenRegistry::install<screen::TagSearch>(nullptr);
+        server.setHandler("/reader/bc_cover.php",
+                          [this](const FixtureRequest&) { return reply(coverReply); });
         server.setHandler("/reader/bc_reader_update_remind.php", [this](const FixtureRequest& request) {
             const std::string act = field(request, "act");
             if (act == "list") return reply(listReply);
@@ -99,14 +105,7 @@ protected:
     ~CoverTest() override {
         // The server's handlers read the reply texts below, which go before the server does.
         server.stop();
-        MarkViewController::setCoverPageMaker(nullptr);
-        HistoryBooksViewController::setCoverPageMaker(nullptr);
-        TurnPageViewController::setCoverPageMaker(nullptr);
-        DetailViewController::setAuthorWorksMaker(nullptr);
-        DetailViewController::setSourcePageMaker(nullptr);
-        DetailViewController::setCommentListMaker(nullptr);
-        DetailViewController::setCommentEditorMaker(nullptr);
-        DetailViewController::setTagSearchMaker(nullptr);
+        ScreenRegistry::reset();
         SingletonState::sharedStateInstance().setRootTabBarController(nullptr);
         for (auto& queued : app->queue())
             if (auto download = std::dynamic_pointer_cast<FileDownload2>(queued)) download->stopDownload();
@@ -134,11 +133,15 @@ protected:
 
     // The cover record of a book: extra elements go inside the root.
     static std::string coverOf(const std::string& extra, const std::string& state = "连载") {
-        return "<Book><BookName>山海</BookName><Author>木子</Author><AuthorId>a7</AuthorId><BookId>42</BookId>"
-               "<BookType>" + state + "</BookType><ChapteridFirst>c1</ChapteridFirst><Groom>7</Groom>"
+        return "<Book><BookName>山海</BookName><Author>木子</Author><AuthorId>a7</AuthorId><BookId>42</"
+               "BookId>"
+               "<BookType>" +
+               state +
+               "</BookType><ChapteridFirst>c1</ChapteridFirst><Groom>7</Groom>"
                "<NickName>玄幻</NickName><UpdateTime>2025-12-18 11:01:00</UpdateTime>"
                "<LastedChapters><Chapter chaptertitle=\"最新一章\" chapterid=\"c95\" chapterindex=\"95\"/>"
-               "</LastedChapters>" + extra + "</Book>";
+               "</LastedChapters>" +
+               extra + "</Book>";
     }
 
     // The shelf on screen at its followed books, which list book 42.
@@ -215,7 +218,8 @@ protected:
 
     std::atomic<bool> failing = false;
     std::string listReply =
-        "<root><Item id=\"s1\" bookid=\"42\" bookTitle=\"山海\" updateChapter=\"第95章\" isUpdate=\"1\"/></root>";
+        "<root><Item id=\"s1\" bookid=\"42\" bookTitle=\"山海\" updateChapter=\"第95章\" "
+        "isUpdate=\"1\"/></root>";
     SharedText seenReply = "<root/>";
     SharedText followReply = "<root><state>1</state><SubscriptionId>s77</SubscriptionId></root>";
     SharedText unfollowReply = "<root><state>1</state></root>";

@@ -3,9 +3,11 @@
 // behind their makers, and the reading screen's cover button that opens or returns to a cover page.
 #include <gtest/gtest.h>
 
-#include "tests/reader/ReadingBookFixture.h"
-#include "tests/book/CoverTestEnv.h"
 #include "foundation/Defaults.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
+#include "tests/book/CoverTestEnv.h"
+#include "tests/reader/ReadingBookFixture.h"
 
 namespace folia::test {
 namespace {
@@ -22,14 +24,16 @@ protected:
     }
     static void saveOnline(const std::string& chapter, int p1, int p2) {
         data store;
-        store.saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
-            "42", "山海", chapter, "第三章", std::string("木子"), std::string("8000000"), std::string(""), "3%", p1, p2,
-            "test");
+        store
+            .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+                "42", "山海", chapter, "第三章", std::string("木子"), std::string("8000000"), std::string(""),
+                "3%", p1, p2, "test");
     }
     static void saveLocal(const std::string& file) {
         data store;
-        store.saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
-            "42", "山海", file, "包中一章", std::string("木子"), std::string("2"), 7, 8, "test");
+        store
+            .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+                "42", "山海", file, "包中一章", std::string("木子"), std::string("2"), 7, 8, "test");
     }
     // Waits until the reading screen shows its chapter.
     void waitForChapter(const std::shared_ptr<TurnPageViewController>& screen) {
@@ -99,7 +103,8 @@ TEST_F(CoverHandOffTest, TheReadButtonContinuesAtTheNewestBookmarkAndEachHistory
     EXPECT_EQ(local->bookIdLocal(), "42");
     EXPECT_EQ(local->param1(), 7);
     EXPECT_TRUE(local->isIntoFromMark());
-    for (auto& mark : store.getAllBookMarkOfBookidFromFunc(std::string("42"), "test")) EXPECT_EQ(mark->isupdate, 0);
+    for (auto& mark : store.getAllBookMarkOfBookidFromFunc(std::string("42"), "test"))
+        EXPECT_EQ(mark->isupdate, 0);
     settle();
     closeAlerts();  // the package is not on the device
     nav->popToViewController(page, false);
@@ -149,13 +154,13 @@ TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageN
         opened.push_back(what);
         return ui::make<ui::ViewController>();
     };
-    DetailViewController::setAuthorWorksMaker(
-        [&](const std::string& id, const std::string& title) { return screen(id + " " + title); });
-    DetailViewController::setSourcePageMaker([&](const std::string& book, const std::string& source,
-                                                 const std::string& author) {
-        return screen(book + " " + source + " [" + author + "]");
+    ScreenRegistry::install<screen::AuthorWorks>(
+        [&](const screen::AuthorWorks& r) { return screen(r.authorId + " " + r.title.value_or("")); });
+    ScreenRegistry::install<screen::SourcePage>([&](const screen::SourcePage& r) {
+        return screen(r.bookId + " " + r.sourceId + " [" + r.authorName + "]");
     });
-    DetailViewController::setCommentEditorMaker([&](const std::string& book) { return screen("write " + book); });
+    ScreenRegistry::install<screen::CommentEditor>(
+        [&](const screen::CommentEditor& r) { return screen("write " + r.bookId); });
     ASSERT_TRUE(driver().tapText("木子"));
     nav->popToViewController(page, false);
     ASSERT_TRUE(driver().tapText("内容源"));

@@ -3,11 +3,13 @@
 // quota and deletions; and the book lists.
 #include <gtest/gtest.h>
 
-#include "tests/book/CoverTestEnv.h"
 #include "book/DetailBookListViewController.h"
 #include "foundation/Defaults.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
+#include "tests/book/CoverTestEnv.h"
 #include "tests/support/DumpFile.h"
 
 namespace folia::test {
@@ -25,7 +27,8 @@ protected:
     static std::string chapters(int total, int from, int count, const std::string& gather = "") {
         std::string out = "<root GatherId=\"" + gather + "\" TotalCount=\"" + std::to_string(total) + "\">";
         for (int i = from; i < from + count; ++i)
-            out += "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) + "章\"/>";
+            out += "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) +
+                   "章\"/>";
         return out + "</root>";
     }
     std::vector<std::string> barTitles() {
@@ -48,15 +51,19 @@ protected:
 TEST_F(CoverTabsTest, TheIntroductionIsLaidOutAsKept) {
     openFromShelf();
     ASSERT_GE(mainRows(), 2);
-    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/book/dumps/cover_introduction.txt"), "");
+    EXPECT_EQ(
+        compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/book/dumps/cover_introduction.txt"),
+        "");
 }
 
 TEST_F(CoverTabsTest, TheIntroductionListsTheFactsAndKeywordsAndTheKeywordsOpenTheTagSearch) {
-    coverReply = coverOf("<KeyWords><KeyWord KeyWordId=\"k1\" KeyWordName=\"仙侠\"/><KeyWord KeyWordId=\"k2\" KeyWordName=\"\"/>"
-                         "</KeyWords>");
+    coverReply = coverOf(
+        "<KeyWords><KeyWord KeyWordId=\"k1\" KeyWordName=\"仙侠\"/><KeyWord KeyWordId=\"k2\" "
+        "KeyWordName=\"\"/>"
+        "</KeyWords>");
     std::vector<std::pair<std::string, int>> searches;
-    DetailViewController::setTagSearchMaker([&](const std::string& word, int kind) {
-        searches.emplace_back(word, kind);
+    ScreenRegistry::install<screen::TagSearch>([&](const screen::TagSearch& search) {
+        searches.emplace_back(search.keyWord, search.buttonIndex);
         return ui::make<ui::ViewController>();
     });
     openFromShelf();
@@ -102,8 +109,8 @@ TEST_F(CoverTabsTest, UpToFiveCommentsAreShownWithWriteOrMoreAndNoneSaysSo) {
         const char* last;
     } cases[] = {{5, 2 + 1 + 5 + 1, "写评论"}, {6, 2 + 1 + 5 + 1, "浏览更多评论"}, {0, 3, "写评论"}};
     std::vector<std::string> lists;
-    DetailViewController::setCommentListMaker([&](const std::string& book) {
-        lists.push_back(book);
+    ScreenRegistry::install<screen::CommentList>([&](const screen::CommentList& list) {
+        lists.push_back(list.bookId);
         return ui::make<ui::ViewController>();
     });
     for (const Case& one : cases) {
@@ -185,12 +192,14 @@ TEST_F(CoverTabsTest, APageButtonAsksForItsPageAndAChapterOpensTheReadingScreen)
 
 TEST_F(CoverTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
     std::string volumes = "<root GatherId=\"g\" TotalCount=\"35\">";
-    for (int i = 31; i <= 35; ++i) volumes += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
+    for (int i = 31; i <= 35; ++i)
+        volumes += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
     volumes += "</root>";
     setCatalogue("/1", chapters(35, 1, 30, "g"));
     setCatalogue("/2", volumes);
-    setCatalogue("32/1", "<root GatherId=\"g\" TotalCount=\"2\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/>"
-                        "<Book ChapterId=\"v2\" BookChapter=\"卷中二章\"/></root>");
+    setCatalogue("32/1",
+                 "<root GatherId=\"g\" TotalCount=\"2\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/>"
+                 "<Book ChapterId=\"v2\" BookChapter=\"卷中二章\"/></root>");
     openFromShelf();
     size_t before = server.requestCount();
     tapTab(222);
@@ -272,9 +281,10 @@ TEST_F(CoverTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {
     EXPECT_TRUE(driver().findByText("暂无书单.."));
 
     // An empty tab asks again on the next visit.
-    bookListsReply = "<root><SCBL BookListCount=\"2\">"
-                     "<SCBLItem SCBLItemName=\"好书\" SCBLItmeId=\"L1\" SCBLItemCount=\"12\" SCBLItemBookdes=\"妙\"/>"
-                     "<SCBLItem SCBLItemName=\"无号\" SCBLItemCount=\"3\" SCBLItemBookdes=\"\"/></SCBL></root>";
+    bookListsReply =
+        "<root><SCBL BookListCount=\"2\">"
+        "<SCBLItem SCBLItemName=\"好书\" SCBLItmeId=\"L1\" SCBLItemCount=\"12\" SCBLItemBookdes=\"妙\"/>"
+        "<SCBLItem SCBLItemName=\"无号\" SCBLItemCount=\"3\" SCBLItemBookdes=\"\"/></SCBL></root>";
     tapTab(111);
     before = server.requestCount();
     tapTab(444);
@@ -287,9 +297,10 @@ TEST_F(CoverTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {
     EXPECT_EQ(driver().alerts().back().message, "网络错误，请刷新数据..");
     driver().pressAlertButton("确定");
 
-    listInfoReply = "<root SCBLItemName=\"好书\" SCBLItemCount=\"1\" SCBLItemDescribe=\"一份书单\">"
-                    "<SCBLItemChild BookName=\"山海\" BookId=\"42\" Groom=\"*8\" artist=\"木子\" BookDescribe=\"短评\"/>"
-                    "</root>";
+    listInfoReply =
+        "<root SCBLItemName=\"好书\" SCBLItemCount=\"1\" SCBLItemDescribe=\"一份书单\">"
+        "<SCBLItemChild BookName=\"山海\" BookId=\"42\" Groom=\"*8\" artist=\"木子\" BookDescribe=\"短评\"/>"
+        "</root>";
     ASSERT_TRUE(driver().tapText("来自 : 好书"));
     settle();
     auto list = std::dynamic_pointer_cast<DetailBookListViewController>(nav->topViewController());

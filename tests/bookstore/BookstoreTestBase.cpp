@@ -58,7 +58,7 @@ void BookstoreTestBase::SetUp() {
 
 void BookstoreTestBase::TearDown() {
     for (int i = 0; i < 20 && !driver().alerts().empty(); ++i) driver().pressAlertButtonAtIndex(0);
-    BookstoreHandoffs::reset();
+    ScreenRegistry::reset();
 }
 
 void BookstoreTestBase::advance(double seconds) {
@@ -78,7 +78,7 @@ void BookstoreTestBase::start() {
     advance(3.2);
     ASSERT_TRUE(shell());
     // After the app installed its own makers.
-    BookstoreHandoffs::setCoverPageMaker([](const CoverPageEntry& entry) {
+    ScreenRegistry::install<screen::CoverPage>([](const screen::CoverPage& entry) {
         auto page = ui::make<StandInCoverPage>();
         page->entry = entry;
         return page;

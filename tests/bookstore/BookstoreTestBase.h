@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/app/AppTestBase.h"
 #include "frame/BCTabBarController.h"
-#include "bookstore/BookstoreHandoffs.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
@@ -20,7 +21,7 @@ namespace folia::test {
 
 class StandInCoverPage : public ui::ViewController {
 public:
-    CoverPageEntry entry;
+    screen::CoverPage entry;
     // As the real cover page does, it names itself in the breadcrumb when shown.
     void viewDidAppear(bool animated) override;
     std::string className() const override { return "StandInCoverPage"; }

@@ -2,14 +2,14 @@
 // lists, the re-tap refresh, the failure panel, the join that carries the push token and the shelf badge.
 #include <gtest/gtest.h>
 
-#include "tests/bookstore/BookstoreTestBase.h"
-#include "frame/BCTab.h"
-#include "frame/BCTabBar.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SearchViewController.h"
+#include "frame/BCTab.h"
+#include "frame/BCTabBar.h"
 #include "host/Driver.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "tests/support/DumpFile.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
@@ -52,8 +52,8 @@ protected:
     }
     void start() {
         BookstoreTestBase::start();
-        BookstoreHandoffs::setBookListMaker([this](const std::string& id, const std::string& title) {
-            openedList = id + "/" + title;
+        ScreenRegistry::install<screen::BookList>([this](const screen::BookList& list) {
+            openedList = list.listId + "/" + list.title;
             return ui::make<ui::ViewController>();
         });
     }
@@ -93,8 +93,9 @@ TEST_F(HomeScreenTest, ShowsTheBannerAndTheSectionsOfTheReply) {
 TEST_F(HomeScreenTest, TheHomeTabIsLaidOutAsKept) {
     start();
     ASSERT_TRUE(home());
-    EXPECT_EQ(folia::test::compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/bookstore/dumps/home.txt"),
-              "");
+    EXPECT_EQ(
+        folia::test::compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/bookstore/dumps/home.txt"),
+        "");
 }
 
 TEST_F(HomeScreenTest, ABookRowLightsStarsByItsRating) {

@@ -9,22 +9,24 @@
 #include <string>
 #include <tuple>
 
-#include "tests/shelf/ShelfOnScreen.h"
 #include "app/AppDelegate.h"
-#include "frame/BaseViewControllerViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLogSink.h"
+#include "frame/BaseViewControllerViewController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "host/Headless.h"
 #include "reader/TurnDirectoryViewController.h"
 #include "reader/TurnPageViewController.h"
-#include "tests/reader/PackageFixture.h"
-#include "tests/reader/ReadingBookFixture.h"
-#include "tests/service/ServiceTestEnv.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
+#include "tests/reader/PackageFixture.h"
+#include "tests/reader/ReadingBookFixture.h"
+#include "tests/service/ServiceTestEnv.h"
+#include "tests/shelf/ShelfOnScreen.h"
 #include "tests/support/FixtureServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -61,7 +63,7 @@ protected:
             if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry)) download->stopDownload();
         app_->queue().clear();
         SingletonState::sharedStateInstance().setRootTabBarController(nullptr);
-        TurnPageViewController::setCoverPageMaker(nullptr);
+        ScreenRegistry::reset();
         ui::Application::shared().reset();
     }
 
@@ -383,9 +385,9 @@ TEST_F(ReadingInShellTest, TheCoverButtonWithoutACoverPageBelowOnlyShowsTheStatu
 }
 
 TEST_F(ReadingInShellTest, TheCoverButtonOpensTheCoverPageTheMakerBuilds) {
-    std::vector<TurnPageViewController::CoverPageEntry> asked;
+    std::vector<screen::CoverPage> asked;
     auto cover = ui::make<ui::ViewController>();
-    TurnPageViewController::setCoverPageMaker([&](const TurnPageViewController::CoverPageEntry& request) {
+    ScreenRegistry::install<screen::CoverPage>([&](const screen::CoverPage& request) {
         asked.push_back(request);
         return cover;
     });
@@ -395,7 +397,7 @@ TEST_F(ReadingInShellTest, TheCoverButtonOpensTheCoverPageTheMakerBuilds) {
     tapMiddle();
     ASSERT_TRUE(driver().tap(r->topMenu()->subviews()[1]));
     driver().advance(1);
-    TurnPageViewController::setCoverPageMaker(nullptr);
+    ScreenRegistry::reset();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_FALSE(asked[0].isLocal);
     EXPECT_EQ(asked[0].bookId, kBook);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "tests/app/AppTestBase.h"
 #include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "service/SingletonState.h"
 #include "shelf/HistoryBooksViewController.h"
 #include "store/data.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 
@@ -45,13 +47,13 @@ protected:
         shell->setSelectedIndex(3);
         advance(0.5);
         nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
-        HistoryBooksViewController::setCoverPageMaker([](const std::string& bookId) {
+        ScreenRegistry::install<screen::CoverPage>([](const screen::CoverPage& cover) {
             auto page = ui::make<CoverPage>();
-            page->bookId = bookId;
+            page->bookId = cover.bookId;
             return page;
         });
     }
-    void TearDown() override { HistoryBooksViewController::setCoverPageMaker(nullptr); }
+    void TearDown() override { ScreenRegistry::reset(); }
 
     void open(double wait = 1) {
         screen = ui::make<HistoryBooksViewController>();

@@ -4,13 +4,15 @@
 
 #include <optional>
 
-#include "tests/shelf/ShelfOnScreen.h"
-#include "tests/shelf/ShelfTestEnv.h"
 #include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
+#include "tests/shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/Spin.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -33,8 +35,8 @@ protected:
     ShelfScreenTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
 
     void SetUp() override {
-        MarkViewController::setCoverPageMaker([this](const std::string& bookId) {
-            covers.push_back(bookId);
+        ScreenRegistry::install<screen::CoverPage>([this](const screen::CoverPage& cover) {
+            covers.push_back(cover.bookId);
             return ui::make<ui::ViewController>();
         });
         server.setHandler(kRemind, [this](const FixtureRequest& request) {
@@ -51,7 +53,7 @@ protected:
     }
 
     void TearDown() override {
-        MarkViewController::setCoverPageMaker(nullptr);
+        ScreenRegistry::reset();
         SingletonState::sharedStateInstance().setRootTabBarController(nullptr);
     }
 

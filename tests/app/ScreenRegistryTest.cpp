@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "frame/ScreenRegistry.h"
+#include "frame/ScreenRequests.h"
+#include "ui/NavigationController.h"
+#include "ui/ViewController.h"
+
+namespace {
+
+class ScreenRegistryTest : public ::testing::Test {
+protected:
+    void TearDown() override { ScreenRegistry::reset(); }
+};
+
+TEST_F(ScreenRegistryTest, EachRequestTypeOpensWhatItsOwnMakerMakesAndNothingWithout) {
+    auto root = ui::make<ui::ViewController>();
+    auto nav = ui::make<ui::NavigationController>(root);
+    EXPECT_FALSE(ScreenRegistry::installed<screen::CoverPage>());
+    EXPECT_FALSE(ScreenRegistry::push(nav.get(), screen::CoverPage{.bookId = "7"}, false));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+
+    std::vector<std::string> asked;
+    auto cover = ui::make<ui::ViewController>();
+    ScreenRegistry::install<screen::CoverPage>([&](const screen::CoverPage& request) {
+        asked.push_back("cover " + request.bookId + " " + request.fromeWhere.value_or("-"));
+        return cover;
+    });
+    ScreenRegistry::install<screen::CommentList>([&](const screen::CommentList& request) {
+        asked.push_back("comments " + request.bookId);
+        return nullptr;
+    });
+    EXPECT_EQ(ScreenRegistry::push(nav.get(), screen::CoverPage{.bookId = "7", .fromeWhere = "1"}, false),
+              cover);
+    EXPECT_EQ(nav->topViewController(), cover);
+    // A maker that makes nothing pushes nothing; a request of another type is not answered by it.
+    EXPECT_FALSE(ScreenRegistry::push(nav.get(), screen::CommentList{"7"}, false));
+    EXPECT_FALSE(ScreenRegistry::make(screen::AuthorWorks{"a1"}));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(asked, (std::vector<std::string>{"cover 7 1", "comments 7"}));
+
+    ScreenRegistry::install<screen::CoverPage>(nullptr);
+    EXPECT_FALSE(ScreenRegistry::installed<screen::CoverPage>());
+    EXPECT_TRUE(ScreenRegistry::installed<screen::CommentList>());
+    ScreenRegistry::reset();
+    EXPECT_FALSE(ScreenRegistry::installed<screen::CommentList>());
+    EXPECT_FALSE(ScreenRegistry::push(nullptr, screen::CommentList{"7"}));
+}
+
+}  // namespace
