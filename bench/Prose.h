@@ -1,8 +1,8 @@
 #pragma once
 // Chinese text for benchmarks: the ideographs of the installed fortunes-zh poems (a built-in passage
-// when they are missing). chineseProse() cuts them into paragraphs of 120 to 300 characters, each indented with two
-// ideographic spaces and closed by "<br><br>", as chapters arrive from the server. `offset` starts the
-// text further into the corpus, so that the chapters of one book differ as a real book's do.
+// when they are missing). chineseProse() cuts them into paragraphs of 120 to 300 characters, each indented
+// with two ideographic spaces and closed by "<br><br>", as chapters arrive from the server. `offset` starts
+// the text further into the corpus, so that the chapters of one book differ as a real book's do.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -21,7 +21,9 @@ inline const std::u16string& chineseIdeographs() {
             raw = ss.str();
         }
         if (raw.empty())
-            raw = "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。";
+            raw =
+                "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉"
+                "。";
         std::u16string out;
         for (char16_t u : gfx::unicode::utf16(raw))
             if (gfx::unicode::isCJK(u)) out += u;

@@ -56,8 +56,9 @@ public:
                 std::printf("ratio %s / %s: not measured\n", r.name.c_str(), r.anchor.c_str());
                 continue;
             }
-            std::printf("ratio %s / %s = %.3g (%s %s, anchor %s; goal %s)\n", r.name.c_str(), r.anchor.c_str(),
-                        a / b, r.cpu ? "cpu" : "wall", format(a).c_str(), format(b).c_str(), r.goal.c_str());
+            std::printf("ratio %s / %s = %.3g (%s %s, anchor %s; goal %s)\n", r.name.c_str(),
+                        r.anchor.c_str(), a / b, r.cpu ? "cpu" : "wall", format(a).c_str(), format(b).c_str(),
+                        r.goal.c_str());
         }
         std::fflush(stdout);
     }
@@ -107,7 +108,7 @@ inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
 
 }  // namespace folia::bench
 
-#define BENCH_RATIOS_MAIN(...)                                              \
-    int main(int argc, char** argv) {                                       \
-        return folia::bench::runWithRatios(argc, argv, __VA_ARGS__);        \
+#define BENCH_RATIOS_MAIN(...)                                       \
+    int main(int argc, char** argv) {                                \
+        return folia::bench::runWithRatios(argc, argv, __VA_ARGS__); \
     }

@@ -116,8 +116,7 @@ std::optional<Spec> parseLine(const std::string& line, std::string& error) {
             ok = value == "rect" || value == "circle" || value == "triangle" || value == "chevron" ||
                  value == "star" || value == "line" || value == "back" || value == "left" ||
                  value == "right" || value == "up" || value == "down" || value == "clock" ||
-                 value == "magnifier" || value == "sun" || value == "sun-small" ||
-                 value == "guide";
+                 value == "magnifier" || value == "sun" || value == "sun-small" || value == "guide";
         } else if (key == "fg") {
             auto c = parseColor(value);
             ok = c.has_value();

@@ -6,7 +6,6 @@
 #include <zlib.h>
 
 #include <cstring>
-
 #include <filesystem>
 #include <string>
 

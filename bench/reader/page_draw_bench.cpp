@@ -103,8 +103,8 @@ void BM_AnchorDrawLinesStraight(benchmark::State& state) {
     pango_layout_set_font_description(layout, desc.get());
     std::vector<std::string> utf8;
     for (int k = 0; k < kLines && size_t(k) < lines->size(); ++k)
-        utf8.push_back(codec::utf8(std::u16string_view(text).substr(size_t((*lines)[size_t(k)].startIndex()),
-                                                                      size_t((*lines)[size_t(k)].lineLength()))));
+        utf8.push_back(codec::utf8(std::u16string_view(text).substr(
+            size_t((*lines)[size_t(k)].startIndex()), size_t((*lines)[size_t(k)].lineLength()))));
     for (auto _ : state) {
         cairo_set_source_rgb(cr, 241 / 255.0, 233 / 255.0, 210 / 255.0);
         cairo_paint(cr);

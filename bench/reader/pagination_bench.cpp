@@ -6,21 +6,20 @@
 #include <pango/pangocairo.h>
 #include <stdlib.h>
 
-#include <unordered_map>
-#include <unordered_set>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "bench/Prose.h"
+#include "bench/Ratios.h"
 #include "codec/Utf8.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
+#include "gfx/PangoFonts.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
-#include "bench/Prose.h"
-#include "bench/Ratios.h"
-#include "gfx/PangoFonts.h"
 #include "reader/CutPage.h"
 
 namespace {

@@ -22,7 +22,7 @@ class BenchHome {
 public:
     explicit BenchHome(int books) {
         std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/folia-store-bench-XXXXXX"
-                                                                          : "/tmp/folia-store-bench-XXXXXX";
+                                                                        : "/tmp/folia-store-bench-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) return;
         home_ = pattern;
         fnd::Paths::setHome(home_);
@@ -82,10 +82,11 @@ void BM_AnchorSaveStatementsHeldConnection(benchmark::State& state) {
         remove.bindText(1, id);
         remove.bindInt(2, 1);
         remove.run();
-        SqliteStatement insert(connection,
-                               "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, "
-                               "createtime, userid, imgurl, progress, param1, param2) VALUES (?, ?, ?, ?, ?, 1, "
-                               "?, ?, ?, ?, ?, ?)");
+        SqliteStatement insert(
+            connection,
+            "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, "
+            "createtime, userid, imgurl, progress, param1, param2) VALUES (?, ?, ?, ?, ?, 1, "
+            "?, ?, ?, ?, ?, ?)");
         insert.bindText(1, id);
         insert.bindText(2, "书名" + id);
         insert.bindText(3, "2" + id);

@@ -40,8 +40,8 @@ inline std::shared_ptr<ui::ImageView> imageView(const gfx::Rect& frame, const st
     return imageView(frame, image(name));
 }
 
-inline std::shared_ptr<ui::Label> label(const gfx::Rect& frame, const std::string& text, const gfx::Font& font,
-                                        gfx::Color color,
+inline std::shared_ptr<ui::Label> label(const gfx::Rect& frame, const std::string& text,
+                                        const gfx::Font& font, gfx::Color color,
                                         gfx::TextAlignment alignment = gfx::TextAlignment::Left) {
     auto view = ui::make<ui::Label>(frame);
     view->setText(text);

@@ -1,10 +1,10 @@
 #include "book/DetailBookListViewController.h"
 
-#include "frame/BCTabBarController.h"
 #include "book/CoverViews.h"
 #include "book/DetailViewController.h"
 #include "book/TopLabel.h"
 #include "foundation/TextValue.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/TextMeasurer.h"
 #include "service/SingletonState.h"
 #include "ui/BarButtonItem.h"
@@ -51,7 +51,8 @@ DetailBookListViewController::DetailBookListViewController() = default;
 void DetailBookListViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     if (auto nav = navigationController())
-        nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("topBgAndCover.png"), ui::BarMetrics::Default);
+        nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("topBgAndCover.png"),
+                                                              ui::BarMetrics::Default);
     navigationItem()->setTitleView(cover::label({0, 0, 190, 40}, "书单信息", gfx::Font::systemFont(20),
                                                 gfx::Color::whiteColor(), gfx::TextAlignment::Center));
     view()->setBackgroundColor(gfx::Color::rgb255(244, 244, 244));
@@ -67,7 +68,8 @@ void DetailBookListViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
         nav->setNavigationBarHidden(false, false);
-        nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("topBgAndCover.png"), ui::BarMetrics::Default);
+        nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("topBgAndCover.png"),
+                                                              ui::BarMetrics::Default);
     }
     setTabBarHidden(true);
 }
@@ -137,19 +139,20 @@ void DetailBookListViewController::serviceFinished(int) {
 
 void DetailBookListViewController::creatTabHeadView() {
     const std::string description = service_->scblItemDescribe.value_or("");
-    const double d = service_->scblItemDescribe
-                         ? gfx::TextMeasurer::shared()
-                               .sizeOfText(std::string_view(description), gfx::Font::fontWithName("Arial", 12),
-                                           {263, 100000}, gfx::LineBreakMode::WordWrap)
-                               .height
-                         : 0;
+    const double d = service_->scblItemDescribe ? gfx::TextMeasurer::shared()
+                                                      .sizeOfText(std::string_view(description),
+                                                                  gfx::Font::fontWithName("Arial", 12),
+                                                                  {263, 100000}, gfx::LineBreakMode::WordWrap)
+                                                      .height
+                                                : 0;
     const gfx::Color green = gfx::Color::rgb255(118, 200, 1);
     tabheadView_ = cover::clearView({0, 0, 320, d + 48});
     tabheadView_->addSubview(cover::imageView({0, 10, 40, 33}, "bookListBg.png"));
-    tabheadView_->addSubview(cover::label({4, 12, 40, 30}, service_->number.value_or(""), gfx::Font::systemFont(18), green));
-    tabheadView_->addSubview(cover::label({24, 18, 40, 20}, "本", gfx::Font::systemFont(12), green));
     tabheadView_->addSubview(
-        cover::label({50, 8, 263, 25}, service_->name.value_or(""), gfx::Font::systemFont(17), gfx::Color::blackColor()));
+        cover::label({4, 12, 40, 30}, service_->number.value_or(""), gfx::Font::systemFont(18), green));
+    tabheadView_->addSubview(cover::label({24, 18, 40, 20}, "本", gfx::Font::systemFont(12), green));
+    tabheadView_->addSubview(cover::label({50, 8, 263, 25}, service_->name.value_or(""),
+                                          gfx::Font::systemFont(17), gfx::Color::blackColor()));
     auto text = ui::make<TopLabel>(gfx::Rect(50, 35, 263, d));
     text->setText(description);
     text->setFont(gfx::Font::systemFont(12));
@@ -170,8 +173,8 @@ std::optional<double> DetailBookListViewController::heightForRowAtIndexPath(ui::
     return (row >= 0 && row < static_cast<int>(firstHeight_.size()) ? firstHeight_[row] : 0) + 115;
 }
 
-std::shared_ptr<ui::TableViewCell> DetailBookListViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                                       const ui::IndexPath& indexPath) {
+std::shared_ptr<ui::TableViewCell> DetailBookListViewController::cellForRowAtIndexPath(
+    ui::TableView&, const ui::IndexPath& indexPath) {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell");
     cell->setBackgroundColor(gfx::Color::clear());
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -186,18 +189,20 @@ std::shared_ptr<ui::TableViewCell> DetailBookListViewController::cellForRowAtInd
     auto picture = ui::make<UrlImageView>(gfx::Rect(13, 13, 50, 66));
     picture->setImageFromUrlWithUrl(false, book.imgurl);
     content->addSubview(picture);
-    content->addSubview(
-        cover::label({74, 10, 260, 21}, book.bookName.value_or(""), gfx::Font::systemFont(17), gfx::Color::blackColor()));
+    content->addSubview(cover::label({74, 10, 260, 21}, book.bookName.value_or(""), gfx::Font::systemFont(17),
+                                     gfx::Color::blackColor()));
     const int g = greenStars(book.groom);
     for (int k = 0; k < 5; ++k)
-        content->addSubview(cover::imageView({74 + 15.0 * k, 40, 12, 12}, k < g ? "star_green.png" : "star_gray.png"));
+        content->addSubview(
+            cover::imageView({74 + 15.0 * k, 40, 12, 12}, k < g ? "star_green.png" : "star_gray.png"));
     content->addSubview(cover::label({74, 62, 260, 21}, "作者 : " + book.authorName.value_or(""),
                                      gfx::Font::systemFont(12), gfx::Color::blackColor()));
     content->addSubview(cover::imageView({6, 90, 308, 1}, "sortLine_.png"));
     auto open = cover::customButton({7, 6, 313, 70});
     open->setTag(row);
-    cover::onTouchUp(open, weakAs<DetailBookListViewController>(),
-                     [](DetailBookListViewController& self, ui::Control& control) { self.nextController(control.tag()); });
+    cover::onTouchUp(
+        open, weakAs<DetailBookListViewController>(),
+        [](DetailBookListViewController& self, ui::Control& control) { self.nextController(control.tag()); });
     content->addSubview(open);
     auto review = ui::make<TopLabel>(gfx::Rect(13, 100, 300, shown));
     review->setText("书评 : " + book.bookDescribe.value_or(""));
@@ -210,7 +215,8 @@ std::shared_ptr<ui::TableViewCell> DetailBookListViewController::cellForRowAtInd
     return cell;
 }
 
-void DetailBookListViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
+void DetailBookListViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
+                                                           const ui::IndexPath& indexPath) {
     const int row = indexPath.row;
     if (row < 0 || row >= static_cast<int>(markArr_.size())) return;
     if (!markArr_[row]) {
@@ -226,7 +232,8 @@ void DetailBookListViewController::didSelectRowAtIndexPath(ui::TableView& tableV
 }
 
 void DetailBookListViewController::nextController(int row) {
-    if (!service_ || row < 0 || row >= static_cast<int>(service_->detailList.size()) || !service_->detailList[row])
+    if (!service_ || row < 0 || row >= static_cast<int>(service_->detailList.size()) ||
+        !service_->detailList[row])
         return;
     const DetailBookItem& book = *service_->detailList[row];
     auto page = ui::make<DetailViewController>();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/BaseViewControllerViewController.h"
 #include "book/DetailBookListService.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableView.h"
 

@@ -30,7 +30,8 @@ void DetailService::getDataWhere(const std::string& bookId, const std::optional<
     // Every value goes into the query escaped, so that none can add or change a field.
     auto q = [](const std::string& value) { return codec::escapeQueryValue(value); };
     InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_cover.php?bookId=" + q(bookId) +
-                  "&fr_cover_type=" + q(where.value_or("(null)")) + "&user_id=" + q(user) + "&session=" + q(session) +
+                  "&fr_cover_type=" + q(where.value_or("(null)")) + "&user_id=" + q(user) +
+                  "&session=" + q(session) +
                   "&bbs=pinglun&bbs_num=8&bbs_rand_num=1&lastchaps=1&ItemCount=3&keyword=keyword");
     sendPost();
 }

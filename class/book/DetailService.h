@@ -30,10 +30,9 @@ public:
     void parseXML(const std::string& text) override;
 
     Items chapter, bbsList, keyWordArr;
-    Text bookName, descri, state, imgUrl, autnor, wordCount, upDataTime, category, renQi, authorId,
-        theBookId, chapterFirst, allShuDanCount, allbbsCount, isHide, searchUrl, bbsTotalCount,
-        bbsTotalCountItem, bookTag, isSee, myscore, thePopularity, subscription, subscriptionId, collection,
-        colId;
+    Text bookName, descri, state, imgUrl, autnor, wordCount, upDataTime, category, renQi, authorId, theBookId,
+        chapterFirst, allShuDanCount, allbbsCount, isHide, searchUrl, bbsTotalCount, bbsTotalCountItem,
+        bookTag, isSee, myscore, thePopularity, subscription, subscriptionId, collection, colId;
 
     std::string className() const override { return "DetailService"; }
 };

@@ -78,8 +78,8 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::bookListCell(int row) {
     const BookListItem& list = *buffer_bookList_[row];
     const double c = std::min(commentHeight(list), 30.0);
     content->addSubview(cover::imageView({0, 10, 37, 33}, "bookListBg"));
-    content->addSubview(cover::label({0, 12, 26, 30}, list.scblItemCount.value_or(""), gfx::Font::systemFont(18), kGreen,
-                                     gfx::TextAlignment::Right));
+    content->addSubview(cover::label({0, 12, 26, 30}, list.scblItemCount.value_or(""),
+                                     gfx::Font::systemFont(18), kGreen, gfx::TextAlignment::Right));
     content->addSubview(cover::label({25, 20, 40, 20}, "本", gfx::Font::systemFont(9), kGreen));
     auto comment = ui::make<TopLabel>(gfx::Rect(50, 10, 250, c));
     comment->setText(commentOf(list));

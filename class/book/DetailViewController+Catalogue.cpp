@@ -1,10 +1,10 @@
 // The catalogue tab: 30 entries a page under a bar of page buttons, volumes opening their own chapter
 // lists, and the hand-off of a chapter (or the latest one) to the reading screen.
-#include "frame/AppServices.h"
 #include "book/CoverViews.h"
 #include "book/DetailViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/TextValue.h"
+#include "frame/AppServices.h"
 #include "reader/TurnPageViewController.h"
 #include "service/PVService.h"
 #include "ui/ActivityIndicatorView.h"
@@ -82,15 +82,18 @@ void DetailViewController::creatChapterScroview(int total) {
     chapterBtnCount_ = (total + 29) / 30;
     for (int i = 0; i < chapterBtnCount_; ++i) {
         auto button = cover::customButton({12 + 75.0 * i, 10, 70, 30});
-        button->setBackgroundImageForState(cover::image(i == chapterIdIndex_ ? "cover_ml_2.png" : "cover_ml_1.png"),
-                                           ui::ControlState::Normal);
+        button->setBackgroundImageForState(
+            cover::image(i == chapterIdIndex_ ? "cover_ml_2.png" : "cover_ml_1.png"),
+            ui::ControlState::Normal);
         button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
         button->setTag(i);
         button->titleLabel()->setFont(gfx::Font::systemFont(14));
-        cover::onTouchUp(button, weakAs<DetailViewController>(),
-                         [](DetailViewController& self, ui::Control& control) { self.toThisChapterPage(control.tag()); });
+        cover::onTouchUp(
+            button, weakAs<DetailViewController>(),
+            [](DetailViewController& self, ui::Control& control) { self.toThisChapterPage(control.tag()); });
         const int last = i == chapterBtnCount_ - 1 ? total : 30 * i + 30;
-        button->setTitleForState(std::to_string(30 * i + 1) + "-" + std::to_string(last), ui::ControlState::Normal);
+        button->setTitleForState(std::to_string(30 * i + 1) + "-" + std::to_string(last),
+                                 ui::ControlState::Normal);
         chapterScroview_->addSubview(button);
     }
     chapterScroview_->setFrame({0, 42.5, 320, 50});
@@ -111,7 +114,8 @@ void DetailViewController::toThisChapterPage(int tag) {
             if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) {
                 button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
                 button->setBackgroundImageForState(
-                    cover::image(button->tag() == tag ? "cover_ml_2.png" : "cover_ml_1.png"), ui::ControlState::Normal);
+                    cover::image(button->tag() == tag ? "cover_ml_2.png" : "cover_ml_1.png"),
+                    ui::ControlState::Normal);
             }
     const std::string page = std::to_string(tag + 1);
     if (muluMark_ == 1)

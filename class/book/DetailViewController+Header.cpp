@@ -83,7 +83,8 @@ void DetailViewController::creatTableHeaderViewAndFootView() {
     picture->addSubview(cover::imageView({0, 0, 30, 32}, done ? "cover_wj.png" : "cover_lz.png"));
 
     newChapterAndTime_ = cover::imageView(
-        {105.67, 12, 204.33, 60}, cover::stretched(done ? "cover_newChaper_bg2.png" : "cover_newChaper_bg.png", 10, 10));
+        {105.67, 12, 204.33, 60},
+        cover::stretched(done ? "cover_newChaper_bg2.png" : "cover_newChaper_bg.png", 10, 10));
     newChapterAndTime_->setUserInteractionEnabled(true);
     auto line = ui::make<ui::View>(gfx::Rect(1, 30, 202.33, 0.5));
     line->setBackgroundColor(gfx::Color::rgb255(249, 157, 90));
@@ -104,15 +105,15 @@ void DetailViewController::creatTableHeaderViewAndFootView() {
         alertOnce("没有获得最新章节的数据，请刷新数据..");
     }
     newChapterAndTime_->addSubview(cover::imageView({3, 66.33, 15, 15}, "cover_time.png"));
-    newChapterAndTime_->addSubview(cover::label({23, 66.33, 100, 15},
-                                                updateTimeText(service_->upDataTime, fnd::Clock::current().wallNow()),
-                                                gfx::Font::systemFont(12), gfx::Color::rgb255(143, 143, 146)));
+    newChapterAndTime_->addSubview(cover::label(
+        {23, 66.33, 100, 15}, updateTimeText(service_->upDataTime, fnd::Clock::current().wallNow()),
+        gfx::Font::systemFont(12), gfx::Color::rgb255(143, 143, 146)));
     headerView_->addSubview(newChapterAndTime_);
 
     const int lit = litStars(service_->renQi);
     for (int i = 0; i < 5; ++i)
-        headerView_->addSubview(
-            cover::imageView({110.67 + 18 * i, 106.33, 15, 15}, i < lit ? "cover_star_1.png" : "cover_star_2.png"));
+        headerView_->addSubview(cover::imageView({110.67 + 18 * i, 106.33, 15, 15},
+                                                 i < lit ? "cover_star_1.png" : "cover_star_2.png"));
 
     data store;
     const std::string user = userId();
@@ -122,7 +123,8 @@ void DetailViewController::creatTableHeaderViewAndFootView() {
                      [](DetailViewController& self, ui::Control&) { self.collectionOrCancle(); });
     headerView_->addSubview(collect_);
     const std::string storedCollection = store.getRealCollectionDataWithBookIdAndUserId(BookId_, user);
-    setCollected(storedCollection.empty() ? service_->collection.value_or("") == "1" : storedCollection != "0");
+    setCollected(storedCollection.empty() ? service_->collection.value_or("") == "1"
+                                          : storedCollection != "0");
 
     pursue_.reset();
     if (!done) {
@@ -136,7 +138,8 @@ void DetailViewController::creatTableHeaderViewAndFootView() {
     }
 
     readBtn_ = cover::customButton({105.67, kReadTop, 204.33, 40});
-    readBtn_->setBackgroundImageForState(cover::stretched("cover_readBtn.png", 10, 10), ui::ControlState::Normal);
+    readBtn_->setBackgroundImageForState(cover::stretched("cover_readBtn.png", 10, 10),
+                                         ui::ControlState::Normal);
     readBtn_->setBackgroundImageForState(cover::stretched("cover_readBtn.png", 10, 10),
                                          ui::ControlState::Highlighted);
     cover::onTouchUp(readBtn_, weakAs<DetailViewController>(),
@@ -152,7 +155,8 @@ void DetailViewController::creatTableHeaderViewAndFootView() {
     headFGview_->setHidden(true);
     headerView_->addSubview(headFGview_);
 
-    bookTagListArr_ = store.getAllBookMarkOfBookidFromFunc(BookId_, "DetailViewController--creatTableHeaderViewAndFootView");
+    bookTagListArr_ = store.getAllBookMarkOfBookidFromFunc(
+        BookId_, "DetailViewController--creatTableHeaderViewAndFootView");
     if (bookTagListArr_.empty()) {
         readBtn_->addSubview(cover::label({45.67, 11, 80, 18}, "开始阅读", gfx::Font::systemFont(16),
                                           gfx::Color::whiteColor(), gfx::TextAlignment::Center));
@@ -174,7 +178,8 @@ void DetailViewController::creatTableHeaderViewAndFootView() {
 // One row per bookmark in the history view, the read button saying "继续阅读", the header grown to fit.
 void DetailViewController::addHistoryRows() {
     if (historyBgView_) {
-        for (auto& sub : std::vector<std::shared_ptr<ui::View>>(historyBgView_->subviews())) sub->removeFromSuperview();
+        for (auto& sub : std::vector<std::shared_ptr<ui::View>>(historyBgView_->subviews()))
+            sub->removeFromSuperview();
     } else {
         historyBgView_ = cover::clearView({0, 0, 320, 0});
         if (headFGview_) headFGview_->setHidden(false);
@@ -184,16 +189,20 @@ void DetailViewController::addHistoryRows() {
     for (int i = 0; i < n; ++i) {
         const bookMarkItem& one = *bookTagListArr_[i];
         auto row = cover::customButton({12, 5 + 35.0 * i, 296, 30});
-        row->setBackgroundImageForState(cover::stretched("cover_readHistory.png", 10, 10), ui::ControlState::Normal);
+        row->setBackgroundImageForState(cover::stretched("cover_readHistory.png", 10, 10),
+                                        ui::ControlState::Normal);
         row->setTag(10 + i);
-        cover::onTouchUp(row, weakAs<DetailViewController>(),
-                         [](DetailViewController& self, ui::Control& control) { self.toRead(control.tag()); });
-        row->addSubview(cover::imageView({2, 7, 16, 16}, one.type == 2 ? "cover_local.png" : "cover_online.png"));
-        row->addSubview(cover::label({17, 7, 28, 15}, std::to_string(i + 1) + ".", gfx::Font::systemFont(15), kLink,
-                                     gfx::TextAlignment::Center));
-        row->addSubview(cover::label({43, 7, 150, 16}, one.chaptername.value_or(""), gfx::Font::systemFont(15), kLink));
-        row->addSubview(cover::label({198, 8, 85, 14}, readingTimeText(one.createtime, now), gfx::Font::systemFont(12),
-                                     kMeta, gfx::TextAlignment::Right));
+        cover::onTouchUp(
+            row, weakAs<DetailViewController>(),
+            [](DetailViewController& self, ui::Control& control) { self.toRead(control.tag()); });
+        row->addSubview(
+            cover::imageView({2, 7, 16, 16}, one.type == 2 ? "cover_local.png" : "cover_online.png"));
+        row->addSubview(cover::label({17, 7, 28, 15}, std::to_string(i + 1) + ".", gfx::Font::systemFont(15),
+                                     kLink, gfx::TextAlignment::Center));
+        row->addSubview(
+            cover::label({43, 7, 150, 16}, one.chaptername.value_or(""), gfx::Font::systemFont(15), kLink));
+        row->addSubview(cover::label({198, 8, 85, 14}, readingTimeText(one.createtime, now),
+                                     gfx::Font::systemFont(12), kMeta, gfx::TextAlignment::Right));
         row->addSubview(cover::imageView({285, 10.75, 8, 8}, "cover_history_arrow.png"));
         historyBgView_->addSubview(row);
     }
@@ -209,7 +218,8 @@ void DetailViewController::addHistoryRows() {
 
 void DetailViewController::setFollowed(bool followed) {
     if (!pursue_) return;
-    pursue_->setImageForState(cover::image(followed ? "cover_ZG_1.png" : "cover_ZG_2.png"), ui::ControlState::Normal);
+    pursue_->setImageForState(cover::image(followed ? "cover_ZG_1.png" : "cover_ZG_2.png"),
+                              ui::ControlState::Normal);
     pursue_->state = followed;
 }
 

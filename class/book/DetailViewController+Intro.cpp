@@ -20,13 +20,15 @@ const gfx::Color kLowerHair = gfx::Color::rgb255(228, 230, 227);
 constexpr double kFolded = 68;
 
 double textHeight(const std::string& text, const gfx::Font& font, double width, double height) {
-    return gfx::TextMeasurer::shared().sizeOfText(std::string_view(text), font, {width, height},
-                                                  gfx::LineBreakMode::WordWrap).height;
+    return gfx::TextMeasurer::shared()
+        .sizeOfText(std::string_view(text), font, {width, height}, gfx::LineBreakMode::WordWrap)
+        .height;
 }
 
 double textWidth(const std::string& text, const gfx::Font& font, double width, double height) {
-    return gfx::TextMeasurer::shared().sizeOfText(std::string_view(text), font, {width, height},
-                                                  gfx::LineBreakMode::WordWrap).width;
+    return gfx::TextMeasurer::shared()
+        .sizeOfText(std::string_view(text), font, {width, height}, gfx::LineBreakMode::WordWrap)
+        .width;
 }
 
 std::shared_ptr<ui::View> hairlines(const gfx::Rect& upper, const gfx::Rect& lower, gfx::Color background) {
@@ -75,7 +77,8 @@ void DetailViewController::buildIntroductionRows() {
     const double a = textWidth(author, font14, 200, 14);
     auto authorButton = cover::customButton({35, 10, a + 4, 14});
     authorButton->addSubview(cover::label({2, 2, a, 16}, author, font14, kLink));
-    cover::onTouchUp(authorButton, weak, [](DetailViewController& self, ui::Control&) { self.ToThisAuthor(); });
+    cover::onTouchUp(authorButton, weak,
+                     [](DetailViewController& self, ui::Control&) { self.ToThisAuthor(); });
     facts->addSubview(authorButton);
     facts->addSubview(cover::imageView({200, 10, 18, 18}, "cover_source.png"));
     auto sourceButton = cover::customButton({223, 13, 50, 14});
@@ -87,7 +90,8 @@ void DetailViewController::buildIntroductionRows() {
     facts->addSubview(cover::imageView({12, 45, 18, 18}, "cover_chapter.png"));
     std::string chapters;
     if (!service_->chapter.empty() && service_->chapter.front())
-        chapters = std::to_string(fnd::intValue32(service_->chapter.front()->newChapterIndex.value_or(""))) + "章";
+        chapters =
+            std::to_string(fnd::intValue32(service_->chapter.front()->newChapterIndex.value_or(""))) + "章";
     const double c = textWidth(chapters, font14, 170, 14);
     auto chapterButton = cover::customButton({32, 44, c + 4, 15});
     chapterButton->addSubview(cover::label({4, 2, c, 16}, chapters, font14, kLink));
@@ -102,7 +106,8 @@ void DetailViewController::buildIntroductionRows() {
     if (keywords) {
         facts->addSubview(cover::imageView({12, 80, 18, 18}, "cover_bookTag.png"));
         for (size_t i = 0; i < service_->keyWordArr.size(); ++i) {
-            const std::string name = service_->keyWordArr[i] ? service_->keyWordArr[i]->keyWordName.value_or("") : "";
+            const std::string name =
+                service_->keyWordArr[i] ? service_->keyWordArr[i]->keyWordName.value_or("") : "";
             auto tag = ui::make<CustomBtn>(gfx::Rect(32 + 65.0 * i, 83, 60, 15));
             tag->setBackgroundColor(gfx::Color::clear());
             tag->titleStr = name;
@@ -174,8 +179,8 @@ void DetailViewController::buildIntroductionRows() {
         auto row = cover::imageView({5, 5, 310, t + 40}, cover::stretched("cover_pl_bg.png", 10, 10));
         row->addSubview(cover::label({8, 6, 160, 15}, "书友 : " + one.bbsIdUserName.value_or(""),
                                      gfx::Font::systemFont(12), kMeta));
-        row->addSubview(cover::label({147, 6, 155, 15}, one.bbsTime.value_or(""), gfx::Font::systemFont(12), kMeta,
-                                     gfx::TextAlignment::Right));
+        row->addSubview(cover::label({147, 6, 155, 15}, one.bbsTime.value_or(""), gfx::Font::systemFont(12),
+                                     kMeta, gfx::TextAlignment::Right));
         auto body = cover::label({8, 36, 300, t}, content, arial14, kBody);
         body->setNumberOfLines(0);
         body->setLineBreakMode(gfx::LineBreakMode::WordWrap);

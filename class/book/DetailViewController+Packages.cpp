@@ -35,8 +35,8 @@ void removePackageFile(const std::string& bookId, const std::string& bagId) {
     const std::string name = bookId + bagId + ".flb";
     if (!isPlainName(name)) return;
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(FileDownload2::getDocumentPath() + "/Foliadownloads/") / name,
-                            ignored);
+    std::filesystem::remove(
+        std::filesystem::path(FileDownload2::getDocumentPath() + "/Foliadownloads/") / name, ignored);
 }
 
 }  // namespace
@@ -80,14 +80,15 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::packageCell(int row) {
         button->setTitleForState(cover::withoutChapterMarks(package.itemTitle().value_or("")),
                                  ui::ControlState::Normal);
         button->setTag(k);
-        cover::onTouchUp(button, weakAs<DetailViewController>(), [](DetailViewController& self, ui::Control& control) {
-            self.downloadBookBag(static_cast<ui::Button&>(control));
-        });
+        cover::onTouchUp(button, weakAs<DetailViewController>(),
+                         [](DetailViewController& self, ui::Control& control) {
+                             self.downloadBookBag(static_cast<ui::Button&>(control));
+                         });
         const int state = store.isLoadOfBookidBagid(BookId_, package.itemId());
         const bool stored = state == 0 || state == 1;
         button->setTitleColorForState(stored ? gfx::Color::whiteColor() : kText, ui::ControlState::Normal);
-        button->setBackgroundImageForState(cover::image(stored ? "cover_download_2.png" : "cover_download_1.png"),
-                                           ui::ControlState::Normal);
+        button->setBackgroundImageForState(
+            cover::image(stored ? "cover_download_2.png" : "cover_download_1.png"), ui::ControlState::Normal);
         cell->contentView()->addSubview(button);
     }
     return cell;
@@ -122,8 +123,9 @@ void DetailViewController::startDownload(const Item& package) {
     const std::string bagId = package.itemId().value_or("");
     data store;
     store.deleteFromBookBagOfBookidBagid(BookId_, bagId);
-    store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(service_->bookName, BookId_, bagId, package.itemTitle(),
-                                                                service_->autnor, std::string(), std::string("0"));
+    store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(service_->bookName, BookId_, bagId,
+                                                                package.itemTitle(), service_->autnor,
+                                                                std::string(), std::string("0"));
     FileDownload2::startWithUrlBookIdBagIdDelegate(
         FileDownload2::urlOfBookIdBagIdListUrl(BookId_, bagId, package.imgurl()), BookId_, bagId,
         weakAs<FileDownloadDelegate>());
@@ -170,7 +172,9 @@ void DetailViewController::downloadComplete(FileDownload2&) {}
 void DetailViewController::downloadCompleteFail(FileDownload2&) {
     // A page that has left its stack says nothing.
     if (!navigationController()) return;
-    ui::make<ui::AlertView>("提示", "网络异常，书包下载失败！", std::weak_ptr<ui::AlertViewDelegate>(), "确定")->show();
+    ui::make<ui::AlertView>("提示", "网络异常，书包下载失败！", std::weak_ptr<ui::AlertViewDelegate>(),
+                            "确定")
+        ->show();
     if (myTabView_) myTabView_->reloadData();
 }
 
@@ -203,8 +207,8 @@ void DetailViewController::creatBookBagView() {
     card->setUserInteractionEnabled(true);
     bagListView_->addSubview(card);
     auto top = cover::imageView({5, 5, 300, 47}, "cover_delete_topBg.png");
-    top->addSubview(cover::label({0, 5, 300, 16}, "书包空间不足", gfx::Font::systemFont(15), gfx::Color::blackColor(),
-                                 gfx::TextAlignment::Center));
+    top->addSubview(cover::label({0, 5, 300, 16}, "书包空间不足", gfx::Font::systemFont(15),
+                                 gfx::Color::blackColor(), gfx::TextAlignment::Center));
     top->addSubview(cover::label({0, 26, 300, 16}, "点击下列书包可进行删除", gfx::Font::systemFont(15),
                                  gfx::Color::blackColor(), gfx::TextAlignment::Center));
     card->addSubview(top);
@@ -256,7 +260,8 @@ void DetailViewController::refillBagPanel() {
                 button->setBagId(row->bagid());
                 button->setState(row->state());
                 button->setBagName(row->bagname());
-                button->setBackgroundImageForState(cover::image("cover_deleteBtnBg.png"), ui::ControlState::Normal);
+                button->setBackgroundImageForState(cover::image("cover_deleteBtnBg.png"),
+                                                   ui::ControlState::Normal);
                 button->setBackgroundColor(gfx::Color::clear());
                 button->setTitleForState(cover::withoutChapterMarks(row->bagname().value_or("")),
                                          ui::ControlState::Normal);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/BaseViewControllerViewController.h"
 #include "book/AuthorService.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
 #include "ui/TableView.h"

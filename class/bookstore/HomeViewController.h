@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "account/JoinService.h"
+#include "bookstore/HomeService.h"
 #include "frame/BCTabRoot.h"
 #include "frame/BaseViewControllerViewController.h"
-#include "bookstore/HomeService.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableView.h"
 #include "util/YKCoverFlow.h"

@@ -22,7 +22,7 @@ void openOwnBook(ui::NavigationController& nav, const PartnerDecision& decision)
 // Carries out a decision for a load of the partner page in `webView`: an own book or chapter opens
 // natively, a refused load stops, a page that asks for it takes the whole screen, and a rewritten address
 // (kept in `lastRewritten`) is loaded in place of the one asked for. True when the asked load goes on.
-bool carryOutPartnerDecision(const PartnerDecision& decision, ui::WebView& webView, ui::NavigationController* nav,
-                             std::string& lastRewritten);
+bool carryOutPartnerDecision(const PartnerDecision& decision, ui::WebView& webView,
+                             ui::NavigationController* nav, std::string& lastRewritten);
 
 }  // namespace bookstore

@@ -1,6 +1,5 @@
 #include "bookstore/RankViewController.h"
 
-#include "frame/BCTabBarController.h"
 #include "bookstore/PartnerPage.h"
 #include "bookstore/SearchBox.h"
 #include "bookstore/StoreViews.h"
@@ -8,6 +7,7 @@
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
@@ -71,7 +71,8 @@ void RankViewController::viewDidLoad() {
     cancelButton_->setTitleForState("取消", ui::ControlState::Normal);
     cancelButton_->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
     cancelButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
-    cancelButton_->addTarget(weak.lock(), &RankViewController::cancelAction, ui::ControlEvents::TouchUpInside);
+    cancelButton_->addTarget(weak.lock(), &RankViewController::cancelAction,
+                             ui::ControlEvents::TouchUpInside);
     titleView->addSubview(cancelButton_);
     navigationItem()->setTitleView(titleView);
 

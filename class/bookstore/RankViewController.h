@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bookstore/SearchService.h"
 #include "frame/BCTabRoot.h"
 #include "frame/BaseViewControllerViewController.h"
-#include "bookstore/SearchService.h"
 #include "service/ServiceDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

@@ -1,9 +1,9 @@
 #include "bookstore/ResultSearchViewController.h"
 
-#include "frame/BCTabBarController.h"
 #include "bookstore/PartnerPage.h"
 #include "codec/Escape.h"
 #include "foundation/Defaults.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
 #include "ui/Application.h"

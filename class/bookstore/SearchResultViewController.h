@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/BaseViewControllerViewController.h"
 #include "bookstore/NewSearchResultService.h"
 #include "bookstore/SearchBox.h"
 #include "bookstore/SearchService.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"

@@ -1,12 +1,12 @@
 #include "bookstore/SearchViewController.h"
 
-#include "frame/BCTabBarController.h"
 #include "bookstore/SearchNavigation.h"
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/StoreViews.h"
 #include "codec/Escape.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
 #include "store/data.h"

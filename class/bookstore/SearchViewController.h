@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "frame/BaseViewControllerViewController.h"
 #include "bookstore/NewSearchService.h"
 #include "bookstore/SearchBox.h"
 #include "bookstore/SearchService.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/BCTabRoot.h"
-#include "frame/BaseViewControllerViewController.h"
 #include "bookstore/ButtonItem.h"
 #include "bookstore/MainAndChildCategoryItem.h"
 #include "bookstore/SortService.h"
+#include "frame/BCTabRoot.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"

@@ -51,5 +51,6 @@ void BCTab::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     ui::Button::drawRect(canvas, rect);
     if (!isSelected()) return;
     if (background_) canvas.drawImageAtPoint(background_, {0, 0});
-    if (rightBorder_) canvas.drawImageAtPoint(rightBorder_, {frame().width() - rightBorder_->size().width, 2});
+    if (rightBorder_)
+        canvas.drawImageAtPoint(rightBorder_, {frame().width() - rightBorder_->size().width, 2});
 }

@@ -29,7 +29,9 @@ void BCTabBar::setTabs(std::vector<std::shared_ptr<BCTab>> tabs) {
     setNeedsLayout();
 }
 
-void BCTabBar::setSelectedTab(const std::shared_ptr<BCTab>& tab) { setSelectedTabAnimated(tab, arrow_ != nullptr); }
+void BCTabBar::setSelectedTab(const std::shared_ptr<BCTab>& tab) {
+    setSelectedTabAnimated(tab, arrow_ != nullptr);
+}
 
 void BCTabBar::setSelectedTabAnimated(const std::shared_ptr<BCTab>& tab, bool animated) {
     if (tab != selectedTab_) {
@@ -68,7 +70,9 @@ void BCTabBar::layoutSubviews() {
     positionArrowAnimated(false);
 }
 
-void BCTabBar::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) { canvas.drawImage(backgroundImage_, rect); }
+void BCTabBar::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
+    canvas.drawImage(backgroundImage_, rect);
+}
 
 void BCTabBar::setFrame(const gfx::Rect& frame) {
     ui::View::setFrame(frame);

@@ -18,9 +18,13 @@ public:
     BCTabBarController();
     ~BCTabBarController() override;
 
-    const std::vector<std::shared_ptr<ui::ViewController>>& viewControllers() const { return viewControllers_; }
+    const std::vector<std::shared_ptr<ui::ViewController>>& viewControllers() const {
+        return viewControllers_;
+    }
     void setViewControllers(std::vector<std::shared_ptr<ui::ViewController>> viewControllers);
-    const std::shared_ptr<ui::ViewController>& selectedViewController() const { return selectedViewController_; }
+    const std::shared_ptr<ui::ViewController>& selectedViewController() const {
+        return selectedViewController_;
+    }
     void setSelectedViewController(const std::shared_ptr<ui::ViewController>& vc);
     unsigned selectedIndex() const;
     void setSelectedIndex(unsigned index);

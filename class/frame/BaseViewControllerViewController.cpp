@@ -1,8 +1,8 @@
 #include "frame/BaseViewControllerViewController.h"
 
+#include "foundation/RunLoop.h"
 #include "frame/AppServices.h"
 #include "frame/BCTabBarController.h"
-#include "foundation/RunLoop.h"
 #include "service/SingletonState.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
@@ -45,8 +45,8 @@ void BaseViewControllerViewController::superTitleViewTextColorTitleNameTextFont(
 
 void BaseViewControllerViewController::creatBackBtn() {
     auto button = Utils::BackBtn({10, 4.5, 30, 30});
-    button->addTarget(sharedAs<BaseViewControllerViewController>(), &BaseViewControllerViewController::backAction,
-                      ui::ControlEvents::TouchUpInside);
+    button->addTarget(sharedAs<BaseViewControllerViewController>(),
+                      &BaseViewControllerViewController::backAction, ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(button));
 }
 
@@ -85,7 +85,8 @@ void BaseViewControllerViewController::hideFireWheel() {
         if (v->tag() == kFireWheelTag) v->removeFromSuperview();
 }
 
-std::shared_ptr<ui::ViewController> BaseViewControllerViewController::viewControllerForPresentingModalView() const {
+std::shared_ptr<ui::ViewController> BaseViewControllerViewController::viewControllerForPresentingModalView()
+    const {
     auto delegate = app();
     return delegate ? delegate->tabbarController() : nullptr;
 }
@@ -170,8 +171,10 @@ std::shared_ptr<ui::Label> BaseViewControllerViewController::
     return label;
 }
 
-std::shared_ptr<ui::ImageView> BaseViewControllerViewController::getLocalImageViewWithImageTagBackgroundColorImgViewtag(
-    const gfx::Rect& frame, std::shared_ptr<gfx::Image> image, int, gfx::Color backgroundColor, int imgViewTag) {
+std::shared_ptr<ui::ImageView>
+BaseViewControllerViewController::getLocalImageViewWithImageTagBackgroundColorImgViewtag(
+    const gfx::Rect& frame, std::shared_ptr<gfx::Image> image, int, gfx::Color backgroundColor,
+    int imgViewTag) {
     auto imageView = ui::make<ui::ImageView>(frame);
     imageView->setImage(std::move(image));
     imageView->setBackgroundColor(backgroundColor);
@@ -184,14 +187,18 @@ void BaseViewControllerViewController::viewDidLoad() {
     app_ = AppServices::current();
 }
 
-void BaseViewControllerViewController::viewDidUnload() { ui::ViewController::viewDidUnload(); }
+void BaseViewControllerViewController::viewDidUnload() {
+    ui::ViewController::viewDidUnload();
+}
 
 bool BaseViewControllerViewController::shouldAutorotateToInterfaceOrientation(
     ui::InterfaceOrientation orientation) const {
     return orientation == ui::InterfaceOrientation::Portrait;
 }
 
-bool BaseViewControllerViewController::tall() { return ui::Screen::main().isTall(); }
+bool BaseViewControllerViewController::tall() {
+    return ui::Screen::main().isTall();
+}
 
 std::shared_ptr<ui::TableView> BaseViewControllerViewController::makePlainList(const gfx::Rect& frame) {
     auto list = ui::make<ui::TableView>(frame, ui::TableViewStyle::Plain);

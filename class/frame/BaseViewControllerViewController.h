@@ -52,7 +52,8 @@ public:
     void recommentAndSuggestalert(const std::string& message);
     void remove2();
 
-    static std::shared_ptr<ui::Label> getLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
+    static std::shared_ptr<ui::Label>
+    getLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
         const gfx::Rect& frame, const gfx::Font& font, gfx::Color color, gfx::TextAlignment alignment,
         const std::string& text, int tag, gfx::Color backgroundColor);
     static std::shared_ptr<ui::Label>

@@ -110,10 +110,12 @@ std::shared_ptr<TurnLabelLineArray> CutPage::cutLines(std::u16string_view text, 
                 }
                 w = widths.width(unit);
             }
-        } else if (gfx::unicode::isLowSurrogate(unit) && i > 0 && gfx::unicode::isHighSurrogate(text[i - 1])) {
+        } else if (gfx::unicode::isLowSurrogate(unit) && i > 0 &&
+                   gfx::unicode::isHighSurrogate(text[i - 1])) {
             pairTail = true;
             w = 0;
-        } else if (gfx::unicode::isHighSurrogate(unit) && i + 1 < n && gfx::unicode::isLowSurrogate(text[i + 1])) {
+        } else if (gfx::unicode::isHighSurrogate(unit) && i + 1 < n &&
+                   gfx::unicode::isLowSurrogate(text[i + 1])) {
             if (!measuredRest) {
                 measurer.measureMissing(text.substr(i), widths);
                 measuredRest = true;

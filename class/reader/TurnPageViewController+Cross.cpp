@@ -1,6 +1,6 @@
+#include "foundation/TextValue.h"
 #include "frame/AppServices.h"
 #include "frame/BCTabBarController.h"
-#include "foundation/TextValue.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnPageViewController.h"
 #include "service/BreadcrumbScope.h"

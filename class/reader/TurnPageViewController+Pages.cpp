@@ -107,8 +107,8 @@ std::shared_ptr<const std::u16string> TurnPageViewController::shownChapterTextSh
     if (!text) text = &none;
     if (!shownText_.text || shownText_.source != *text) {
         shownText_.source = *text;
-        shownText_.text =
-            std::make_shared<const std::u16string>(CutPage::replacingLineBreakTags(gfx::unicode::utf16(*text)));
+        shownText_.text = std::make_shared<const std::u16string>(
+            CutPage::replacingLineBreakTags(gfx::unicode::utf16(*text)));
     }
     return shownText_.text;
 }
@@ -117,7 +117,8 @@ bool TurnPageViewController::chapterTaggedFromTo(int from, int to) const {
     std::string bookid, chapterid;
     int type = 0;
     if (isLocal_) {
-        if (!_chapterItemLocal || bookIdLocal_.empty() || _chapterItemLocal->chapterid().empty()) return false;
+        if (!_chapterItemLocal || bookIdLocal_.empty() || _chapterItemLocal->chapterid().empty())
+            return false;
         bookid = bookIdLocal_, chapterid = _chapterItemLocal->chapterid(), type = 2;
     } else {
         if (!currentService_ || currentService_->BookId().empty() || currentService_->ChapterId().empty())
@@ -289,4 +290,3 @@ void TurnPageViewController::hiddenChapName() {
     _alertChapNameView->removeFromSuperview();
     _alertChapNameView.reset();
 }
-

@@ -1,10 +1,10 @@
 #include "reader/TurnPageViewController.h"
 
-#include "frame/AppServices.h"
-#include "frame/BCTabBarController.h"
 #include "foundation/Defaults.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/TextValue.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/Unicode.h"
 #include "reader/CutPage.h"
 #include "reader/ReadLocalService.h"

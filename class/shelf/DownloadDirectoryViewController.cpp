@@ -1,11 +1,11 @@
 #include "shelf/DownloadDirectoryViewController.h"
 
-#include "frame/AppServices.h"
-#include "frame/BCTabBarController.h"
 #include "device/Device.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Log.h"
 #include "foundation/TextValue.h"
+#include "frame/AppServices.h"
+#include "frame/BCTabBarController.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"

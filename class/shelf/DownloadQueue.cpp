@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "frame/AppServices.h"
 #include "foundation/Paths.h"
+#include "frame/AppServices.h"
 #include "shelf/FileDownload2.h"
 #include "store/data.h"
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "frame/AppServices.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TextValue.h"
+#include "frame/AppServices.h"
 #include "service/OperatorConfig.h"
 #include "service/ServiceBase.h"
 #include "shelf/DownloadQueue.h"

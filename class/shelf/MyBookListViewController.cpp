@@ -1,7 +1,7 @@
 #include "shelf/MyBookListViewController.h"
 
-#include "frame/BCTabBarController.h"
 #include "foundation/Defaults.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/Image.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -24,7 +24,8 @@ void MyBookListViewController::viewDidLoad() {
     setTitle("我的书单");
 
     auto back = Utils::BackBtn();
-    back->addTarget(sharedAs<MyBookListViewController>(), &MyBookListViewController::backAction, ui::ControlEvents::TouchUpInside);
+    back->addTarget(sharedAs<MyBookListViewController>(), &MyBookListViewController::backAction,
+                    ui::ControlEvents::TouchUpInside);
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
 
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));

@@ -1,6 +1,5 @@
-#include "util/UIView+addbadge.h"
-
 #include "util/BadgeView.h"
+#include "util/UIView+addbadge.h"
 
 std::shared_ptr<BadgeView> badgeView(ui::View& host) {
     for (const auto& v : host.subviews())
@@ -18,4 +17,6 @@ void setBadgeNum(ui::View& host, long long number) {
     badge->setHidden(number == 0);
 }
 
-long long badgeNum(ui::View& host) { return badgeView(host)->badgeValue(); }
+long long badgeNum(ui::View& host) {
+    return badgeView(host)->badgeValue();
+}

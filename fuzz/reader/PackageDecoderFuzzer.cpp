@@ -1,8 +1,8 @@
 // Decodes arbitrary bytes as a package file and checks the payload against the file's length: the
 // signature and one filler byte per full block are all that is dropped.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>

@@ -2,10 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,7 +49,8 @@ public:
         // Clients first: the listening descriptor may add new ones.
         for (size_t i = 1; i < count; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            auto it = std::find_if(clients_.begin(), clients_.end(), [&](auto& c) { return c.fd == fds[i].fd; });
+            auto it =
+                std::find_if(clients_.begin(), clients_.end(), [&](auto& c) { return c.fd == fds[i].fd; });
             if (it == clients_.end()) continue;
             char buf[4096];
             ssize_t n = ::read(it->fd, buf, sizeof buf);
@@ -61,7 +61,8 @@ public:
             std::string payload = n == 0 ? std::move(it->data) : std::string();
             ::close(it->fd);
             clients_.erase(it);
-            if (!payload.empty() && !Push::shared().deliverJSON(payload)) fnd::Log::warning("push: payload is not a JSON object");
+            if (!payload.empty() && !Push::shared().deliverJSON(payload))
+                fnd::Log::warning("push: payload is not a JSON object");
         }
         if (count > 0 && (fds[0].revents & POLLIN)) {
             int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -84,7 +85,9 @@ Push& Push::shared() {
     return *push;
 }
 
-std::filesystem::path Push::socketPath() { return fnd::Paths::home() / "push.sock"; }
+std::filesystem::path Push::socketPath() {
+    return fnd::Paths::home() / "push.sock";
+}
 
 std::string Push::deviceToken() {
     auto file = fnd::Paths::home() / "push-token";

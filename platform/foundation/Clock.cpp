@@ -14,7 +14,9 @@ std::shared_ptr<Clock>& installed() {
 }
 }  // namespace
 
-Clock& Clock::current() { return *installed(); }
+Clock& Clock::current() {
+    return *installed();
+}
 
 void Clock::install(std::shared_ptr<Clock> clock) {
     installed() = clock ? std::move(clock) : std::make_shared<RealClock>();
@@ -39,6 +41,8 @@ ManualClockScope::ManualClockScope(double wallStart) : clock_(std::make_shared<M
     Clock::install(clock_);
 }
 
-ManualClockScope::~ManualClockScope() { Clock::install(nullptr); }
+ManualClockScope::~ManualClockScope() {
+    Clock::install(nullptr);
+}
 
 }  // namespace fnd

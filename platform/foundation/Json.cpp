@@ -60,10 +60,14 @@ private:
         for (int k = 0; k < 4; ++k) {
             char c = t_[i_++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= unsigned(c - '0');
-            else if (c >= 'a' && c <= 'f') v |= unsigned(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') v |= unsigned(c - 'A' + 10);
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                v |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= unsigned(c - 'A' + 10);
+            else
+                return std::nullopt;
         }
         return v;
     }
@@ -81,14 +85,30 @@ private:
             if (i_ >= t_.size()) return std::nullopt;
             char e = t_[i_++];
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     auto cp = hex4();
                     if (!cp) return std::nullopt;
@@ -97,15 +117,18 @@ private:
                         i_ += 2;
                         auto lo = hex4();
                         if (!lo) return std::nullopt;
-                        if (*lo >= 0xDC00 && *lo < 0xE000) code = 0x10000 + ((code - 0xD800) << 10) + (*lo - 0xDC00);
-                        else code = 0xFFFD;
+                        if (*lo >= 0xDC00 && *lo < 0xE000)
+                            code = 0x10000 + ((code - 0xD800) << 10) + (*lo - 0xDC00);
+                        else
+                            code = 0xFFFD;
                     } else if (code >= 0xD800 && code < 0xE000) {
                         code = 0xFFFD;
                     }
                     appendUtf8(out, code);
                     break;
                 }
-                default: return std::nullopt;
+                default:
+                    return std::nullopt;
             }
         }
         return std::nullopt;
@@ -185,6 +208,8 @@ private:
 
 }  // namespace
 
-std::optional<PlistValue> parseJson(std::string_view text) { return Reader(text).document(); }
+std::optional<PlistValue> parseJson(std::string_view text) {
+    return Reader(text).document();
+}
 
 }  // namespace fnd

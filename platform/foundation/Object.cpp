@@ -19,7 +19,9 @@ std::string demangledClassName(const std::type_info& type) {
     return name;
 }
 
-std::string Object::className() const { return demangledClassName(typeid(*this)); }
+std::string Object::className() const {
+    return demangledClassName(typeid(*this));
+}
 
 namespace {
 std::mutex& keptMutex() {

@@ -41,7 +41,9 @@ void ensureHome(const fs::path& home) {
     }
 }
 
-bool syncFd(int fd) { return ::fsync(fd) == 0; }
+bool syncFd(int fd) {
+    return ::fsync(fd) == 0;
+}
 }  // namespace
 
 void Paths::setHome(const path& home) {
@@ -59,9 +61,15 @@ Paths::path Paths::home() {
     return homeDir();
 }
 
-Paths::path Paths::documents() { return home() / "Documents"; }
-Paths::path Paths::caches() { return home() / "Library" / "Caches"; }
-Paths::path Paths::preferences() { return home() / "Library" / "Preferences"; }
+Paths::path Paths::documents() {
+    return home() / "Documents";
+}
+Paths::path Paths::caches() {
+    return home() / "Library" / "Caches";
+}
+Paths::path Paths::preferences() {
+    return home() / "Library" / "Preferences";
+}
 
 void Paths::setResources(const path& dir) {
     std::lock_guard lock(pathMutex());

@@ -75,7 +75,9 @@ public:
 
     // Where an exception escaping a callback goes (the crash hooks install one). Without a handler the
     // exception ends the process through std::terminate.
-    void setExceptionHandler(std::function<void(std::exception_ptr)> handler) { onException_ = std::move(handler); }
+    void setExceptionHandler(std::function<void(std::exception_ptr)> handler) {
+        onException_ = std::move(handler);
+    }
     // Runs fn, handing any exception to the exception handler.
     void dispatch(const Fn& fn);
 

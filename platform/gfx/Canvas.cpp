@@ -275,7 +275,8 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
     };
     double x = r.minX(), y = r.minY(), w = std::abs(r.width()), h = std::abs(r.height());
     if (!image->isResizable()) {
-        if (!drawScaledWhole(*image, x, y, w, h, alpha)) cell(0, 0, size.width, size.height, x, y, w, h, false);
+        if (!drawScaledWhole(*image, x, y, w, h, alpha))
+            cell(0, 0, size.width, size.height, x, y, w, h, false);
         return;
     }
     EdgeInsets e = image->capInsets();

@@ -102,8 +102,8 @@ void PangoTextMeasurer::measureCharacters(const std::vector<char32_t>& character
     // width read from the glyphs of its cluster. A character that shares a cluster with another is
     // measured alone, as are all when Pango does not keep them on one line.
     std::string text;
-    std::vector<size_t> index;      // the characters in the layout, in order
-    std::vector<int> offsets;       // byte offset of each of them in text
+    std::vector<size_t> index;  // the characters in the layout, in order
+    std::vector<int> offsets;   // byte offset of each of them in text
     for (size_t k = 0; k < characters.size(); ++k) {
         if (!measuredTogether(characters[k])) {
             widths[k] = measureCharacter(characters[k], font);

@@ -81,7 +81,9 @@ void TextMeasurer::measureMissing(std::u16string_view text, FontWidths& widths) 
     if (missing.empty()) return;
     std::vector<double> measured;
     measureCharacters(missing, widths.font_, measured);
-    for (size_t k = 0; k < missing.size(); ++k) widths.store(missing[k], k < measured.size() ? measured[k] : measureCharacter(missing[k], widths.font_));
+    for (size_t k = 0; k < missing.size(); ++k)
+        widths.store(missing[k],
+                     k < measured.size() ? measured[k] : measureCharacter(missing[k], widths.font_));
 }
 
 void TextMeasurer::measureCharacters(const std::vector<char32_t>& characters, const Font& font,

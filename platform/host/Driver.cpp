@@ -15,10 +15,10 @@
 #include "ui/Application.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/KeyboardInput.h"
 #include "ui/Label.h"
 #include "ui/PickerView.h"
 #include "ui/Screen.h"
-#include "ui/KeyboardInput.h"
 #include "ui/SmsComposer.h"
 #include "ui/TextField.h"
 #include "ui/View.h"
@@ -188,8 +188,10 @@ std::vector<std::string> Driver::textsOnScreen() const {
 
 std::string Driver::describe(const ui::View& view) const {
     std::string out = view.className() + " " + frameText(screenRect(view));
-    if (auto t = textOf(view); t && !t->empty()) out += " \"" + *t + "\"";
-    else if (!view.accessibilityLabel().empty()) out += " label=\"" + view.accessibilityLabel() + "\"";
+    if (auto t = textOf(view); t && !t->empty())
+        out += " \"" + *t + "\"";
+    else if (!view.accessibilityLabel().empty())
+        out += " label=\"" + view.accessibilityLabel() + "\"";
     return out;
 }
 
@@ -271,8 +273,8 @@ bool Driver::tapWebLink(const std::string& text) {
             auto scroll = web->scrollView();
             gfx::Rect visible = scroll->bounds();
             if (!visible.contains(first.frame.center())) {
-                double y = std::clamp(first.frame.center().y - visible.height() / 2, scroll->minimumContentOffset().y,
-                                      scroll->maximumContentOffset().y);
+                double y = std::clamp(first.frame.center().y - visible.height() / 2,
+                                      scroll->minimumContentOffset().y, scroll->maximumContentOffset().y);
                 scroll->setContentOffset({scroll->contentOffset().x, y});
             }
             tap(scroll->convertPointToView(first.frame.center(), nullptr));

@@ -39,14 +39,16 @@ public:
     std::shared_ptr<ui::Window> window() const;
 
     // Texts a view shows (label text, button title, text field text or placeholder, navigation
-    // titles, a picker's chosen row, a date picker's chosen wheels run together: "2013年5月20日", "08:30"). Screens with views of their own kinds can teach the driver to read them.
+    // titles, a picker's chosen row, a date picker's chosen wheels run together: "2013年5月20日", "08:30").
+    // Screens with views of their own kinds can teach the driver to read them.
     using TextReader = std::function<std::optional<std::string>(const ui::View&)>;
     static void addTextReader(TextReader reader);
     static std::optional<std::string> textOf(const ui::View& view);
 
     // Finding: only views that are on screen (in the window, not hidden, visible alpha, inside their
     // ancestors' clipping) count, overlays first, front-most first.
-    std::vector<std::shared_ptr<ui::View>> findAllByText(const std::string& text, bool contains = false) const;
+    std::vector<std::shared_ptr<ui::View>> findAllByText(const std::string& text,
+                                                         bool contains = false) const;
     std::shared_ptr<ui::View> findByText(const std::string& text, bool contains = false) const;
     std::shared_ptr<ui::View> findByTag(int tag) const;
     std::shared_ptr<ui::View> findByClassName(const std::string& className) const;

@@ -10,8 +10,8 @@
 namespace host {
 
 struct HeadlessOptions {
-    bool tall = false;                 // 568-point screen
-    double wallStart = 1766016000.0;   // wall time at clock zero (2025-12-18 00:00 UTC)
+    bool tall = false;                // 568-point screen
+    double wallStart = 1766016000.0;  // wall time at clock zero (2025-12-18 00:00 UTC)
 };
 
 class Headless {

@@ -6,18 +6,22 @@
 namespace host {
 
 namespace {
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
 }  // namespace
 
 std::optional<ScriptKey> parseKey(const std::string& word) {
     if (word == "return") return ScriptKey{ScriptKey::Kind::Return};
     if (word == "backspace") return ScriptKey{ScriptKey::Kind::Backspace};
-    static const std::pair<const char*, ui::EditKey> kMoves[] = {
-        {"left", ui::EditKey::Left}, {"right", ui::EditKey::Right}, {"home", ui::EditKey::Home}, {"end", ui::EditKey::End}};
+    static const std::pair<const char*, ui::EditKey> kMoves[] = {{"left", ui::EditKey::Left},
+                                                                 {"right", ui::EditKey::Right},
+                                                                 {"home", ui::EditKey::Home},
+                                                                 {"end", ui::EditKey::End}};
     static const std::pair<const char*, ui::EditKey> kCommands[] = {{"ctrl+a", ui::EditKey::SelectAll},
-                                                                   {"ctrl+c", ui::EditKey::Copy},
-                                                                   {"ctrl+x", ui::EditKey::Cut},
-                                                                   {"ctrl+v", ui::EditKey::Paste}};
+                                                                    {"ctrl+c", ui::EditKey::Copy},
+                                                                    {"ctrl+x", ui::EditKey::Cut},
+                                                                    {"ctrl+v", ui::EditKey::Paste}};
     for (const auto& [name, key] : kCommands)
         if (word == name) return ScriptKey{ScriptKey::Kind::Edit, key, false};
     bool shift = word.starts_with("shift+");

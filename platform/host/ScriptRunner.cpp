@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <fstream>
-#include <utility>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "host/ScriptParser.h"
 #include "ui/Application.h"
-#include "ui/SmsComposer.h"
 #include "ui/Screen.h"
+#include "ui/SmsComposer.h"
 
 namespace host {
 
@@ -85,9 +85,12 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
             if (a.size() != 1) return fail("expects a key name");
             auto key = parseKey(a[0]);
             if (!key) return fail("unknown key " + a[0]);
-            if (key->kind == ScriptKey::Kind::Return) driver_.pressReturn();
-            else if (key->kind == ScriptKey::Kind::Backspace) driver_.deleteBackward();
-            else driver_.pressEditKey(key->editKey, key->shift);
+            if (key->kind == ScriptKey::Kind::Return)
+                driver_.pressReturn();
+            else if (key->kind == ScriptKey::Kind::Backspace)
+                driver_.deleteBackward();
+            else
+                driver_.pressEditKey(key->editKey, key->shift);
         } else if (c.name == "compose") {
             if (a.size() != 1) return fail("expects the pre-edit text");
             driver_.setMarkedText(a[0]);
@@ -163,7 +166,8 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
                 const auto& opened = ui::Application::shared().openedURLs();
                 bool found = std::find(opened.begin(), opened.end(), a[k + 1]) != opened.end();
                 if (found == negate)
-                    return fail(negate ? "\"" + a[k + 1] + "\" was opened" : "\"" + a[k + 1] + "\" was not opened");
+                    return fail(negate ? "\"" + a[k + 1] + "\" was opened"
+                                       : "\"" + a[k + 1] + "\" was not opened");
             } else {
                 return fail("unknown expectation " + what);
             }

@@ -45,13 +45,14 @@ bool WindowHost::open() {
     double scale = 2;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-        double fit = std::min((usable.w - 40) / options_.widthPoints, (usable.h - 60) / options_.heightPoints);
+        double fit =
+            std::min((usable.w - 40) / options_.widthPoints, (usable.h - 60) / options_.heightPoints);
         if (fit > 0) scale = std::min(scale, fit);
     }
     impl_->windowScale = scale;
     int w = int(options_.widthPoints * scale), h = int(options_.heightPoints * scale);
-    impl_->window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                     SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl_->window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     w, h, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window) {
         std::fprintf(stderr, "folia: cannot open a window: %s\n", SDL_GetError());
         SDL_Quit();
@@ -68,15 +69,16 @@ bool WindowHost::open() {
                                        int(options_.widthPoints * 2), int(options_.heightPoints * 2));
     SDL_StartTextInput();
     // Copy and paste go through the desktop's clipboard while the window is open.
-    ui::Pasteboard::general().setBackend({[] {
-                                              std::string text;
-                                              if (char* t = SDL_GetClipboardText()) {
-                                                  text = t;
-                                                  SDL_free(t);
-                                              }
-                                              return text;
-                                          },
-                                          [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
+    ui::Pasteboard::general().setBackend(
+        {[] {
+             std::string text;
+             if (char* t = SDL_GetClipboardText()) {
+                 text = t;
+                 SDL_free(t);
+             }
+             return text;
+         },
+         [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
     impl_->clipboardAttached = true;
     return impl_->texture != nullptr;
 }
@@ -87,12 +89,14 @@ void WindowHost::showBanner(std::string text) {
 }
 
 std::optional<std::pair<ui::EditKey, bool>> WindowHost::editKeyFor(int sym, int mods) {
-    static const std::pair<int, ui::EditKey> kMoves[] = {
-        {SDLK_LEFT, ui::EditKey::Left}, {SDLK_RIGHT, ui::EditKey::Right},
-        {SDLK_HOME, ui::EditKey::Home}, {SDLK_END, ui::EditKey::End}};
-    static const std::pair<int, ui::EditKey> kCommands[] = {
-        {SDLK_a, ui::EditKey::SelectAll}, {SDLK_c, ui::EditKey::Copy},
-        {SDLK_x, ui::EditKey::Cut},       {SDLK_v, ui::EditKey::Paste}};
+    static const std::pair<int, ui::EditKey> kMoves[] = {{SDLK_LEFT, ui::EditKey::Left},
+                                                         {SDLK_RIGHT, ui::EditKey::Right},
+                                                         {SDLK_HOME, ui::EditKey::Home},
+                                                         {SDLK_END, ui::EditKey::End}};
+    static const std::pair<int, ui::EditKey> kCommands[] = {{SDLK_a, ui::EditKey::SelectAll},
+                                                            {SDLK_c, ui::EditKey::Copy},
+                                                            {SDLK_x, ui::EditKey::Cut},
+                                                            {SDLK_v, ui::EditKey::Paste}};
     bool shift = (mods & KMOD_SHIFT) != 0;
     bool ctrl = (mods & (KMOD_CTRL | KMOD_GUI)) != 0;
     for (const auto& [code, key] : kMoves)
@@ -117,9 +121,7 @@ int WindowHost::run() {
     if (!impl_->window) return 1;
     auto& loop = fnd::RunLoop::main();
     gfx::Surface surface(options_.widthPoints, options_.heightPoints, 2);
-    auto toPoint = [&](int x, int y) {
-        return gfx::Point{x / impl_->windowScale, y / impl_->windowScale};
-    };
+    auto toPoint = [&](int x, int y) { return gfx::Point{x / impl_->windowScale, y / impl_->windowScale}; };
     auto fingers = [&](gfx::Point p) {
         std::vector<FingerSample> f{{0, p}};
         if (impl_->twoFingers) f.push_back({1, {options_.widthPoints - p.x, options_.heightPoints - p.y}});
@@ -141,7 +143,8 @@ int WindowHost::run() {
                     }
                     break;
                 case SDL_MOUSEMOTION:
-                    if (impl_->mouseDown) sink_.touches(TouchPhase::Moved, fingers(toPoint(e.motion.x, e.motion.y)));
+                    if (impl_->mouseDown)
+                        sink_.touches(TouchPhase::Moved, fingers(toPoint(e.motion.x, e.motion.y)));
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button == SDL_BUTTON_LEFT && impl_->mouseDown) {
@@ -178,8 +181,9 @@ int WindowHost::run() {
             auto& c = surface.canvas();
             gfx::Rect box(8, 24, options_.widthPoints - 16, 44);
             c.fillRoundedRect(box, 8, gfx::Color::rgba(0.1, 0.1, 0.1, 0.85));
-            c.drawTextInRect(banner_, box.insetBy(10, 12), gfx::Font::systemFont(15), gfx::Color::whiteColor(),
-                             gfx::TextAlignment::Left, gfx::LineBreakMode::TailTruncation, 1);
+            c.drawTextInRect(banner_, box.insetBy(10, 12), gfx::Font::systemFont(15),
+                             gfx::Color::whiteColor(), gfx::TextAlignment::Left,
+                             gfx::LineBreakMode::TailTruncation, 1);
         }
         cairo_surface_flush(surface.cairoSurface());
         SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(surface.cairoSurface()),

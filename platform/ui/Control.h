@@ -65,18 +65,24 @@ public:
     template <class T, class R>
     void addTarget(const std::shared_ptr<T>& target, R (T::*method)(), ControlEvents events) {
         std::weak_ptr<T> weak = target;
-        addTarget(target, [weak, method](Control&) {
-            if (auto t = weak.lock()) ((*t).*method)();
-        }, events);
+        addTarget(
+            target,
+            [weak, method](Control&) {
+                if (auto t = weak.lock()) ((*t).*method)();
+            },
+            events);
     }
     template <class T, class R, class Sender>
     void addTarget(const std::shared_ptr<T>& target, R (T::*method)(Sender&), ControlEvents events) {
         static_assert(std::is_base_of_v<Control, Sender>, "the sender is a control");
         std::weak_ptr<T> weak = target;
-        addTarget(target, [weak, method](Control& sender) {
-            auto* typed = dynamic_cast<Sender*>(&sender);
-            if (auto t = weak.lock(); t && typed) ((*t).*method)(*typed);
-        }, events);
+        addTarget(
+            target,
+            [weak, method](Control& sender) {
+                auto* typed = dynamic_cast<Sender*>(&sender);
+                if (auto t = weak.lock(); t && typed) ((*t).*method)(*typed);
+            },
+            events);
     }
     // Removes the target's actions for any of events.
     void removeTarget(const void* target, ControlEvents events = ControlEvents::AllEvents);

@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "frame/BCTabBarController.h"
 #include "foundation/Paths.h"
+#include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
 #include "tests/app/AppTestBase.h"

@@ -3,8 +3,8 @@
 // panel, and a failed download.
 #include <gtest/gtest.h>
 
-#include "tests/book/CoverTestEnv.h"
 #include "foundation/Defaults.h"
+#include "tests/book/CoverTestEnv.h"
 
 namespace folia::test {
 namespace {
@@ -15,7 +15,7 @@ protected:
         std::string packages = "<root>";
         for (int n = 1; n <= 7; ++n)
             packages += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
-                             std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
+                        std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
         packagesReply = packages + "</root>";
         // Package files start and then stall, so that a started download stays running.
         server.setHandler("/reader/bc_chapter_download.php", [this](const FixtureRequest&) {
@@ -95,20 +95,22 @@ TEST_F(CoverPackagesTest, ATapReactsByThePackagesStateAndTheQuota) {
         SCOPED_TRACE(one.name);
         {
             data store;
-            for (auto& row : store.getAllFromBookBag()) store.deleteFromBookBagOfBookidBagid(row->itemId(), row->bagid());
+            for (auto& row : store.getAllFromBookBag())
+                store.deleteFromBookBagOfBookidBagid(row->itemId(), row->bagid());
         }
         fnd::Defaults::standard().setString("mobile", one.member ? "13800000000" : "");
         storeRows(one.otherRows);
         if (one.stored) {
             data store;
-            store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(std::string("山海"), std::string("42"),
-                                                                        std::string("2"), std::string("第31-60章"),
-                                                                        std::string("木子"), std::string(""), std::string(one.stored));
+            store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
+                std::string("山海"), std::string("42"), std::string("2"), std::string("第31-60章"),
+                std::string("木子"), std::string(""), std::string(one.stored));
         }
         openPackages();
         const int before = downloadRequests();
         ASSERT_TRUE(driver().tap(package(1)));
-        EXPECT_EQ(package(1)->backgroundImageForState(ui::ControlState::Normal), gfx::Image::named("cover_download_2.png"));
+        EXPECT_EQ(package(1)->backgroundImageForState(ui::ControlState::Normal),
+                  gfx::Image::named("cover_download_2.png"));
         if (*one.alert) {
             ASSERT_EQ(driver().alerts().size(), 1u);
             EXPECT_EQ(driver().alerts()[0].message, one.alert);
@@ -147,12 +149,12 @@ TEST_F(CoverPackagesTest, DeletingARunningPackageStopsEveryDownloadOfItAndRemove
     ASSERT_TRUE(driver().tap(package(1)));
     ASSERT_EQ(app->queue().size(), 1u);
     // A second download of the same package, left behind by an earlier attempt.
-    FileDownload2::startWithUrlBookIdBagIdDelegate(server.url("/reader/bc_chapter_download.php?again=1"), "42", "2",
-                                                   std::weak_ptr<FileDownloadDelegate>());
+    FileDownload2::startWithUrlBookIdBagIdDelegate(server.url("/reader/bc_chapter_download.php?again=1"),
+                                                   "42", "2", std::weak_ptr<FileDownloadDelegate>());
     ASSERT_EQ(app->queue().size(), 2u);
     // Another book whose key is the same text: 4 and 22 against 42 and 2.
-    FileDownload2::startWithUrlBookIdBagIdDelegate(server.url("/reader/bc_chapter_download.php?other=1"), "4", "22",
-                                                   std::weak_ptr<FileDownloadDelegate>());
+    FileDownload2::startWithUrlBookIdBagIdDelegate(server.url("/reader/bc_chapter_download.php?other=1"), "4",
+                                                   "22", std::weak_ptr<FileDownloadDelegate>());
     headless.clock().advance(2);  // the toast goes
     ASSERT_TRUE(driver().tap(package(1)));
     ASSERT_EQ(driver().alerts().size(), 1u);
@@ -163,7 +165,8 @@ TEST_F(CoverPackagesTest, DeletingARunningPackageStopsEveryDownloadOfItAndRemove
     data store;
     EXPECT_EQ(store.isOfBookidBagid(std::string("42"), std::string("2")), 6);
     EXPECT_TRUE(driver().findByText("书包已删除.."));
-    EXPECT_EQ(package(1)->backgroundImageForState(ui::ControlState::Normal), gfx::Image::named("cover_download_1.png"));
+    EXPECT_EQ(package(1)->backgroundImageForState(ui::ControlState::Normal),
+              gfx::Image::named("cover_download_1.png"));
 }
 
 TEST_F(CoverPackagesTest, AFailedDownloadSaysSoAndItsPackageCanBeDeletedAndStartedAgain) {
@@ -173,7 +176,8 @@ TEST_F(CoverPackagesTest, AFailedDownloadSaysSoAndItsPackageCanBeDeletedAndStart
     ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); }));
     EXPECT_EQ(driver().alerts()[0].message, "网络异常，书包下载失败！");
     driver().pressAlertButton("确定");
-    EXPECT_EQ(package(0)->backgroundImageForState(ui::ControlState::Normal), gfx::Image::named("cover_download_1.png"));
+    EXPECT_EQ(package(0)->backgroundImageForState(ui::ControlState::Normal),
+              gfx::Image::named("cover_download_1.png"));
 
     ASSERT_TRUE(driver().tap(package(0)));
     ASSERT_EQ(driver().alerts().size(), 1u);

@@ -3,8 +3,8 @@
 // follow and collect, and the back and home buttons.
 #include <gtest/gtest.h>
 
-#include "tests/book/CoverTestEnv.h"
 #include "foundation/Defaults.h"
+#include "tests/book/CoverTestEnv.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
 
@@ -19,7 +19,8 @@ TEST_F(CoverPageTest, FromTheFollowedBooksTheUpdateMarkIsClearedBeforeTheCoverIs
     for (auto& request : server.requests())
         if (request.path != "/reader/bc_reader_update_remind.php" || field(request, "act") != "list")
             calls.push_back(request.path + " " + field(request, "act"));
-    ASSERT_EQ(calls, (std::vector<std::string>{"/reader/bc_reader_update_remind.php ilook", "/reader/bc_cover.php "}));
+    ASSERT_EQ(calls, (std::vector<std::string>{"/reader/bc_reader_update_remind.php ilook",
+                                               "/reader/bc_cover.php "}));
     const FixtureRequest cover = server.lastRequest();
     EXPECT_EQ(field(cover, "bookId"), "42");
     EXPECT_EQ(field(cover, "fr_cover_type"), "(null)");
@@ -63,8 +64,10 @@ TEST_F(CoverPageTest, TheFirstCoverShowsTheIntroductionGuideUntilItIsTappedAway)
     // A book with a bookmark shows the other picture, while the key is not yet set.
     fnd::Defaults::standard().removeObjectForKey("JJ_mark");
     data store;
-    store.saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
-        "42", "山海", "c3", "第三章", std::string("木子"), std::string("8000000"), std::string(""), "3%", 5, 6, "test");
+    store
+        .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+            "42", "山海", "c3", "第三章", std::string("木子"), std::string("8000000"), std::string(""), "3%",
+            5, 6, "test");
     auto second = ui::make<DetailViewController>();
     second->setBookId("42");
     nav->pushViewController(second, false);
@@ -118,11 +121,11 @@ TEST_F(CoverPageTest, TheUpdateTimeCountsBackInMinutesHoursDaysWeeksMonthsAndYea
         double ago;
         const char* text;
     } cases[] = {
-        {59 * 60, "59分钟前"},        {3599, "59分钟前"},          {3600, "1小时前"},
-        {23.5 * 3600, "23小时前"},    {86399, "23小时前"},         {86400, "1天前"},
-        {6.9 * 86400, "6天前"},       {7 * 86400, "1周前"},        {27 * 86400, "3周前"},
-        {28 * 86400, "1月前"},        {364 * 86400, "13月前"},     {365 * 86400, "1年前"},
-        {400 * 86400, "1年前"},       {0, "0分钟前"},              {-1, ""},
+        {59 * 60, "59分钟前"},     {3599, "59分钟前"},      {3600, "1小时前"},
+        {23.5 * 3600, "23小时前"}, {86399, "23小时前"},     {86400, "1天前"},
+        {6.9 * 86400, "6天前"},    {7 * 86400, "1周前"},    {27 * 86400, "3周前"},
+        {28 * 86400, "1月前"},     {364 * 86400, "13月前"}, {365 * 86400, "1年前"},
+        {400 * 86400, "1年前"},    {0, "0分钟前"},          {-1, ""},
     };
     for (const Case& one : cases)
         EXPECT_EQ(DetailViewController::updateTimeText(at, then + one.ago), one.text) << one.ago;
@@ -135,12 +138,19 @@ TEST_F(CoverPageTest, AReadingTimeIsTodayOrYesterdayBy24HourSpansThenADateInTheL
         double ago;
         const char* text;
     } cases[] = {
-        {0, "今天 12:00"},          {86399, "今天 12:00"},       {86400, "昨天 12:00"},
-        {13 * 3600, "今天 23:00"},  {172799, "昨天 12:00"},      {172800, "12-16 12:00"},
-        {364 * 86400, "12-19 12:00"}, {365 * 86400, "2024-12-18 12:00"}, {-5, ""},
+        {0, "今天 12:00"},
+        {86399, "今天 12:00"},
+        {86400, "昨天 12:00"},
+        {13 * 3600, "今天 23:00"},
+        {172799, "昨天 12:00"},
+        {172800, "12-16 12:00"},
+        {364 * 86400, "12-19 12:00"},
+        {365 * 86400, "2024-12-18 12:00"},
+        {-5, ""},
     };
     for (const Case& one : cases)
-        EXPECT_EQ(DetailViewController::readingTimeText(std::to_string(now - one.ago), now), one.text) << one.ago;
+        EXPECT_EQ(DetailViewController::readingTimeText(std::to_string(now - one.ago), now), one.text)
+            << one.ago;
 }
 
 TEST_F(CoverPageTest, HalfTheRatingRoundedUpLightsTheStars) {
@@ -150,7 +160,8 @@ TEST_F(CoverPageTest, HalfTheRatingRoundedUpLightsTheStars) {
     openFromShelf();  // rating 7
     int lit = 0;
     for (auto& sub : page->headerView()->subviews())
-        if (auto star = std::dynamic_pointer_cast<ui::ImageView>(sub); star && star->image() == gfx::Image::named("cover_star_1.png"))
+        if (auto star = std::dynamic_pointer_cast<ui::ImageView>(sub);
+            star && star->image() == gfx::Image::named("cover_star_1.png"))
             ++lit;
     EXPECT_EQ(lit, 4);
     EXPECT_TRUE(driver().findByText("59分钟前"));
@@ -178,14 +189,16 @@ TEST_F(CoverPageTest, FollowAndUnfollowGoToTheServerAndTheStoreKeepsTheAnswer) {
 
 TEST_F(CoverPageTest, TheEleventhFollowIsRefusedAndOtherRefusalsAreNetworkErrors) {
     for (auto [reply, message] : std::vector<std::pair<std::string, std::string>>{
-             {"<root><state>2</state></root>", "抱歉！目前只能追更10本书籍！"}, {"<root><state>0</state></root>", "网络错误.."}}) {
+             {"<root><state>2</state></root>", "抱歉！目前只能追更10本书籍！"},
+             {"<root><state>0</state></root>", "网络错误.."}}) {
         followReply = reply;
         openFromShelf();
         ASSERT_TRUE(driver().tap(page->pursueButton()));
         ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); }));
         EXPECT_EQ(driver().alerts().back().message, message);
         EXPECT_FALSE(page->pursueButton()->state);
-        EXPECT_EQ(page->pursueButton()->imageForState(ui::ControlState::Normal), gfx::Image::named("cover_ZG_2.png"));
+        EXPECT_EQ(page->pursueButton()->imageForState(ui::ControlState::Normal),
+                  gfx::Image::named("cover_ZG_2.png"));
         driver().pressAlertButton("确定");
         nav->popToRootViewControllerAnimated(false);
         settle();

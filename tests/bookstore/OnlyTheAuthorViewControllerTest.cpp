@@ -2,11 +2,11 @@
 // while the list is short, the footer, the empty list, what a work opens and the back guard.
 #include <gtest/gtest.h>
 
-#include "tests/bookstore/BookstoreTestBase.h"
 #include "book/OnlyTheAuthorViewController.h"
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/SourceViewController.h"
 #include "host/Driver.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 // result opens.
 #include <gtest/gtest.h>
 
-#include "tests/bookstore/BookstoreTestBase.h"
 #include "book/OnlyTheAuthorViewController.h"
 #include "bookstore/ColorLabel.h"
 #include "bookstore/HomeViewController.h"
@@ -12,6 +11,7 @@
 #include "bookstore/SourceViewController.h"
 #include "host/Driver.h"
 #include "store/data.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
 

@@ -2,11 +2,11 @@
 // and by pulling, the drawer, taps on rows, the re-tap and failures.
 #include <gtest/gtest.h>
 
-#include "tests/bookstore/BookstoreTestBase.h"
+#include "bookstore/SortViewController.h"
 #include "frame/BCTab.h"
 #include "frame/BCTabBar.h"
-#include "bookstore/SortViewController.h"
 #include "host/Driver.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/AlertView.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // results, and the partner search page with the link rules at work on real pages of the fixture site.
 #include <gtest/gtest.h>
 
-#include "tests/bookstore/BookstoreTestBase.h"
 #include "bookstore/HomeViewController.h"
 #include "bookstore/RankViewController.h"
 #include "bookstore/ResultSearchViewController.h"
@@ -10,6 +9,7 @@
 #include "bookstore/SourceViewController.h"
 #include "host/Driver.h"
 #include "reader/TurnPageViewController.h"
+#include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/WebView.h"
 
 namespace {

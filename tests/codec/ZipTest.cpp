@@ -214,8 +214,9 @@ TEST_P(ZipTest, ABookSizedArchiveUnpacksWholeAndEachPathOnce) {
         for (size_t k = 0; k < entries.size(); ++k) {
             expected.insert(fs::path(entries[k].name).parent_path().string());
             expected.insert(entries[k].name);
-            if (k > 0 && k + 1 < entries.size())
+            if (k > 0 && k + 1 < entries.size()) {
                 EXPECT_EQ(readAll(folder_ / entries[k].name), entries[k].data) << entries[k].name;
+            }
         }
         EXPECT_EQ(tree(folder_), expected);
         // In order the later copy overwrites the first; without overwrite the first is kept.
@@ -237,7 +238,9 @@ TEST_P(ZipTest, ABookSizedArchiveWithOneDamagedEntryIsCorruptAndDropsThatFile) {
     EXPECT_FALSE(fs::exists(folder_ / entries[20].name));
     // Whatever else was written before the others stopped is whole.
     for (const Entry& e : entries) {
-        if (fs::exists(folder_ / e.name)) EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+        if (fs::exists(folder_ / e.name)) {
+            EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+        }
     }
 }
 

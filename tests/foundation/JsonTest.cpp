@@ -20,8 +20,8 @@ TEST(Json, ReadsAPushPayloadIntoDictionaries) {
 }
 
 TEST(Json, MalformedTextGivesNothing) {
-    for (const char* bad : {"", "{", "{\"a\":}", "[1,]", "{\"a\":1} x", "\"\\q\"", "tru", "-",
-                            "\"unterminated", "{\"a\" 1}"}) {
+    for (const char* bad :
+         {"", "{", "{\"a\":}", "[1,]", "{\"a\":1} x", "\"\\q\"", "tru", "-", "\"unterminated", "{\"a\" 1}"}) {
         EXPECT_FALSE(fnd::parseJson(bad)) << bad;
     }
     std::string deep(200, '[');

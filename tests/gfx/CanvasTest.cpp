@@ -1,11 +1,10 @@
-#include "gfx/Canvas.h"
-
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "gfx/Canvas.h"
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/Image.h"
 #include "gfx/PangoTextMeasurer.h"
@@ -81,7 +80,8 @@ TEST(Canvas, PlainImageScalesToTheRect) {
 // those of resampling it at the draw, on whole pixels and off them, at each size asked for.
 TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
     auto image = cornerImage();
-    for (const Rect r : {Rect(0, 0, 48, 48), Rect(3, 5, 30, 18), Rect(0, 0, 48, 48), Rect(2.25, 1.5, 20, 20)}) {
+    for (const Rect r :
+         {Rect(0, 0, 48, 48), Rect(3, 5, 30, 18), Rect(0, 0, 48, 48), Rect(2.25, 1.5, 20, 20)}) {
         Surface once(60, 60), every(60, 60);
         once.canvas().drawImage(image, r);
         once.canvas().drawImage(image, r);  // the second draw uses the kept copy
@@ -101,8 +101,8 @@ TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
         cairo_restore(cr);
         for (int y = 0; y < 120; y += 3)
             for (int x = 0; x < 120; x += 3) {
-                SCOPED_TRACE(testing::Message() << r.x() << "," << r.y() << " " << r.width() << " at " << x << ","
-                                                << y);
+                SCOPED_TRACE(testing::Message()
+                             << r.x() << "," << r.y() << " " << r.width() << " at " << x << "," << y);
                 expectColor(once.pixelAt(x, y), every.pixelAt(x, y), 0.02);
             }
     }

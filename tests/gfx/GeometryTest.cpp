@@ -1,8 +1,8 @@
-#include "gfx/Geometry.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "gfx/Geometry.h"
 
 namespace {
 

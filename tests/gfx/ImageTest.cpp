@@ -1,9 +1,8 @@
-#include "gfx/Image.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "gfx/Image.h"
 #include "gfx/Surface.h"
 #include "tests/gfx/GfxTestSupport.h"
 

@@ -46,7 +46,8 @@ TEST(PangoTextMeasurer, CharactersMeasuredTogetherAreAsWideAsEachAlone) {
     const std::u16string text =
         u"汉字，。？！“”：「」…—　Latin Wfi ffl 0123 éé\u0301 \u0915\u094D\u0937 \u0633\u0644\u0627\u0645 "
         u"\U0001F600\U0001F468\u200D\U0001F469 \t\r\u2028\u2029\u0007\u00AD\u200B\uFEFF\xA0\U00020000\xD800x";
-    for (const Font& font : {Font::systemFont(18), Font::boldSystemFont(13), Font::fontWithName("Serif", 22)}) {
+    for (const Font& font :
+         {Font::systemFont(18), Font::boldSystemFont(13), Font::fontWithName("Serif", 22)}) {
         PangoTextMeasurer m;
         TextMeasurer::FontWidths& widths = m.widthsOf(font);
         m.measureMissing(text, widths);

@@ -197,7 +197,8 @@ TEST_F(DriverTest, AScriptAnswersTheTextMessageComposerSentFailedOrCancelled) {
         composer->setMessageComposeDelegate(record);
         app.nav->presentModalViewController(composer, false);
         driver.advance(0.1);
-        auto result = runner.runText(std::string("expect text \"新信息\"\nsms ") + answer + "\nexpect no text \"新信息\"\n");
+        auto result = runner.runText(std::string("expect text \"新信息\"\nsms ") + answer +
+                                     "\nexpect no text \"新信息\"\n");
         EXPECT_TRUE(result.ok) << answer << " " << result.failedLine << ": " << result.message;
     }
     EXPECT_EQ(record->results, (std::vector<std::string>{"failed", "cancelled", "sent"}));
@@ -286,7 +287,8 @@ TEST(DriverWebLinks, ALinkIsTappedByItsTextAsAUserWould) {
         std::vector<std::string> asked;
         bool shouldStartLoadWithRequest(ui::WebView&, const std::string& url, ui::WebViewNavigationType type,
                                         bool mainFrame) override {
-            if (type == ui::WebViewNavigationType::LinkClicked) asked.push_back(url + (mainFrame ? "" : " frame"));
+            if (type == ui::WebViewNavigationType::LinkClicked)
+                asked.push_back(url + (mainFrame ? "" : " frame"));
             return type != ui::WebViewNavigationType::LinkClicked;
         }
     };

@@ -1,6 +1,5 @@
 // The device stand-ins reach the app delegate through the application, as pushes and notifications do.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +22,8 @@ struct Recorder : ui::ApplicationDelegate {
     void applicationDidReceiveLocalNotification(ui::Application&, const fnd::PlistValue& n) override {
         local.push_back(n);
     }
-    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const std::string& t) override {
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application&,
+                                                                     const std::string& t) override {
         tokens.push_back(t);
     }
 };
@@ -42,7 +42,8 @@ protected:
 
 TEST_F(Services, RegistrationGivesTheSameTokenForTheLifeOfTheHome) {
     auto& app = ui::Application::shared();
-    app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge | ui::RemoteNotificationType::Alert);
+    app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge |
+                                           ui::RemoteNotificationType::Alert);
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge);
     headless.driver().advance(0.1);
     ASSERT_EQ(recorder->tokens.size(), 2u);

@@ -1,9 +1,8 @@
 #include "tests/host/TestApp.h"
 
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Screen.h"
-
-#include "ui/AlertView.h"
 
 namespace testapp {
 
@@ -38,7 +37,9 @@ bool DetailScreen::textFieldShouldReturn(ui::TextField& field) {
 namespace {
 struct AlertRecorder : ui::AlertViewDelegate {
     explicit AlertRecorder(Record& r) : record(r) {}
-    void alertViewClickedButtonAtIndex(ui::AlertView&, int index) override { record.alertButtons.push_back(index); }
+    void alertViewClickedButtonAtIndex(ui::AlertView&, int index) override {
+        record.alertButtons.push_back(index);
+    }
     Record& record;
 };
 }  // namespace
@@ -46,7 +47,8 @@ struct AlertRecorder : ui::AlertViewDelegate {
 void DetailScreen::showAlert() {
     auto delegate = std::make_shared<AlertRecorder>(record_);
     alertDelegate_ = delegate;
-    auto alert = ui::make<ui::AlertView>("温馨提示", "加入书架？", delegate, "取消", std::vector<std::string>{"确定"});
+    auto alert =
+        ui::make<ui::AlertView>("温馨提示", "加入书架？", delegate, "取消", std::vector<std::string>{"确定"});
     alert->show();
 }
 
@@ -58,7 +60,8 @@ void ListScreen::loadView() {
     setTitle("书目");
 }
 
-std::shared_ptr<ui::TableViewCell> ListScreen::cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+std::shared_ptr<ui::TableViewCell> ListScreen::cellForRowAtIndexPath(ui::TableView& table,
+                                                                     const ui::IndexPath& ip) {
     auto cell = table.dequeueReusableCellWithIdentifier("row");
     if (!cell) cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
     cell->textLabel()->setText("第" + std::to_string(ip.row + 1) + "行");

@@ -38,7 +38,8 @@ public:
     explicit ListScreen(Record& record) : record_(record) {}
     void loadView() override;
     int numberOfRowsInSection(ui::TableView&, int) override { return 100; }
-    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                             const ui::IndexPath& ip) override;
     void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     std::shared_ptr<ui::TableView> table() const { return table_; }
 

@@ -2,8 +2,8 @@
 
 #include "foundation/Clock.h"
 #include "gfx/Image.h"
-#include "tests/reader/PackageFixture.h"
 #include "service/SingletonState.h"
+#include "tests/reader/PackageFixture.h"
 #include "tests/support/TempHome.h"
 
 namespace folia::test {

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "foundation/Clock.h"
-#include "tests/reader/PackageFixture.h"
 #include "service/SingletonState.h"
+#include "tests/reader/PackageFixture.h"
 #include "tests/support/TempHome.h"
 
 namespace folia::test {

@@ -84,8 +84,8 @@ TEST_F(SampleBookTest, ThePackageFileUnpacksAndReads) {
     writePackageFile("10010", "1", reply.substr(reply.find("\r\n\r\n") + 4));
     data().initDataBase_fromFunc("AppDelegate");
     data().insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
-        std::string("校园四季"), std::string("10010"), std::string("1"), packageLabel(1), std::string("林间客"),
-        url, std::string("2"));
+        std::string("校园四季"), std::string("10010"), std::string("1"), packageLabel(1),
+        std::string("林间客"), url, std::string("2"));
 
     const sample::Book& book = *server.library().book("10010");
     const auto first = ReadLocalService::getFirstChapterOfBookidAndBagid("10010", "1");

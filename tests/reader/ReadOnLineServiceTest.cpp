@@ -4,9 +4,9 @@
 
 #include "foundation/Defaults.h"
 #include "reader/ReadOnLineService.h"
+#include "service/SingletonState.h"
 #include "tests/service/ServiceProbe.h"
 #include "tests/service/ServiceTestEnv.h"
-#include "service/SingletonState.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Spin.h"
 

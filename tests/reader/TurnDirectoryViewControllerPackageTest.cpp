@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/reader/TurnDirectoryTestFixture.h"
 #include "tests/reader/PackageFixture.h"
+#include "tests/reader/TurnDirectoryTestFixture.h"
 
 namespace folia::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/reader/TurnDirectoryTestFixture.h"
 #include "gfx/Color.h"
 #include "service/SingletonState.h"
+#include "tests/reader/TurnDirectoryTestFixture.h"
 #include "ui/Slider.h"
 
 namespace folia::test {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/BaseViewControllerViewController.h"
 #include "foundation/Defaults.h"
+#include "frame/BaseViewControllerViewController.h"
 #include "gfx/Unicode.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
+#include "store/data.h"
 #include "tests/reader/ReadingBookFixture.h"
 #include "tests/service/ServiceTestEnv.h"
-#include "store/data.h"
 #include "tests/support/FixtureServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "tests/app/AppTestBase.h"
 #include "frame/BCTabBarController.h"
 #include "shelf/DownloadDirectoryViewController.h"
 #include "shelf/FileDownload2.h"
 #include "store/data.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"

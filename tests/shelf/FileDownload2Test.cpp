@@ -8,9 +8,9 @@
 
 #include "foundation/Paths.h"
 #include "service/ServiceBase.h"
-#include "tests/service/ServiceTestEnv.h"
 #include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
+#include "tests/service/ServiceTestEnv.h"
 #include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/RawReplyServer.h"
 #include "tests/support/Spin.h"

@@ -5,14 +5,14 @@
 
 #include <map>
 
-#include "tests/shelf/ShelfOnScreen.h"
-#include "tests/shelf/ShelfTestEnv.h"
-#include "frame/BCTabBarController.h"
 #include "foundation/Paths.h"
+#include "frame/BCTabBarController.h"
 #include "host/Headless.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
+#include "tests/shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/Spin.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"

@@ -4,15 +4,15 @@
 
 #include <atomic>
 
-#include "tests/shelf/ShelfOnScreen.h"
-#include "tests/shelf/ShelfTestEnv.h"
 #include "frame/BCTabBarController.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
-#include "tests/reader/PackageFixture.h"
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "shelf/MarkViewController.h"
+#include "tests/reader/PackageFixture.h"
+#include "tests/shelf/ShelfOnScreen.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/Spin.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"

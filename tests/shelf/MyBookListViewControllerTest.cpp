@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "tests/app/AppTestBase.h"
 #include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "shelf/MyBookListViewController.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/NavigationController.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "shelf/FileDownload2.h"
 #include "shelf/LookHistoryService.h"
 #include "shelf/SeenService.h"
-#include "tests/shelf/ShelfTestEnv.h"
 #include "shelf/SubscribeService.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/Spin.h"
 
 namespace folia::test {
@@ -160,8 +160,8 @@ TEST_F(ShelfSampleServerTest, AnUnknownPackageIsAnErrorPageThatTheDownloadRefuse
     auto finished = std::make_shared<Finished>();
     data store;
     store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
-        std::string("x"), std::string("10002"), std::string("5"), std::string("第121-150章"), std::string("y"),
-        std::string(""), std::string("0"));
+        std::string("x"), std::string("10002"), std::string("5"), std::string("第121-150章"),
+        std::string("y"), std::string(""), std::string("0"));
     FileDownload2::startWithUrlBookIdBagIdDelegate(
         FileDownload2::urlOfBookIdBagIdListUrl("10002", "5", std::nullopt), "10002", "5",
         finished->weakAs<FileDownloadDelegate>());

@@ -12,8 +12,8 @@
 #include "shelf/DownLoadDirectoryService.h"
 #include "shelf/LookHistoryService.h"
 #include "shelf/SeenService.h"
-#include "tests/shelf/ShelfTestEnv.h"
 #include "shelf/SubscribeService.h"
+#include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/Spin.h"
 
 namespace folia::test {

@@ -8,9 +8,9 @@
 #include "app/AppDelegate.h"
 #include "foundation/Log.h"
 #include "foundation/ScopedLogSink.h"
+#include "store/data.h"
 #include "tests/service/ServiceProbe.h"
 #include "tests/service/ServiceTestEnv.h"
-#include "store/data.h"
 #include "tests/support/FixtureServer.h"
 #include "ui/Application.h"
 

@@ -107,9 +107,10 @@ TEST_F(Schema, LookupsByBookUseTheIndexesWhichAnOlderDatabaseGains) {
     store_.initDataBase_fromFunc("AppDelegate");
     EXPECT_EQ(query("SELECT name FROM sqlite_master WHERE type = 'index'").size(), 2u);
     ASSERT_EQ(store_.selectAllFromSearchlist().size(), 1u);
-    for (const char* sql : {"EXPLAIN QUERY PLAN DELETE FROM bookmark_1 WHERE bookid = '1' AND type = 1",
-                            "EXPLAIN QUERY PLAN SELECT id FROM booktag WHERE bookid = '1' AND chapterid = '2' "
-                            "AND type = 1 AND wordindex >= 0"}) {
+    for (const char* sql :
+         {"EXPLAIN QUERY PLAN DELETE FROM bookmark_1 WHERE bookid = '1' AND type = 1",
+          "EXPLAIN QUERY PLAN SELECT id FROM booktag WHERE bookid = '1' AND chapterid = '2' "
+          "AND type = 1 AND wordindex >= 0"}) {
         auto plan = query(sql);
         ASSERT_FALSE(plan.empty()) << sql;
         EXPECT_NE(plan.back().back()->find("USING INDEX"), std::string::npos) << *plan.back().back();

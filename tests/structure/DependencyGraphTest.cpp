@@ -28,7 +28,8 @@ TEST(DependencyGraphTest, FindsACircleOnlyWhereThereIsOne) {
         {"diamond", {{"a", "b"}, {"a", "c"}, {"b", "d"}, {"c", "d"}}, {}},
         {"self include is no circle", {{"a", "a"}}, {}},
         {"two libraries", {{"a", "b"}, {"b", "a"}}, {"a", "b", "a"}},
-        {"back edge to the top", {{"app", "shelf"}, {"shelf", "frame"}, {"frame", "app"}},
+        {"back edge to the top",
+         {{"app", "shelf"}, {"shelf", "frame"}, {"frame", "app"}},
          {"app", "shelf", "frame", "app"}},
     };
     for (const auto& c : cases) EXPECT_EQ(graphOf(c.edges).findCycle(), c.cycle) << c.name;

@@ -1,7 +1,5 @@
 // Standalone layers: sublayers drawn over their view's content, implicit animations that a transaction
 // can lengthen or switch off; and the flip transition of a view's content.
-#include "ui/Layer.h"
-
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -9,6 +7,7 @@
 #include "gfx/Surface.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ImageView.h"
+#include "ui/Layer.h"
 
 using namespace ui;
 
