@@ -121,14 +121,14 @@ bool isProse(const std::string& line) {
     return ideographs >= 4 && others * 5 <= ideographs;
 }
 
-// Whether the text ends a sentence: a full stop, question or exclamation mark or semicolon, perhaps
-// followed by closing quotation marks.
+// Whether the text ends a sentence: a full stop, question or exclamation mark, perhaps followed by
+// closing quotation marks.
 bool endsSentence(std::string_view text) {
     const auto endsWith = [&](std::string_view tail) {
         return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     };
     while (endsWith("”") || endsWith("’") || endsWith("」") || endsWith("』")) text.remove_suffix(3);
-    return endsWith("。") || endsWith("！") || endsWith("？") || endsWith("；");
+    return endsWith("。") || endsWith("！") || endsWith("？");
 }
 
 // Characters the reading font draws: text with an ideograph outside the unified block (the extensions,

@@ -44,8 +44,8 @@ private:
 size_t characterCount(std::string_view utf8);
 // The first `count` characters of UTF-8 text.
 std::string firstCharacters(std::string_view utf8, size_t count);
-// The text cut after each full stop, question or exclamation mark and semicolon (with the closing
-// quotation marks that follow it); a rest without such an end is the last piece.
+// The text cut after each full stop, question or exclamation mark (with the closing quotation marks
+// that follow it); a rest without such an end is the last piece.
 std::vector<std::string> sentencesOf(std::string_view text);
 
 }  // namespace sample

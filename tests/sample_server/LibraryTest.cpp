@@ -47,12 +47,12 @@ bool startsWith(const std::string& text, const std::string& head) {
     return text.compare(0, head.size(), head) == 0;
 }
 
-// Whether the text ends a sentence: 。！？ or ； perhaps followed by a closing quotation mark.
+// Whether the text ends a sentence: 。！？ perhaps followed by a closing quotation mark.
 bool endsASentence(std::string text) {
     for (const char* quote : {"”", "’", "」", "』"}) {
         if (text.size() >= 3 && text.compare(text.size() - 3, 3, quote) == 0) text.resize(text.size() - 3);
     }
-    for (const char* end : {"。", "！", "？", "；"}) {
+    for (const char* end : {"。", "！", "？"}) {
         if (text.size() >= 3 && text.compare(text.size() - 3, 3, end) == 0) return true;
     }
     return false;
@@ -304,8 +304,8 @@ TEST(SampleLibrary, TheCorpusReadsThePoetryAnthologiesAsSimplifiedText) {
 }
 
 TEST(SampleLibrary, SentencesEndAtTheirMarksWithTheirClosingQuotes) {
-    EXPECT_EQ(sample::sentencesOf("他说：“走吧。”我们走了！去哪？不知道"),
-              (std::vector<std::string>{"他说：“走吧。”", "我们走了！", "去哪？", "不知道"}));
+    EXPECT_EQ(sample::sentencesOf("他说：“走吧。”我们走了！去哪？山高；水长。不知道"),
+              (std::vector<std::string>{"他说：“走吧。”", "我们走了！", "去哪？", "山高；水长。", "不知道"}));
     EXPECT_TRUE(sample::sentencesOf("").empty());
 }
 
