@@ -82,7 +82,7 @@ const sample::Library& library() {
     return shared;
 }
 
-TEST(SampleLibrary, TheSameSeedGivesTheSameLibraryAndAnotherSeedOtherTexts) {
+TEST(LibraryTest, TheSameSeedGivesTheSameLibraryAndAnotherSeedOtherTexts) {
     const sample::Library again(sample::Library::kDefaultSeed, kNow);
     EXPECT_EQ(again.listing(), library().listing());
     const sample::Book& book = *library().book("10001");
@@ -98,7 +98,7 @@ TEST(SampleLibrary, TheSameSeedGivesTheSameLibraryAndAnotherSeedOtherTexts) {
     EXPECT_EQ(other.book("10001")->name, book.name);
 }
 
-TEST(SampleLibrary, BooksSpreadOverTheBuiltInCategoriesWithBothStatesAndSources) {
+TEST(LibraryTest, BooksSpreadOverTheBuiltInCategoriesWithBothStatesAndSources) {
     const std::map<std::string, std::set<std::string>> categories = {
         {"1", {"1", "7", "6", "5", "4", "3", "2"}},
         {"19", {"19", "22", "21", "20", "124"}},
@@ -137,7 +137,7 @@ TEST(SampleLibrary, BooksSpreadOverTheBuiltInCategoriesWithBothStatesAndSources)
               40);
 }
 
-TEST(SampleLibrary, LongBooksVolumesAndChapterLengths) {
+TEST(LibraryTest, LongBooksVolumesAndChapterLengths) {
     int long_ = 0;
     int manyVolumes = 0;
     for (const auto& book : library().books()) {
@@ -203,7 +203,7 @@ TEST(SampleLibrary, LongBooksVolumesAndChapterLengths) {
 }
 
 // Synopses, comments, book-list reviews and chapter and volume titles come from the poems too.
-TEST(SampleLibrary, SynopsesCommentsAndTitlesAreWholeSentencesOfThePoems) {
+TEST(LibraryTest, SynopsesCommentsAndTitlesAreWholeSentencesOfThePoems) {
     for (const auto& book : library().books()) {
         SCOPED_TRACE(book.id);
         expectLiterary(book.description);
@@ -232,7 +232,7 @@ TEST(SampleLibrary, SynopsesCommentsAndTitlesAreWholeSentencesOfThePoems) {
 
 // The dates count back from the moment the library is made: books still being written were updated
 // within the last three days, finished ones months ago, and comments before that moment.
-TEST(SampleLibrary, UpdateAndCommentTimesCountBackFromTheGivenMoment) {
+TEST(LibraryTest, UpdateAndCommentTimesCountBackFromTheGivenMoment) {
     for (const auto& book : library().books()) {
         SCOPED_TRACE(book.id);
         const long long age = kNow - book.updateTime;
@@ -255,7 +255,7 @@ TEST(SampleLibrary, UpdateAndCommentTimesCountBackFromTheGivenMoment) {
 // The corpus takes the two poetry anthologies only, in simplified characters and without their titles,
 // attributions and colour codes; a poem that stops mid-sentence or has a character the reading font
 // lacks is left out.
-TEST(SampleLibrary, TheCorpusReadsThePoetryAnthologiesAsSimplifiedText) {
+TEST(CorpusTest, ReadsThePoetryAnthologiesAsSimplifiedText) {
     const TempHome home;
     const auto folder = fnd::Paths::home() / "fortunes";
     std::filesystem::create_directories(folder);
@@ -303,13 +303,13 @@ TEST(SampleLibrary, TheCorpusReadsThePoetryAnthologiesAsSimplifiedText) {
     EXPECT_EQ(stanzas.lines(), (std::vector<std::string>{"第一行诗，写在此处。", "第六行诗，写在此处。"}));
 }
 
-TEST(SampleLibrary, SentencesEndAtTheirMarksWithTheirClosingQuotes) {
+TEST(CorpusTest, SentencesEndAtTheirMarksWithTheirClosingQuotes) {
     EXPECT_EQ(sample::sentencesOf("他说：“走吧。”我们走了！去哪？山高；水长。不知道"),
               (std::vector<std::string>{"他说：“走吧。”", "我们走了！", "去哪？", "山高；水长。", "不知道"}));
     EXPECT_TRUE(sample::sentencesOf("").empty());
 }
 
-TEST(SampleLibrary, CommentsListsAndCoversAreThere) {
+TEST(LibraryTest, CommentsListsAndCoversAreThere) {
     EXPECT_GT(library().comments("10001").size(), 80u);
     EXPECT_TRUE(library().comments("10004").empty());
     EXPECT_TRUE(library().listsWith("10004").empty());
@@ -341,7 +341,7 @@ TEST(SampleLibrary, CommentsListsAndCoversAreThere) {
     EXPECT_EQ(pictures.size(), 3u);
 }
 
-TEST(SampleLibrary, WithoutTheFortuneFilesTheBuiltInTextServes) {
+TEST(LibraryTest, WithoutTheFortuneFilesTheBuiltInTextServes) {
     const sample::Corpus corpus = sample::Corpus::load("/nonexistent/folder");
     ASSERT_TRUE(corpus.isBuiltIn());
     const sample::Library small(1, kNow, corpus);
@@ -356,7 +356,7 @@ TEST(SampleLibrary, WithoutTheFortuneFilesTheBuiltInTextServes) {
 }
 
 // Every package of every book unpacks to well-formed files that hold what the server serves online.
-TEST(SampleLibrary, EveryPackageUnpacksToWellFormedFiles) {
+TEST(LibraryTest, EveryPackageUnpacksToWellFormedFiles) {
     const TempHome home;
     for (const auto& book : library().books()) {
         EXPECT_FALSE(library().packageFile(book.id, 0));
@@ -389,7 +389,7 @@ TEST(SampleLibrary, EveryPackageUnpacksToWellFormedFiles) {
 }
 
 // A package of a book in volumes, read by the reader's own package code.
-TEST(SampleLibrary, TheReaderReadsAPackageAcrossItsChapters) {
+TEST(LibraryTest, TheReaderReadsAPackageAcrossItsChapters) {
     ServiceTestEnv env;
     const sample::Book& book = *library().book("10003");
     const auto file = library().packageFile("10003", 5);
@@ -421,7 +421,7 @@ TEST(SampleLibrary, TheReaderReadsAPackageAcrossItsChapters) {
                                                                     sample::Library::packageLabel(book, 5)));
 }
 
-TEST(SampleLibrary, ListBooksPrintsOneBookALine) {
+TEST(LibraryTest, ListBooksPrintsOneBookALine) {
     const std::string command = std::string(FOLIA_SAMPLE_SERVER) + " --list-books";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);
