@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "frame/BCTabRoot.h"
-#include "service/SingletonState.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "util/BadgeView.h"
@@ -107,9 +106,9 @@ void BCTabBarController::tabBarDidSelectTabAtIndex(BCTabBar&, unsigned index) {
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tapped);
     if (tapped == selectedViewController_) {
         if (nav) {
-            // The breadcrumb as the pushed screen left it: the root marks itself again as the pop
-            // shows it.
-            bool onHomeScreen = SingletonState::sharedStateInstance().error_class() == "HomeViewController";
+            // The home page itself was on screen when its stack held nothing above it. The breadcrumb
+            // cannot tell: a call made meanwhile (the guest join of the first launch) renames it.
+            const bool onHomeScreen = nav->viewControllers().size() == 1;
             nav->popToRootViewControllerAnimated(true);
             auto root = tabRootOf(*nav);
             if (root && index == 1) root->reflash_View();

@@ -240,4 +240,35 @@ TEST_F(HomeScreenTest, TheSearchButtonOpensTheSearchScreenWithoutTheTabBar) {
     EXPECT_FALSE(driver().isOnScreen(*shell()->tabBar()));
 }
 
+TEST_F(HomeScreenTest, AReplyThatIsNotXmlIsAFailureThatARetapAsksAgain) {
+    homeReply = "<html><body>busy";
+    start();
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_FALSE(home()->table()->superview());
+    homeReply = "<root>" + books("2", "推荐", 5) + books("0", "最新更新", 3) + "</root>";
+    advance(1.5);
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
+    ASSERT_TRUE(home()->table()->superview());
+    EXPECT_TRUE(driver().findByText("最新更新之书1"));
+}
+
+TEST_F(HomeScreenTest, ARetapRightAfterTheFirstLaunchReloads) {
+    // A first launch: no account yet, so the guest join goes out while the home page is shown.
+    defaults().removeObjectForKey("userid");
+    defaults().removeObjectForKey("session");
+    int joins = 0;
+    server_.setHandler("/appapi/login_server/app_member_login_server.php", [&](const FixtureRequest&) {
+        ++joins;
+        return FixtureReply{200, "<r><Lottery userid=\"99\" session=\"S9\" nickname=\"n\"/></r>"};
+    });
+    start();
+    advance(1);
+    ASSERT_GE(joins, 1);
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
+}
+
 }  // namespace
