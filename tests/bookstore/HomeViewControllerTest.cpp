@@ -255,9 +255,12 @@ TEST_F(HomeScreenTest, AReplyThatIsNotXmlIsAFailureThatARetapAsksAgain) {
 }
 
 TEST_F(HomeScreenTest, ARetapRightAfterTheFirstLaunchReloads) {
-    // A first launch: no account yet, so the guest join goes out while the home page is shown.
+    // A first launch: no account and a push token not yet sent, so the joins go out while the home page
+    // is shown.
     defaults().removeObjectForKey("userid");
     defaults().removeObjectForKey("session");
+    defaults().removeObjectForKey("ispost_token");
+    defaults().setString("token", "feedface");
     int joins = 0;
     server_.setHandler("/appapi/login_server/app_member_login_server.php", [&](const FixtureRequest&) {
         ++joins;
@@ -265,7 +268,7 @@ TEST_F(HomeScreenTest, ARetapRightAfterTheFirstLaunchReloads) {
     });
     start();
     advance(1);
-    ASSERT_GE(joins, 1);
+    ASSERT_EQ(joins, 2);  // the guest's and the one that carries the token
     selectTab(0);
     advance(1);
     EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
