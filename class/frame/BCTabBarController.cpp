@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frame/BCTabRoot.h"
+#include "service/SingletonState.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "util/BadgeView.h"
@@ -106,9 +107,12 @@ void BCTabBarController::tabBarDidSelectTabAtIndex(BCTabBar&, unsigned index) {
     auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tapped);
     if (tapped == selectedViewController_) {
         if (nav) {
-            // The home page itself was on screen when its stack held nothing above it. The breadcrumb
-            // cannot tell: a call made meanwhile (the guest join of the first launch) renames it.
-            const bool onHomeScreen = nav->viewControllers().size() == 1;
+            // The breadcrumb as the pushed screen left it: the root marks itself again as the pop
+            // shows it. A call made while the home page itself is shown (the joins of the first
+            // launch) renames the breadcrumb, so a stack holding only its root counts as that too.
+            const bool onHomeScreen =
+                SingletonState::sharedStateInstance().error_class() == "HomeViewController" ||
+                nav->viewControllers().size() == 1;
             nav->popToRootViewControllerAnimated(true);
             auto root = tabRootOf(*nav);
             if (root && index == 1) root->reflash_View();
