@@ -1,4 +1,5 @@
 #include "bookstore/NewSearchResultService.h"
+
 #include "codec/Escape.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
@@ -38,7 +39,7 @@ void NewSearchResultService::parseXML(const std::string& text) {
     if (!root) return;
     if (which_ == kBookName) {
         bookNum_ = root.optionalAttribute("booksNum");
-        pageIndex__ = root.optionalAttribute("pageIndex");
+        pageIndexValue_ = root.optionalAttribute("pageIndex");
     }
     hasTag_ = root.optionalAttribute("hastag");
     searchResultArr_.clear();
