@@ -1,4 +1,5 @@
 #include "bookstore/SortViewController.h"
+
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/TextValue.h"
@@ -9,6 +10,7 @@
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "ui/AlertView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"

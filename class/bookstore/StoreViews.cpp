@@ -3,6 +3,7 @@
 #include "foundation/TextValue.h"
 #include "gfx/Image.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 
 namespace bookstore {
 
