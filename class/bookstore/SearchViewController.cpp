@@ -13,6 +13,7 @@
 #include "ui/AlertView.h"
 #include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 

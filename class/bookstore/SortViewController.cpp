@@ -10,6 +10,7 @@
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "ui/AlertView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -150,7 +151,7 @@ void SortViewController::creatData() {
         }
         childLocalNameIdArr_.push_back(std::move(children));
     }
-    theNewItem__ = "newupdate";
+    theNewItemValue_ = "newupdate";
     hotOrOther_ = 0;
     ccCid_ = "1";
 }
@@ -232,7 +233,8 @@ double SortViewController::listHeight(double top) {
 }
 
 void SortViewController::requestData() {
-    service_->getDefaultDataTheCatagory_IdThePage(theNewItem__, ccCid_, std::to_string(currentPageIndex_));
+    service_->getDefaultDataTheCatagory_IdThePage(theNewItemValue_, ccCid_,
+                                                  std::to_string(currentPageIndex_));
 }
 
 void SortViewController::reflash_View() {
@@ -260,7 +262,7 @@ void SortViewController::mainCategoryClick(ButtonItem& button) {
     mark("mainCategoryClick");
     PVService::sharedPVService()->setPV("param_tch_ios2_17");
     lianZaiOrWanJieIndex_ = 0;
-    theNewItem__ = listKind(hotOrOther_, 0);
+    theNewItemValue_ = listKind(hotOrOther_, 0);
     ccCid_ = std::to_string(button.cid_);
     mainMarkIndex_ = button.theTag_;
     marker_->setFrame({button.frame().x() + 22, 36, 12, 10});
@@ -283,7 +285,7 @@ void SortViewController::hotOrOtherClick(int tag) {
     mark("hotOrOtherClick");
     PVService::sharedPVService()->setPV("param_tch_ios2_18");
     hotOrOther_ = tag;
-    theNewItem__ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
+    theNewItemValue_ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
     newImg_->setImage(gfx::Image::named(tag == 0 ? "sort2Black.png" : "sort1White.png"));
     hotImg_->setImage(gfx::Image::named(tag == 0 ? "sort2White.png" : "sort1Black.png"));
     for (int i = 0; i < 2; ++i)
@@ -313,7 +315,7 @@ void SortViewController::lianzaiOrOther(ui::Button& button) {
     mark("lianzaiOrOther");
     PVService::sharedPVService()->setPV("param_tch_ios2_21");
     lianZaiOrWanJieIndex_ = button.tag();
-    theNewItem__ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
+    theNewItemValue_ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
     highlight(filterButtons_, &button);
     restart();
 }

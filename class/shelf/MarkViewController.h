@@ -18,9 +18,12 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "util/Item.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class UICustomButton;
 
