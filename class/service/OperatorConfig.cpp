@@ -102,6 +102,12 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
             field = number;
         } else if (name == "partnerName" && value.name() == "string") {
             config.partnerName = value.text();
+        } else if (name == "siteHost" && value.name() == "string") {
+            config.siteHost = value.text();
+        } else if (name == "appStoreUrl" && value.name() == "string") {
+            config.appStoreUrl = value.text();
+        } else if (name == "recoveryNumber" && value.name() == "string") {
+            config.recoveryNumber = value.text();
         }
     }
 
@@ -115,6 +121,7 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
     if (!haveMultiplier) return reject(error, "encMultiplier must be a five-digit integer");
     if (!haveSubstitute) return reject(error, "encSubstitute must be a nine-digit integer");
     if (!havePartner) return reject(error, "partnerHost missing");
+    if (config.siteHost.empty()) config.siteHost = config.platformHost;
     return config;
 }
 
