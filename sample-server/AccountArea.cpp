@@ -258,7 +258,7 @@ void AccountArea::install(Router& router, SampleContext& context) {
 
     for (const char* path :
          {"/appapi/qxuser/qxuser_user_email_server.php", "/appapi/qxuser/qxuser_email_bd_server.php"}) {
-        const bool withPassword = std::string(path).find("user_email") != std::string::npos;
+        const bool withPassword = std::string(path) == "/appapi/qxuser/qxuser_user_email_server.php";
         addSigned(router, context, path, "key", {"email", "userid"},
                   [withPassword](const SampleRequest& request, UserState& users,
                                  std::vector<std::string>& problems) {

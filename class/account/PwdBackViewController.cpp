@@ -124,15 +124,18 @@ void PwdBackViewController::keyboardWillShow(const fnd::Notification& notificati
     if (tall() || !isViewLoaded()) return;
     auto end = ui::KeyboardPanel::rectFromText(notification.info("UIKeyboardFrameEndUserInfoKey"));
     if (!end) return;
+    // The navigation stack lays the view out under its bar, so the content moves inside it: the view's
+    // top goes to 416 − the field's bottom − the keyboard's height − 2 (−33 with a 216-point keyboard).
     const gfx::Rect field = _emailField->frame();
-    gfx::Rect frame = view()->frame();
-    view()->setFrame(
-        {0, 416 - field.y() - field.height() - end->height() - 2, frame.width(), frame.height()});
+    const double top = 416 - field.y() - field.height() - end->height() - 2;
+    const gfx::Rect bounds = view()->bounds();
+    view()->setBounds({0, -top, bounds.width(), bounds.height()});
 }
 
 bool PwdBackViewController::textFieldShouldReturn(ui::TextField& field) {
     field.resignFirstResponder();
-    view()->setFrame({0, 0, 320, tall() ? 504.0 : 416.0});
+    const gfx::Rect bounds = view()->bounds();
+    view()->setBounds({0, 0, bounds.width(), bounds.height()});
     return true;
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/AppDelegate.h"
-#include "frame/BCTabBarController.h"
 #include "foundation/RunLoop.h"
+#include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "tests/app/AppTestBase.h"
 #include "tests/support/Spin.h"
@@ -114,7 +114,9 @@ protected:
         return alerts.empty() ? "<none>" : alerts.back().title;
     }
     host::Driver& driver_() const { return const_cast<AccountOnScreen*>(this)->driver(); }
-    std::string topClass() const { return nav->topViewController() ? nav->topViewController()->className() : ""; }
+    std::string topClass() const {
+        return nav->topViewController() ? nav->topViewController()->className() : "";
+    }
 
     std::shared_ptr<BCTabBarController> shell;
     std::shared_ptr<ui::NavigationController> nav;

@@ -59,8 +59,8 @@ TEST_F(UserCenterTest, CacheSizesAreShownInMillionsOfBytes) {
     const struct {
         double bytes;
         const char* text;
-    } table[] = {{0, "缓存 : 0 M"},           {99999, "缓存 : 0 M"},          {100000, "缓存 : 0.10 M"},
-                 {1234567, "缓存 : 1.23 M"},     {1000000, "缓存 : 1.00 M"},     {25e8, "缓存 : 2500.00 M"}};
+    } table[] = {{0, "缓存 : 0 M"},          {99999, "缓存 : 0 M"},      {100000, "缓存 : 0.10 M"},
+                 {1234567, "缓存 : 1.23 M"}, {1000000, "缓存 : 1.00 M"}, {25e8, "缓存 : 2500.00 M"}};
     for (const auto& c : table) EXPECT_EQ(UserCenterViewController::sizeText(c.bytes), c.text) << c.bytes;
 }
 
@@ -105,7 +105,7 @@ TEST_F(UserCenterTest, RowsOpenTheirScreensAndTheTabBarComesBackOnReturn) {
         const char* screen;
     } rows[] = {{"我的收藏", "HistoryBooksViewController"}, {"我的书单", "MyBookListViewController"},
                 {"意见反馈", "SuggestViewController"},      {"关于", "AboutViewController"},
-                {"我的帐号", "MyZoneViewController"},        {"登录其它帐号", "LoginViewController"}};
+                {"我的帐号", "MyZoneViewController"},       {"登录其它帐号", "LoginViewController"}};
     for (const auto& r : rows) {
         // The last row sits below the fold of the 480-point screen: the reader drags the menu up.
         if (std::string(r.row) == "登录其它帐号") {
