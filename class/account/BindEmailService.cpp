@@ -1,5 +1,6 @@
 #include "account/BindEmailService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -13,12 +14,10 @@ void BindEmailService::bindEmailAndPwdAndUseridFromFunc(const std::string& email
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("BindEmailService_bind");
     if (pwd) {
-        InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                      "/appapi/qxuser/qxuser_user_email_server.php?");
+        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_user_email_server.php?");
         addParamWithValue(std::string("pwd"), *pwd);
     } else {
-        InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                      "/appapi/qxuser/qxuser_email_bd_server.php?");
+        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_email_bd_server.php?");
     }
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);

@@ -1,5 +1,6 @@
 #include "account/ChangeUserInforService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -12,8 +13,7 @@ ChangeUserInforService::ChangeUserInforService() {
 
 void ChangeUserInforService::getDataTimeTheIdNick(const std::string& key, const std::string& time,
                                                   const std::string& theId, const std::string& nick) {
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                  "/appapi/qxuser/qxuser_edit_info_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_edit_info_server.php?");
     addParamWithValue(std::string("key"), key);
     addParamWithValue(std::string("timestamp"), time);
     addParamWithValue(std::string("userid"), theId);

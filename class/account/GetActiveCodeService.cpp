@@ -1,5 +1,6 @@
 #include "account/GetActiveCodeService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -10,8 +11,7 @@ void GetActiveCodeService::getActiveCodeFromFunc(const std::string& userid, cons
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("GetActiveCodeService_getActiveCode");
     setHandle(kHandle);
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                  "/appapi/qxuser/qxuser_user_actcode_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_user_actcode_server.php?");
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

@@ -1,5 +1,6 @@
 #include "account/LoginService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -11,8 +12,7 @@ void LoginService::loginByAccountAndPwdAndTypeFromFunc(const std::string& accoun
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("LoginService_login");
     const std::string token = fnd::Defaults::standard().stringForKey("token").value_or("(null)");
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                  "/appapi/login_server/app_login_server.php?token=" + token);
+    InitOptionURL(account::hostOfRole(2) + "/appapi/login_server/app_login_server.php?token=" + token);
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "md5_key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     std::string imei = deviceIdentifier();

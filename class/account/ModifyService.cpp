@@ -1,5 +1,6 @@
 #include "account/ModifyService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -13,8 +14,7 @@ void ModifyService::getDataOfIdNickGenderBirthdayFromFunc(const std::string& use
                                                           const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("ModifyService_getData");
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                  "/appapi/qxuser/qxuser_edit_info_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_edit_info_server.php?");
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

@@ -1,5 +1,6 @@
 #include "account/PwdBackByEmailService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -10,8 +11,7 @@ void PwdBackByEmailService::pwdBackByEmailFromFunc(const std::string& email, con
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("PwdBackByEmailService_pwdBack");
     setHandle(kHandle);
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                  "/appapi/qxuser/qxuser_email_upd_pwd_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_email_upd_pwd_server.php?");
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("email"), email);

@@ -1,5 +1,6 @@
 #include "account/PwdModifyService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -11,7 +12,7 @@ void PwdModifyService::pwdModifyUserFromOldToNewFromFunc(const std::string& user
                                                          const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("PwdModifyService_pwdModify");
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) + "/appapi/qxuser/qxuser_upd_pwd_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_upd_pwd_server.php?");
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

@@ -1,5 +1,6 @@
 #include "account/SuggestService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -15,7 +16,7 @@ void SuggestService::getDataContact(const std::string& content, const std::strin
     std::string userid = defaults.stringForKey("userid").value_or("");
     if (userid.empty()) userid = "8000000";
     const std::string session = defaults.stringForKey("session").value_or("");
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) +
+    InitOptionURL(account::hostOfRole(1) +
                   "/reader/bc_bbs_fankui_interface.php?bbs=fankui&content=" + content +
                   "&contact=" + contact + "&user_id=" + userid + "&session=" + session + "&PageType=@");
     sendPost();

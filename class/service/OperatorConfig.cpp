@@ -108,6 +108,14 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
             config.appStoreUrl = value.text();
         } else if (name == "recoveryNumber" && value.name() == "string") {
             config.recoveryNumber = value.text();
+        } else if (name == "roleSchemes" && value.name() == "array") {
+            for (const xml::Element& scheme : value.children()) {
+                const std::string text = scheme.text();
+                if (scheme.name() != "string" || (text != "http" && text != "https") ||
+                    config.roleSchemes.size() == 4)
+                    return reject(error, "roleSchemes must be up to four of \"http\" and \"https\"");
+                config.roleSchemes.push_back(text);
+            }
         }
     }
 
@@ -123,6 +131,11 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
     if (!havePartner) return reject(error, "partnerHost missing");
     if (config.siteHost.empty()) config.siteHost = config.platformHost;
     return config;
+}
+
+std::string OperatorConfig::schemeOfRole(int role) const {
+    if (role < 0 || static_cast<size_t>(role) >= roleSchemes.size()) return "http";
+    return roleSchemes[static_cast<size_t>(role)];
 }
 
 std::optional<OperatorConfig> OperatorConfig::fromFile(const std::filesystem::path& file,
