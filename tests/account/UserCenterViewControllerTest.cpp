@@ -115,8 +115,9 @@ TEST_F(UserCenterTest, RowsOpenTheirScreensAndTheTabBarComesBackOnReturn) {
         tapText(r.row, 1.0);
         EXPECT_EQ(topClass(), r.screen) << r.row;
         // The book-list page hides the tab bar by its own rule (its own tests check it).
-        if (std::string(r.screen) != "MyBookListViewController")
+        if (std::string(r.screen) != "MyBookListViewController") {
             EXPECT_FALSE(driver().isOnScreen(*shell->tabBar())) << r.row;
+        }
         ui::AlertView::dismissAll();
         nav->popToRootViewControllerAnimated(false);
         advance(0.6);
