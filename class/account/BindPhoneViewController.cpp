@@ -65,7 +65,7 @@ void BindPhoneViewController::serviceFinished(int) {
     composer->setBody(
         smsBody(fnd::Defaults::standard().stringForKey("userid").value_or(""), *_codeService->act_code()));
     composer->setRecipients({*_codeService->mobile()});
-    presentModalViewController(composer, true);
+    presentModalViewControllerAnimated(composer, true);
 }
 
 void BindPhoneViewController::serviceFailed(int) {

@@ -259,7 +259,7 @@ void MyZoneViewController::showGenderPicker() {
     picker->setDelegate(weakAs<ui::PickerViewDelegate>());
     picker->reloadAllComponents();
     if (buttonTitle(buttonTagged(kGenderTag)) == "女") {
-        picker->selectRowInComponent(1, 0, true);
+        picker->selectRowInComponentAnimated(1, 0, true);
         _genderPickerStr = "女";
     } else {
         _genderPickerStr = "男";

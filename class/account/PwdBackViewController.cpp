@@ -97,7 +97,7 @@ void PwdBackViewController::alertViewClickedButtonAtIndex(ui::AlertView&, int in
     composer->setMessageComposeDelegate(weakAs<dev::SmsComposerDelegate>());
     composer->setBody(smsBody());
     composer->setRecipients({OperatorConfig::current().recoveryNumber});
-    presentModalViewController(composer, true);
+    presentModalViewControllerAnimated(composer, true);
 }
 
 void PwdBackViewController::messageComposeViewControllerDidFinishWithResult(

@@ -166,7 +166,7 @@ void UserCenterViewController::didSelectRowAtIndexPath(ui::TableView& table, con
         default:
             break;
     }
-    table.deselectRowAtIndexPath(path, false);
+    table.deselectRowAtIndexPathAnimated(path, false);
 }
 
 void UserCenterViewController::pushZone() {
@@ -188,7 +188,7 @@ void UserCenterViewController::viewDidAppear(bool animated) {
     if (number_ != 1) setTabBarHiddenAnimated(false, false);
     ui::Application::shared().setStatusBarHidden(false);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
     updateData();
