@@ -275,7 +275,7 @@ void MyZoneViewController::showBirthdayPicker() {
     picker->setMaximumDate(fnd::Clock::current().wallNow());
     fnd::DateFormatter formatter;
     formatter.setDateFormat("yyyy-MM-dd");
-    if (auto date = formatter.dateFromString(_birthdayPickerStr)) picker->setDate(*date, false);
+    if (auto date = formatter.dateFromString(_birthdayPickerStr)) picker->setDateAnimated(*date, false);
     picker->addTarget(sharedAs<MyZoneViewController>(), &MyZoneViewController::datePickerValueChanged,
                       ui::ControlEvents::ValueChanged);
     showPicker(picker, false);

@@ -225,7 +225,7 @@ TEST_F(MyZoneTest, TheBirthdayPickerStartsAt1900AndIsSentWithoutDashes) {
     ASSERT_TRUE(picker);
     fnd::DateFormatter formatter;
     formatter.setDateFormat("yyyy-MM-dd");
-    picker->setDate(*formatter.dateFromString("1990-05-01"), false);
+    picker->setDateAnimated(*formatter.dateFromString("1990-05-01"), false);
     picker->sendActionsForControlEvents(ui::ControlEvents::ValueChanged);
     ASSERT_TRUE(driver().tapText("完成"));
     advance(0.1);
