@@ -94,6 +94,8 @@ private:
     void buildDrawer();
     void highlight(const std::vector<std::shared_ptr<ui::Button>>& buttons, const ui::Button* chosen);
     void creatCells();
+    // One book's row: cover, name, stars, size and synopsis.
+    std::shared_ptr<ui::TableViewCell> bookCell(const SortItem& book);
     void removeFooter();
 
     std::vector<std::shared_ptr<MainAndChildCategoryItem>> mainLocalNameIdArr_;
