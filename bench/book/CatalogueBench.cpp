@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/Ratios.h"
+#include "book/DetailService.h"
 #include "book/DetailViewController.h"
 #include "book/DirectoryService.h"
 #include "foundation/Defaults.h"
@@ -43,11 +44,19 @@ void scrollCatalogue(benchmark::State& state, int chapters) {
     nav->view()->setFrame({0, 20, 320, 460});
     window->addSubview(nav->view());
     headless.driver().advance(0.1);
+    page->service()->parseXML(
+        "<Book><BookName>山海</BookName><Author>木子</Author><AuthorId>a7</AuthorId><BookId>42</BookId>"
+        "<BookType>连载</BookType><ChapteridFirst>c1</ChapteridFirst><Groom>7</Groom><NickName>玄幻</"
+        "NickName>"
+        "<UpdateTime>2025-12-18 11:01:00</UpdateTime><LastedChapters><Chapter chaptertitle=\"最新一章\" "
+        "chapterid=\"c95\" chapterindex=\"95\"/></LastedChapters></Book>");
+    page->serviceFinished(DetailService::kHandle);
     page->goCatalog();
     page->directoryService()->parseXML(cataloguePage(chapters));
     page->serviceFinished(DirectoryService::kHandle);
     gfx::Surface surface(320, 480, 2);
     window->renderScreen(surface.canvas());
+    if (chapters > 30 && !page->chapterScroview()) state.SkipWithError("no page bar");
     auto list = page->myTabView();
     int frame = 0;
     for (auto _ : state) {

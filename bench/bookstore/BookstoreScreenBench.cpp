@@ -105,9 +105,10 @@ BENCHMARK(BM_CategoryListOf40FromReplyToScreen)->Unit(benchmark::kMillisecond);
 void categoryList(benchmark::State& state, int rows) {
     OnScreen<SortViewController> page;
     const std::string reply = sortReply(rows);
+    // The heap the open list holds beyond what the screen held before its first list.
+    const double before = folia::bench::heapInUseMB();
     double kept = 0;
     for (auto _ : state) {
-        const double before = folia::bench::heapInUseMB();
         page.screen->reflash_View();
         page.screen->service()->parseXML(reply);
         page.screen->serviceFinished(SortService::kHandle);
@@ -134,9 +135,10 @@ void searchHistory(benchmark::State& state, int terms) {
         store.initDataBase_fromFunc("AppDelegate");
         for (int i = 0; i < terms; ++i) store.addItemToSearchlist("搜索词" + std::to_string(i));
     }
+    // The heap the open history holds beyond what the screen held before it opened.
+    const double before = folia::bench::heapInUseMB();
     double kept = 0;
     for (auto _ : state) {
-        const double before = folia::bench::heapInUseMB();
         page.screen->textFieldDidBeginEditing(*page.screen->textField());
         page.draw();
         kept = folia::bench::heapInUseMB() - before;

@@ -31,6 +31,7 @@ public:
         fnd::Paths::setHome(home_);
         fnd::Defaults::resetStandard();
         fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
+        fnd::Defaults::standard().setString("markLeader", "1");  // the guide was seen
         data store;
         store.initDataBase_fromFunc("AppDelegate");
         for (int i = 0; i < books; ++i) {
@@ -57,9 +58,10 @@ void openHistory(benchmark::State& state, int books) {
     auto app = std::make_shared<AppDelegate>();
     ui::Application::shared().setDelegate(app);
     gfx::Surface surface(320, 480, 2);
+    // The heap the open shelf holds beyond what the process held before it.
+    const double before = folia::bench::heapInUseMB();
     double kept = 0;
     for (auto _ : state) {
-        const double before = folia::bench::heapInUseMB();
         auto [window, shelf, nav, shell] = folia::test::showShelf(*app);
         window->layoutWindowIfNeeded();
         window->renderScreen(surface.canvas());

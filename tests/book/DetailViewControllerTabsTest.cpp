@@ -255,7 +255,7 @@ TEST_F(CoverTabsTest, EveryPageButtonOfAHundredThousandChaptersWorksAndTheBarHol
     EXPECT_FALSE(driver().findByText("181-210"));
     driver().drag({300, onScreen.midY()}, {20, onScreen.midY()}, 1.0);
     settle();
-    EXPECT_LE(barTitles().size(), 7u);
+    EXPECT_LE(barTitles().size(), 8u);  // those in view and one either side
     EXPECT_FALSE(driver().findByText("1-30"));
     before = server.requestCount();
     ASSERT_TRUE(driver().tapText("181-210"));
@@ -266,7 +266,7 @@ TEST_F(CoverTabsTest, EveryPageButtonOfAHundredThousandChaptersWorksAndTheBarHol
     // At the far end the last button asks for the last page.
     bar->setContentOffset({bar->contentSize().width - bar->bounds().width(), 0});
     settle();
-    EXPECT_LE(barTitles().size(), 7u);
+    EXPECT_LE(barTitles().size(), 8u);  // those in view and one either side
     before = server.requestCount();
     ASSERT_TRUE(driver().tapText("99991-100000"));
     waitForReply(before);

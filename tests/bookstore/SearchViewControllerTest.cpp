@@ -151,10 +151,10 @@ TEST_F(SearchScreenTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCleared) {
 }
 
 TEST_F(SearchScreenTest, ALongHistoryShowsItsRowsAsTheyComeIntoViewAndItsLastRowClearsIt) {
+    open();
     data store;
     for (int i = 0; i < 1000; ++i) store.addItemToSearchlist("词" + std::to_string(i));
     const auto terms = history();
-    open();
     touchField(search->textField());
     auto list = search->historyAndAssociateTab();
     ASSERT_EQ(list->numberOfRowsInSection(0), 1001);

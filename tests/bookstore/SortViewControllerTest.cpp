@@ -150,13 +150,13 @@ TEST_F(SortScreenTest, ARowIsMadeAndItsCoverAskedForWhenItComesIntoView) {
     const auto first = coversAsked();
     EXPECT_NE(std::find(first.begin(), first.end(), "/cover/1.png"), first.end());
     EXPECT_LT(first.size(), 10u);
-    EXPECT_EQ(std::find(first.begin(), first.end(), "/cover/40.png"), first.end());
-    ASSERT_TRUE(tapRow(*screen->mytableview(), 39));
+    EXPECT_EQ(std::find(first.begin(), first.end(), "/cover/36.png"), first.end());
+    ASSERT_TRUE(tapRow(*screen->mytableview(), 35));
     advance(1);
     const auto later = coversAsked();
-    EXPECT_NE(std::find(later.begin(), later.end(), "/cover/40.png"), later.end());
+    EXPECT_NE(std::find(later.begin(), later.end(), "/cover/36.png"), later.end());
     ASSERT_TRUE(coverPageOn(1));
-    EXPECT_EQ(coverPageOn(1)->entry.bookId, "40");
+    EXPECT_EQ(coverPageOn(1)->entry.bookId, "36");
 }
 
 TEST_F(SortScreenTest, ARowOpensItsCoverPage) {

@@ -481,6 +481,7 @@ TEST_F(ShelfScreenTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegments) {
 }
 
 TEST_F(ShelfScreenTest, HistoryRowsFirstShownWhileEditingComeNarrowedAndDoneRestoresThem) {
+    fnd::Defaults::standard().setString("markLeader", "1");
     for (int i = 0; i < 200; ++i) {
         saveOnline("b" + std::to_string(i), "书" + std::to_string(i), "1", "50");
         headless.clock().advance(1);
@@ -502,6 +503,7 @@ TEST_F(ShelfScreenTest, HistoryRowsFirstShownWhileEditingComeNarrowedAndDoneRest
         }
         return out;
     };
+    driver().advance(0.1);
     ASSERT_TRUE(driver().tap(rightButton()));
     driver().advance(0.5);
     EXPECT_TRUE(table->isEditing());
