@@ -482,32 +482,35 @@ void SortViewController::serviceFailed(int) {
 
 void SortViewController::creatCells() {
     mark("creatCells");
-    cells_.clear();
+    // A row's cell (and its cover's download) is made when the list first asks for it
+    // (cellForRowAtIndexPath): a list of a thousand books shows at the cost of the rows on screen.
+    cells_.assign(dataArr_.size(), nullptr);
+}
+
+std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& book) {
     const auto grey = gfx::Color::rgb255(119, 119, 119);
-    for (const auto& book : dataArr_) {
-        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-        auto content = cell->contentView();
-        mark("creatCells-111");
-        auto cover = ui::make<UrlImageView>(gfx::Rect(7, 11, 55, 68));
-        cover->setImageFromUrlWithUrl(false, book->imgUrl);
-        content->addSubview(cover);
-        content->addSubview(
-            clearLabel({75, 8, 235, 25}, book->booName.value_or(""), gfx::Font::systemFont(15), kDark));
-        mark("creatCells-222");
-        bookstore::addStars(*content, 75, 35, book->renQi);
-        content->addSubview(clearLabel({155, 27, 135, 25}, book->wordCount.value_or("(null)") + "字",
-                                       gfx::Font::systemFont(12), grey, gfx::TextAlignment::Right));
-        mark("creatCells-333");
-        auto synopsis =
-            clearLabel({75, 50, 223, 35}, book->bookDescribe.value_or(""), gfx::Font::systemFont(12), grey);
-        synopsis->setNumberOfLines(0);
-        content->addSubview(synopsis);
-        content->addSubview(imageView({305, 39, 8, 15}, "arrow_.png"));
-        mark("creatCells-444");
-        bookstore::addRule(*content, 89);
-        cells_.push_back(cell);
-    }
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    auto content = cell->contentView();
+    mark("creatCells-111");
+    auto cover = ui::make<UrlImageView>(gfx::Rect(7, 11, 55, 68));
+    cover->setImageFromUrlWithUrl(false, book.imgUrl);
+    content->addSubview(cover);
+    content->addSubview(
+        clearLabel({75, 8, 235, 25}, book.booName.value_or(""), gfx::Font::systemFont(15), kDark));
+    mark("creatCells-222");
+    bookstore::addStars(*content, 75, 35, book.renQi);
+    content->addSubview(clearLabel({155, 27, 135, 25}, book.wordCount.value_or("(null)") + "字",
+                                   gfx::Font::systemFont(12), grey, gfx::TextAlignment::Right));
+    mark("creatCells-333");
+    auto synopsis =
+        clearLabel({75, 50, 223, 35}, book.bookDescribe.value_or(""), gfx::Font::systemFont(12), grey);
+    synopsis->setNumberOfLines(0);
+    content->addSubview(synopsis);
+    content->addSubview(imageView({305, 39, 8, 15}, "arrow_.png"));
+    mark("creatCells-444");
+    bookstore::addRule(*content, 89);
+    return cell;
 }
 
 int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
@@ -517,7 +520,12 @@ int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
 std::shared_ptr<ui::TableViewCell> SortViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                              const ui::IndexPath& path) {
     if (path.row < 0 || path.row >= static_cast<int>(cells_.size())) return ui::make<ui::TableViewCell>();
-    return cells_[path.row];
+    auto& cell = cells_[path.row];
+    if (!cell) {
+        const auto& book = path.row < static_cast<int>(dataArr_.size()) ? dataArr_[path.row] : nullptr;
+        cell = book ? bookCell(*book) : ui::make<ui::TableViewCell>();
+    }
+    return cell;
 }
 
 void SortViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {

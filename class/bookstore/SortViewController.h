@@ -94,6 +94,8 @@ private:
     void buildDrawer();
     void highlight(const std::vector<std::shared_ptr<ui::Button>>& buttons, const ui::Button* chosen);
     void creatCells();
+    // One book's row: cover, name, stars, size and synopsis.
+    std::shared_ptr<ui::TableViewCell> bookCell(const SortItem& book);
     void removeFooter();
     // The list's height from `top` down to the tab strip, so that its last row can be seen whole.
     static double listHeight(double top);

@@ -1,6 +1,9 @@
 #include "reader/ReadLocalService.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "codec/Utf8.h"
@@ -219,14 +222,28 @@ std::optional<std::string> ReadLocalService::decodePackage(std::istream& in) {
         std::string_view(block, kSignatureLength) != kSignature) {
         return std::nullopt;
     }
+    // The rest is read whole, then each block is moved down over the byte after the one before it:
+    // one read and one pass, not a small append per block.
     std::string payload;
-    for (;;) {
-        in.read(block, kBlockLength);
-        const std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        payload.append(block, static_cast<size_t>(got));
-        in.ignore(1);
+    const auto start = in.tellg();
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    if (start >= 0 && end >= start) {
+        in.seekg(start);
+        payload.resize(static_cast<size_t>(end - start));
+        in.read(payload.data(), static_cast<std::streamsize>(payload.size()));
+        payload.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    } else {
+        in.clear();
+        payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    size_t to = 0;
+    for (size_t from = 0; from < payload.size(); from += kBlockLength + 1) {
+        const size_t n = std::min<size_t>(kBlockLength, payload.size() - from);
+        if (to != from) std::memmove(payload.data() + to, payload.data() + from, n);
+        to += n;
+    }
+    payload.resize(to);
     return payload;
 }
 

@@ -81,10 +81,13 @@ Paths::path Paths::resources() {
     std::lock_guard lock(pathMutex());
     if (!resourceDir().empty()) return resourceDir();
     if (const char* env = std::getenv("FOLIA_RESOURCES"); env && *env) return env;
-    std::error_code ec;
-    auto exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path() / "resources";
-    return "resources";
+    // The program does not move while it runs: its folder is looked up once.
+    static const path besideProgram = [] {
+        std::error_code ec;
+        auto exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? path("resources") : exe.parent_path() / "resources";
+    }();
+    return besideProgram;
 }
 
 bool Paths::exists(const path& p) {
