@@ -377,6 +377,19 @@ TEST_F(ReadingScreenTest, ThePositionIsSavedWhenTheScreenLeavesAndInTheBackgroun
     EXPECT_EQ(marks[0]->param2, int(gfx::unicode::utf16(chapterText(1)).size()) - 1);
 }
 
+// Quitting the app (the window closed, a script's end, Ctrl+C) while reading keeps the position, as
+// leaving the app on the phone does.
+TEST_F(ReadingScreenTest, QuittingWhileReadingSavesThePosition) {
+    openOnline("c1");
+    tapRight();
+    ASSERT_TRUE(bookmarks(kBook).empty());
+    ui::Application::shared().terminate();
+    const auto marks = bookmarks(kBook);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->chapterid, "c1");
+    EXPECT_EQ(marks[0]->param1, screen_->lineArray()->at(14).startIndex());
+}
+
 TEST_F(ReadingScreenTest, LeavingBeforeTheFirstReplySavesNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{500, ""}; });
     failedReplies_ = 1;
