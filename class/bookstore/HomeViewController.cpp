@@ -172,9 +172,9 @@ std::optional<int> HomeViewController::numberOfItemsInCoverFlow(YKCoverFlow&) {
 }
 
 std::optional<gfx::Point> HomeViewController::originOfPageControlInBanner(YKCoverFlow&) {
-    if (!bannerItem_) return gfx::Point(0, 0);
+    if (!bannerItem_) return gfx::Point{0, 0};
     const long long n = static_cast<long long>(bannerItem_->bookArray.size());
-    return gfx::Point(static_cast<double>(std::max(0LL, (325 - 12 * n) / 2)), 103);
+    return gfx::Point{static_cast<double>(std::max(0LL, (325 - 12 * n) / 2)), 103};
 }
 
 std::shared_ptr<ui::View> HomeViewController::coverFlowViewForItemAtIndex(YKCoverFlow&, int index) {
