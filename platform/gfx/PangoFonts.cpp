@@ -39,7 +39,7 @@ void configure(PangoContext* context) {
 
 PangoAttrList* layoutAttributes() {
     PangoAttrList* list = pango_attr_list_new();
-    pango_attr_list_insert(list, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+    pango_attr_list_insert(list, pango_attr_font_features_new("kern 0, liga 0, clig 0, locl 0"));
     return list;
 }
 
