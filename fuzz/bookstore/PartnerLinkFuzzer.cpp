@@ -2,8 +2,8 @@
 // - decidePartnerLoad never hands the session to a host outside the partner domains, as the HTTP
 //   client reads the host of the address it would load, and opens own screens only with digit ids;
 // - a query or form body read by codec::parseForm reads the same after being written again;
-// - HtmlUrl::resolve gives an absolute address from an absolute page address, and resolving that
-//   again changes nothing.
+// - HtmlUrl::resolve gives an absolute address from an absolute page address, and a normal address
+//   resolves to itself.
 // The input is lines: the address, the page it starts from, the last rewritten address, a reference;
 // the first byte picks the navigation kind and the frame.
 #include <curl/curl.h>
@@ -113,7 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string resolved = ui::HtmlUrl::resolve(base, parts[3]);
     const ui::HtmlUrl parsed = ui::HtmlUrl::parse(resolved);
     if (!parsed.scheme) std::abort();
-    if (ui::HtmlUrl::resolve(base, resolved) != resolved) std::abort();
+    // An address resolved once is normal; resolving it again changes nothing. (The first resolution
+    // of an empty reference keeps the page address as written, dot segments and all, as RFC 3986 does.)
+    const std::string normal = ui::HtmlUrl::resolve(base, resolved);
+    if (ui::HtmlUrl::resolve(base, normal) != normal) std::abort();
     (void)ui::HtmlUrl::withoutUserInfo(resolved);
     (void)ui::HtmlUrl::withoutFragment(resolved);
     return 0;
