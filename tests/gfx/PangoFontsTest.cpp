@@ -40,8 +40,8 @@ Face faceFor(const Font& font, char32_t c) {
     return face;
 }
 
-TEST(PangoFonts, BoldChineseComesFromARealBoldFace) {
-    for (const Font& font : {Font::boldSystemFont(17), Font::fontWithName("Helvetica-Bold", 15)}) {
+TEST(PangoFontsTest, BoldChineseComesFromARealBoldFace) {
+    for (const Font& font : {Font::boldSystemFont(17), Font::fontWithNameSize("Helvetica-Bold", 15)}) {
         SCOPED_TRACE(font.family());
         for (char32_t c : {U'量', U'瞳'}) {
             const Face face = faceFor(font, c);
@@ -52,14 +52,14 @@ TEST(PangoFonts, BoldChineseComesFromARealBoldFace) {
 }
 
 // The reading text and every regular label keep the system family; only what it lacks falls back.
-TEST(PangoFonts, RegularTextKeepsTheSystemFamilyAndFallsBackOnlyForWhatItLacks) {
-    for (const Font& font : {Font::systemFont(17), Font::fontWithName("Arial", 15)}) {
+TEST(PangoFontsTest, RegularTextKeepsTheSystemFamilyAndFallsBackOnlyForWhatItLacks) {
+    for (const Font& font : {Font::systemFont(17), Font::fontWithNameSize("Arial", 15)}) {
         SCOPED_TRACE(font.family());
         EXPECT_EQ(faceFor(font, U'量').family, Font::systemFamily());
         EXPECT_FALSE(faceFor(font, U'量').bold);
         EXPECT_EQ(faceFor(font, U'\u3400').family, Font::cjkFamily()) << "a rare character is not a box";
     }
-    EXPECT_EQ(faceFor(Font::fontWithName("Arial", 15), U'W').family, "Liberation Sans");
+    EXPECT_EQ(faceFor(Font::fontWithNameSize("Arial", 15), U'W').family, "Liberation Sans");
 }
 
 }  // namespace

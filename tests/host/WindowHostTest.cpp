@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(WindowHost, OpensDrawsFramesAndQuits) {
+TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
@@ -41,7 +41,7 @@ TEST(WindowHost, OpensDrawsFramesAndQuits) {
 
 // Without a display the host says so and how to run headless, rather than drawing into SDL's offscreen
 // driver unseen for ever; the offscreen driver asked for by name still opens (as above).
-TEST(WindowHost, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
+TEST(WindowHostTest, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
     struct Saved {
         const char* name;
         std::optional<std::string> value;
@@ -72,7 +72,7 @@ TEST(WindowHost, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
     }
 }
 
-TEST(WindowHost, DeskKeysMapToEditingKeys) {
+TEST(WindowHostTest, DeskKeysMapToEditingKeys) {
     using K = ui::EditKey;
     struct Case {
         int sym, mods;
