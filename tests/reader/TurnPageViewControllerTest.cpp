@@ -384,6 +384,8 @@ TEST_F(TurnPageViewControllerTest, QuittingWhileReadingSavesThePosition) {
     tapRight();
     ASSERT_TRUE(bookmarks(kBook).empty());
     ui::Application::shared().terminate();
+    // Back to the state the app runs in, for the tests after this one.
+    ui::Application::shared().enterForeground();
     const auto marks = bookmarks(kBook);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0]->chapterid, "c1");
