@@ -132,6 +132,8 @@ void HomeViewController::serviceFinished(int handle) {
         if (joinService_->receivedAccount()) defaults.setString("ispost_token", "1");
         return;
     }
+    // A reply that is not XML says nothing about the page: the failure panel, and a re-tap asks again.
+    if (!service_->replyRead()) return serviceFailed(handle);
     bannerItem_.reset();
     sections_.clear();
     for (const auto& element : service_->books()) {
