@@ -286,6 +286,38 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
     return true;
 }
 
+bool ReadLocalService::isReadablePackageFile(const fs::path& file, const fs::path& scratch) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const auto payload = decodePackage(in);
+    if (!payload) return false;
+    fnd::Paths::removeTree(scratch);
+    bool readable = codec::unzipBufferTo(*payload, scratch, true) == codec::UnzipResult::Ok;
+    if (readable) {
+        const xml::Element contents = readXmlRoot(scratch / "chapterinfo.xml");
+        size_t listed = 0;
+        for (const xml::Element& chapter : contents.children("Chapter")) {
+            ++listed;
+            const std::string name = chapter.attribute("name");
+            if (!staysInside(name)) {
+                readable = false;
+                break;
+            }
+            const xml::Element root = readXmlRoot(scratch / name);
+            std::string id, content;
+            setFromChild(root, "ChapterId", id);
+            setFromChild(root, "ChapterContent", content);
+            if (id.empty() || content.empty()) {
+                readable = false;
+                break;
+            }
+        }
+        if (listed == 0) readable = false;
+    }
+    fnd::Paths::removeTree(scratch);
+    return readable;
+}
+
 std::optional<ReadLocalService::Directory> ReadLocalService::getDirectoryOfBookidAndBagid(
     const std::string& bookid, const std::string& bagid) {
     BreadcrumbScope mark("ReadLocalService_getDirectory");

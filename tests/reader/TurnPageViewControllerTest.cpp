@@ -378,6 +378,21 @@ TEST_F(TurnPageViewControllerTest, ThePositionIsSavedWhenTheScreenLeavesAndInThe
     EXPECT_EQ(marks[0]->param2, int(gfx::unicode::utf16(chapterText(1)).size()) - 1);
 }
 
+// Quitting the app (the window closed, a script's end, Ctrl+C) while reading keeps the position, as
+// leaving the app on the phone does.
+TEST_F(TurnPageViewControllerTest, QuittingWhileReadingSavesThePosition) {
+    openOnline("c1");
+    tapRight();
+    ASSERT_TRUE(bookmarks(kBook).empty());
+    ui::Application::shared().terminate();
+    // Back to the state the app runs in, for the tests after this one.
+    ui::Application::shared().enterForeground();
+    const auto marks = bookmarks(kBook);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->chapterid, "c1");
+    EXPECT_EQ(marks[0]->param1, screen_->lineArray()->at(14).startIndex());
+}
+
 TEST_F(TurnPageViewControllerTest, LeavingBeforeTheFirstReplySavesNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{500, ""}; });
     failedReplies_ = 1;
