@@ -110,7 +110,7 @@ TEST_F(FileDownload2Test, ACompleteTransferBecomesThePackageFileAndLeavesTheQueu
     EXPECT_EQ(download->primaryKey(), 773);
     EXPECT_TRUE(recorder->events.empty()) << "no callback before the run loop turns";
 
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
     std::string written;
     ASSERT_TRUE(fnd::Paths::readFile(downloads() / "773.flb", written));
@@ -134,7 +134,7 @@ TEST_F(FileDownload2Test, AReplyWithoutALengthStillFillsTheFileButShowsNoProgres
     reply.withLength = false;
     server.setReply("/pkg.flb", reply);
     auto download = start("/pkg.flb");
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
     std::string written;
     ASSERT_TRUE(fnd::Paths::readFile(downloads() / "773.flb", written));
@@ -150,7 +150,7 @@ TEST_F(FileDownload2Test, WhileDataArrivesTheRowIsDownloadingAndAStopLeavesNothi
     server.setReply("/pkg.flb", reply);
     auto download = start("/pkg.flb");
     EXPECT_EQ(rowState("77", "3"), "0");
-    ASSERT_TRUE(spinUntil([&] { return download->bytesReceived() == 117; }));
+    ASSERT_TRUE(advanceUntil([&] { return download->bytesReceived() == 117; }));
     EXPECT_EQ(rowState("77", "3"), "1");
     EXPECT_EQ(downloadedNames().size(), 1u);
     EXPECT_NE(downloadedNames()[0], "773.flb") << "data goes to a file of the download's own";
@@ -161,7 +161,7 @@ TEST_F(FileDownload2Test, WhileDataArrivesTheRowIsDownloadingAndAStopLeavesNothi
     EXPECT_FALSE(download->isRunning());
     EXPECT_TRUE(app->queue().empty());
     EXPECT_TRUE(downloadedNames().empty());
-    spinFor(0.2);
+    advanceFor(0.2);
     EXPECT_TRUE(recorder->events.empty());
     EXPECT_EQ(rowState("77", "3"), "1") << "a stop writes no state";
     download->stopDownload();
@@ -192,7 +192,7 @@ TEST_F(FileDownload2Test, FailuresMarkTheRowFailedAndLeaveNoFileUnderThePackageN
         app->queue().clear();
         server.setReply("/pkg.flb", c.reply);
         auto download = start("/pkg.flb");
-        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return ended(); }));
         EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
         EXPECT_TRUE(downloadedNames().empty());
         EXPECT_TRUE(app->queue().empty()) << "a failed download leaves the queue";
@@ -229,7 +229,7 @@ TEST_F(FileDownload2Test, ABodyCutShortWithoutALengthOrPastTheLimitFails) {
         record("77", "3");
         auto download = FileDownload2::startWithUrlBookIdBagIdDelegate(
             c.url, "77", "3", recorder->weakAs<FileDownloadDelegate>());
-        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return ended(); }));
         EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
         EXPECT_TRUE(downloadedNames().empty());
         EXPECT_TRUE(app->queue().empty());
@@ -245,7 +245,7 @@ TEST_F(FileDownload2Test, ATricklingTransferFails) {
     server.setReply("/pkg.flb", trickle);
     const auto began = std::chrono::steady_clock::now();
     auto download = start("/pkg.flb");
-    ASSERT_TRUE(spinUntil([&] { return ended(); }, 10));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }, 10));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 3.5)
         << "failed before the trickle ended";
@@ -262,7 +262,7 @@ TEST_F(FileDownload2Test, DeletingAPackageTakesItsDownloadsAndFiles) {
     auto first = start("/pkg.flb");
     auto second = start("/pkg.flb");
     auto other = start("/pkg.flb", "7", "73");
-    ASSERT_TRUE(spinUntil([&] { return first->bytesReceived() > 0 && second->bytesReceived() > 0; }));
+    ASSERT_TRUE(advanceUntil([&] { return first->bytesReceived() > 0 && second->bytesReceived() > 0; }));
     ASSERT_TRUE(fnd::Paths::atomicWrite(downloads() / "773.flb.download-Ab12Cd", "left by a crash"));
     ASSERT_EQ(DownloadQueue::downloadsOf("77", "3").size(), 2u);
 
@@ -310,7 +310,7 @@ TEST_F(FileDownload2Test, IdsThatWouldLeaveTheDownloadsFolderFailWithoutTouching
         recorder->events.clear();
         auto download = start("/pkg.flb", id[0], id[1]);
         EXPECT_TRUE(recorder->events.empty());
-        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return ended(); }));
         EXPECT_EQ(recorder->events.front().substr(0, 6), "fail 3");
         EXPECT_EQ(rowState(id[0], id[1]), "3");
     }
@@ -328,7 +328,7 @@ TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesOnlyItsOw
     server.setReply("/fail.flb", failing);
     auto failed = start("/fail.flb");
     EXPECT_FALSE(fnd::Paths::exists(downloads() / "773.flb")) << "replaced before any data arrives";
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_TRUE(app->queue().empty()) << "the failed attempt left the queue";
 
     // Book 7 package 73 has the same key, but it is another package and keeps running.
@@ -343,7 +343,7 @@ TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesOnlyItsOw
     recorder->events.clear();
     auto restart = start("/pkg.flb");
     ASSERT_EQ(app->queue().size(), 2u);
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
     ASSERT_EQ(app->queue().size(), 1u);
     EXPECT_EQ(app->queue()[0], other);
@@ -396,7 +396,7 @@ TEST_F(FileDownload2Test, TheUrlIsTheListsOrTheChapterDownloadOfThePackagesFirst
         start(FileDownload2::urlOfBookIdBagIdListUrl("77", "2", std::nullopt)
                   .substr(std::string("http://127.0.0.1:" + std::to_string(server.port())).size()),
               "77", "2");
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     const FixtureRequest got = server.lastRequest();
     EXPECT_EQ(got.path, "/reader/bc_chapter_download.php");
     ASSERT_GE(got.queryFields.size(), 5u);
@@ -412,8 +412,8 @@ TEST_F(FileDownload2Test, AGoneDelegateOrNoApplicationDelegateStillEndsTheDownlo
     recorder.reset();
     std::weak_ptr<FileDownload2> weak = download;
     download.reset();
-    ASSERT_TRUE(spinUntil([&] { return rowState("77", "3") == "2"; }));
-    spinUntil([&] { return weak.expired(); }, 1.0);
+    ASSERT_TRUE(advanceUntil([&] { return rowState("77", "3") == "2"; }));
+    advanceUntil([&] { return weak.expired(); }, 1.0);
     EXPECT_TRUE(weak.expired()) << "nothing holds a finished download";
     EXPECT_EQ(downloadedNames(), std::vector<std::string>{"773.flb"});
 }
