@@ -101,6 +101,19 @@ TEST(SampleServerConfig, TheShippedConfigurationIsTheSampleServersOn18080) {
     EXPECT_EQ(shipped, sample::SampleOperator{}.configPlist(18080));
 }
 
+// A server stopped at once after it started (before its thread has begun to listen) stops, rather
+// than leaving the listener blocked for ever.
+TEST(SampleServerLifetime, StopsCleanlyHoweverSoonAfterItStarted) {
+    for (int i = 0; i < 20; ++i) {
+        sample::SampleServer server;
+        server.log().setSink([](const std::string&) {});
+        ASSERT_GT(server.start(0), 0);
+        server.stop();
+    }
+    sample::SampleServer never;
+    never.stop();  // never started
+}
+
 // The app's own services against a running sample server, configured by what the server writes.
 class SampleServerRoundTrip : public ::testing::Test {
 protected:
