@@ -1,6 +1,7 @@
 #include "tests/app/AppTestBase.h"
 
 #include "app/AppDelegate.h"
+#include "frame/ScreenRegistry.h"
 #include "gfx/Image.h"
 #include "service/OperatorConfig.h"
 #include "ui/Application.h"
@@ -22,6 +23,8 @@ AppTestBase::AppTestBase() {
 
 AppTestBase::~AppTestBase() {
     ui::Application::shared().reset();
+    // The launched delegate installed what each screen request opens; the next test starts without.
+    ScreenRegistry::reset();
     OperatorConfig::reset();
     headless_.reset();
     fnd::Defaults::resetStandard();
