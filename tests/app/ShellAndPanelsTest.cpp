@@ -83,7 +83,7 @@ TEST_F(ShellTest, RetapPopsToTheRoot) {
     for (unsigned i : {0u, 1u, 2u, 3u}) {
         driver().tap({80.0 * i + 40, 455});
         advance(0.5);
-        stack(i)->pushViewController(ui::make<ui::ViewController>(), false);
+        stack(i)->pushViewControllerAnimated(ui::make<ui::ViewController>(), false);
         ASSERT_EQ(stack(i)->viewControllers().size(), 2u);
         SingletonState::sharedStateInstance().setError_class("DetailViewController");
         driver().tap({80.0 * i + 40, 455});
@@ -114,7 +114,7 @@ TEST_P(RetapTest, RetapWithPushedScreenPopsAndRefreshesByTheTabsRule) {
     if (c.tab == 0 && !c.pushedScreenMarksBreadcrumb) {
         EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
     }
-    stack(c.tab)->pushViewController(pushed, true);
+    stack(c.tab)->pushViewControllerAnimated(pushed, true);
     advance(0.5);
     ASSERT_EQ(stack(c.tab)->topViewController(), pushed);
     for (int* r : refreshes) *r = 0;
@@ -141,7 +141,7 @@ TEST_F(ShellTest, RetapAtTheRootRefreshesTheHomePage) {
 }
 
 TEST_F(ShellTest, TappingAnotherTabShowsItsStackAtTheRoot) {
-    stack(2)->pushViewController(ui::make<ui::ViewController>(), false);
+    stack(2)->pushViewControllerAnimated(ui::make<ui::ViewController>(), false);
     tapTab(2);
     EXPECT_EQ(shell_->selectedIndex(), 2u);
     EXPECT_EQ(stack(2)->viewControllers().size(), 1u);

@@ -107,7 +107,7 @@ TEST_F(CoverHandOffTest, TheReadButtonContinuesAtTheNewestBookmarkAndEachHistory
         EXPECT_EQ(mark->isupdate, 0);
     settle();
     closeAlerts();  // the package is not on the device
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     settle();
 
     ASSERT_TRUE(driver().tapText("第三章"));
@@ -124,7 +124,7 @@ TEST_F(CoverHandOffTest, ComingBackFromTheReadingScreenShowsTheBookmarkJustSaved
     openFromShelf();
     EXPECT_FALSE(page->historyBgView());
     saveOnline("c2", 1, 2);
-    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    nav->pushViewControllerAnimated(ui::make<ui::ViewController>(), false);
     nav->popViewControllerAnimated(false);
     settle();
     ASSERT_TRUE(page->historyBgView());
@@ -162,15 +162,15 @@ TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageN
     ScreenRegistry::install<screen::CommentEditor>(
         [&](const screen::CommentEditor& r) { return screen("write " + r.bookId); });
     ASSERT_TRUE(driver().tapText("木子"));
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     ASSERT_TRUE(driver().tapText("内容源"));
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     ASSERT_TRUE(driver().tap(page->writeSomeThingButton()));
     EXPECT_EQ(opened, (std::vector<std::string>{"a7 作者-木子", "42 160 []", "write 42"}));
 
     // A page opened from a package's chapter names the package's author.
     opened.clear();
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     auto bag = std::make_shared<BagItem>();
     bag->setAuthorId("p9");
     bag->setAuthorName("包作者");
@@ -178,7 +178,7 @@ TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageN
     local->setBookId("42");
     local->setIsLocal(true);
     local->setBagItem(bag);
-    nav->pushViewController(local, false);
+    nav->pushViewControllerAnimated(local, false);
     settle();
     ASSERT_TRUE(spinUntil([&] { return local->headerView() != nullptr; }));
     page = local;
@@ -203,7 +203,7 @@ TEST_F(CoverHandOffTest, TheReadingScreensCoverButtonReturnsToTheCoverPageBelowO
     auto alone = ui::make<TurnPageViewController>();
     alone->setBookId("77");
     alone->setChapterId("c1");
-    nav->pushViewController(alone, false);
+    nav->pushViewControllerAnimated(alone, false);
     waitForChapter(alone);
     closeAlerts();
     tapMiddle();

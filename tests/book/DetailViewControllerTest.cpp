@@ -70,7 +70,7 @@ TEST_F(CoverPageTest, TheFirstCoverShowsTheIntroductionGuideUntilItIsTappedAway)
             5, 6, "test");
     auto second = ui::make<DetailViewController>();
     second->setBookId("42");
-    nav->pushViewController(second, false);
+    nav->pushViewControllerAnimated(second, false);
     ASSERT_TRUE(spinUntil([&] { return window->viewWithTag(1000) != nullptr; }));
     EXPECT_EQ(std::dynamic_pointer_cast<ui::ImageView>(window->viewWithTag(1000))->image(),
               gfx::Image::named("cover_sd_ip4.png"));
@@ -84,7 +84,7 @@ TEST_F(CoverPageTest, AFailedUpdateMarkCallSendsNoCoverRequestAndShowsTheErrorPa
     auto opened = ui::make<DetailViewController>();
     opened->setBookId("42");
     opened->setCover_isRead(true);
-    nav->pushViewController(opened, false);
+    nav->pushViewControllerAnimated(opened, false);
     ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
     driver().advance(0);
     for (auto& request : server.requests()) EXPECT_NE(request.path, "/reader/bc_cover.php");
@@ -96,7 +96,7 @@ TEST_F(CoverPageTest, WithoutABookIdNothingIsAskedAndTheReaderIsTold) {
     app->setChose(0);
     std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app);
     server.clearRequests();
-    nav->pushViewController(ui::make<DetailViewController>(), false);
+    nav->pushViewControllerAnimated(ui::make<DetailViewController>(), false);
     ASSERT_EQ(driver().alerts().size(), 1u);
     EXPECT_EQ(driver().alerts()[0].message, "数据有误，请重新刷新数据..");
     driver().advance(0);

@@ -37,7 +37,7 @@ protected:
         start();
         auto results = ui::make<SearchResultViewController>();
         results->setKeyWord("山海");
-        stack(0)->pushViewController(results, false);
+        stack(0)->pushViewControllerAnimated(results, false);
         advance(1.5);
         driver().pressAlertButton("确定");  // no books by that name
         ASSERT_TRUE(driver().tapText("作者"));

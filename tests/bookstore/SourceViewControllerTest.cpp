@@ -51,7 +51,7 @@ protected:
         start();
         auto page = ui::make<ResultSearchViewController>();
         page->setSearch_key(key);
-        stack(0)->pushViewController(page, true);
+        stack(0)->pushViewControllerAnimated(page, true);
         advance(1.5);
         return page;
     }
@@ -62,7 +62,7 @@ TEST_F(PartnerPageTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBookLinkOpen
     start();
     auto results = ui::make<SearchResultViewController>();
     results->setKeyWord("他站");
-    stack(0)->pushViewController(results, false);
+    stack(0)->pushViewControllerAnimated(results, false);
     advance(1.5);
     ASSERT_TRUE(tapRow(*results->searchResultTab(), 0));
     advance(1.5);
@@ -164,7 +164,7 @@ TEST_F(PartnerPageTest, ThePortalSearchesThePartnerSiteAndFollowsTheSameRules) {
     start();
     // No screen opens the portal; it is pushed here as a tab root would show it.
     auto portal = ui::make<RankViewController>();
-    stack(0)->pushViewController(portal, false);
+    stack(0)->pushViewControllerAnimated(portal, false);
     advance(1.5);
     ASSERT_EQ(partnerRequests().size(), 1u);
     EXPECT_EQ(portal->iconImageName(), "icon5.png");

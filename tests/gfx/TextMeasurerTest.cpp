@@ -25,8 +25,8 @@ const std::u16string kChapter =
 
 TEST(PangoTextMeasurer, CachedWidthsSumLikeMeasuringEachTime) {
     PangoTextMeasurer m;
-    for (Font font : {Font::systemFont(18), Font::boldSystemFont(14), Font::fontWithName("Arial", 12),
-                      Font::fontWithName("Times New Roman", 20)}) {
+    for (Font font : {Font::systemFont(18), Font::boldSystemFont(14), Font::fontWithNameSize("Arial", 12),
+                      Font::fontWithNameSize("Times New Roman", 20)}) {
         double cold = 0, warm = 0, uncached = 0;
         for (char16_t u : kChapter) cold += m.widthOfCharacter(u, font);
         for (char16_t u : kChapter) warm += m.widthOfCharacter(u, font);
@@ -47,7 +47,7 @@ TEST(PangoTextMeasurer, CharactersMeasuredTogetherAreAsWideAsEachAlone) {
         u"汉字，。？！“”：「」…—　Latin Wfi ffl 0123 éé\u0301 \u0915\u094D\u0937 \u0633\u0644\u0627\u0645 "
         u"\U0001F600\U0001F468\u200D\U0001F469 \t\r\u2028\u2029\u0007\u00AD\u200B\uFEFF\xA0\U00020000\xD800x";
     for (const Font& font :
-         {Font::systemFont(18), Font::boldSystemFont(13), Font::fontWithName("Serif", 22)}) {
+         {Font::systemFont(18), Font::boldSystemFont(13), Font::fontWithNameSize("Serif", 22)}) {
         PangoTextMeasurer m;
         TextMeasurer::FontWidths& widths = m.widthsOf(font);
         m.measureMissing(text, widths);
@@ -77,7 +77,7 @@ TEST(PangoTextMeasurer, ChineseCharacterIsOneEmAndMetricsArePlausible) {
     Font font = Font::systemFont(18);
     EXPECT_NEAR(m.widthOfCharacter(u'国', font), 18, 0.5);
     // Latin fonts fall back to the system font for CJK.
-    EXPECT_NEAR(m.widthOfCharacter(u'国', Font::fontWithName("Helvetica", 18)), 18, 0.5);
+    EXPECT_NEAR(m.widthOfCharacter(u'国', Font::fontWithNameSize("Helvetica", 18)), 18, 0.5);
     EXPECT_GT(m.ascender(font), 0);
     EXPECT_LT(m.descender(font), 0);
     EXPECT_GE(m.lineHeight(font), m.ascender(font) - m.descender(font) - 0.01);
@@ -99,7 +99,7 @@ TEST(Font, NamedFontsMapToInstalledFamilies) {
         {"", "WenQuanYi Micro Hei", false},
     };
     for (const auto& c : cases) {
-        Font f = Font::fontWithName(c.name, 15);
+        Font f = Font::fontWithNameSize(c.name, 15);
         EXPECT_EQ(f.family(), c.family) << c.name;
         EXPECT_EQ(f.isBold(), c.bold) << c.name;
         EXPECT_EQ(f.pointSize(), 15);

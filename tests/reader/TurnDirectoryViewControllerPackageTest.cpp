@@ -13,7 +13,7 @@ protected:
     void openLocal(const std::string& book, const std::string& bag, const std::string& chapter) {
         screen_ = ui::make<TurnDirectoryViewController>();
         screen_->setLocalBookidAndBagidAndChapUrl(book, bag, chapter);
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
     }
 };
 

@@ -58,7 +58,7 @@ protected:
 
     ~ReadingInShellTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
         for (const auto& entry : app_->queue())
             if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry)) download->stopDownload();
         app_->queue().clear();

@@ -46,7 +46,7 @@ protected:
 
     ~SettingsScreenTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }
 
     host::Driver& driver() { return headless_.driver(); }
@@ -57,7 +57,7 @@ protected:
         screen_->setChapterId(chapter);
         screen_->setJumpFrom(TurnPageViewController::kFromHistory);
         const size_t base = server_.requestCount();
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         driver().advance(0.1);
         ASSERT_TRUE(driver().waitFor([&] {
             driver().advance(0.05);
@@ -302,7 +302,7 @@ TEST_F(SettingsScreenTest, BeforeTheFirstChapterArrivesThePopupAndTagButtonDoNot
     screen_ = ui::make<TurnPageViewController>();
     screen_->setBookId(kBook);
     screen_->setChapterId("c1");
-    nav_->pushViewController(screen_, false);
+    nav_->pushViewControllerAnimated(screen_, false);
     ASSERT_TRUE(driver().waitFor([&] {
         driver().advance(0.05);
         return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&

@@ -46,7 +46,7 @@ protected:
 
     ~ReadingScreenTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }
 
     host::Driver& driver() { return headless_.driver(); }
@@ -90,7 +90,7 @@ protected:
         screen_->setParam1(param1);
         screen_->setParam2(param2);
         base_ = server_.requestCount();
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         settle();
     }
 
@@ -102,7 +102,7 @@ protected:
         screen_->setBagId(bagid);
         screen_->setChapFilename(file);
         screen_->setAuthorLocal(author);
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         driver().advance(0.1);
     }
 

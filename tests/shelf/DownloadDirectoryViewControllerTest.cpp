@@ -51,7 +51,7 @@ protected:
         screen->setBookname("山海");
         screen->setAuthorname("甲");
         screen->setTitle("山海");
-        nav->pushViewController(screen, true);
+        nav->pushViewControllerAnimated(screen, true);
         advance(1);
     }
     void storePackage(const std::string& book, const std::string& bag, const std::string& state) {

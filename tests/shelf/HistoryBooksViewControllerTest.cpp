@@ -57,7 +57,7 @@ protected:
 
     void open(double wait = 1) {
         screen = ui::make<HistoryBooksViewController>();
-        nav->pushViewController(screen, true);
+        nav->pushViewControllerAnimated(screen, true);
         advance(wait);
     }
     std::shared_ptr<ui::TableViewCell> row(int i) { return screen->table()->cellForRowAtIndexPath({0, i}); }

@@ -28,7 +28,7 @@ protected:
         advance(0.5);
         nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
         screen = ui::make<MyBookListViewController>();
-        nav->pushViewController(screen, true);
+        nav->pushViewControllerAnimated(screen, true);
         advance(1);
     }
     std::vector<std::string> pageQueries() const {
@@ -56,7 +56,7 @@ TEST_F(BookListPageTest, RequestsThePageOfTheStoredSessionUnescaped) {
 TEST_F(BookListPageTest, WithoutASessionTheTextNullIsSentAndComingBackDoesNotReload) {
     openScreen();
     auto other = ui::make<ui::ViewController>();
-    nav->pushViewController(other, false);
+    nav->pushViewControllerAnimated(other, false);
     advance(0.5);
     nav->popViewControllerAnimated(false);
     advance(0.5);

@@ -65,7 +65,7 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     EXPECT_EQ(log, (Log{"A.viewDidLoad", "A.viewWillAppear(0)", "A.viewDidAppear(0)"}));
 
     log.clear();
-    nav->pushViewController(b, true);
+    nav->pushViewControllerAnimated(b, true);
     EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)"}));
     EXPECT_EQ(nav->topViewController(), b);
     EXPECT_EQ(b->navigationController(), nav);
@@ -76,7 +76,7 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     EXPECT_EQ(b->view()->superview(), nav->view());
 
     log.clear();
-    nav->pushViewController(c, false);
+    nav->pushViewControllerAnimated(c, false);
     EXPECT_EQ(log, (Log{"C.viewDidLoad", "B.viewWillDisappear(0)", "C.viewWillAppear(0)",
                         "B.viewDidDisappear(0)", "C.viewDidAppear(0)"}));
 
@@ -88,7 +88,7 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
                         "B.viewDidAppear(1)"}));
     EXPECT_EQ(c->parentViewController(), nullptr);
 
-    nav->pushViewController(c, false);
+    nav->pushViewControllerAnimated(c, false);
     log.clear();
     auto popped = nav->popToRootViewControllerAnimated(false);
     EXPECT_EQ(popped, (std::vector<std::shared_ptr<ViewController>>{b, c}));
@@ -105,8 +105,8 @@ TEST_F(NavigationTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
     auto nav = make<NavigationController>(a);
     window->addSubview(nav->view());
     log.clear();
-    nav->pushViewController(b, true);
-    nav->pushViewController(c, true);
+    nav->pushViewControllerAnimated(b, true);
+    nav->pushViewControllerAnimated(c, true);
     clock.advance(1);
     EXPECT_EQ(log,
               (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)", "A.viewDidDisappear(1)",
@@ -119,7 +119,7 @@ TEST_F(NavigationTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
     auto nav = make<NavigationController>(a);
     nav->view();
     log.clear();
-    nav->pushViewController(b, true);
+    nav->pushViewControllerAnimated(b, true);
     EXPECT_EQ(log, Log{"B.viewDidLoad"});
     EXPECT_EQ(nav->topViewController(), b);
 }
@@ -138,7 +138,7 @@ TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     ASSERT_TRUE(bar->titleLabel());
     EXPECT_EQ(bar->titleLabel()->text(), "书架");
 
-    nav->pushViewController(b, false);
+    nav->pushViewControllerAnimated(b, false);
     window->layoutWindowIfNeeded();
     ASSERT_TRUE(bar->backButton());
     EXPECT_EQ(bar->backButton()->currentTitle(), "书架");
@@ -156,7 +156,7 @@ TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     clock.advance(1);
 
     // Without the bar the screen begins under the status bar that is shown.
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     window->layoutWindowIfNeeded();
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(a->view()->frame(), gfx::Rect(0, 20, 320, 460));
@@ -233,7 +233,7 @@ TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
     auto a = screen("A"), m = screen("M");
     window->addSubview(a->view());
     log.clear();
-    a->presentModalViewController(m, true);
+    a->presentModalViewControllerAnimated(m, true);
     EXPECT_EQ(a->modalViewController(), m);
     EXPECT_EQ(m->presentingViewController(), a);
     clock.advance(1);
@@ -254,7 +254,7 @@ TEST_F(NavigationTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsI
         window->addSubview(a->view());
         log.clear();
         int presented = 0;
-        a->presentViewController(m, true, [&] { ++presented; });
+        a->presentViewControllerAnimatedCompletion(m, true, [&] { ++presented; });
         clock.advance(0.1);
         m->dismissModalViewControllerAnimated(animatedDismissal);
         clock.advance(1);
@@ -274,11 +274,11 @@ TEST_F(NavigationTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsI
 TEST_F(NavigationTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsInOrder) {
     auto a = screen("A"), m = screen("M"), n = screen("N");
     window->addSubview(a->view());
-    a->presentModalViewController(m, false);
+    a->presentModalViewControllerAnimated(m, false);
     log.clear();
     m->dismissModalViewControllerAnimated(true);
     clock.advance(0.1);
-    a->presentModalViewController(n, true);
+    a->presentModalViewControllerAnimated(n, true);
     clock.advance(1);
     EXPECT_EQ(log, (Log{"M.viewWillDisappear(1)", "A.viewWillAppear(1)", "M.viewDidDisappear(1)",
                         "A.viewDidAppear(1)", "N.viewDidLoad", "A.viewWillDisappear(1)",
@@ -291,13 +291,13 @@ TEST_F(NavigationTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsI
 TEST_F(NavigationTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     window->addSubview(a->view());
-    a->presentModalViewController(b, false);
-    b->presentModalViewController(c, true);
+    a->presentModalViewControllerAnimated(b, false);
+    b->presentModalViewControllerAnimated(c, true);
     clock.advance(1);
     log.clear();
     int done = 0;
     // Asked of the middle screen, which presents one: the one it presents goes, and all above it.
-    a->dismissViewControllerAnimated(true, [&] { ++done; });
+    a->dismissViewControllerAnimatedCompletion(true, [&] { ++done; });
     EXPECT_EQ(log, (Log{"C.viewWillDisappear(1)", "A.viewWillAppear(1)"}));
     EXPECT_EQ(a->view()->superview(), window);  // back behind the sliding screen
     clock.advance(1);
@@ -321,7 +321,7 @@ TEST_F(NavigationTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWind
     window->addSubview(nav->view());
     window->addSubview(above);
     log.clear();
-    a->presentModalViewController(m, true);
+    a->presentModalViewControllerAnimated(m, true);
     // While the screen slides in, the presenter is still seen under it.
     EXPECT_EQ(nav->view()->superview(), window);
     clock.advance(1);
@@ -372,9 +372,9 @@ TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhe
     // A screen that hides the status bar gets the whole screen, and keeps it while it shows the
     // status bar over itself.
     Application::shared().setStatusBarHidden(true);
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     auto reader = make<StatusBarScreen>(true);
-    nav->pushViewController(reader, false);
+    nav->pushViewControllerAnimated(reader, false);
     window->layoutWindowIfNeeded();
     EXPECT_EQ(onScreen(reader->view()), gfx::Rect(0, 0, 320, 480));
     Application::shared().setStatusBarHidden(false);
@@ -383,7 +383,7 @@ TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhe
 
     // A screen shown with the status bar lies below it.
     auto contents = make<StatusBarScreen>(false);
-    nav->pushViewController(contents, false);
+    nav->pushViewControllerAnimated(contents, false);
     window->layoutWindowIfNeeded();
     EXPECT_EQ(onScreen(contents->view()), gfx::Rect(0, 20, 320, 460));
     nav->popViewControllerAnimated(false);
@@ -393,7 +393,7 @@ TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhe
 
     // Back on the shelf with its bar: the bar under the status bar again.
     nav->popViewControllerAnimated(false);
-    nav->setNavigationBarHidden(false, false);
+    nav->setNavigationBarHiddenAnimated(false, false);
     window->layoutWindowIfNeeded();
     EXPECT_EQ(onScreen(nav->navigationBar()), gfx::Rect(0, 20, 320, 44));
     EXPECT_EQ(onScreen(shelf->view()), gfx::Rect(0, 64, 320, 416));

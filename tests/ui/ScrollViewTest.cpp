@@ -35,10 +35,12 @@ struct Recorder : ui::ScrollViewDelegate {
 struct TouchLog : ui::View {
     using View::View;
     std::vector<std::string> phases;
-    void touchesBegan(const ui::TouchSet&, const ui::Event&) override { phases.push_back("began"); }
-    void touchesMoved(const ui::TouchSet&, const ui::Event&) override { phases.push_back("moved"); }
-    void touchesEnded(const ui::TouchSet&, const ui::Event&) override { phases.push_back("ended"); }
-    void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { phases.push_back("cancelled"); }
+    void touchesBeganWithEvent(const ui::TouchSet&, const ui::Event&) override { phases.push_back("began"); }
+    void touchesMovedWithEvent(const ui::TouchSet&, const ui::Event&) override { phases.push_back("moved"); }
+    void touchesEndedWithEvent(const ui::TouchSet&, const ui::Event&) override { phases.push_back("ended"); }
+    void touchesCancelledWithEvent(const ui::TouchSet&, const ui::Event&) override {
+        phases.push_back("cancelled");
+    }
 };
 
 class ScrollViewTest : public ::testing::Test {
