@@ -243,12 +243,12 @@ TEST_F(FileDownload2Test, ATricklingTransferFails) {
     for (int i = 0; i < 40; ++i) trickle.chunks.push_back(i == 0 ? packageBody(3) : std::string(10, 'z'));
     trickle.chunkDelay = 0.1;
     server.setReply("/pkg.flb", trickle);
-    const auto began = std::chrono::steady_clock::now();
+    const double began = clock_.clock().now();
     auto download = start("/pkg.flb");
     ASSERT_TRUE(advanceUntil([&] { return ended(); }, 10));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 3.5)
-        << "failed before the trickle ended";
+    // The trickle takes 3.9 s of the clock.
+    EXPECT_LT(clock_.clock().now() - began, 3.5) << "failed before the trickle ended";
     EXPECT_TRUE(downloadedNames().empty());
 }
 
