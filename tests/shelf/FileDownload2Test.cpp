@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Clock.h"
 #include "foundation/Paths.h"
 #include "service/ServiceBase.h"
 #include "shelf/DownloadQueue.h"
@@ -65,6 +66,9 @@ std::string rowState(const std::string& bookId, const std::string& bagId) {
 
 class FileDownload2Test : public ShelfTest {
 protected:
+    // Delays, stalls, the idle time-out and the least rate all follow this clock.
+    fnd::ManualClockScope clock_;
+
     void record(const std::string& bookId, const std::string& bagId) {
         data store;
         store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
