@@ -175,7 +175,7 @@ bool RunLoop::sourcesWorking() const {
 namespace {
 // Real time without any progress after which busy sources count as waiting for their peers (a reply
 // held back, a server that never answers) rather than as moving on.
-constexpr double kQuiet = 0.1;
+constexpr double kQuiet = 0.5;
 // The most real time one settling serves for, so a transfer that streams without end lets the clock on.
 constexpr double kSettleCap = 5.0;
 }  // namespace

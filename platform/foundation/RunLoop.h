@@ -74,7 +74,7 @@ public:
     bool sourcesWorking() const;
 
     // Serves the sources, the clock standing still, until none is busy or the busy ones have stopped
-    // making progress (no progress for a tenth of a second of real time, and none working), at most a
+    // making progress (no progress for half a second of real time, and none working), at most a
     // few seconds. What the manual clock's steps see then depends on what the peers answer, not on how
     // fast the machine happens to be. Work found waiting is not waited for again until it moves.
     void settleSources();

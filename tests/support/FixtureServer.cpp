@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -23,14 +24,25 @@ struct FixtureServer::Shared : fnd::RunLoopSource {
     bool stopping = false;
     // One flag per held reply, set when it may go on.
     std::vector<std::shared_ptr<bool>> holds;
+    std::atomic<size_t> held{0};
     std::atomic<uint64_t> moves{0};
     // Replies being worked on and not held back.
     std::atomic<int> active{0};
+    // Connections handed to the server's threads and not yet done with.
+    std::atomic<size_t> connections{0};
+    // The listening socket, while there is one: a connection waiting there to be accepted is work too.
+    std::atomic<int> listenFd{-1};
 
     double prepare(std::vector<pollfd>&) override { return -1; }
     void dispatch(const pollfd*, size_t) override {}
     uint64_t progress() const override { return moves; }
-    bool working() const override { return active > 0; }
+    bool working() const override {
+        if (active > 0 || connections > held) return true;
+        const int fd = listenFd;
+        if (fd < 0) return false;
+        pollfd waiting{fd, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN);
+    }
 
     // Under the mutex: lets one held reply go on.
     void releaseLocked(const std::shared_ptr<bool>& hold) {
@@ -39,7 +51,38 @@ struct FixtureServer::Shared : fnd::RunLoopSource {
         ++active;
         ++moves;
         std::erase(holds, hold);
+        held = holds.size();
     }
+};
+
+namespace {
+// The library's thread pool, counting the connections it has been given until each is done with, so
+// that the time between accepting a connection and reading its request counts as work.
+class CountingQueue : public httplib::TaskQueue {
+public:
+    explicit CountingQueue(std::shared_ptr<FixtureServer::Shared> shared)
+        : shared_(std::move(shared)), pool_(CPPHTTPLIB_THREAD_POOL_COUNT) {}
+    void enqueue(std::function<void()> fn) override {
+        ++shared_->connections;
+        ++shared_->moves;
+        pool_.enqueue([shared = shared_, fn = std::move(fn)] {
+            fn();
+            --shared->connections;
+            ++shared->moves;
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    std::shared_ptr<FixtureServer::Shared> shared_;
+    httplib::ThreadPool pool_;
+};
+}  // namespace
+
+// The library's server, letting the fixture see its listening socket.
+class FixtureServer::Listener : public httplib::Server {
+public:
+    int listeningSocket() const { return svr_sock_; }
 };
 
 namespace {
@@ -152,8 +195,7 @@ Fields FixtureServer::parseFields(const std::string& text) {
     return fields;
 }
 
-FixtureServer::FixtureServer()
-    : shared_(std::make_shared<Shared>()), server_(std::make_unique<httplib::Server>()) {
+FixtureServer::FixtureServer() : shared_(std::make_shared<Shared>()), server_(std::make_unique<Listener>()) {
     fnd::RunLoop::main().addSource(shared_);
     server_->set_tcp_nodelay(true);
     server_->set_keep_alive_max_count(1);
@@ -167,7 +209,9 @@ FixtureServer::FixtureServer()
     server_->Delete(all, handler);
     server_->Options(all, handler);
     server_->Patch(all, handler);
+    server_->new_task_queue = [shared = shared_] { return new CountingQueue(shared); };
     port_ = server_->bind_to_any_port("127.0.0.1");
+    shared_->listenFd = server_->listeningSocket();
     thread_ = std::thread([this] {
         server_->listen_after_bind();
         listenerEnded_ = true;
@@ -198,6 +242,7 @@ void FixtureServer::stop() {
         std::lock_guard lock(shared_->mutex);
         shared_->stopping = true;
     }
+    shared_->listenFd = -1;
     shared_->wake.notify_all();
     if (!thread_.joinable()) return;
     // The server's own stop() does nothing until its thread has entered the accept loop, and that loop
@@ -258,6 +303,7 @@ bool FixtureServer::pause(double seconds) {
     if (seconds <= 0 || shared->stopping) return !shared->stopping;
     auto hold = std::make_shared<bool>(false);
     shared->holds.push_back(hold);
+    shared->held = shared->holds.size();
     --shared->active;
     ++shared->moves;
     // The clock belongs to the main run loop: a timer there lets the reply go on when it is due.

@@ -97,9 +97,13 @@ private:
     // when the server is stopping.
     bool pause(double seconds);
 
+public:
     struct Shared;
+
+private:
+    class Listener;
     std::shared_ptr<Shared> shared_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<Listener> server_;
     std::thread thread_;
     std::atomic<bool> listenerEnded_{false};
     int port_ = 0;
