@@ -12,9 +12,9 @@
 namespace folia::test {
 namespace {
 
-class CoverHandOffTest : public CoverTest {
+class DetailViewControllerHandoffsTest : public CoverTest {
 protected:
-    CoverHandOffTest() {
+    DetailViewControllerHandoffsTest() {
         server.setHandler(readingbook::kChapterPath, readingbook::chapterReply);
         // The reading screen's one-time tip was seen already.
         fnd::Defaults::standard().setString("isaddtip", "yes");
@@ -56,7 +56,8 @@ protected:
     void tapMiddle() { driver().tap(gfx::Point{160, 240}), driver().advance(0.5); }
 };
 
-TEST_F(CoverHandOffTest, WithoutABookmarkTheReadButtonStartsAtTheFirstChapterOfTheRepliedBook) {
+TEST_F(DetailViewControllerHandoffsTest,
+       WithoutABookmarkTheReadButtonStartsAtTheFirstChapterOfTheRepliedBook) {
     coverReply = coverOf("").replace(coverOf("").find("<BookId>42"), 10, "<BookId>77");
     openFromShelf();
     ASSERT_TRUE(driver().tapText("开始阅读"));
@@ -69,7 +70,7 @@ TEST_F(CoverHandOffTest, WithoutABookmarkTheReadButtonStartsAtTheFirstChapterOfT
     EXPECT_TRUE(nav->isNavigationBarHidden());
 }
 
-TEST_F(CoverHandOffTest, WithoutAFirstChapterTheReadButtonSaysThePackageIsBroken) {
+TEST_F(DetailViewControllerHandoffsTest, WithoutAFirstChapterTheReadButtonSaysThePackageIsBroken) {
     std::string cover = coverOf("");
     cover.replace(cover.find("<ChapteridFirst>c1</ChapteridFirst>"), 35, "");
     coverReply = cover;
@@ -80,7 +81,8 @@ TEST_F(CoverHandOffTest, WithoutAFirstChapterTheReadButtonSaysThePackageIsBroken
     EXPECT_EQ(nav->topViewController(), page);
 }
 
-TEST_F(CoverHandOffTest, TheReadButtonContinuesAtTheNewestBookmarkAndEachHistoryRowOpensItsOwn) {
+TEST_F(DetailViewControllerHandoffsTest,
+       TheReadButtonContinuesAtTheNewestBookmarkAndEachHistoryRowOpensItsOwn) {
     saveOnline("c3", 5, 6);
     headless.clock().advance(10);
     saveLocal("0005.txt");
@@ -120,7 +122,7 @@ TEST_F(CoverHandOffTest, TheReadButtonContinuesAtTheNewestBookmarkAndEachHistory
     EXPECT_EQ(online->param2(), 6);
 }
 
-TEST_F(CoverHandOffTest, ComingBackFromTheReadingScreenShowsTheBookmarkJustSaved) {
+TEST_F(DetailViewControllerHandoffsTest, ComingBackFromTheReadingScreenShowsTheBookmarkJustSaved) {
     openFromShelf();
     EXPECT_FALSE(page->historyBgView());
     saveOnline("c2", 1, 2);
@@ -132,7 +134,7 @@ TEST_F(CoverHandOffTest, ComingBackFromTheReadingScreenShowsTheBookmarkJustSaved
     EXPECT_TRUE(driver().findByText("第三章"));
 }
 
-TEST_F(CoverHandOffTest, TheLatestChapterOpensInANewReadingScreen) {
+TEST_F(DetailViewControllerHandoffsTest, TheLatestChapterOpensInANewReadingScreen) {
     openFromShelf();
     ASSERT_TRUE(driver().tapText("最新一章"));
     auto latest = reader();
@@ -141,7 +143,8 @@ TEST_F(CoverHandOffTest, TheLatestChapterOpensInANewReadingScreen) {
     EXPECT_EQ(latest->jumpFrom(), TurnPageViewController::kFromCoverLatest);
 }
 
-TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageNamesThePackagesAuthor) {
+TEST_F(DetailViewControllerHandoffsTest,
+       LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageNamesThePackagesAuthor) {
     openFromShelf();
     // Nothing installed: the links open nothing.
     ASSERT_TRUE(driver().tapText("木子"));
@@ -186,7 +189,8 @@ TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageN
     EXPECT_EQ(opened, (std::vector<std::string>{"p9 作者-包作者"}));
 }
 
-TEST_F(CoverHandOffTest, TheReadingScreensCoverButtonReturnsToTheCoverPageBelowOrOpensANewOne) {
+TEST_F(DetailViewControllerHandoffsTest,
+       TheReadingScreensCoverButtonReturnsToTheCoverPageBelowOrOpensANewOne) {
     coverReply = coverOf("").replace(coverOf("").find("<BookId>42"), 10, "<BookId>77");
     openFromShelf();
     ASSERT_TRUE(driver().tapText("开始阅读"));

@@ -212,7 +212,7 @@ TEST_F(DriverTest, AScriptAnswersTheTextMessageComposerSentFailedOrCancelled) {
 
 namespace {
 
-TEST(DriverDump, GivesTheTreeAsIndentedText) {
+TEST(DriverDumpTest, GivesTheTreeAsIndentedText) {
     folia::test::TempHome home;
     host::Headless headless;
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
@@ -255,7 +255,7 @@ namespace {
 
 // A touch handler that throws is a crash of the app like any other callback: it reaches the run loop's
 // exception handler instead of unwinding through the host.
-TEST(DriverInput, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
+TEST(DriverInputTest, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
     folia::test::TempHome home;
     host::Headless headless;
     struct Throwing : ui::View {
@@ -282,7 +282,7 @@ TEST(DriverInput, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
 }
 
 // A web page's links are tapped by their text, in the page or in a frame, scrolled into view first.
-TEST(DriverWebLinks, ALinkIsTappedByItsTextAsAUserWould) {
+TEST(DriverWebLinksTest, ALinkIsTappedByItsTextAsAUserWould) {
     folia::test::TempHome home;
     host::Headless headless;
     struct Links : ui::WebViewDelegate {

@@ -28,7 +28,7 @@ std::string listReply(int pageIndex, int totalCount, int packages, const std::st
     return xml + "</root>";
 }
 
-class PackageListTest : public AppTestBase {
+class DownloadDirectoryViewControllerTest : public AppTestBase {
 protected:
     void SetUp() override {
         defaults().setString("userid", "55");
@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<DownloadDirectoryViewController> screen;
 };
 
-TEST_F(PackageListTest, FivePackagesMakeThreeRowsMarkedFromTheStore) {
+TEST_F(DownloadDirectoryViewControllerTest, FivePackagesMakeThreeRowsMarkedFromTheStore) {
     storePackage("9", "1", "1");
     storePackage("9", "2", "2");
     open();
@@ -113,7 +113,7 @@ TEST_F(PackageListTest, FivePackagesMakeThreeRowsMarkedFromTheStore) {
     EXPECT_TRUE(!footer || footer->frame().height() == 0) << "below 600 packages there is no next page";
 }
 
-TEST_F(PackageListTest, TheFooterLoadsFurtherPagesUntilTheLast) {
+TEST_F(DownloadDirectoryViewControllerTest, TheFooterLoadsFurtherPagesUntilTheLast) {
     reply = listReply(1, 1200, 4);
     open();
     ASSERT_TRUE(screen->refreshHeaderView());
@@ -131,7 +131,7 @@ TEST_F(PackageListTest, TheFooterLoadsFurtherPagesUntilTheLast) {
     EXPECT_FALSE(screen->refreshHeaderView()->superview());
 }
 
-TEST_F(PackageListTest, AConfirmedTapRecordsTheRowAndStartsOneDownloadFromTheBuiltUrl) {
+TEST_F(DownloadDirectoryViewControllerTest, AConfirmedTapRecordsTheRowAndStartsOneDownloadFromTheBuiltUrl) {
     // The failure comes half a second later, so the row is seen downloading first.
     server_.setReply("/reader/bc_chapter_download.php",
                      FixtureReply{.status = 404, .body = "no", .delay = 0.5});
@@ -165,7 +165,8 @@ TEST_F(PackageListTest, AConfirmedTapRecordsTheRowAndStartsOneDownloadFromTheBui
     EXPECT_FALSE(screen->clicked());
 }
 
-TEST_F(PackageListTest, RetryingAFailedPackageReplacesItsRowAndFetchesItsOwnUrlUnchanged) {
+TEST_F(DownloadDirectoryViewControllerTest,
+       RetryingAFailedPackageReplacesItsRowAndFetchesItsOwnUrlUnchanged) {
     reply = listReply(1, 5, 5, server_.url("/pkg/three.zip"));
     server_.setReply("/pkg/three.zip", FixtureReply{.status = 404, .body = "no", .delay = 0.5});
     storePackage("9", "3", "3");
@@ -184,7 +185,7 @@ TEST_F(PackageListTest, RetryingAFailedPackageReplacesItsRowAndFetchesItsOwnUrlU
     EXPECT_TRUE(driver().pressAlertButton("确定"));
 }
 
-TEST_F(PackageListTest, AFullQuotaSlidesThePanelThatLeadsToTheShelfDownloads) {
+TEST_F(DownloadDirectoryViewControllerTest, AFullQuotaSlidesThePanelThatLeadsToTheShelfDownloads) {
     for (int i = 0; i < 10; ++i) storePackage("70", std::to_string(i + 1), "2");
     open();
     ASSERT_TRUE(driver().tap(packageButton(0)));

@@ -42,13 +42,13 @@ int connectTo(int port) {
     return error;
 }
 
-TEST(FixtureServerLifetime, AServerDestroyedRightAfterItsCreationStops) {
+TEST(FixtureServerLifetimeTest, AServerDestroyedRightAfterItsCreationStops) {
     finishesWithin(20, [] {
         for (int i = 0; i < 100; ++i) FixtureServer server;
     });
 }
 
-TEST(FixtureServerLifetime, StoppingTwiceAndThenDestroyingIsHarmless) {
+TEST(FixtureServerLifetimeTest, StoppingTwiceAndThenDestroyingIsHarmless) {
     finishesWithin(20, [] {
         FixtureServer server;
         server.stop();
@@ -56,7 +56,7 @@ TEST(FixtureServerLifetime, StoppingTwiceAndThenDestroyingIsHarmless) {
     });
 }
 
-TEST(FixtureServerLifetime, AStoppedServerRefusesConnectionsOnItsPort) {
+TEST(FixtureServerLifetimeTest, AStoppedServerRefusesConnectionsOnItsPort) {
     FixtureServer server;
     const int port = server.port();
     ASSERT_GT(port, 0);
@@ -65,7 +65,7 @@ TEST(FixtureServerLifetime, AStoppedServerRefusesConnectionsOnItsPort) {
     EXPECT_EQ(connectTo(port), ECONNREFUSED);
 }
 
-TEST(FixtureServerReplies, GoOutAsSetEvenToAClientThatAcceptsCompression) {
+TEST(FixtureServerRepliesTest, GoOutAsSetEvenToAClientThatAcceptsCompression) {
     FixtureServer server;
     std::string body = "<?xml version=\"1.0\"?><Books>";
     for (int i = 0; i < 50; ++i) body += "<Book bid=\"" + std::to_string(i) + "\" title=\"书名\"/>";
@@ -88,7 +88,7 @@ TEST(FixtureServerReplies, GoOutAsSetEvenToAClientThatAcceptsCompression) {
 
 // A delay is the test clock's: the reply waits however much real time passes until the clock has moved
 // past it, or until the test lets held replies go.
-TEST(FixtureServerReplies, DelaysFollowTheTestClockOrTheTestsRelease) {
+TEST(FixtureServerRepliesTest, DelaysFollowTheTestClockOrTheTestsRelease) {
     fnd::ManualClockScope clock;
     FixtureServer server;
     server.setReply("/late", FixtureReply{.body = "late", .delay = 1});

@@ -14,7 +14,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-class NavigationTest : public ::testing::Test {
+class NavigationControllerTest : public ::testing::Test {
 protected:
     fnd::ManualClockScope clock;
     Log log;
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(NavigationTest, ViewLoadsLazilyOnce) {
+TEST_F(NavigationControllerTest, ViewLoadsLazilyOnce) {
     auto a = screen("A");
     EXPECT_FALSE(a->isViewLoaded());
     auto v = a->view();
@@ -35,7 +35,7 @@ TEST_F(NavigationTest, ViewLoadsLazilyOnce) {
     EXPECT_EQ(v->nextResponder(), a);
 }
 
-TEST_F(NavigationTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
+TEST_F(NavigationControllerTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
     auto a = screen("A");
     window->addSubview(a->view());
     window->addSubview(make<View>());  // a view without a controller changes nothing
@@ -48,7 +48,7 @@ TEST_F(NavigationTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
     EXPECT_EQ(log, (Log{"B.viewDidLoad", "B.viewWillAppear(0)", "B.viewDidAppear(0)"}));
 }
 
-TEST_F(NavigationTest, AWindowMadeVisibleLaterTellsItsRoots) {
+TEST_F(NavigationControllerTest, AWindowMadeVisibleLaterTellsItsRoots) {
     auto w = make<Window>(Screen::main().bounds());
     auto a = screen("A");
     w->addSubview(a->view());
@@ -58,7 +58,7 @@ TEST_F(NavigationTest, AWindowMadeVisibleLaterTellsItsRoots) {
     window->makeKeyWindow();
 }
 
-TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
+TEST_F(NavigationControllerTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     auto nav = make<NavigationController>(a);
     window->addSubview(nav->view());
@@ -100,7 +100,7 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);
 }
 
-TEST_F(NavigationTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
+TEST_F(NavigationControllerTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     auto nav = make<NavigationController>(a);
     window->addSubview(nav->view());
@@ -114,7 +114,7 @@ TEST_F(NavigationTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
                    "B.viewDidDisappear(1)", "C.viewDidAppear(1)"}));
 }
 
-TEST_F(NavigationTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
+TEST_F(NavigationControllerTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
     auto a = screen("A"), b = screen("B");
     auto nav = make<NavigationController>(a);
     nav->view();
@@ -124,7 +124,7 @@ TEST_F(NavigationTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
     EXPECT_EQ(nav->topViewController(), b);
 }
 
-TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
+TEST_F(NavigationControllerTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     Application::shared().setStatusBarHidden(false);
     auto a = screen("A"), b = screen("B");
     a->setTitle("书架");
@@ -229,7 +229,7 @@ TEST_F(NavigationBarDrawingTest, TheValueForAllBarsHoldsUntilABarIsToldOtherwise
     EXPECT_EQ(drawn(*other), all(gfx::Color::redColor()));
 }
 
-TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
+TEST_F(NavigationControllerTest, ModalScreensAppearOverThePresenter) {
     auto a = screen("A"), m = screen("M");
     window->addSubview(a->view());
     log.clear();
@@ -247,7 +247,7 @@ TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
     EXPECT_EQ(m->view()->superview(), nullptr);
 }
 
-TEST_F(NavigationTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsInOrder) {
+TEST_F(NavigationControllerTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsInOrder) {
     for (bool animatedDismissal : {false, true}) {
         SCOPED_TRACE(animatedDismissal);
         auto a = screen("A"), m = screen("M");
@@ -271,7 +271,7 @@ TEST_F(NavigationTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsI
     }
 }
 
-TEST_F(NavigationTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsInOrder) {
+TEST_F(NavigationControllerTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsInOrder) {
     auto a = screen("A"), m = screen("M"), n = screen("N");
     window->addSubview(a->view());
     a->presentModalViewControllerAnimated(m, false);
@@ -288,7 +288,7 @@ TEST_F(NavigationTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsI
     EXPECT_EQ(a->modalViewController(), n);
 }
 
-TEST_F(NavigationTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
+TEST_F(NavigationControllerTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     window->addSubview(a->view());
     a->presentModalViewControllerAnimated(b, false);
@@ -313,7 +313,7 @@ TEST_F(NavigationTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
     EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<View>>{a->view()}));
 }
 
-TEST_F(NavigationTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWindowUntilDismissed) {
+TEST_F(NavigationControllerTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWindowUntilDismissed) {
     auto below = make<View>(), above = make<View>();
     auto a = screen("A"), m = screen("M");
     auto nav = make<NavigationController>(a);
@@ -357,7 +357,7 @@ gfx::Rect onScreen(const std::shared_ptr<View>& v) {
     return {origin.x, origin.y, v->frame().width(), v->frame().height()};
 }
 
-TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhereTheBarSits) {
+TEST_F(NavigationControllerTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhereTheBarSits) {
     Application::shared().reset();
     // Built while the bar is hidden, as at launch: the stack fills the screen, and the visible bar
     // moves under the status bar once the main screen shows it.

@@ -25,7 +25,7 @@ struct Choices : PickerViewDataSource, PickerViewDelegate {
     void pickerViewDidSelectRowInComponent(PickerView&, int row, int) override { selected.push_back(row); }
 };
 
-class PickerTest : public ::testing::Test {
+class PickerViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         field = make<TextField>(gfx::Rect(20, 80, 280, 31));
@@ -50,7 +50,7 @@ protected:
     std::shared_ptr<TextField> field;
 };
 
-TEST_F(PickerTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
+TEST_F(PickerViewTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
     auto choices = std::make_shared<Choices>();
     auto picker = make<PickerView>();
     picker->setDataSource(choices);
@@ -87,7 +87,7 @@ TEST_F(PickerTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
     plain->resignFirstResponder();
 }
 
-TEST_F(PickerTest, ADatePickerShowsTheDateInItsTimeZoneAndKeepsToTheMaximum) {
+TEST_F(PickerViewTest, ADatePickerShowsTheDateInItsTimeZoneAndKeepsToTheMaximum) {
     auto picker = make<DatePicker>();
     int changes = 0;
     picker->addTarget([&](Control&) { ++changes; }, ControlEvents::ValueChanged);

@@ -421,7 +421,7 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
 }
 
 // A grouped menu of three sections (3, 4 and 1 rows of 45 points), drawn over a known ground.
-class GroupedTableTest : public ::testing::Test {
+class TableViewGroupedTest : public ::testing::Test {
 protected:
     struct Menu : ui::TableViewDataSource, ui::TableViewDelegate {
         std::vector<int> rows = {3, 4, 1};
@@ -458,7 +458,7 @@ protected:
     gfx::Surface surface_{320, 480};
 };
 
-TEST_F(GroupedTableTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
+TEST_F(TableViewGroupedTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
     EXPECT_EQ(table_->rectForHeaderInSection(0), gfx::Rect(0, 0, 320, 10));
     EXPECT_EQ(table_->rectForRowAtIndexPath({0, 0}), gfx::Rect(0, 10, 320, 45));
     EXPECT_EQ(table_->rectForFooterInSection(0), gfx::Rect(0, 145, 320, 10));
@@ -491,7 +491,7 @@ TEST_F(GroupedTableTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
     EXPECT_EQ(table_->rectForRowAtIndexPath({1, 0}).y(), 30 + 135 + 30);
 }
 
-TEST_F(GroupedTableTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround) {
+TEST_F(TableViewGroupedTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround) {
     gfx::Color ground = gfx::Color::groupTableViewBackgroundColor();
     gfx::Color white = gfx::Color::whiteColor();
     gfx::Color line = table_->separatorColor();
@@ -525,7 +525,7 @@ TEST_F(GroupedTableTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround
     EXPECT_NEAR(at(160, 54.2).r, 1, 0.03);
 }
 
-TEST_F(GroupedTableTest, TheSelectionTakesTheShapeOfTheRowAndHeadersScrollWithTheirRows) {
+TEST_F(TableViewGroupedTest, TheSelectionTakesTheShapeOfTheRowAndHeadersScrollWithTheirRows) {
     auto cell = table_->cellForRowAtIndexPath({0, 0});
     cell->setSelected(true);
     gfx::Color blue = at(160, 30);

@@ -15,7 +15,7 @@ namespace {
 using folia::test::FixtureReply;
 using folia::test::FixtureServer;
 
-TEST(HeadlessStart, TheStatusBarIsAsAtLaunchWhateverAnEarlierRunLeft) {
+TEST(HeadlessTest, TheStatusBarIsAsAtLaunchWhateverAnEarlierRunLeft) {
     {
         host::Headless earlier;
         ui::StatusBar::shared().setHidden(false);
@@ -24,7 +24,7 @@ TEST(HeadlessStart, TheStatusBarIsAsAtLaunchWhateverAnEarlierRunLeft) {
     EXPECT_TRUE(ui::StatusBar::shared().isHidden());
 }
 
-TEST(HeadlessWait, AStepSeesEveryPromptReplyAndAHeldOneWhenTheClockPassesItsDelay) {
+TEST(HeadlessTest, AStepSeesEveryPromptReplyAndAHeldOneWhenTheClockPassesItsDelay) {
     folia::test::TempHome home;
     host::Headless headless;
     FixtureServer server;
