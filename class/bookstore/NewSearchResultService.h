@@ -26,21 +26,25 @@ public:
     int which() const { return which_; }
     std::vector<std::shared_ptr<NewSearchServiceItem>>& searchResultArr() { return searchResultArr_; }
     const std::optional<std::string>& bookNum() const { return bookNum_; }
-    const std::optional<std::string>& pageIndex_() const { return pageIndex__; }
+    const std::optional<std::string>& pageIndex_() const { return pageIndexValue_; }
     const std::optional<std::string>& hasTag() const { return hasTag_; }
 
     // A text without a root changes nothing.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
+    // unlike a well-formed one that lists nothing.
+    bool replyRead() const { return replyRead_; }
 
     std::string className() const override { return "NewSearchResultService"; }
 
 private:
+    bool replyRead_ = false;
     void request(int which, const char* action, const std::string& keyword, const std::string& page,
                  const std::string& size);
 
     int which_ = 0;
     std::vector<std::shared_ptr<NewSearchServiceItem>> searchResultArr_;
     std::optional<std::string> bookNum_;
-    std::optional<std::string> pageIndex__;
+    std::optional<std::string> pageIndexValue_;
     std::optional<std::string> hasTag_;
 };

@@ -10,6 +10,7 @@
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "ui/AlertView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -100,7 +101,7 @@ void SortViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     std::weak_ptr<SortViewController> weak = sharedAs<SortViewController>();
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
-    mytableview_ = makePlainList({0, 40, 320, tall() ? 486.0 : 398.0});
+    mytableview_ = makePlainList({0, 40, 320, listHeight(40)});
 
     creatData();
     creatNavItem();
@@ -150,7 +151,7 @@ void SortViewController::creatData() {
         }
         childLocalNameIdArr_.push_back(std::move(children));
     }
-    theNewItem__ = "newupdate";
+    theNewItemValue_ = "newupdate";
     hotOrOther_ = 0;
     ccCid_ = "1";
 }
@@ -226,8 +227,14 @@ void SortViewController::creatNewSectionHead() {
     view()->addSubview(sectionHeadView_);
 }
 
+double SortViewController::listHeight(double top) {
+    // Under the status bar and the navigation bar, above the tab strip.
+    return ui::Screen::main().bounds().height() - 64 - BCTabBarController::kTabBarHeight - top;
+}
+
 void SortViewController::requestData() {
-    service_->getDefaultDataTheCatagory_IdThePage(theNewItem__, ccCid_, std::to_string(currentPageIndex_));
+    service_->getDefaultDataTheCatagory_IdThePage(theNewItemValue_, ccCid_,
+                                                  std::to_string(currentPageIndex_));
 }
 
 void SortViewController::reflash_View() {
@@ -255,7 +262,7 @@ void SortViewController::mainCategoryClick(ButtonItem& button) {
     mark("mainCategoryClick");
     PVService::sharedPVService()->setPV("param_tch_ios2_17");
     lianZaiOrWanJieIndex_ = 0;
-    theNewItem__ = listKind(hotOrOther_, 0);
+    theNewItemValue_ = listKind(hotOrOther_, 0);
     ccCid_ = std::to_string(button.cid_);
     mainMarkIndex_ = button.theTag_;
     marker_->setFrame({button.frame().x() + 22, 36, 12, 10});
@@ -278,7 +285,7 @@ void SortViewController::hotOrOtherClick(int tag) {
     mark("hotOrOtherClick");
     PVService::sharedPVService()->setPV("param_tch_ios2_18");
     hotOrOther_ = tag;
-    theNewItem__ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
+    theNewItemValue_ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
     newImg_->setImage(gfx::Image::named(tag == 0 ? "sort2Black.png" : "sort1White.png"));
     hotImg_->setImage(gfx::Image::named(tag == 0 ? "sort2White.png" : "sort1Black.png"));
     for (int i = 0; i < 2; ++i)
@@ -308,7 +315,7 @@ void SortViewController::lianzaiOrOther(ui::Button& button) {
     mark("lianzaiOrOther");
     PVService::sharedPVService()->setPV("param_tch_ios2_21");
     lianZaiOrWanJieIndex_ = button.tag();
-    theNewItem__ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
+    theNewItemValue_ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
     highlight(filterButtons_, &button);
     restart();
 }
@@ -379,20 +386,25 @@ void SortViewController::fenleiClick() {
         isOpen_ = true;
         fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2.png"), ui::ControlState::Normal);
         fenleiButton_->setTitleColorForState(kLight, ui::ControlState::Normal);
-        mytableview_->setFrame({0, 105, 320, tall() ? 418.0 : 330.0});
+        mytableview_->setFrame({0, 105, 320, listHeight(105)});
         sectionHeadView_->setFrame({0, 0, 320, 105});
         if (!drawer_)
             buildDrawer();
         else
             drawer_->setFrame({0, 40, 320, 65});
+        drawer_->setHidden(false);
     } else {
         isOpen_ = false;
-        if (drawer_) drawer_->setFrame({0, 0, 0, 0});
+        // The strips stick out of a zero frame: hidden, the drawer neither draws them nor takes their taps.
+        if (drawer_) {
+            drawer_->setFrame({0, 0, 0, 0});
+            drawer_->setHidden(true);
+        }
         sectionHeadView_->setFrame({0, 0, 320, 35});
         fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2_selected_.png"),
                                                   ui::ControlState::Normal);
         fenleiButton_->setTitleColorForState(kDark, ui::ControlState::Normal);
-        mytableview_->setFrame({0, 40, 320, tall() ? 486.0 : 398.0});
+        mytableview_->setFrame({0, 40, 320, listHeight(40)});
     }
 }
 
@@ -414,9 +426,11 @@ void SortViewController::removeFooter() {
     mytableview_->setTableFooterView(nullptr);
 }
 
-void SortViewController::serviceFinished(int) {
+void SortViewController::serviceFinished(int handle) {
     mark("serviceFinished");
     hideFireWheel();
+    // A reply that is not XML is a failure, not an empty category.
+    if (!service_->replyRead()) return serviceFailed(handle);
     const auto& page = service_->bookLists();
     for (const auto& book : page) dataArr_.push_back(book);
     const long long total = fnd::intValue(service_->totalCount().value_or(""));
