@@ -126,7 +126,11 @@ int SampleServer::start(int port) {
     }
     if (bound <= 0) return -1;
     context_.port = bound;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    listenerEnded_ = false;
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenerEnded_ = true;
+    });
     return bound;
 }
 
@@ -140,7 +144,16 @@ void SampleServer::stop() {
         stopped_ = true;
     }
     stopping_.notify_all();
-    server_->stop();
+    if (!thread_.joinable()) return;
+    // The listener's own stop does nothing until its thread has entered the accept loop, which would
+    // then run for ever: wait until the thread is there (or has ended) before stopping it.
+    while (!listenerEnded_) {
+        if (server_->is_running()) {
+            server_->stop();
+            break;
+        }
+        std::this_thread::yield();
+    }
     wait();
 }
 

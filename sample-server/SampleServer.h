@@ -2,6 +2,7 @@
 // The sample operator server: every area of the API behind one router, served on 127.0.0.1 from a
 // thread of its own. Each request is checked as strictly as the operator's servers check it, and what
 // was wrong goes to the request log.
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,7 @@ private:
     std::vector<FailRule> failures_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::atomic<bool> listenerEnded_{false};
     // Requests that are never answered wait here until the server stops.
     std::mutex stopMutex_;
     std::condition_variable stopping_;

@@ -160,6 +160,52 @@ bool RunLoop::sourcesBusy() const {
     return false;
 }
 
+uint64_t RunLoop::sourcesProgress() const {
+    uint64_t sum = 0;
+    for (auto& s : sources_) sum += s->progress();
+    return sum;
+}
+
+bool RunLoop::sourcesWorking() const {
+    for (auto& s : sources_)
+        if (s->working()) return true;
+    return false;
+}
+
+namespace {
+// Real time without any progress after which busy sources count as waiting for their peers (a reply
+// held back, a server that never answers) rather than as moving on.
+constexpr double kQuiet = 0.5;
+// The most real time one settling serves for, so a transfer that streams without end lets the clock on.
+constexpr double kSettleCap = 5.0;
+}  // namespace
+
+void RunLoop::settleSources() {
+    if (!sourcesBusy() && !sourcesWorking()) {
+        waitingKnown_ = false;
+        return;
+    }
+    uint64_t seen = sourcesProgress();
+    if (waitingKnown_ && seen == waitingAt_) return;
+    RealClock real;
+    const double start = real.now();
+    double movedAt = start;
+    while (sourcesBusy() || sourcesWorking()) {
+        runOnce(0.005);
+        const uint64_t now = sourcesProgress();
+        const double t = real.now();
+        if (now != seen) {
+            seen = now;
+            movedAt = t;
+        } else if (t - movedAt >= kQuiet && !sourcesWorking()) {
+            break;
+        }
+        if (t - start >= kSettleCap) break;
+    }
+    waitingKnown_ = sourcesBusy();
+    waitingAt_ = sourcesProgress();
+}
+
 void RunLoop::waitAndDispatch(double maxWait) {
     std::vector<pollfd> fds;
     fds.push_back({wakeFd_, POLLIN, 0});

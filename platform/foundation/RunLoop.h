@@ -29,6 +29,12 @@ public:
     virtual void dispatch(const pollfd* fds, size_t count) = 0;
     // True while the source has work in progress (the driver's waits use it).
     virtual bool busy() const { return false; }
+    // A count that moves whenever the source's work moves on (data arrived, work begun or ended), so
+    // that a wait can tell work in progress from work that is only waiting.
+    virtual uint64_t progress() const { return 0; }
+    // True while work is under way that moves on by itself, the clock standing still (a peer in the
+    // same process preparing its reply): a wait for progress keeps waiting while it lasts.
+    virtual bool working() const { return false; }
 };
 
 class RunLoop {
@@ -63,6 +69,15 @@ public:
     void addSource(std::shared_ptr<RunLoopSource> source);
     void removeSource(const RunLoopSource* source);
     bool sourcesBusy() const;
+    // The sum of the sources' progress counts.
+    uint64_t sourcesProgress() const;
+    bool sourcesWorking() const;
+
+    // Serves the sources, the clock standing still, until none is busy or the busy ones have stopped
+    // making progress (no progress for half a second of real time, and none working), at most a
+    // few seconds. What the manual clock's steps see then depends on what the peers answer, not on how
+    // fast the machine happens to be. Work found waiting is not waited for again until it moves.
+    void settleSources();
 
     // Fires, in order of due time, every timer due at or before the clock's now.
     void fireDueTimers();
@@ -101,6 +116,9 @@ private:
     int wakeFd_ = -1;
 
     std::vector<std::shared_ptr<RunLoopSource>> sources_;
+    // The sources' progress when they were last found waiting.
+    bool waitingKnown_ = false;
+    uint64_t waitingAt_ = 0;
     std::function<void(std::exception_ptr)> onException_;
     std::atomic<bool> stopped_{false};
 };

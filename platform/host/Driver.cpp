@@ -31,8 +31,6 @@ namespace {
 
 // Slices of manual time between network services while the clock advances.
 constexpr double kStep = 0.01;
-// Real time each step leaves the network while a transfer runs.
-constexpr double kNetworkMoment = 0.002;
 
 std::vector<Driver::TextReader>& readers() {
     static auto* list = new std::vector<Driver::TextReader>();
@@ -411,21 +409,29 @@ void Driver::advance(double seconds) {
     }
     auto& manual = static_cast<fnd::ManualClock&>(clock);
     double end = manual.now() + seconds;
+    fnd::RunLoop::main().settleSources();
     while (manual.now() + kStep < end) {
         manual.advance(kStep);
-        // Give loopback replies a moment of real time to arrive while any transfer is running. Timers
-        // made due by the step end a loop pass at once, so the moment is measured, not left to one pass:
-        // otherwise a fast build serves the network hardly at all and replies come late on the clock.
-        if (fnd::RunLoop::main().sourcesBusy()) {
-            fnd::RealClock real;
-            const double until = real.now() + kNetworkMoment;
-            do {
-                fnd::RunLoop::main().runOnce(std::max(0.0, until - real.now()));
-            } while (fnd::RunLoop::main().sourcesBusy() && real.now() < until);
-        }
+        fnd::RunLoop::main().settleSources();
     }
     manual.advance(std::max(0.0, end - manual.now()));
+    fnd::RunLoop::main().settleSources();
     ui::Window::layoutAllWindows();
+}
+
+bool Driver::advanceUntil(const std::function<bool()>& cond, double seconds) {
+    auto& clock = fnd::Clock::current();
+    const double end = clock.now() + seconds;
+    fnd::RunLoop::main().settleSources();
+    while (!cond()) {
+        if (clock.now() >= end) {
+            ui::Window::layoutAllWindows();
+            return false;
+        }
+        advance(std::min(kStep, end - clock.now()));
+    }
+    ui::Window::layoutAllWindows();
+    return true;
 }
 
 bool Driver::waitFor(const std::function<bool()>& cond, double realSeconds) {

@@ -2,7 +2,8 @@
 // What tests and scripts use to act as a user and look at the screen: find views, tap, drag along
 // timed paths, type, answer alerts, move the clock, send the app to the background, deliver pushes,
 // dump the view tree and write screenshots. The driver runs on the manual clock: advancing it steps
-// in small slices and serves the network at every step, so loopback replies arrive within a wait.
+// in small slices and serves the network at every step until what is in flight has arrived or is
+// waiting for its peer, so a wait sees the same replies however busy the machine is.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,8 +96,11 @@ public:
     // Answers the text-message composer on screen; false when none is shown.
     bool answerSms(dev::MessageComposeResult result);
 
-    // Time.
+    // Time. Advancing steps the clock in slices of 10 ms and, at each, serves the network until the
+    // transfers in flight have arrived or stopped making progress (see RunLoop::settleSources).
     void advance(double seconds);
+    // Advances as above until cond holds (checked at every step) or `seconds` of the clock have passed.
+    bool advanceUntil(const std::function<bool()>& cond, double seconds);
     // Spins the run loop, time frozen, until cond holds or realSeconds pass.
     bool waitFor(const std::function<bool()>& cond, double realSeconds = 5);
 

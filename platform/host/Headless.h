@@ -1,6 +1,7 @@
 #pragma once
 // The headless host: no window, an offscreen screen at scale 2, the manual clock and the driver.
-// Tests make one per test; it restores the real clock when it goes.
+// Tests make one per test; it puts the status bar back in its state at launch when it comes and
+// restores the real clock when it goes.
 #include <memory>
 #include <string>
 

@@ -54,6 +54,7 @@ int CurlMultiSource::onTimer(CURLM*, long timeoutMs, void* self) {
 bool CurlMultiSource::add(CURL* easy, std::weak_ptr<Transfer> transfer) {
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) return false;
     transfers_[easy] = std::move(transfer);
+    ++progress_;
     return true;
 }
 
@@ -61,6 +62,7 @@ void CurlMultiSource::remove(CURL* easy) {
     auto it = transfers_.find(easy);
     if (it == transfers_.end()) return;
     transfers_.erase(it);
+    ++progress_;
     curl_multi_remove_handle(multi_, easy);
 }
 
@@ -84,6 +86,7 @@ void CurlMultiSource::dispatch(const pollfd* fds, size_t count) {
     int runningHandles = 0;
     for (size_t i = 0; i < count; ++i) {
         if (!fds[i].revents) continue;
+        ++progress_;
         int flags = 0;
         if (fds[i].revents & (POLLIN | POLLHUP)) flags |= CURL_CSELECT_IN;
         if (fds[i].revents & POLLOUT) flags |= CURL_CSELECT_OUT;

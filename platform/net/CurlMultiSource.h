@@ -42,6 +42,8 @@ public:
     double prepare(std::vector<pollfd>& fds) override;
     void dispatch(const pollfd* fds, size_t count) override;
     bool busy() const override { return !transfers_.empty(); }
+    // Moves when a transfer is added or removed, a socket is ready or a transfer ends.
+    uint64_t progress() const override { return progress_; }
 
 private:
     static int onSocket(CURL* easy, curl_socket_t s, int what, void* self, void* socketp);
@@ -51,6 +53,7 @@ private:
     CURLM* multi_ = nullptr;
     std::map<curl_socket_t, int> sockets_;
     std::map<CURL*, std::weak_ptr<Transfer>> transfers_;
+    uint64_t progress_ = 0;
     bool timerArmed_ = false;
     std::chrono::steady_clock::time_point timerDue_{};
 };

@@ -118,7 +118,9 @@ void HttpRequest::startAsynchronous() {
         return;
     }
     easy_ = std::make_unique<EasyHandle>();
-    if (!*easy_ || !easy_->prepare(url_, timeOutSeconds_)) {
+    // The time-out is the app's own timer, not libcurl's: on the manual clock of tests and headless
+    // runs it falls due when the clock says so, however long the machine takes in real time.
+    if (!*easy_ || !easy_->prepare(url_, 0)) {
         easy_.reset();
         failLater(ErrorKind::InvalidURL, "The URL is not a valid http or https URL");
         return;
@@ -149,6 +151,13 @@ void HttpRequest::startAsynchronous() {
         return;
     }
     inMulti_ = true;
+    if (timeOutSeconds_ > 0) {
+        timeOut_ = fnd::Timer::scheduled(timeOutSeconds_, false, [weak, generation](fnd::Timer&) {
+            auto r = weak.lock();
+            if (r && r->generation_ == generation && r->executing_)
+                r->failWith(ErrorKind::TimedOut, "The request timed out");
+        });
+    }
 }
 
 void HttpRequest::cancel() {
@@ -165,6 +174,7 @@ void HttpRequest::cancel() {
 }
 
 void HttpRequest::stopTransfer() {
+    timeOut_.reset();
     if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
     inMulti_ = false;
     easy_.reset();

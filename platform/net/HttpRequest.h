@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/Object.h"
+#include "foundation/Timer.h"
 #include "net/CurlMultiSource.h"
 #include "net/EasyHandle.h"
 #include "net/ErrorKind.h"
@@ -42,6 +43,8 @@ public:
     void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
     size_t maxResponseBytes() const { return maxResponseBytes_; }
 
+    // Measured on the app's clock (fnd::Clock), as every other timer: a request still without its
+    // whole reply that long after it started fails as timed out. 0: no limit.
     void setTimeOutSeconds(double seconds) { timeOutSeconds_ = seconds; }
     // On by default (at most 5 redirects, http and https only). Off, a redirect reply finishes the
     // request with its status and its Location header, for a caller that follows redirects itself.
@@ -98,6 +101,7 @@ private:
     Callback onStarted_, onFinished_, onFailed_;
 
     std::unique_ptr<EasyHandle> easy_;
+    fnd::ScopedTimer timeOut_;
     curl_slist* headersOut_ = nullptr;
     bool inMulti_ = false;
     bool executing_ = false;

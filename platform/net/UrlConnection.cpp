@@ -1,12 +1,22 @@
 #include "net/UrlConnection.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 
+#include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
 
 namespace net {
 
-using SteadyClock = std::chrono::steady_clock;
+namespace {
+double appNow() {
+    return fnd::Clock::current().now();
+}
+// How often the least rate is judged while a transfer runs.
+constexpr double kRateCheckInterval = 1.0;
+}  // namespace
 
 std::shared_ptr<UrlConnection> UrlConnection::connectionWithURL(const std::string& url,
                                                                 std::weak_ptr<Delegate> delegate,
@@ -27,7 +37,7 @@ UrlConnection::~UrlConnection() {
 void UrlConnection::start() {
     auto self = std::static_pointer_cast<UrlConnection>(shared_from_this());
     running_ = true;
-    lastActivity_ = SteadyClock::now();
+    lastActivity_ = rateSince_ = appNow();
     fnd::keepAlive(self);
     std::weak_ptr<UrlConnection> weak = self;
     auto failLater = [&](ErrorKind kind, std::string text) {
@@ -52,16 +62,44 @@ void UrlConnection::start() {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     // Package files are stored as sent; a compressed transfer would change what the length means.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
-    if (rate_.bytesPerSecond > 0 && rate_.seconds > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(rate_.bytesPerSecond));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(rate_.seconds));
-    }
     if (!CurlMultiSource::shared().add(curl, std::weak_ptr<CurlMultiSource::Transfer>(self))) {
         easy_.reset();
         failLater(ErrorKind::Other, "The connection could not be started");
         return;
     }
     inMulti_ = true;
+    check();
+}
+
+void UrlConnection::armCheck(double at) {
+    if (!std::isfinite(at)) return;
+    std::weak_ptr<UrlConnection> weak = std::static_pointer_cast<UrlConnection>(shared_from_this());
+    check_ = fnd::Timer::scheduled(std::max(0.0, at - appNow()), false, [weak](fnd::Timer&) {
+        if (auto c = weak.lock(); c && c->running_ && c->inMulti_) c->check();
+    });
+}
+
+void UrlConnection::check() {
+    const double now = appNow();
+    // Data that has arrived but not been handed on yet counts as arrived.
+    if (idleTimeout_ > 0 && now >= lastActivity_ + idleTimeout_) {
+        fail(ErrorKind::TimedOut, "The connection timed out");
+        return;
+    }
+    double next = idleTimeout_ > 0 ? lastActivity_ + idleTimeout_ : std::numeric_limits<double>::infinity();
+    if (rate_.bytesPerSecond > 0 && rate_.seconds > 0) {
+        const double span = now - rateSince_;
+        if (static_cast<double>(received_ - rateSinceBytes_) >=
+            static_cast<double>(rate_.bytesPerSecond) * span) {
+            rateSince_ = now;
+            rateSinceBytes_ = received_;
+        } else if (span >= static_cast<double>(rate_.seconds)) {
+            fail(ErrorKind::TimedOut, "The transfer stayed below its least rate");
+            return;
+        }
+        next = std::min(next, now + kRateCheckInterval);
+    }
+    armCheck(next);
 }
 
 void UrlConnection::cancel() {
@@ -73,6 +111,7 @@ void UrlConnection::cancel() {
 }
 
 void UrlConnection::end() {
+    check_.reset();
     if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
     inMulti_ = false;
     easy_.reset();
@@ -92,13 +131,14 @@ size_t UrlConnection::onWrite(char* data, size_t size, size_t count, void* self)
         c->expectedLength_ = length;
     }
     c->pending_.append(data, size * count);
-    c->lastActivity_ = SteadyClock::now();
+    c->received_ += static_cast<long long>(size * count);
+    c->lastActivity_ = appNow();
     return size * count;
 }
 
 size_t UrlConnection::onHeader(char* data, size_t size, size_t count, void* self) {
     auto* c = static_cast<UrlConnection*>(self);
-    c->lastActivity_ = SteadyClock::now();
+    c->lastActivity_ = appNow();
     std::string line(data, size * count);
     for (auto& ch : line) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     // Each response's headers start with its status line; only the last response's count.
@@ -106,11 +146,6 @@ size_t UrlConnection::onHeader(char* data, size_t size, size_t count, void* self
     if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos)
         c->chunked_ = true;
     return size * count;
-}
-
-SteadyClock::time_point UrlConnection::deadline() const {
-    if (!running_) return SteadyClock::time_point::max();
-    return lastActivity_ + std::chrono::duration_cast<SteadyClock::duration>(idleTimeout_);
 }
 
 bool UrlConnection::deliverResponse() {
@@ -134,8 +169,7 @@ bool UrlConnection::deliverData() {
 void UrlConnection::pump() {
     if (!running_) return;
     auto self = weak_from_this().lock();
-    if (!deliverResponse() || !deliverData()) return;
-    if (inMulti_ && SteadyClock::now() >= deadline()) fail(ErrorKind::TimedOut, "The connection timed out");
+    if (deliverResponse()) deliverData();
 }
 
 void UrlConnection::transferDone(CURLcode result) {

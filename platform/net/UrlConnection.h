@@ -4,14 +4,15 @@
 // decide success. The time-out is an idle one: it fires when nothing arrives for that long. No delegate
 // call happens before the code that started the connection has returned to the run loop. A transfer may
 // also be given a least rate: slower than that on average for the given time, it fails as timed out.
+// Both are measured on the app's clock (fnd::Clock), as every other timer of the app.
 #include <curl/curl.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "foundation/Object.h"
+#include "foundation/Timer.h"
 #include "net/CurlMultiSource.h"
 #include "net/EasyHandle.h"
 #include "net/ErrorKind.h"
@@ -52,7 +53,6 @@ public:
 
     void pump() override;
     void transferDone(CURLcode result) override;
-    std::chrono::steady_clock::time_point deadline() const override;
 
 private:
     void start();
@@ -63,10 +63,13 @@ private:
     bool deliverData();
     void end();
     void fail(ErrorKind kind, const std::string& text);
+    // Checks the idle time-out and the least rate, and sets the timer for the next check.
+    void check();
+    void armCheck(double at);
 
     std::string url_;
     std::weak_ptr<Delegate> delegate_;
-    std::chrono::duration<double> idleTimeout_;
+    double idleTimeout_;
     std::unique_ptr<EasyHandle> easy_;
     bool inMulti_ = false;
     bool running_ = false;
@@ -77,7 +80,13 @@ private:
     LeastRate rate_;
     bool chunked_ = false;
     std::string pending_;
-    std::chrono::steady_clock::time_point lastActivity_;
+    // Times on the app's clock.
+    double lastActivity_ = 0;
+    long long received_ = 0;
+    // The least rate is judged over the time since the transfer last kept up with it.
+    double rateSince_ = 0;
+    long long rateSinceBytes_ = 0;
+    fnd::ScopedTimer check_;
 };
 
 }  // namespace net

@@ -25,6 +25,8 @@ AppTestBase::~AppTestBase() {
     // The launch filled the screen registry; the next test starts without it.
     ScreenRegistry::reset();
     ui::Application::shared().reset();
+    // The launched delegate installed what each screen request opens; the next test starts without.
+    ScreenRegistry::reset();
     OperatorConfig::reset();
     headless_.reset();
     fnd::Defaults::resetStandard();

@@ -193,7 +193,7 @@ TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
     EXPECT_TRUE(driver().alerts().empty());
     advance(3.2);
     EXPECT_TRUE(AppDelegate::currentAppdelegate()->tabbarController());
-    folia::test::spinFor(0.2);
+    driver().advance(0);
     EXPECT_EQ(logs().size(), 1u);
 }
 
@@ -201,7 +201,7 @@ TEST_F(CrashSignalRecordTest, LaunchWithoutARecordSendsNoCrashLog) {
     defaults().setString("userid", "1");
     launch();
     advance(3.2);
-    folia::test::spinFor(0.3);
+    driver().advance(0);
     for (const auto& r : server_.requests()) EXPECT_NE(r.path, "/reader/crash_info_log.php");
 }
 

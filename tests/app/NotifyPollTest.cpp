@@ -58,7 +58,7 @@ protected:
         const size_t before = polls(path).size();
         advance(seconds);
         folia::test::spinUntil([&] { return polls(path).size() > before; }, 0.5);
-        folia::test::spinFor(0.2);
+        driver().advance(0);
         return polls(path).size();
     }
     bool alertSaying(const std::string& message) {

@@ -28,7 +28,7 @@ TEST_F(AppDelegateStartUpTest, FirstLaunchWithoutAccountShowsSplashGuideThenMain
         return false;
     };
     ASSERT_TRUE(folia::test::spinUntil(joinSent));
-    folia::test::spinFor(0.3);
+    driver().advance(0);
     advance(0.9);
     EXPECT_FALSE(splashFading());
     advance(0.2);
@@ -85,7 +85,7 @@ TEST_F(AppDelegateStartUpTest, ForegroundJoinDoesNotRepeatTheStartUp) {
     defaults().setString("six_lead", "NO");
     launch();
     ASSERT_TRUE(folia::test::spinUntil([&] { return server_.requestCount() >= 1; }));
-    folia::test::spinFor(0.3);
+    driver().advance(0);
     advance(3.5);
     auto shell = app()->tabbarController();
     ASSERT_TRUE(shell);
@@ -93,7 +93,7 @@ TEST_F(AppDelegateStartUpTest, ForegroundJoinDoesNotRepeatTheStartUp) {
     ui::Application::shared().enterBackground();
     ui::Application::shared().enterForeground();
     ASSERT_TRUE(folia::test::spinUntil([&] { return server_.requestCount() > before; }));
-    folia::test::spinFor(0.3);
+    driver().advance(0);
     advance(4);
     EXPECT_EQ(app()->tabbarController(), shell);
     EXPECT_FALSE(app()->cfBanner());

@@ -32,7 +32,7 @@ protected:
         const size_t before = server.requestCount();
         tapTab(333);
         ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before && mainRows() > 0; }));
-        spinFor(0.1);
+        driver().advance(0);
         dismissGuides();
     }
     std::vector<std::shared_ptr<ui::Button>> buttonsOfRow(int row) {
@@ -133,7 +133,7 @@ TEST_F(DetailViewControllerPackagesTest, ATapReactsByThePackagesStateAndTheQuota
             EXPECT_EQ(row->bagname(), "第31-60章");
             EXPECT_EQ(app->queue().size(), 1u);
         } else {
-            spinFor(0.1);
+            driver().advance(0);
             EXPECT_EQ(downloadRequests(), before);
         }
         for (auto& queued : app->queue())

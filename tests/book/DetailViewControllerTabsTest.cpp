@@ -42,7 +42,7 @@ protected:
     // Waits for the request count to grow and for the page to take the reply.
     void waitForReply(size_t before) {
         ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
-        spinFor(0.15);
+        driver().advance(0);
         dismissGuides();
     }
 };
@@ -178,7 +178,7 @@ TEST_F(DetailViewControllerTabsTest, APageButtonAsksForItsPageAndAChapterOpensTh
     // Tapping the tab again changes nothing.
     before = server.requestCount();
     tapTab(222);
-    spinFor(0.1);
+    driver().advance(0);
     EXPECT_EQ(server.requestCount(), before);
 
     ASSERT_TRUE(driver().tapText("  第62章"));
@@ -220,7 +220,7 @@ TEST_F(DetailViewControllerTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensI
     // The back row shows the kept volume list again without asking.
     before = server.requestCount();
     ASSERT_TRUE(driver().tapText("返回  第32卷"));
-    spinFor(0.1);
+    driver().advance(0);
     EXPECT_EQ(server.requestCount(), before);
     EXPECT_EQ(page->muluMark(), 1);
     EXPECT_EQ(barTitles(), (std::vector<std::string>{"1-30", "31-35"}));
@@ -347,7 +347,7 @@ TEST_F(DetailViewControllerTabsTest, AReplyForATabAlreadyLeftFillsItsListWithout
             if (r.path == "/reader/bc_chapter.php") return true;
         return false;
     }));
-    spinFor(0.6);
+    driver().advance(0.6);
     EXPECT_EQ(page->whichBtnClick(), 3);
     EXPECT_TRUE(driver().findByText("暂无书单.."));
     // Back on the catalogue the kept list shows at once.

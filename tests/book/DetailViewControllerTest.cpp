@@ -86,7 +86,7 @@ TEST_F(DetailViewControllerTest, AFailedUpdateMarkCallSendsNoCoverRequestAndShow
     opened->setCover_isRead(true);
     nav->pushViewControllerAnimated(opened, false);
     ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
-    spinFor(0.2);
+    driver().advance(0);
     for (auto& request : server.requests()) EXPECT_NE(request.path, "/reader/bc_cover.php");
     EXPECT_FALSE(opened->headerView());
     EXPECT_TRUE(opened->writeSomeThingButton()->isHidden());
@@ -99,7 +99,7 @@ TEST_F(DetailViewControllerTest, WithoutABookIdNothingIsAskedAndTheReaderIsTold)
     nav->pushViewControllerAnimated(ui::make<DetailViewController>(), false);
     ASSERT_EQ(driver().alerts().size(), 1u);
     EXPECT_EQ(driver().alerts()[0].message, "数据有误，请重新刷新数据..");
-    spinFor(0.2);
+    driver().advance(0);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 

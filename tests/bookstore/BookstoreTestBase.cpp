@@ -63,14 +63,6 @@ void BookstoreTestBase::TearDown() {
 
 void BookstoreTestBase::advance(double seconds) {
     driver().advance(seconds);
-    // Until no new request has reached the server for two short spins of the loop.
-    size_t seen = server_.requestCount();
-    for (int quiet = 0, rounds = 0; quiet < 2 && rounds < 100; ++rounds) {
-        driver().waitFor([] { return false; }, 0.03);
-        const size_t now = server_.requestCount();
-        quiet = now == seen ? quiet + 1 : 0;
-        seen = now;
-    }
 }
 
 void BookstoreTestBase::start() {

@@ -32,7 +32,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Moves the manual clock, then lets the loopback replies in flight arrive (time frozen), so that a
+    // Moves the manual clock; the driver serves the loopback replies in flight at every step, so that a
     // fast build sees the same replies as a slow one.
     void advance(double seconds);
     // Launches the app and waits until the shell is up on the home tab.

@@ -172,24 +172,29 @@ TEST_F(SortViewControllerTest, ARowOpensItsCoverPage) {
 }
 
 TEST_F(SortViewControllerTest, APullDuringTheAutomaticChainNeitherSkipsNorCancels) {
-    // Page 1 holds 12 books: page 2 follows at once, slowly.
+    // Page 1 holds 12 books: page 2 follows at once, and the server holds its reply back for 8 s of
+    // the clock (less than a request's time-out).
     sortPages = {{"1", page(1, 12, 300, 8)}, {"2", page(13, 40, 300, 8)}, {"3", page(53, 40, 300, 8)}};
     server_.setHandler("/reader/bc_storylist.php", [this](const folia::test::FixtureRequest& r) {
         std::string p;
         for (auto& [k, v] : r.queryFields)
             if (k == "pageIndex") p = v;
         folia::test::FixtureReply reply{200, sortPages.count(p) ? sortPages[p] : "<r/>"};
-        if (p == "2") reply.delay = 0.5;
+        if (p == "2") reply.delay = 8;
         return reply;
     });
-    start();
-    selectTab(1);
-    screen = std::dynamic_pointer_cast<SortViewController>(stack(1)->viewControllers()[0]);
-    ASSERT_TRUE(screen);
-    // The list is not on screen before its chain ends; the footer's own question says a page is loading.
+    open();
+    ASSERT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(server_.heldCount(), 1u);
+    // The footer's own question says a page is loading.
     EXPECT_TRUE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
-    ASSERT_TRUE(driver().waitFor([&] { return rows() == 52; }, 30));
-    advance(0.5);
+    // A pull while page 2 is on its way asks nothing more and leaves page 2 coming.
+    pullUp(*screen->mytableview());
+    EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
+    advance(8);
+    EXPECT_EQ(server_.heldCount(), 0u);
+    EXPECT_EQ(rows(), 52);
     EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
     EXPECT_FALSE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
 }

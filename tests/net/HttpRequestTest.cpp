@@ -12,9 +12,10 @@
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
+using folia::test::advanceFor;
+using folia::test::advanceUntil;
 using folia::test::FixtureReply;
 using folia::test::FixtureServer;
-using folia::test::spinFor;
 using folia::test::spinUntil;
 using net::ErrorKind;
 using net::HttpRequest;
@@ -72,7 +73,7 @@ TEST_F(HttpRequestTest, AReplyLargerThanTheLimitFailsWithoutBeingHeld) {
     second->setMaxResponseBytes(1000);
     exact.attach(*second);
     second->startAsynchronous();
-    ASSERT_TRUE(spinUntil([&] { return tooLarge.ended() && exact.ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return tooLarge.ended() && exact.ended(); }, 5));
     EXPECT_EQ(tooLarge.events.back(), "failed");
     EXPECT_EQ(tooLarge.kind, ErrorKind::Other);
     EXPECT_TRUE(first->responseData().empty());
@@ -159,7 +160,7 @@ TEST_F(HttpRequestTest, CancelledRequestCallsNothing) {
     inFlight->cancel();
     EXPECT_FALSE(inFlight->isExecuting());
     EXPECT_EQ(inFlight->errorKind(), ErrorKind::Cancelled);
-    spinFor(0.6);
+    advanceFor(0.6);
     EXPECT_TRUE(first.events.empty());
     EXPECT_EQ(second.events, std::vector<std::string>{"started"});
     EXPECT_FALSE(fnd::RunLoop::main().sourcesBusy());
@@ -173,24 +174,43 @@ TEST_F(HttpRequestTest, CancelInsideTheStartedCallbackEndsTheRequestSilently) {
     request->setOnFinished([&](HttpRequest&) { ++finished; });
     request->setOnFailed([&](HttpRequest&) { ++finished; });
     request->startAsynchronous();
-    spinFor(0.3);
+    advanceFor(0.3);
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(fnd::isKeptAlive(request.get()));
 }
 
-TEST_F(HttpRequestTest, ADelayLongerThanTheTimeoutFailsAsTimedOut) {
-    server_.setReply("/stall", {.body = "never", .delay = 5});
+// The time-out is the app's clock's: a reply held back fails when the clock passes 15 s, however
+// little real time has gone by, and not a moment before.
+TEST_F(HttpRequestTest, AReplyLaterThanTheTimeOutOnTheClockFailsAsTimedOut) {
+    server_.setReply("/stall", {.body = "never", .delay = 60});
+    server_.setReply("/late", {.body = "in time", .delay = 14});
     auto request = HttpRequest::requestWithURL(server_.url("/stall"));
-    request->setTimeOutSeconds(0.2);
-    Calls calls;
+    auto inTime = HttpRequest::requestWithURL(server_.url("/late"));
+    EXPECT_EQ(request->timeOutSeconds(), 15);
+    Calls calls, late;
     calls.attach(*request);
-    auto began = std::chrono::steady_clock::now();
+    late.attach(*inTime);
+    const double began = clock_.clock().now();
     request->startAsynchronous();
-    ASSERT_TRUE(spinUntil([&] { return calls.ended(); }, 3));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
+    inTime->startAsynchronous();
+    ASSERT_TRUE(advanceUntil([&] { return calls.ended(); }, 16));
+    EXPECT_NEAR(clock_.clock().now() - began, 15, 0.05);
     EXPECT_EQ(calls.events, (std::vector<std::string>{"started", "failed"}));
     EXPECT_EQ(calls.kind, ErrorKind::TimedOut);
     EXPECT_EQ(static_cast<int>(calls.kind), 2);
+    EXPECT_EQ(late.events, (std::vector<std::string>{"started", "finished"}));
+    EXPECT_EQ(late.body, "in time");
+
+    // A shorter time-out of its own.
+    Calls shortCalls;
+    auto quick = HttpRequest::requestWithURL(server_.url("/stall"));
+    quick->setTimeOutSeconds(0.2);
+    shortCalls.attach(*quick);
+    const double again = clock_.clock().now();
+    quick->startAsynchronous();
+    ASSERT_TRUE(advanceUntil([&] { return shortCalls.ended(); }, 1));
+    EXPECT_NEAR(clock_.clock().now() - again, 0.2, 0.05);
+    EXPECT_EQ(shortCalls.kind, ErrorKind::TimedOut);
 }
 
 TEST_F(HttpRequestTest, TransportFailuresAreConnectionFailures) {
@@ -297,7 +317,7 @@ TEST_F(HttpRequestTest, ARequestNobodyHoldsRunsToItsEnd) {
     }
     EXPECT_FALSE(weak.expired());
     EXPECT_TRUE(fnd::RunLoop::main().sourcesBusy());
-    ASSERT_TRUE(spinUntil([&] { return calls.ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return calls.ended(); }, 1));
     EXPECT_EQ(calls.body, "kept");
     EXPECT_TRUE(weak.expired());
     EXPECT_FALSE(fnd::RunLoop::main().sourcesBusy());

@@ -8,9 +8,9 @@
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
+using folia::test::advanceFor;
+using folia::test::advanceUntil;
 using folia::test::FixtureServer;
-using folia::test::spinFor;
-using folia::test::spinUntil;
 using net::ImageLoader;
 
 namespace {
@@ -46,7 +46,7 @@ TEST_F(ImageLoaderTest, LoadsOnceThenServesFromMemoryAndDiskOnTheLoop) {
     {
         ImageLoader loader;
         loader.loadImage(url, a_, a_->onLoaded(), a_->onFailed());
-        ASSERT_TRUE(spinUntil([&] { return a_->calls() > 0; }));
+        ASSERT_TRUE(advanceUntil([&] { return a_->calls() > 0; }));
         EXPECT_EQ(a_->loaded, std::vector<std::string>{"JPEGBYTES1"});
         auto file = fnd::Paths::caches() / "ImageCache" / ImageLoader::md5Hex(url);
         EXPECT_EQ(loader.cacheFileFor(url), file);
@@ -74,8 +74,8 @@ TEST_F(ImageLoaderTest, ReceiversOfOneUrlShareARequestAndCancelSeparately) {
     loader.loadImage(url, a_, a_->onLoaded(), a_->onFailed());
     loader.loadImage(url, b_, b_->onLoaded(), b_->onFailed());
     loader.cancelForReceiver(a_.get());
-    ASSERT_TRUE(spinUntil([&] { return b_->calls() > 0; }));
-    spinFor(0.05);
+    ASSERT_TRUE(advanceUntil([&] { return b_->calls() > 0; }));
+    advanceFor(0.05);
     EXPECT_EQ(b_->loaded, std::vector<std::string>{"JPEGBYTES1"});
     EXPECT_EQ(a_->calls(), 0u);
     EXPECT_EQ(server_.requestCount(), 1u);
@@ -84,7 +84,7 @@ TEST_F(ImageLoaderTest, ReceiversOfOneUrlShareARequestAndCancelSeparately) {
     loader.loadImage(other, a_, a_->onLoaded(), a_->onFailed());
     loader.cancelForReceiver(a_.get());
     EXPECT_EQ(loader.pendingRequests(), 0u);
-    spinFor(0.2);
+    advanceFor(0.2);
     EXPECT_EQ(a_->calls(), 0u);
     EXPECT_FALSE(loader.cachedImage(other).has_value());
 }
@@ -96,8 +96,8 @@ TEST_F(ImageLoaderTest, AReceiverGoneBeforeTheReplyIsSkipped) {
     loader.loadImage(server_.url("/cover/1.jpg"), gone,
                      [&](const std::string&, const std::string&) { ++calls; });
     gone.reset();
-    ASSERT_TRUE(spinUntil([&] { return loader.pendingRequests() == 0; }));
-    spinFor(0.05);
+    ASSERT_TRUE(advanceUntil([&] { return loader.pendingRequests() == 0; }));
+    advanceFor(0.05);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(loader.cachedImage(server_.url("/cover/1.jpg")).has_value()) << "the image is still cached";
 }
@@ -110,7 +110,7 @@ TEST_F(ImageLoaderTest, BadUrlsAndUnusableRepliesFailAndCacheNothing) {
                                            "javascript:alert(1)", server_.url("/missing.jpg"),
                                            server_.url("/empty.jpg")};
     for (auto& url : urls) loader.loadImage(url, a_, a_->onLoaded(), a_->onFailed());
-    ASSERT_TRUE(spinUntil([&] { return a_->calls() == urls.size(); }));
+    ASSERT_TRUE(advanceUntil([&] { return a_->calls() == urls.size(); }));
     EXPECT_TRUE(a_->loaded.empty());
     EXPECT_EQ(server_.requestCount(), 2u);
     for (auto& url : urls) EXPECT_FALSE(loader.cachedImage(url).has_value()) << url;
@@ -120,9 +120,9 @@ TEST_F(ImageLoaderTest, TheMemoryCacheKeepsTheMostRecentWithinItsLimit) {
     ImageLoader loader({}, 15);
     const std::string one = server_.url("/cover/1.jpg"), two = server_.url("/cover/2.jpg");
     loader.loadImage(one, a_, a_->onLoaded());
-    ASSERT_TRUE(spinUntil([&] { return a_->calls() == 1; }));
+    ASSERT_TRUE(advanceUntil([&] { return a_->calls() == 1; }));
     loader.loadImage(two, a_, a_->onLoaded());
-    ASSERT_TRUE(spinUntil([&] { return a_->calls() == 2; }));
+    ASSERT_TRUE(advanceUntil([&] { return a_->calls() == 2; }));
     fnd::Paths::removeTree(loader.cacheFolder());
     EXPECT_FALSE(loader.cachedImage(one).has_value());
     EXPECT_EQ(loader.cachedImage(two), "JPEGBYTES2");

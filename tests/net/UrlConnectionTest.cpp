@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "foundation/Clock.h"
 #include "foundation/Object.h"
 #include "foundation/RunLoop.h"
@@ -9,9 +7,10 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Spin.h"
 
+using folia::test::advanceFor;
+using folia::test::advanceUntil;
 using folia::test::FixtureReply;
 using folia::test::FixtureServer;
-using folia::test::spinFor;
 using folia::test::spinUntil;
 using net::ErrorKind;
 using net::UrlConnection;
@@ -63,7 +62,7 @@ TEST_F(UrlConnectionTest, StreamsChunksAndReportsTheExpectedLength) {
         server_.setReply("/pkg.flb",
                          {.chunks = {"aaaa", "bbbb", "cc"}, .chunkDelay = 0.1, .withLength = c.withLength});
         auto connection = UrlConnection::connectionWithURL(server_.url("/pkg.flb"), recorder_);
-        ASSERT_TRUE(spinUntil([&] { return recorder_->ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return recorder_->ended(); }, 5));
         EXPECT_EQ(recorder_->events, (std::vector<std::string>{"response", "data", "finish"}));
         EXPECT_EQ(recorder_->status, 200);
         EXPECT_EQ(recorder_->expected, c.expected);
@@ -91,14 +90,13 @@ TEST_F(UrlConnectionTest, AnEmptyBodyGivesResponseAndFinish) {
     EXPECT_EQ(recorder_->expected, 0);
 }
 
+// The idle time-out and the least rate follow the app's clock, not the real one.
 TEST_F(UrlConnectionTest, SilenceLongerThanTheIdleTimeoutFails) {
     server_.setReply("/stall", {.chunks = {"abc"}, .stallAfterChunks = 10});
-    auto began = std::chrono::steady_clock::now();
+    const double began = clock_.clock().now();
     auto connection = UrlConnection::connectionWithURL(server_.url("/stall"), recorder_, 0.3);
-    ASSERT_TRUE(spinUntil([&] { return recorder_->ended(); }, 5));
-    auto took = std::chrono::steady_clock::now() - began;
-    EXPECT_GE(took, std::chrono::milliseconds(250));
-    EXPECT_LT(took, std::chrono::seconds(3));
+    ASSERT_TRUE(advanceUntil([&] { return recorder_->ended(); }, 5));
+    EXPECT_NEAR(clock_.clock().now() - began, 0.3, 0.05);
     EXPECT_EQ(recorder_->events, (std::vector<std::string>{"response", "data", "fail"}));
     EXPECT_EQ(recorder_->data, "abc");
     EXPECT_EQ(recorder_->kind, ErrorKind::TimedOut);
@@ -108,17 +106,40 @@ TEST_F(UrlConnectionTest, SilenceLongerThanTheIdleTimeoutFails) {
 TEST_F(UrlConnectionTest, SteadyDataKeepsAnIdleTimeoutFromFiring) {
     server_.setReply("/slow", {.chunks = {"1", "2", "3", "4", "5"}, .chunkDelay = 0.3});
     auto connection = UrlConnection::connectionWithURL(server_.url("/slow"), recorder_, 0.8);
-    ASSERT_TRUE(spinUntil([&] { return recorder_->ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return recorder_->ended(); }, 5));
     EXPECT_EQ(recorder_->events.back(), "finish");
     EXPECT_EQ(recorder_->data, "12345");
+}
+
+TEST_F(UrlConnectionTest, ATransferBelowItsLeastRateForItsTimeFails) {
+    struct Case {
+        const char* name;
+        size_t chunkBytes;
+        bool finishes;
+        double endsAt;  // on the clock
+    };
+    // 100 bytes a second for 2 s; chunks come 0.5 s apart.
+    for (const Case& c :
+         {Case{"a trickle of 20 bytes a second", 10, false, 2}, Case{"200 bytes a second", 100, true, 2.5}}) {
+        SCOPED_TRACE(c.name);
+        recorder_ = std::make_shared<Recorder>();
+        server_.setReply("/trickle", {.chunks = std::vector<std::string>(6, std::string(c.chunkBytes, 'x')),
+                                      .chunkDelay = 0.5});
+        const double began = clock_.clock().now();
+        auto connection = UrlConnection::connectionWithURL(server_.url("/trickle"), recorder_, 60, {100, 2});
+        ASSERT_TRUE(advanceUntil([&] { return recorder_->ended(); }, 10));
+        EXPECT_EQ(recorder_->events.back(), c.finishes ? "finish" : "fail");
+        EXPECT_EQ(recorder_->kind, c.finishes ? ErrorKind::None : ErrorKind::TimedOut);
+        EXPECT_NEAR(clock_.clock().now() - began, c.endsAt, 0.1);
+    }
 }
 
 TEST_F(UrlConnectionTest, CancelStopsEveryCallback) {
     server_.setReply("/stall", {.chunks = {"first", "second"}, .chunkDelay = 0.3});
     recorder_->onData = [](UrlConnection& c) { c.cancel(); };
     auto connection = UrlConnection::connectionWithURL(server_.url("/stall"), recorder_, 5);
-    ASSERT_TRUE(spinUntil([&] { return recorder_->chunks > 0; }));
-    spinFor(0.6);
+    ASSERT_TRUE(advanceUntil([&] { return recorder_->chunks > 0; }, 1));
+    advanceFor(0.6);
     EXPECT_EQ(recorder_->events, (std::vector<std::string>{"response", "data"}));
     EXPECT_EQ(recorder_->data, "first");
     EXPECT_FALSE(connection->isRunning());
@@ -127,7 +148,7 @@ TEST_F(UrlConnectionTest, CancelStopsEveryCallback) {
     auto early = UrlConnection::connectionWithURL(server_.url("/stall"), recorder_);
     early->cancel();
     recorder_->events.clear();
-    spinFor(0.2);
+    advanceFor(0.2);
     EXPECT_TRUE(recorder_->events.empty());
 }
 
@@ -165,7 +186,7 @@ TEST_F(UrlConnectionTest, ConnectionNobodyHoldsRunsToItsEndAndAGoneDelegateIsSki
     std::weak_ptr<UrlConnection> orphaned = UrlConnection::connectionWithURL(server_.url("/p"), orphan);
     orphan.reset();
     EXPECT_FALSE(weak.expired());
-    ASSERT_TRUE(spinUntil([&] { return recorder_->ended() && orphaned.expired(); }));
+    ASSERT_TRUE(advanceUntil([&] { return recorder_->ended() && orphaned.expired(); }, 1));
     EXPECT_EQ(recorder_->data, "payload");
     EXPECT_TRUE(weak.expired());
 }

@@ -106,6 +106,19 @@ TEST(SampleServerConfigTest, TheShippedConfigurationIsTheSampleServersOn18080) {
     EXPECT_EQ(config->partnerName, sample::SampleOperator{}.partnerName);
 }
 
+// A server stopped at once after it started (before its thread has begun to listen) stops, rather
+// than leaving the listener blocked for ever.
+TEST(SampleServerLifetimeTest, StopsCleanlyHoweverSoonAfterItStarted) {
+    for (int i = 0; i < 20; ++i) {
+        sample::SampleServer server;
+        server.log().setSink([](const std::string&) {});
+        ASSERT_GT(server.start(0), 0);
+        server.stop();
+    }
+    sample::SampleServer never;
+    never.stop();  // never started
+}
+
 // The app's own services against a running sample server, configured by what the server writes.
 class SampleServerRoundTripTest : public ::testing::Test {
 protected:

@@ -44,12 +44,12 @@ protected:
 
 TEST_F(PVServiceTest, TheThirtiethActionSendsOneReportAndAnAnswerClearsWhatItCarried) {
     count29();
-    spinFor(0.1);
+    advanceFor(0.1);
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(count("param_sum"), 29);
 
     pv->setPV("param_tch_ios1_06");
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1 && !pv->reportInFlight(); }));
+    ASSERT_TRUE(advanceUntil([&] { return server.requestCount() == 1 && !pv->reportInFlight(); }));
     const FixtureRequest got = server.lastRequest();
     EXPECT_EQ(got.method, "GET");
     EXPECT_EQ(got.path, "/reader/reader_log.php");
@@ -77,7 +77,7 @@ TEST_F(PVServiceTest, ActionsCountedWhileAReportIsInFlightAreKept) {
     ASSERT_TRUE(pv->reportInFlight());
     pv->setPV("param_tch_ios1_06");
     pv->setPV("param_tch_ios1_19");
-    ASSERT_TRUE(spinUntil([&] { return !pv->reportInFlight(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !pv->reportInFlight(); }));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(count("param_sum"), 2);
     EXPECT_EQ(count("param_tch_ios1_06"), 1);
@@ -91,11 +91,11 @@ TEST_F(PVServiceTest, DestroyingTheServiceEndsAReportInFlightAtOnceAndKeepsItsCo
     server.setReply("/reader/reader_log.php", never);
     count29();
     pv->setPV("param_tch_ios1_06");
-    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }));
+    ASSERT_TRUE(advanceUntil([&] { return server.requestCount() == 1; }));
     const auto began = std::chrono::steady_clock::now();
     pv.reset();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1.0);
-    spinFor(0.1);
+    advanceFor(0.1);
     EXPECT_EQ(count("param_sum"), 30);
     EXPECT_EQ(count("param_tch_ios1_06"), 21);
 }
@@ -106,7 +106,7 @@ TEST_F(PVServiceTest, WithoutAnAnswerEveryFurtherActionReportsTheGrownCounts) {
     count29();
     for (int action = 30; action <= 32; ++action) {
         pv->setPV("param_tch_ios1_06");
-        ASSERT_TRUE(spinUntil([&] { return !pv->reportInFlight(); }));
+        ASSERT_TRUE(advanceUntil([&] { return !pv->reportInFlight(); }));
         EXPECT_EQ(server.requestCount(), static_cast<size_t>(action - 29));
         EXPECT_EQ(count("param_sum"), action);
     }
@@ -117,7 +117,7 @@ TEST_F(PVServiceTest, AnUnreachableServerDropsTheReportSilently) {
     server.stop();
     count29();
     pv->setPV("param_tch2");
-    ASSERT_TRUE(spinUntil([&] { return !pv->reportInFlight(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !pv->reportInFlight(); }));
     EXPECT_EQ(count("param_sum"), 30);
     EXPECT_EQ(count("param_tch2"), 1);
 }

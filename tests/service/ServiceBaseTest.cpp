@@ -58,7 +58,7 @@ TEST_F(ServiceBaseTest, RepliesReachTheDelegateCleanedOrAsFailures) {
         delegate->events.clear();
         auto service = probe();
         service->send(server.url("/r.php?x=1"));
-        ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
         EXPECT_EQ(delegate->events.back(), c.outcome);
         EXPECT_EQ(delegate->events.front(), "started 4");
         if (c.parsed) {
@@ -82,7 +82,7 @@ TEST_F(ServiceBaseTest, AReplyPastTheConfiguredSizeIsAFailure) {
         delegate->events.clear();
         auto service = probe();
         service->send(server.url("/r.php?x=1"));
-        ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
         EXPECT_EQ(delegate->events.back(), outcome);
     }
 }
@@ -91,10 +91,10 @@ TEST_F(ServiceBaseTest, TheSameRequestTwiceGoesToTheNetworkTwice) {
     server.setReply("/r.php", FixtureReply{200, "<a>1</a>"});
     auto service = probe();
     service->send(server.url("/r.php?x=1"));
-    ASSERT_TRUE(spinUntil([&] { return service->parsed.size() == 1; }));
+    ASSERT_TRUE(advanceUntil([&] { return service->parsed.size() == 1; }));
     server.setReply("/r.php", FixtureReply{200, "<a>2</a>"});
     service->send(server.url("/r.php?x=1"));
-    ASSERT_TRUE(spinUntil([&] { return service->parsed.size() == 2; }));
+    ASSERT_TRUE(advanceUntil([&] { return service->parsed.size() == 2; }));
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(service->parsed[1], "<a>2</a>");
 }
@@ -107,8 +107,8 @@ TEST_F(ServiceBaseTest, ASecondRequestSilencesTheFirst) {
     auto service = probe();
     service->send(server.url("/slow.php?"));
     service->send(server.url("/fast.php?"));
-    ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
-    spinFor(0.5);
+    ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
+    advanceFor(0.5);
     EXPECT_EQ(service->parsed, std::vector<std::string>{"<fast/>"});
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"started 4", "finished 4"}));
 }
@@ -120,7 +120,7 @@ TEST_F(ServiceBaseTest, AReleasedServiceCallsNothing) {
     auto service = probe();
     service->send(server.url("/slow.php?"));
     service.reset();
-    spinFor(0.5);
+    advanceFor(0.5);
     EXPECT_TRUE(delegate->events.empty());
 }
 
@@ -129,7 +129,7 @@ TEST_F(ServiceBaseTest, AGoneDelegateIsNotCalled) {
     auto service = probe();
     service->send(server.url("/r.php?"));
     delegate.reset();
-    ASSERT_TRUE(spinUntil([&] { return !service->parsed.empty(); }));
+    ASSERT_TRUE(advanceUntil([&] { return !service->parsed.empty(); }));
 }
 
 TEST_F(ServiceBaseTest, FormFieldsMakeAPostWhoseBodyAndCacheKeyCarryEveryFieldInOrder) {
@@ -138,7 +138,7 @@ TEST_F(ServiceBaseTest, FormFieldsMakeAPostWhoseBodyAndCacheKeyCarryEveryFieldIn
     service->send(server.url("/f.php?a=1"), {{"b", "2"}, {"a", "x y"}, {"c", "书"}});
     const std::string url = service->request()->url();
     EXPECT_FALSE(service->dataParams().has_value());
-    ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
 
     const FixtureRequest got = server.lastRequest();
     EXPECT_EQ(got.method, "POST");
@@ -158,7 +158,7 @@ TEST_F(ServiceBaseTest, AGetHasNoFieldsAndACacheKeyEndingInNullTwice) {
     auto service = probe();
     service->send(server.url("/g.php?a=1"));
     const std::string url = service->request()->url();
-    ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(server.lastRequest().method, "GET");
     EXPECT_TRUE(fnd::Paths::exists(fnd::Paths::caches() / "ResponseCache" /
                                    codec::md5Hex(url + "?platform_n=(null)(null)")));
@@ -216,7 +216,7 @@ TEST_F(ServiceBaseTest, FailuresReachTheDelegate) {
         service->setIsalert(true);
         service->setAlertstr("网络不给力");
         service->send(server.url("/x.php?"), {}, c.timeout);
-        ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
         EXPECT_EQ(delegate->events.back(), "failed 4");
         EXPECT_TRUE(service->parsed.empty());
         if (c.kind == net::ErrorKind::TimedOut) {
@@ -263,7 +263,7 @@ TEST_F(ServiceBaseTest, OnlyAForegroundCallThatCannotConnectOrTimesOutRaisesItsA
         service->setIsalert(c.isalert);
         service->setAlertstr(c.alertstr);
         service->send(server.url("/x.php?"), {}, c.timeOut ? 0.2 : 0);
-        ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
         EXPECT_EQ(delegate->events.back(), "failed 4");
         if (c.alertShown) {
             EXPECT_EQ(openAlertTexts(), std::vector<std::string>{"温馨提示|网络不给力|知道了"});
@@ -278,7 +278,7 @@ TEST_F(ServiceBaseTest, ARefusedConnectionIsAFailure) {
     server.stop();
     auto service = probe();
     service->send(server.url("/x.php?"));
-    ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(delegate->events.back(), "failed 4");
     EXPECT_EQ(service->request()->errorKind(), net::ErrorKind::ConnectionFailure);
 }
@@ -288,7 +288,7 @@ TEST_F(ServiceBaseTest, AUrlWithoutHostFailsWithoutAnException) {
     auto service = probe();
     service->InitCommonParamsWithURL("bc_cover.php?bookid=1");
     service->sendPost();
-    ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(delegate->events.back(), "failed 4");
 }
 

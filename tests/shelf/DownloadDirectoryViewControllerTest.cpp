@@ -132,7 +132,9 @@ TEST_F(DownloadDirectoryViewControllerTest, TheFooterLoadsFurtherPagesUntilTheLa
 }
 
 TEST_F(DownloadDirectoryViewControllerTest, AConfirmedTapRecordsTheRowAndStartsOneDownloadFromTheBuiltUrl) {
-    server_.setReply("/reader/bc_chapter_download.php", FixtureReply{404, "no"});
+    // The failure comes half a second later, so the row is seen downloading first.
+    server_.setReply("/reader/bc_chapter_download.php",
+                     FixtureReply{.status = 404, .body = "no", .delay = 0.5});
     open();
     ASSERT_TRUE(driver().tap(packageButton(1)));
     auto alerts = driver().alerts();
@@ -166,7 +168,7 @@ TEST_F(DownloadDirectoryViewControllerTest, AConfirmedTapRecordsTheRowAndStartsO
 TEST_F(DownloadDirectoryViewControllerTest,
        RetryingAFailedPackageReplacesItsRowAndFetchesItsOwnUrlUnchanged) {
     reply = listReply(1, 5, 5, server_.url("/pkg/three.zip"));
-    server_.setReply("/pkg/three.zip", FixtureReply{404, "no"});
+    server_.setReply("/pkg/three.zip", FixtureReply{.status = 404, .body = "no", .delay = 0.5});
     storePackage("9", "3", "3");
     open();
     ASSERT_TRUE(driver().tap(packageButton(2)));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Clock.h"
 #include "foundation/Paths.h"
 #include "service/ServiceBase.h"
 #include "shelf/DownloadQueue.h"
@@ -71,6 +72,9 @@ std::string rowState(const std::string& bookId, const std::string& bagId) {
 
 class FileDownload2Test : public ShelfTest {
 protected:
+    // Delays, stalls, the idle time-out and the least rate all follow this clock.
+    fnd::ManualClockScope clock_;
+
     void record(const std::string& bookId, const std::string& bagId) {
         data store;
         store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
@@ -116,7 +120,7 @@ TEST_F(FileDownload2Test, ACompleteTransferBecomesThePackageFileAndLeavesTheQueu
     EXPECT_EQ(download->primaryKey(), 773);
     EXPECT_TRUE(recorder->events.empty()) << "no callback before the run loop turns";
 
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
     std::string written;
     ASSERT_TRUE(fnd::Paths::readFile(downloads() / "773.flb", written));
@@ -140,7 +144,7 @@ TEST_F(FileDownload2Test, AReplyWithoutALengthStillFillsTheFileButShowsNoProgres
     reply.withLength = false;
     server.setReply("/pkg.flb", reply);
     auto download = start("/pkg.flb");
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
     std::string written;
     ASSERT_TRUE(fnd::Paths::readFile(downloads() / "773.flb", written));
@@ -156,7 +160,7 @@ TEST_F(FileDownload2Test, WhileDataArrivesTheRowIsDownloadingAndAStopLeavesNothi
     server.setReply("/pkg.flb", reply);
     auto download = start("/pkg.flb");
     EXPECT_EQ(rowState("77", "3"), "0");
-    ASSERT_TRUE(spinUntil([&] { return download->bytesReceived() == 117; }));
+    ASSERT_TRUE(advanceUntil([&] { return download->bytesReceived() == 117; }));
     EXPECT_EQ(rowState("77", "3"), "1");
     EXPECT_EQ(downloadedNames().size(), 1u);
     EXPECT_NE(downloadedNames()[0], "773.flb") << "data goes to a file of the download's own";
@@ -167,7 +171,7 @@ TEST_F(FileDownload2Test, WhileDataArrivesTheRowIsDownloadingAndAStopLeavesNothi
     EXPECT_FALSE(download->isRunning());
     EXPECT_TRUE(app->queue().empty());
     EXPECT_TRUE(downloadedNames().empty());
-    spinFor(0.2);
+    advanceFor(0.2);
     EXPECT_TRUE(recorder->events.empty());
     EXPECT_EQ(rowState("77", "3"), "1") << "a stop writes no state";
     download->stopDownload();
@@ -198,7 +202,7 @@ TEST_F(FileDownload2Test, FailuresMarkTheRowFailedAndLeaveNoFileUnderThePackageN
         app->queue().clear();
         server.setReply("/pkg.flb", c.reply);
         auto download = start("/pkg.flb");
-        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return ended(); }));
         EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
         EXPECT_TRUE(downloadedNames().empty());
         EXPECT_TRUE(app->queue().empty()) << "a failed download leaves the queue";
@@ -235,7 +239,7 @@ TEST_F(FileDownload2Test, ABodyCutShortWithoutALengthOrPastTheLimitFails) {
         record("77", "3");
         auto download = FileDownload2::startWithUrlBookIdBagIdDelegate(
             c.url, "77", "3", recorder->weakAs<FileDownloadDelegate>());
-        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return ended(); }));
         EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
         EXPECT_TRUE(downloadedNames().empty());
         EXPECT_TRUE(app->queue().empty());
@@ -286,12 +290,12 @@ TEST_F(FileDownload2Test, ATricklingTransferFails) {
     for (int i = 0; i < 40; ++i) trickle.chunks.push_back(i == 0 ? packageBody(3) : std::string(10, 'z'));
     trickle.chunkDelay = 0.1;
     server.setReply("/pkg.flb", trickle);
-    const auto began = std::chrono::steady_clock::now();
+    const double began = clock_.clock().now();
     auto download = start("/pkg.flb");
-    ASSERT_TRUE(spinUntil([&] { return ended(); }, 10));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }, 10));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 3.5)
-        << "failed before the trickle ended";
+    // The trickle takes 3.9 s of the clock.
+    EXPECT_LT(clock_.clock().now() - began, 3.5) << "failed before the trickle ended";
     EXPECT_TRUE(downloadedNames().empty());
 }
 
@@ -305,7 +309,7 @@ TEST_F(FileDownload2Test, DeletingAPackageTakesItsDownloadsAndFiles) {
     auto first = start("/pkg.flb");
     auto second = start("/pkg.flb");
     auto other = start("/pkg.flb", "7", "73");
-    ASSERT_TRUE(spinUntil([&] { return first->bytesReceived() > 0 && second->bytesReceived() > 0; }));
+    ASSERT_TRUE(advanceUntil([&] { return first->bytesReceived() > 0 && second->bytesReceived() > 0; }));
     ASSERT_TRUE(fnd::Paths::atomicWrite(downloads() / "773.flb.download-Ab12Cd", "left by a crash"));
     ASSERT_EQ(DownloadQueue::downloadsOf("77", "3").size(), 2u);
 
@@ -353,7 +357,7 @@ TEST_F(FileDownload2Test, IdsThatWouldLeaveTheDownloadsFolderFailWithoutTouching
         recorder->events.clear();
         auto download = start("/pkg.flb", id[0], id[1]);
         EXPECT_TRUE(recorder->events.empty());
-        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        ASSERT_TRUE(advanceUntil([&] { return ended(); }));
         EXPECT_EQ(recorder->events.front().substr(0, 6), "fail 3");
         EXPECT_EQ(rowState(id[0], id[1]), "3");
     }
@@ -371,7 +375,7 @@ TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesOnlyItsOw
     server.setReply("/fail.flb", failing);
     auto failed = start("/fail.flb");
     EXPECT_FALSE(fnd::Paths::exists(downloads() / "773.flb")) << "replaced before any data arrives";
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_TRUE(app->queue().empty()) << "the failed attempt left the queue";
 
     // Book 7 package 73 has the same key, but it is another package and keeps running.
@@ -386,7 +390,7 @@ TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesOnlyItsOw
     recorder->events.clear();
     auto restart = start("/pkg.flb");
     ASSERT_EQ(app->queue().size(), 2u);
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"complete 2 file"});
     ASSERT_EQ(app->queue().size(), 1u);
     EXPECT_EQ(app->queue()[0], other);
@@ -439,7 +443,7 @@ TEST_F(FileDownload2Test, TheUrlIsTheListsOrTheChapterDownloadOfThePackagesFirst
         start(FileDownload2::urlOfBookIdBagIdListUrl("77", "2", std::nullopt)
                   .substr(std::string("http://127.0.0.1:" + std::to_string(server.port())).size()),
               "77", "2");
-    ASSERT_TRUE(spinUntil([&] { return ended(); }));
+    ASSERT_TRUE(advanceUntil([&] { return ended(); }));
     const FixtureRequest got = server.lastRequest();
     EXPECT_EQ(got.path, "/reader/bc_chapter_download.php");
     ASSERT_GE(got.queryFields.size(), 5u);
@@ -455,8 +459,8 @@ TEST_F(FileDownload2Test, AGoneDelegateOrNoApplicationDelegateStillEndsTheDownlo
     recorder.reset();
     std::weak_ptr<FileDownload2> weak = download;
     download.reset();
-    ASSERT_TRUE(spinUntil([&] { return rowState("77", "3") == "2"; }));
-    spinUntil([&] { return weak.expired(); }, 1.0);
+    ASSERT_TRUE(advanceUntil([&] { return rowState("77", "3") == "2"; }));
+    advanceUntil([&] { return weak.expired(); }, 1.0);
     EXPECT_TRUE(weak.expired()) << "nothing holds a finished download";
     EXPECT_EQ(downloadedNames(), std::vector<std::string>{"773.flb"});
 }

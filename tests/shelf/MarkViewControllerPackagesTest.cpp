@@ -34,7 +34,9 @@ protected:
 
     void SetUp() override {
         fnd::Defaults::standard().setString("bagLeader", "1");
-        server.setReply("/reader/bc_chapter_download.php", FixtureReply{404, "no"});
+        // The failure comes half a second later, so a download is seen running first.
+        server.setReply("/reader/bc_chapter_download.php",
+                        FixtureReply{.status = 404, .body = "no", .delay = 0.5});
     }
     void TearDown() override { SingletonState::sharedStateInstance().setRootTabBarController(nullptr); }
 
@@ -213,7 +215,7 @@ TEST_F(MarkViewControllerPackagesTest,
     EXPECT_EQ(lastAlertMessage(), "正下载书包，请稍候..");
     ASSERT_TRUE(driver().pressAlertButtonAtIndex(0));
 
-    ASSERT_TRUE(spinUntil([&] { return lastAlertMessage() == "网络异常，书包下载失败！"; }));
+    ASSERT_TRUE(driver().advanceUntil([&] { return lastAlertMessage() == "网络异常，书包下载失败！"; }, 5));
     EXPECT_EQ(storedState("77", "3"), "3");
     EXPECT_EQ(package("3")->state(), "3");
 }
@@ -225,7 +227,7 @@ TEST_F(MarkViewControllerPackagesTest, TheGridMakesItselfTheDelegateOfDownloadsA
                                                        "77", "3", std::weak_ptr<FileDownloadDelegate>());
     show();
     EXPECT_EQ(download->delegate1().lock().get(), static_cast<FileDownloadDelegate*>(shelf.get()));
-    ASSERT_TRUE(spinUntil([&] { return lastAlertMessage() == "网络异常，书包下载失败！"; }));
+    ASSERT_TRUE(driver().advanceUntil([&] { return lastAlertMessage() == "网络异常，书包下载失败！"; }, 5));
     EXPECT_EQ(package("3")->state(), "3");
 }
 
@@ -277,7 +279,7 @@ TEST_F(MarkViewControllerPackagesTest, DeletingARunningPackageStopsItsDownloadAn
     ASSERT_TRUE(driver().pressAlertButtonAtIndex(0));
     EXPECT_EQ(downloadsInQueue(), 0u);
     EXPECT_EQ(storedState("77", "3"), "none");
-    spinUntil([] { return false; }, 2.5);
+    driver().advance(2.5);
     EXPECT_NE(lastAlertMessage(), "网络异常，书包下载失败！");
     ASSERT_EQ(shelf->bagGroups().size(), 1u);
     EXPECT_EQ(shelf->bagGroups()[0]->data.size(), 1u);

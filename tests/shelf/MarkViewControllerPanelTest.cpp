@@ -255,13 +255,16 @@ TEST_F(MarkViewControllerPanelTest, ReopeningAfterADragCloseShowsOneSetOfTabs) {
 
 TEST_F(MarkViewControllerPanelTest, ThePackageListMarksStoredPackagesAndStartsAnAbsentOne) {
     listDelay = 0.3;
+    // The started download stays under way for the rest of the test.
+    server.setReply("/reader/bc_chapter_download.php",
+                    FixtureReply{.status = 404, .body = "no", .delay = 30});
     openPanel();
     ASSERT_TRUE(driver().tapText("下载"));
     ASSERT_TRUE(spinUntil([&] { return driver().findByText("加载中...") != nullptr; }));
     auto loading = driver().findByText("加载中...");
     while (loading && loading != shelf->dirView()) loading = loading->superview();
     EXPECT_EQ(loading, shelf->dirView()) << "the loading view stands inside the panel";
-    ASSERT_TRUE(spinUntil([&] { return listButtons().size() == 2; }));
+    ASSERT_TRUE(driver().advanceUntil([&] { return listButtons().size() == 2; }, 1));
     EXPECT_FALSE(driver().findByText("加载中..."));
     EXPECT_EQ(listRequests, 1);
     auto buttons = listButtons();

@@ -381,7 +381,7 @@ TEST_F(MarkViewControllerTest, AFollowReplyAfterLeavingTheSegmentChangesNothing)
     listDelay = 0.3;
     show(2);
     ASSERT_TRUE(driver().tap(segmentButton(0)));
-    spinFor(0.8);
+    driver().advance(0.8);
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_TRUE(shelf->dataArray().empty());
     EXPECT_TRUE(shown(shelf->nullViewOfHistory()));

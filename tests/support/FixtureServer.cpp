@@ -4,13 +4,86 @@
 #include <dirent.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 
+#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
+
 namespace folia::test {
+
+// What the server threads and the main run loop share: held replies and the server's part in the
+// driver's waits. It is a run-loop source only to say how far the server's work has got.
+struct FixtureServer::Shared : fnd::RunLoopSource {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    // One flag per held reply, set when it may go on.
+    std::vector<std::shared_ptr<bool>> holds;
+    std::atomic<size_t> held{0};
+    std::atomic<uint64_t> moves{0};
+    // Replies being worked on and not held back.
+    std::atomic<int> active{0};
+    // Connections handed to the server's threads and not yet done with.
+    std::atomic<size_t> connections{0};
+    // The listening socket, while there is one: a connection waiting there to be accepted is work too.
+    std::atomic<int> listenFd{-1};
+
+    double prepare(std::vector<pollfd>&) override { return -1; }
+    void dispatch(const pollfd*, size_t) override {}
+    uint64_t progress() const override { return moves; }
+    bool working() const override {
+        if (active > 0 || connections > held) return true;
+        const int fd = listenFd;
+        if (fd < 0) return false;
+        pollfd waiting{fd, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN);
+    }
+
+    // Under the mutex: lets one held reply go on.
+    void releaseLocked(const std::shared_ptr<bool>& hold) {
+        if (*hold) return;
+        *hold = true;
+        ++active;
+        ++moves;
+        std::erase(holds, hold);
+        held = holds.size();
+    }
+};
+
+namespace {
+// The library's thread pool, counting the connections it has been given until each is done with, so
+// that the time between accepting a connection and reading its request counts as work.
+class CountingQueue : public httplib::TaskQueue {
+public:
+    explicit CountingQueue(std::shared_ptr<FixtureServer::Shared> shared)
+        : shared_(std::move(shared)), pool_(CPPHTTPLIB_THREAD_POOL_COUNT) {}
+    void enqueue(std::function<void()> fn) override {
+        ++shared_->connections;
+        ++shared_->moves;
+        pool_.enqueue([shared = shared_, fn = std::move(fn)] {
+            fn();
+            --shared->connections;
+            ++shared->moves;
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    std::shared_ptr<FixtureServer::Shared> shared_;
+    httplib::ThreadPool pool_;
+};
+}  // namespace
+
+// The library's server, letting the fixture see its listening socket.
+class FixtureServer::Listener : public httplib::Server {
+public:
+    int listeningSocket() const { return svr_sock_; }
+};
 
 namespace {
 int hexValue(char c) {
@@ -55,6 +128,26 @@ int portOf(const sockaddr_storage& addr) {
 void sendUncompressed(const httplib::Request& req) {
     const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
 }
+
+// Counts a reply as being worked on for as long as it lives.
+class Working {
+public:
+    explicit Working(std::atomic<int>& active, std::atomic<uint64_t>& moves)
+        : active_(active), moves_(moves) {
+        ++active_;
+        ++moves_;
+    }
+    ~Working() {
+        --active_;
+        ++moves_;
+    }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+private:
+    std::atomic<int>& active_;
+    std::atomic<uint64_t>& moves_;
+};
 
 // The server's side of the connection a request came on, found among the process's descriptors.
 void shutDownConnection(int localPort, int remotePort) {
@@ -102,7 +195,8 @@ Fields FixtureServer::parseFields(const std::string& text) {
     return fields;
 }
 
-FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
+FixtureServer::FixtureServer() : shared_(std::make_shared<Shared>()), server_(std::make_unique<Listener>()) {
+    fnd::RunLoop::main().addSource(shared_);
     server_->set_tcp_nodelay(true);
     server_->set_keep_alive_max_count(1);
     // Bounds how long stop() can wait for a connection that never sends its request.
@@ -115,7 +209,9 @@ FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
     server_->Delete(all, handler);
     server_->Options(all, handler);
     server_->Patch(all, handler);
+    server_->new_task_queue = [shared = shared_] { return new CountingQueue(shared); };
     port_ = server_->bind_to_any_port("127.0.0.1");
+    shared_->listenFd = server_->listeningSocket();
     thread_ = std::thread([this] {
         server_->listen_after_bind();
         listenerEnded_ = true;
@@ -124,14 +220,30 @@ FixtureServer::FixtureServer() : server_(std::make_unique<httplib::Server>()) {
 
 FixtureServer::~FixtureServer() {
     stop();
+    fnd::RunLoop::main().removeSource(shared_.get());
+}
+
+void FixtureServer::releaseHeld() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        auto holds = shared_->holds;
+        for (auto& hold : holds) shared_->releaseLocked(hold);
+    }
+    shared_->wake.notify_all();
+}
+
+size_t FixtureServer::heldCount() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->holds.size();
 }
 
 void FixtureServer::stop() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
     }
-    wake_.notify_all();
+    shared_->listenFd = -1;
+    shared_->wake.notify_all();
     if (!thread_.joinable()) return;
     // The server's own stop() does nothing until its thread has entered the accept loop, and that loop
     // would then run for ever: wait for the thread to get there (or to have ended) before stopping it.
@@ -186,13 +298,32 @@ void FixtureServer::clearRequests() {
 }
 
 bool FixtureServer::pause(double seconds) {
-    std::unique_lock lock(mutex_);
-    if (seconds <= 0) return !stopping_;
-    wake_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping_; });
-    return !stopping_;
+    auto shared = shared_;
+    std::unique_lock lock(shared->mutex);
+    if (seconds <= 0 || shared->stopping) return !shared->stopping;
+    auto hold = std::make_shared<bool>(false);
+    shared->holds.push_back(hold);
+    shared->held = shared->holds.size();
+    --shared->active;
+    ++shared->moves;
+    // The clock belongs to the main run loop: a timer there lets the reply go on when it is due.
+    fnd::RunLoop::main().post([shared, hold, seconds] {
+        fnd::Timer::scheduled(seconds, false, [shared, hold](fnd::Timer&) {
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->releaseLocked(hold);
+            }
+            shared->wake.notify_all();
+        });
+    });
+    shared->wake.wait(lock, [&] { return *hold || shared->stopping; });
+    // Stopping: the reply is no longer held, and counts as worked on until it ends.
+    shared->releaseLocked(hold);
+    return !shared->stopping;
 }
 
 void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
+    Working working(shared_->active, shared_->moves);
     FixtureRequest record;
     record.method = req.method;
     const std::string& target = req.target;
@@ -247,6 +378,7 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
     auto chunks = std::make_shared<std::vector<std::string>>(reply.chunks);
     double chunkDelay = reply.chunkDelay, stall = reply.stallAfterChunks;
     auto sendAll = [this, chunks, chunkDelay](httplib::DataSink& sink) {
+        Working working(shared_->active, shared_->moves);
         for (size_t i = 0; i < chunks->size(); ++i) {
             if (i > 0 && !pause(chunkDelay)) return false;
             if (!sink.write((*chunks)[i].data(), (*chunks)[i].size())) return false;
@@ -261,7 +393,10 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
         res.set_content_provider(total, reply.contentType,
                                  [this, sendAll, stall](size_t, size_t, httplib::DataSink& sink) {
                                      if (!sendAll(sink)) return false;
-                                     if (stall > 0) pause(stall);
+                                     if (stall > 0) {
+                                         Working working(shared_->active, shared_->moves);
+                                         pause(stall);
+                                     }
                                      return stall <= 0;
                                  });
     } else {
@@ -269,6 +404,7 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
                                          [this, sendAll, stall](size_t, httplib::DataSink& sink) {
                                              if (!sendAll(sink)) return false;
                                              if (stall > 0) {
+                                                 Working working(shared_->active, shared_->moves);
                                                  pause(stall);
                                                  return false;
                                              }

@@ -1,7 +1,11 @@
 #pragma once
 // An HTTP server on 127.0.0.1 (ephemeral port, TCP_NODELAY, one request per connection) for tests:
 // canned replies by path or by path and query, status codes, delays, streamed and stalled bodies,
-// dropped connections, and a record of every request it received.
+// dropped connections, and a record of every request it received. Delays and stalls are measured on
+// the test's clock (fnd::Clock, normally the manual one): a held reply goes out when the test advances
+// the clock past it, or when the test releases it, never because real time has passed, so a busy
+// machine cannot change what a test sees. The server also tells the main run loop while it is working
+// on a reply, so the driver's waits serve the network until that reply is out.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -28,14 +32,15 @@ struct FixtureReply {
     std::string body{};
     std::string contentType = "text/xml; charset=utf-8";
     Fields headers{};   // extra headers, e.g. {"Location", "..."}
-    double delay = 0;   // real seconds before anything is sent
+    double delay = 0;   // seconds of the test clock before anything is sent
     bool drop = false;  // after the delay, close the connection without a reply
     // A streamed body: when non-empty these pieces are sent one after the other (the body is ignored),
-    // chunkDelay real seconds apart; withLength announces their total length, else chunked encoding.
+    // chunkDelay seconds of the test clock apart; withLength announces their total length, else chunked
+    // encoding.
     std::vector<std::string> chunks{};
     double chunkDelay = 0;
     bool withLength = true;
-    // After the chunks, hold the connection this long without ending the reply, then drop it.
+    // After the chunks, hold the connection this long (test clock) without ending the reply, then drop it.
     double stallAfterChunks = 0;
 };
 
@@ -74,6 +79,11 @@ public:
     FixtureRequest lastRequest() const;
     void clearRequests();
 
+    // Ends every delay and stall now, as if the clock had passed them: held replies go out.
+    void releaseHeld();
+    // Requests whose replies are being held back now.
+    size_t heldCount() const;
+
     // Stops listening and ends delays and stalls at once, however soon after construction; the port is
     // closed afterwards. The destructor calls it.
     void stop();
@@ -83,17 +93,22 @@ public:
 
 private:
     void serve(const httplib::Request& req, httplib::Response& res);
-    // Waits up to `seconds` of real time; false when the server is stopping.
+    // Waits until `seconds` of the test clock have passed (or the test releases held replies); false
+    // when the server is stopping.
     bool pause(double seconds);
 
-    std::unique_ptr<httplib::Server> server_;
+public:
+    struct Shared;
+
+private:
+    class Listener;
+    std::shared_ptr<Shared> shared_;
+    std::unique_ptr<Listener> server_;
     std::thread thread_;
     std::atomic<bool> listenerEnded_{false};
     int port_ = 0;
 
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
     std::map<std::string, FixtureReply> replies_;
     std::map<std::string, Handler> handlers_;
     std::vector<FixtureRequest> requests_;

@@ -10,8 +10,11 @@
 #include <cstdlib>
 #include <future>
 
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/RawHttp.h"
+#include "tests/support/Spin.h"
 
 namespace folia::test {
 namespace {
@@ -81,6 +84,35 @@ TEST(FixtureServerRepliesTest, GoOutAsSetEvenToAClientThatAcceptsCompression) {
     EXPECT_EQ(reply.substr(headEnd + 4), body);
     // The request is recorded as the client sent it.
     EXPECT_EQ(server.lastRequest().header("accept-encoding"), "deflate, gzip, br, zstd");
+}
+
+// A delay is the test clock's: the reply waits however much real time passes until the clock has moved
+// past it, or until the test lets held replies go.
+TEST(FixtureServerRepliesTest, DelaysFollowTheTestClockOrTheTestsRelease) {
+    fnd::ManualClockScope clock;
+    FixtureServer server;
+    server.setReply("/late", FixtureReply{.body = "late", .delay = 1});
+    server.setReply("/held", FixtureReply{.body = "held", .delay = 600});
+    auto ask = [&](const std::string& path) {
+        return std::async(std::launch::async, [&server, path] {
+            return rawExchange(server.port(),
+                               "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                               60);
+        });
+    };
+    auto late = ask("/late");
+    auto held = ask("/held");
+    ASSERT_TRUE(spinUntil([&] { return server.heldCount() == 2; }, 20));
+    advanceFor(0.9);
+    EXPECT_EQ(late.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_EQ(server.heldCount(), 2u);
+    advanceFor(0.2);
+    EXPECT_EQ(server.heldCount(), 1u);
+    EXPECT_NE(late.get().find("\r\n\r\nlate"), std::string::npos);
+    EXPECT_EQ(held.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    server.releaseHeld();
+    EXPECT_NE(held.get().find("\r\n\r\nheld"), std::string::npos);
+    EXPECT_EQ(server.heldCount(), 0u);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include "util/UrlImageButton.h"
 #include "util/UrlImageView.h"
 
+using folia::test::advanceFor;
 using folia::test::FixtureReply;
 using folia::test::FixtureServer;
-using folia::test::spinFor;
 using widgettest::pngBytes;
 
 namespace {
@@ -40,7 +40,7 @@ protected:
         return view;
     }
     bool waitForImageWidth(UrlImageView& view, double width) {
-        return driver_.waitFor([&] { return view.image() && view.image()->size().width == width; });
+        return driver_.advanceUntil([&] { return view.image() && view.image()->size().width == width; }, 5);
     }
 
     folia::test::TempHome home_;
@@ -110,14 +110,14 @@ TEST_F(UrlImageViewTest, FailedLoadsAndMissingUrlsKeepThePlaceholder) {
     for (const char* path : {"/cover/missing.png", "/cover/text.png"}) {
         server_.clearRequests();
         view_->setImageFromUrlWithUrl(false, server_.url(path));
-        ASSERT_TRUE(
-            driver_.waitFor([&] { return server_.requestCount() == 1 && loader_.pendingRequests() == 0; }));
-        spinFor(0.05);
+        ASSERT_TRUE(driver_.advanceUntil(
+            [&] { return server_.requestCount() == 1 && loader_.pendingRequests() == 0; }, 5));
+        advanceFor(0.05);
         EXPECT_EQ(view_->image(), placeholder) << path;
     }
     server_.clearRequests();
     view_->setImageFromUrlWithUrl(false, std::nullopt);
-    spinFor(0.1);
+    advanceFor(0.1);
     EXPECT_EQ(view_->image(), placeholder);
     EXPECT_EQ(server_.requestCount(), 0u);
     EXPECT_EQ(loader_.pendingRequests(), 0u);
@@ -127,7 +127,7 @@ TEST_F(UrlImageViewTest, ANewUrlCancelsTheOldLoadSoALateAnswerNeverReplacesIt) {
     view_->setImageFromUrlWithUrl(false, server_.url("/cover/slow.png"));
     view_->setImageFromUrlWithUrl(false, server_.url("/cover/b.png"));
     ASSERT_TRUE(waitForImageWidth(*view_, 20));
-    spinFor(0.5);
+    advanceFor(0.5);
     EXPECT_EQ(view_->image()->size().width, 20);
     EXPECT_EQ(loader_.pendingRequests(), 0u);
 }
@@ -139,7 +139,7 @@ TEST_F(UrlImageViewTest, AViewReleasedBeforeTheAnswerGetsNoLateCallback) {
     view_.reset();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(loader_.pendingRequests(), 0u) << "the release cancelled the load";
-    spinFor(0.5);
+    advanceFor(0.5);
     driver_.advance(1.5);
 }
 
@@ -237,9 +237,9 @@ TEST_F(UrlImageButtonTest, ThePictureGoesToTheBackgroundOrTheImageAsAsked) {
 TEST_F(UrlImageButtonTest, AFailedLoadKeepsThePlaceholder) {
     auto button = makeButton({0, 0, 100, 106});
     button->setImageFromUrlWithUrl(false, server_.url("/cover/missing.png"));
-    ASSERT_TRUE(
-        driver_.waitFor([&] { return server_.requestCount() == 1 && loader_.pendingRequests() == 0; }));
-    spinFor(0.05);
+    ASSERT_TRUE(driver_.advanceUntil(
+        [&] { return server_.requestCount() == 1 && loader_.pendingRequests() == 0; }, 5));
+    advanceFor(0.05);
     EXPECT_EQ(button->imageForState(ui::ControlState::Normal), gfx::Image::named("160-106.png"));
 }
 
