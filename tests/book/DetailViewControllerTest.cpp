@@ -111,8 +111,8 @@ TEST_F(DetailViewControllerTest, AReplyThatIsNotAboutABookIsAFailureWithoutAHead
         ASSERT_TRUE(driver().tapText("山海"));
         page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
         ASSERT_TRUE(page);
-        settle();
-        ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+        // The panel shows for a moment only: step the clock until it does.
+        ASSERT_TRUE(advanceUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }, 2));
         EXPECT_FALSE(page->headerView());
         EXPECT_FALSE(driver().findByText("56年前", true));
         EXPECT_TRUE(driver().alerts().empty());
