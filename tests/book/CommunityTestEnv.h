@@ -90,6 +90,7 @@ protected:
     ~CommunityTest() override {
         further.open();
         posting.open();
+        walling.open();
         server.stop();
     }
 
@@ -188,7 +189,7 @@ protected:
         return "";
     }
 
-    Gate further, posting;
+    Gate further, posting, walling;
     std::mutex repliesMutex;
     std::map<std::string, std::string> pages, walls, searches;
     SharedText postReply = "<root code=\"1\" message=\"发表成功\"/>";

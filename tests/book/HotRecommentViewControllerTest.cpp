@@ -196,8 +196,10 @@ TEST_F(HotRecommentViewControllerTest, TitlesSearchThePartnerSiteAndBooksOpenThe
 
 TEST_F(HotRecommentViewControllerTest, AFailedFirstFetchAlertsOnceAndRetriesEveryMinuteOnlyOnScreen) {
     failing = true;
+    walling.close();
     auto wall = openWall();
     ASSERT_TRUE(wall);
+    walling.open();
     ASSERT_TRUE(spinUntil([&] { return panelText() == "哎呀，网络好像有问题"; }));
     headless.clock().advance(59);
     EXPECT_EQ(starts().size(), 1u);
