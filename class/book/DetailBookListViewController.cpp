@@ -67,7 +67,7 @@ void DetailBookListViewController::viewDidLoad() {
 void DetailBookListViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("topBgAndCover.png"),
                                                               ui::BarMetrics::Default);
     }
@@ -76,7 +76,7 @@ void DetailBookListViewController::viewWillAppear(bool animated) {
 
 void DetailBookListViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+    if (auto nav = navigationController()) nav->setNavigationBarHiddenAnimated(false, false);
     SingletonState::sharedStateInstance().setError_class(className());
 }
 
@@ -141,7 +141,7 @@ void DetailBookListViewController::creatTabHeadView() {
     const std::string description = service_->scblItemDescribe.value_or("");
     const double d = service_->scblItemDescribe ? gfx::TextMeasurer::shared()
                                                       .sizeOfText(std::string_view(description),
-                                                                  gfx::Font::fontWithName("Arial", 12),
+                                                                  gfx::Font::fontWithNameSize("Arial", 12),
                                                                   {263, 100000}, gfx::LineBreakMode::WordWrap)
                                                       .height
                                                 : 0;
@@ -240,5 +240,5 @@ void DetailBookListViewController::nextController(int row) {
     page->setBookId(book.bookId.value_or(""));
     page->setBookName(book.bookName.value_or(""));
     page->setFromeWhere(std::string("4"));
-    if (auto nav = navigationController()) nav->pushViewController(page, true);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(page, true);
 }

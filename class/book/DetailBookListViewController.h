@@ -6,7 +6,7 @@
 //     auto screen = ui::make<DetailBookListViewController>();
 //     screen->setListString(listId);
 //     screen->setTitle(listName);
-//     nav->pushViewController(screen, true);
+//     nav->pushViewControllerAnimated(screen, true);
 #include <memory>
 #include <string>
 #include <vector>

@@ -85,7 +85,7 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::bookListCell(int row) {
     comment->setText(commentOf(list));
     comment->setNumberOfLines(0);
     comment->setLineBreakMode(gfx::LineBreakMode::CharacterWrap);
-    comment->setFont(gfx::Font::fontWithName("Arial", 11));
+    comment->setFont(gfx::Font::fontWithNameSize("Arial", 11));
     comment->setTextColor(kGrey);
     comment->setBackgroundColor(gfx::Color::clear());
     content->addSubview(comment);
@@ -107,5 +107,5 @@ void DetailViewController::bookListRowTapped(int row) {
     auto screen = ui::make<DetailBookListViewController>();
     screen->setListString(*list.scblItmeId);
     screen->setTitle(*list.scblItemName);
-    if (auto nav = navigationController()) nav->pushViewController(screen, true);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
 }

@@ -141,7 +141,7 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::catalogueCell(int row) 
         cell->contentView()->addSubview(
             cover::label({25, 3, 310, 34}, "返回  " + firstMuluChapter_, gfx::Font::systemFont(15), kText));
     } else if (row - 1 < static_cast<int>(muluArr2_.size()) && muluArr2_[row - 1]) {
-        add(muluArr2_[row - 1]->bookChapter(), gfx::Font::fontWithName("Arial", 15));
+        add(muluArr2_[row - 1]->bookChapter(), gfx::Font::fontWithNameSize("Arial", 15));
     }
     return cell;
 }
@@ -191,12 +191,12 @@ void DetailViewController::chapterHandOff(const std::string& chapterId, bool ani
     if (!nav) return;
     ui::Application::shared().setStatusBarHidden(true);
     hideTabBar();
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     const auto& stack = nav->viewControllers();
     if (stack.size() >= 2)
         if (auto below = std::dynamic_pointer_cast<TurnPageViewController>(stack[stack.size() - 2])) {
             below->reLoadOnlineOfBookidAndChapteridAndWordindex(BookId_, chapterId, 0);
-            nav->popToViewController(below, animatedPop);
+            nav->popToViewControllerAnimated(below, animatedPop);
             return;
         }
     auto reader = ui::make<TurnPageViewController>();
@@ -205,7 +205,7 @@ void DetailViewController::chapterHandOff(const std::string& chapterId, bool ani
     reader->setJumpFrom(TurnPageViewController::kFromCoverList);
     reader->setParam1(0);
     reader->setParam2(0);
-    nav->pushViewController(reader, false);
+    nav->pushViewControllerAnimated(reader, false);
 }
 
 void DetailViewController::goToNewChapter() {
@@ -217,12 +217,12 @@ void DetailViewController::goToNewChapter() {
     const std::string chapterId = service_->chapter.front()->chapterId.value_or("");
     auto nav = navigationController();
     if (!nav) return;
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     const auto& stack = nav->viewControllers();
     if (stack.size() >= 2)
         if (auto below = std::dynamic_pointer_cast<TurnPageViewController>(stack[stack.size() - 2])) {
             below->reLoadOnlineOfBookidAndChapteridAndWordindex(BookId_, chapterId, 0);
-            nav->popToViewController(below, true);
+            nav->popToViewControllerAnimated(below, true);
             return;
         }
     auto reader = ui::make<TurnPageViewController>();
@@ -232,7 +232,7 @@ void DetailViewController::goToNewChapter() {
     reader->setParam1(0);
     reader->setParam2(0);
     ui::Application::shared().setStatusBarHidden(true);
-    nav->pushViewController(reader, false);
+    nav->pushViewControllerAnimated(reader, false);
 }
 
 void DetailViewController::showIndicView() {

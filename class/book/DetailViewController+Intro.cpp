@@ -126,7 +126,7 @@ void DetailViewController::buildIntroductionRows() {
     // Row 1: synopsis.
     const std::string descri = service_->descri.value_or("");
     const std::string synopsis = descri.empty() ? "简介 : 暂无.." : "简介 : " + descri;
-    const gfx::Font arial14 = gfx::Font::fontWithName("Arial", 14);
+    const gfx::Font arial14 = gfx::Font::fontWithNameSize("Arial", 14);
     noLimit_ = textHeight(synopsis, arial14, 296, 2000);
     afterLimit_ = std::min(noLimit_, kFolded);
     auto synopsisRow = hairlines({12, 0, 296, 0.5}, {12, 0.5, 296, 0.5}, kRowBg);
@@ -157,7 +157,7 @@ void DetailViewController::buildIntroductionRows() {
     auto countRow = hairlines({0, 0, 320, 1}, {0, 1, 320, 1}, gfx::Color::clear());
     countRow->setFrame({0, 0, 320, 40});
     const std::string countText = service_->allbbsCount.value_or("") + "评论";
-    const gfx::Font arial15 = gfx::Font::fontWithName("Arial", 15);
+    const gfx::Font arial15 = gfx::Font::fontWithNameSize("Arial", 15);
     const double w = textWidth(countText, arial15, 80, 15);
     auto countButton = cover::customButton({0, 10, w + 50, 30});
     countButton->setBackgroundImageForState(cover::stretched("cover_recommentBtnBg.png", 5, 5),

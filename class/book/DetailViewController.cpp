@@ -110,7 +110,7 @@ void DetailViewController::viewDidLoad() {
 void DetailViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
         nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("navaHead_.png"),
                                                               ui::BarMetrics::Default);
@@ -124,7 +124,7 @@ void DetailViewController::viewWillAppear(bool animated) {
 void DetailViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
     hideTabBar();
@@ -481,9 +481,9 @@ void DetailViewController::read() {
     reader->setChapterId(first);
     reader->setParam1(0);
     reader->setParam2(0);
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     ui::Application::shared().setStatusBarHidden(true);
-    nav->pushViewController(reader, false);
+    nav->pushViewControllerAnimated(reader, false);
 }
 
 void DetailViewController::toRead(int tag) {
@@ -491,9 +491,9 @@ void DetailViewController::toRead(int tag) {
     if (k < 0 || k >= static_cast<int>(bookTagListArr_.size()) || !bookTagListArr_[k]) return;
     auto nav = navigationController();
     if (!nav) return;
-    ui::Application::shared().setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+    ui::Application::shared().setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::Fade);
     hideTabBar();
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     const bookMarkItem mark = *bookTagListArr_[k];
     auto reader = ui::make<TurnPageViewController>();
     reader->setParam1(mark.param1);
@@ -506,14 +506,14 @@ void DetailViewController::toRead(int tag) {
         reader->setChapFilename(mark.chapterid.value_or(""));
         reader->setBookIdLocal(mark.bookid.value_or(""));
         reader->setAuthorLocal(mark.author.value_or(""));
-        nav->pushViewController(reader, true);
+        nav->pushViewControllerAnimated(reader, true);
         data store;
         store.setIsupdateIsupdateFromFunc(mark.bookid, 0, "DetailViewController-toRead");
     } else {
         reader->setBookId(mark.bookid.value_or(""));
         reader->setChapterId(mark.chapterid.value_or(""));
         reader->setJumpFrom(TurnPageViewController::kFromHistory);
-        nav->pushViewController(reader, true);
+        nav->pushViewControllerAnimated(reader, true);
     }
 }
 

@@ -6,7 +6,7 @@
 //     page->setBookId(id);
 //     page->setBookName(name);
 //     page->setFromeWhere("1");
-//     navigationController->pushViewController(page, true);
+//     navigationController->pushViewControllerAnimated(page, true);
 //
 // The page asks for the book's cover record, builds a header (cover, latest chapter, update time, stars,
 // collect, follow, read button, reading history) and below it one table with four tabs: introduction

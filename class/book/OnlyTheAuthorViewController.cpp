@@ -59,7 +59,7 @@ void OnlyTheAuthorViewController::viewDidLoad() {
 void OnlyTheAuthorViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
         nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
                                                               ui::BarMetrics::Default);
@@ -209,7 +209,7 @@ std::shared_ptr<ui::TableViewCell> OnlyTheAuthorViewController::cellForRowAtInde
 void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                           const ui::IndexPath& path) {
     if (dataArr_.empty()) return;
-    tableView.deselectRowAtIndexPath(path, false);
+    tableView.deselectRowAtIndexPathAnimated(path, false);
     if (path.row < 0 || path.row >= static_cast<int>(dataArr_.size())) return;
     const AuthorItem& work = *dataArr_[path.row];
     auto nav = navigationController();
@@ -223,5 +223,5 @@ void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
     partner->setSourceId(work.src.value_or(""));
     partner->setBookId_(work.bookId.value_or(""));
     partner->setAuthorName("搜索结果");
-    nav->pushViewController(partner, true);
+    nav->pushViewControllerAnimated(partner, true);
 }

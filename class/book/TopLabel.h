@@ -10,7 +10,8 @@ public:
     int verticalAlignment() const { return verticalAlignment_; }
     void setVerticalAlignment(int value);
 
-    gfx::Rect textRectForBounds(const gfx::Rect& bounds, int numberOfLines) const override;
+    gfx::Rect textRectForBoundsLimitedToNumberOfLines(const gfx::Rect& bounds,
+                                                      int numberOfLines) const override;
     void drawTextInRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
 
     std::string className() const override { return "TopLabel"; }

@@ -91,7 +91,7 @@ void HomeViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     SingletonState::sharedStateInstance().setError_class(className());
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
 }
@@ -107,7 +107,8 @@ void HomeViewController::go() {
 }
 
 void HomeViewController::search() {
-    if (auto nav = navigationController()) nav->pushViewController(ui::make<SearchViewController>(), true);
+    if (auto nav = navigationController())
+        nav->pushViewControllerAnimated(ui::make<SearchViewController>(), true);
 }
 
 void HomeViewController::change() {
@@ -366,5 +367,5 @@ void HomeViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
                                  screen::BookList{item.itemId().value_or(""), item.itemTitle().value_or("")});
         }
     }
-    tableView.deselectRowAtIndexPath(path, false);
+    tableView.deselectRowAtIndexPathAnimated(path, false);
 }

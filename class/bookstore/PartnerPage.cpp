@@ -53,7 +53,7 @@ void openOwnBook(ui::NavigationController& nav, const PartnerDecision& decision)
         auto reader = ui::make<TurnPageViewController>();
         reader->setBookId(decision.bookId);
         reader->setChapterId(decision.chapterId);
-        nav.pushViewController(reader, true);
+        nav.pushViewControllerAnimated(reader, true);
         PVService::sharedPVService()->setPV("param_tch1");
     }
 }
@@ -75,7 +75,7 @@ bool carryOutPartnerDecision(const PartnerDecision& decision, ui::WebView& webVi
     if (decision.fullScreen) {
         BaseViewControllerViewController::setTabBarHiddenAnimated(true, true);
         webView.setFrame({0, 0, 320, BaseViewControllerViewController::tall() ? 548.0 : 460.0});
-        if (nav) nav->setNavigationBarHidden(true, true);
+        if (nav) nav->setNavigationBarHiddenAnimated(true, true);
     }
     if (decision.action == PartnerAction::Allow) return true;
     lastRewritten = decision.rewritten;

@@ -104,7 +104,7 @@ void RankViewController::viewWillAppear(bool animated) {
 void RankViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
 }
@@ -112,7 +112,7 @@ void RankViewController::viewDidAppear(bool animated) {
 void RankViewController::viewWillDisappear(bool animated) {
     setTabBarHiddenAnimated(false, false);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 0, 320, 44});
     }
     BaseViewControllerViewController::viewWillDisappear(animated);
@@ -220,7 +220,7 @@ void RankViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
         const std::string title = sourceArray_[path.row]->itemTitle().value_or("");
         textField_->setText(title);
         send(title);
-        tableView.deselectRowAtIndexPath(path, false);
+        tableView.deselectRowAtIndexPathAnimated(path, false);
     } else if (whichShow_ == 1 && !sourceArray_.empty() &&
                path.row == static_cast<int>(sourceArray_.size())) {
         data store;
@@ -245,7 +245,7 @@ void RankViewController::webViewDidStartLoad(ui::WebView&) {
         setTabBarHiddenAnimated(false, true);
         theWeb_->setFrame(webFrame());
         if (auto nav = navigationController()) {
-            nav->setNavigationBarHidden(false, true);
+            nav->setNavigationBarHiddenAnimated(false, true);
             nav->navigationBar()->setFrame({0, 20, 320, 44});
         }
     }

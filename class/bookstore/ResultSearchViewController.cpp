@@ -50,7 +50,7 @@ void ResultSearchViewController::viewDidLoad() {
 void ResultSearchViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
     ui::Application::shared().setStatusBarHidden(false);
@@ -61,7 +61,7 @@ void ResultSearchViewController::viewWillAppear(bool animated) {
 void ResultSearchViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
 }
@@ -69,7 +69,7 @@ void ResultSearchViewController::viewDidAppear(bool animated) {
 void ResultSearchViewController::viewWillDisappear(bool animated) {
     setTabBarHiddenAnimated(true, false);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 0, 320, 44});
     }
     BaseViewControllerViewController::viewWillDisappear(animated);
@@ -97,7 +97,7 @@ void ResultSearchViewController::webViewDidStartLoad(ui::WebView&) {
         setTabBarHiddenAnimated(true, true);
         theWeb_->setFrame({0, 0, 320, tall() ? 503.0 : 365.0});
         if (auto nav = navigationController()) {
-            nav->setNavigationBarHidden(false, true);
+            nav->setNavigationBarHiddenAnimated(false, true);
             nav->navigationBar()->setFrame({0, 20, 320, 44});
         }
     }

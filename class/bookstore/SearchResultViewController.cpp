@@ -110,7 +110,7 @@ void SearchResultViewController::viewDidLoad() {
 void SearchResultViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
         nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
                                                               ui::BarMetrics::Default);
@@ -491,7 +491,7 @@ void SearchResultViewController::open(const std::optional<std::string>& src,
     partner->setSourceId(src.value_or(""));
     partner->setBookId_(bookId.value_or(""));
     partner->setAuthorName("搜索结果");
-    nav->pushViewController(partner, true);
+    nav->pushViewControllerAnimated(partner, true);
 }
 
 void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
@@ -503,7 +503,7 @@ void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableVie
             const std::string title = sourceArray_[path.row]->itemTitle().value_or("");
             box_.textField->setText(title);
             send(title);
-            tableView.deselectRowAtIndexPath(path, false);
+            tableView.deselectRowAtIndexPathAnimated(path, false);
         } else if (whichShow_ == 1 && !sourceArray_.empty() &&
                    path.row == static_cast<int>(sourceArray_.size())) {
             whichShow_ = 1;
@@ -519,7 +519,7 @@ void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableVie
         }
         return;
     }
-    tableView.deselectRowAtIndexPath(path, true);
+    tableView.deselectRowAtIndexPathAnimated(path, true);
     if (!isFinish_) return;
     auto& list = listOfKind(buttonIndex_);
     if (path.row < 0 || path.row >= static_cast<int>(list.size())) return;

@@ -89,7 +89,7 @@ void SearchViewController::viewDidLoad() {
 void SearchViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
         nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
                                                               ui::BarMetrics::Default);
@@ -98,7 +98,7 @@ void SearchViewController::viewWillAppear(bool animated) {
 
 void SearchViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, true);
+    if (auto nav = navigationController()) nav->setNavigationBarHiddenAnimated(false, true);
     SingletonState::sharedStateInstance().setError_class(className());
     hideTabBar();
 }
@@ -159,7 +159,7 @@ void SearchViewController::send(const std::string& term) {
     box_.hiddenCancelButton();
     auto results = ui::make<SearchResultViewController>();
     results->setKeyWord(text);
-    if (auto nav = navigationController()) nav->pushViewController(results, true);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(results, true);
 }
 
 void SearchViewController::goSearch() {
@@ -233,11 +233,11 @@ std::shared_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(u
 
 void SearchViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {
     if (tableView.tag() == kHotListTag) {
-        tableView.deselectRowAtIndexPath(path, false);
+        tableView.deselectRowAtIndexPathAnimated(path, false);
         if (path.row < 0 || path.row >= static_cast<int>(hotBookArr_.size())) return;
         auto results = ui::make<SearchResultViewController>();
         results->setKeyWord(hotBookArr_[path.row]->bookName.value_or(""));
-        if (auto nav = navigationController()) nav->pushViewController(results, true);
+        if (auto nav = navigationController()) nav->pushViewControllerAnimated(results, true);
         return;
     }
     if (path.row >= 0 && path.row < static_cast<int>(sourceArray_.size())) {
@@ -245,7 +245,7 @@ void SearchViewController::didSelectRowAtIndexPath(ui::TableView& tableView, con
         const std::string title = sourceArray_[path.row]->itemTitle().value_or("");
         box_.textField->setText(title);
         send(title);
-        tableView.deselectRowAtIndexPath(path, false);
+        tableView.deselectRowAtIndexPathAnimated(path, false);
         return;
     }
     if (whichShow_ == 1 && path.row == static_cast<int>(sourceArray_.size()) && !sourceArray_.empty()) {

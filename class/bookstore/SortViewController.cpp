@@ -125,7 +125,7 @@ void SortViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     SingletonState::sharedStateInstance().setError_class(className());
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, true);
+        nav->setNavigationBarHiddenAnimated(false, true);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
 }
@@ -508,7 +508,7 @@ std::shared_ptr<ui::TableViewCell> SortViewController::cellForRowAtIndexPath(ui:
 
 void SortViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {
     mark("didSelectRow");
-    tableView.deselectRowAtIndexPath(path, true);
+    tableView.deselectRowAtIndexPathAnimated(path, true);
     if (loading_) return;
     if (path.row < 0 || path.row >= static_cast<int>(dataArr_.size())) {
         alert1("数据错误，请刷新数据..");

@@ -83,7 +83,7 @@ void BCTabBarController::setBadgeNumberWithIndex(long long number, unsigned inde
 void BCTabBarController::setTabBarHiddenAnimated(bool hidden, bool animated) {
     if (!tabBarView_ || !tabBar_) return;
     if (animated) {
-        ui::View::beginAnimations("moveBarsOutOfScreen");
+        ui::View::beginAnimationsContext("moveBarsOutOfScreen");
         ui::View::setAnimationDuration(0.5);
     }
     double W = tabBarView_->frame().width();

@@ -28,7 +28,7 @@ std::shared_ptr<void> ScreenRegistry::lookup(std::type_index type) {
 
 void ScreenRegistry::pushOnto(ui::NavigationController& nav, const std::shared_ptr<ui::ViewController>& page,
                               bool animated) {
-    nav.pushViewController(page, animated);
+    nav.pushViewControllerAnimated(page, animated);
 }
 
 void ScreenRegistry::reset() {

@@ -365,7 +365,7 @@ std::shared_ptr<ui::TableViewCell> TurnDirectoryViewController::contentsCell(int
 
 void TurnDirectoryViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                           const ui::IndexPath& indexPath) {
-    tableView.deselectRowAtIndexPath(indexPath, false);
+    tableView.deselectRowAtIndexPathAnimated(indexPath, false);
     if (showTab_ == 2) {
         pickTag(indexPath.row);
     } else {

@@ -6,7 +6,7 @@
 //
 //     auto contents = ui::make<TurnDirectoryViewController>();
 //     contents->setOnlineBookidAndVidAndZidAndChapId(bookId, vid, zid, chapterId);
-//     navigationController()->pushViewController(contents, true);
+//     navigationController()->pushViewControllerAnimated(contents, true);
 //
 // The reading screen is reached through TurnDirectoryReader; a screen below that does not adopt it
 // gets nothing.

@@ -205,7 +205,7 @@ void TurnPage::removeTag(int viewTag) {
     }
 }
 
-void TurnPage::touchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
+void TurnPage::touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) {
     if (event.allTouches().size() != 1 || touches.empty()) return;
     auto keep = sharedAs<TurnPage>();
     pinchZoom_ = true;
@@ -215,14 +215,14 @@ void TurnPage::touchesBegan(const ui::TouchSet& touches, const ui::Event& event)
     previousDistance_ = p.x;
 }
 
-void TurnPage::touchesMoved(const ui::TouchSet& touches, const ui::Event& event) {
+void TurnPage::touchesMovedWithEvent(const ui::TouchSet& touches, const ui::Event& event) {
     if (!pinchZoom_ || event.allTouches().size() != 1 || touches.empty()) return;
     down_ = distance_;
     distance_ = touches.front()->locationInView(this).x - previousDistance_;
     Move(distance_);
 }
 
-void TurnPage::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
+void TurnPage::touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event&) {
     auto keep = sharedAs<TurnPage>();
     if (touches.empty()) {
         endGesture();
@@ -266,7 +266,7 @@ void TurnPage::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
     endGesture();
 }
 
-void TurnPage::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
+void TurnPage::touchesCancelledWithEvent(const ui::TouchSet&, const ui::Event&) {
     if (!pinchZoom_) return;
     auto keep = sharedAs<TurnPage>();
     slideBack(distance_);

@@ -52,10 +52,10 @@ public:
     void addTag(const std::shared_ptr<ui::View>& view);
     void removeTag(int viewTag);
 
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesMovedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesCancelledWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
 
     static constexpr double kPageWidth = 320;
     static constexpr double kTurnDistance = 20;

@@ -139,7 +139,7 @@ void TurnPageViewController::buildMenus() {
         auto b = customButton(frame);
         b->setTag(tag);
         b->setTitleForState("A", ui::ControlState::Normal);
-        b->titleLabel()->setFont(gfx::Font::fontWithName("TimesNewRomanPSMT", size));
+        b->titleLabel()->setFont(gfx::Font::fontWithNameSize("TimesNewRomanPSMT", size));
         b->addTarget(
             [weak, tag](ui::Control&) {
                 if (auto self = weak.lock()) self->fontChange(tag);
@@ -284,7 +284,7 @@ void TurnPageViewController::jumpToIndex() {
     if (stack.size() < 2 || stack.back().get() != this) return;
     const auto& below = stack[stack.size() - 2];
     if (below->className() == "DetailViewController") {
-        nav->popToViewController(below, true);
+        nav->popToViewControllerAnimated(below, true);
         PVService::sharedPVService()->setPV("param_tch_ios1_22");
         return;
     }
@@ -316,7 +316,7 @@ void TurnPageViewController::jumpToDir() {
     ui::Application::shared().setStatusBarHidden(false);
     auto nav = navigationController();
     if (!nav) return;
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     auto contents = ui::make<TurnDirectoryViewController>();
     if (isLocal_)
         contents->setLocalBookidAndBagidAndChapUrl(bookIdLocal_, _chapterItemLocal->bagid(),
@@ -325,7 +325,7 @@ void TurnPageViewController::jumpToDir() {
         contents->setOnlineBookidAndVidAndZidAndChapId(
             currentService_->BookId(), currentService_->ChapterVid(), currentService_->ChapterZid(),
             currentService_->ChapterId());
-    nav->pushViewController(contents, true);
+    nav->pushViewControllerAnimated(contents, true);
 }
 
 void TurnPageViewController::fontChange(int viewTag) {

@@ -346,7 +346,7 @@ void TurnPageViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertV
     }
     if (auto nav = navigationController()) {
         nav->popViewControllerAnimated(true);
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
     ui::Application::shared().setStatusBarHidden(false);
@@ -354,11 +354,11 @@ void TurnPageViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertV
 
 void TurnPageViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
-    ui::Application::shared().setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+    ui::Application::shared().setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::Fade);
     if (auto delegate = app())
         if (auto tabs = delegate->tabbarController()) tabs->setTabBarHiddenAnimated(true, false);
     SingletonState::sharedStateInstance().setError_class(className());
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+    if (auto nav = navigationController()) nav->setNavigationBarHiddenAnimated(true, false);
     // Every appearance starts with the page alone: the bars and the popup off screen.
     if (_topMenu) _topMenu->setFrame({0, -44, 320, 44});
     if (_bottomMenu) _bottomMenu->setFrame({0, screenHeight(), 320, 44});

@@ -154,7 +154,7 @@ void HistoryBooksViewController::didSelectRowAtIndexPath(ui::TableView& tableVie
     if (indexPath.row >= 0 && indexPath.row < static_cast<int>(sourceArray_.size()))
         ScreenRegistry::push(navigationController().get(),
                              screen::CoverPage{.bookId = sourceArray_[indexPath.row]->itemId().value_or("")});
-    tableView.deselectRowAtIndexPath(indexPath, false);
+    tableView.deselectRowAtIndexPathAnimated(indexPath, false);
 }
 
 void HistoryBooksViewController::commitEditingStyleForRowAtIndexPath(ui::TableView&,

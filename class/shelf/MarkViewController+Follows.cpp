@@ -53,7 +53,7 @@ void MarkViewController::creatCells() {
     if (dataArray_.empty()) navigationItem()->setRightBarButtonItem(nullptr);
     mark("creatCells");
     if (isediting) {
-        table->setEditing(false, false);
+        table->setEditingAnimated(false, false);
         isediting = false;
     }
     cells.clear();

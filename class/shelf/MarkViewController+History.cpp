@@ -125,7 +125,7 @@ void MarkViewController::openHistoryRow(const bookMarkItem& row) {
         reader->setParam1(row.param1);
         reader->setParam2(row.param2);
     }
-    if (auto nav = navigationController()) nav->pushViewController(reader, true);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(reader, true);
     if (local) {
         data store;
         store.setIsupdateIsupdateFromFunc(row.bookid, 0, "MarkViewController");

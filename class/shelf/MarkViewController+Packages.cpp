@@ -386,7 +386,7 @@ void MarkViewController::dirSelectIndex(int index) {
     reader->setParam1(0);
     reader->setParam2(0);
     reader->setAuthorLocal(_auther);
-    if (auto nav = navigationController()) nav->pushViewController(reader, false);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(reader, false);
 }
 
 void MarkViewController::cancleDirAction(float distance) {

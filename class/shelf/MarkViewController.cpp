@@ -132,7 +132,7 @@ void MarkViewController::viewWillAppear(bool animated) {
     SingletonState::sharedStateInstance().setError_class("viewWillAppear1111");
     countPV("param_tch_ios1_02");
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
                                                               ui::BarMetrics::Default);
     }
@@ -167,7 +167,7 @@ void MarkViewController::viewDidAppear(bool animated) {
         setTabBarHiddenAnimated(false, false);
     }
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
 }
@@ -280,7 +280,7 @@ void MarkViewController::changeStatus() {
 void MarkViewController::segmentAction(int tag) {
     SingletonState::sharedStateInstance().setError_class("MarkViewController_segmentAction");
     hideFireWheel();
-    table->setEditing(false, false);
+    table->setEditingAnimated(false, false);
     bagEdit = false;
     auto delegate = app();
     if (tag == 2) {
@@ -358,7 +358,7 @@ void MarkViewController::editBegin() {
         else
             view->setFrame({10, 5, 260, 50});
     }
-    table->setEditing(true, true);
+    table->setEditingAnimated(true, true);
 }
 
 void MarkViewController::editEnd() {
@@ -377,7 +377,7 @@ void MarkViewController::editEnd() {
         else
             view->setFrame({10, 5, 300, 50});
     }
-    table->setEditing(false, true);
+    table->setEditingAnimated(false, true);
 }
 
 std::string MarkViewController::getDocumentPath() const {
@@ -474,15 +474,15 @@ std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableVi
 void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) {
     if (tableView.tag() == kDirTableTag) {
         // The panel's rows read their own touches (UICustomTableViewCell).
-        tableView.deselectRowAtIndexPath(indexPath, false);
+        tableView.deselectRowAtIndexPathAnimated(indexPath, false);
         return;
     }
     if (chose_ == 0) {
         auto row = historyRow(indexPath);
         if (row) {
-            ui::Application::shared().setStatusBarHidden(true, ui::StatusBarAnimation::Fade);
+            ui::Application::shared().setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::Fade);
             setTabBarHiddenAnimated(true, false);
-            if (auto nav = navigationController()) nav->setNavigationBarHidden(true, false);
+            if (auto nav = navigationController()) nav->setNavigationBarHiddenAnimated(true, false);
             if (row->type == 2) countPV("param_tch_ios1_16");
             openHistoryRow(*row);
         }
@@ -495,7 +495,7 @@ void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
                     screen::CoverPage{.bookId = item->itemId().value_or(""), .markUpdatesSeen = true});
         }
     }
-    tableView.deselectRowAtIndexPath(indexPath, false);
+    tableView.deselectRowAtIndexPathAnimated(indexPath, false);
 }
 
 void MarkViewController::setRowViews(ui::TableViewCell& cell, bool narrow) {

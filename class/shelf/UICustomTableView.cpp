@@ -7,7 +7,7 @@
 UICustomTableView::UICustomTableView(const gfx::Rect& frame, const std::shared_ptr<ui::ViewController>& page)
     : ui::TableView(frame, ui::TableViewStyle::Plain), pinchZoom_(false), page_(page) {}
 
-void UICustomTableView::touchesBegan(const ui::TouchSet&, const ui::Event& event) {
+void UICustomTableView::touchesBeganWithEvent(const ui::TouchSet&, const ui::Event& event) {
     const auto& all = event.allTouches();
     if (all.size() == 1) {
         pinchZoom_ = true;
@@ -17,7 +17,7 @@ void UICustomTableView::touchesBegan(const ui::TouchSet&, const ui::Event& event
     }
 }
 
-void UICustomTableView::touchesMoved(const ui::TouchSet&, const ui::Event& event) {
+void UICustomTableView::touchesMovedWithEvent(const ui::TouchSet&, const ui::Event& event) {
     const auto& all = event.allTouches();
     if (!pinchZoom_ || all.size() != 1) return;
     distance_ = static_cast<float>(all.front()->locationInView(this).x - oldPoint_.x);
@@ -28,7 +28,7 @@ void UICustomTableView::touchesMoved(const ui::TouchSet&, const ui::Event& event
     }
 }
 
-void UICustomTableView::touchesEnded(const ui::TouchSet&, const ui::Event&) {
+void UICustomTableView::touchesEndedWithEvent(const ui::TouchSet&, const ui::Event&) {
     pinchZoom_ = false;
     distance_ = 0;
     setScrollEnabled(true);
@@ -36,8 +36,8 @@ void UICustomTableView::touchesEnded(const ui::TouchSet&, const ui::Event&) {
     if (auto* target = dynamic_cast<SidePanelDragTarget*>(page.get())) target->moveDirEnd();
 }
 
-void UICustomTableView::touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) {
-    touchesEnded(touches, event);
+void UICustomTableView::touchesCancelledWithEvent(const ui::TouchSet& touches, const ui::Event& event) {
+    touchesEndedWithEvent(touches, event);
 }
 
 bool UICustomTableView::gestureShouldBegin(gfx::Point translation) {

@@ -19,10 +19,10 @@ public:
     bool pinchZoom() const { return pinchZoom_; }
     gfx::Point oldPoint() const { return oldPoint_; }
 
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesMovedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesCancelledWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
     // A one-finger drag followed for the page never scrolls the table.
     bool gestureShouldBegin(gfx::Point translation) override;
 

@@ -9,7 +9,7 @@ UICustomTableViewCell::UICustomTableViewCell(ui::TableViewCellStyle style, const
                                              const std::shared_ptr<MarkViewController>& target)
     : ui::TableViewCell(style, reuseIdentifier), pinchZoom_(false), mark_(target) {}
 
-void UICustomTableViewCell::touchesBegan(const ui::TouchSet&, const ui::Event& event) {
+void UICustomTableViewCell::touchesBeganWithEvent(const ui::TouchSet&, const ui::Event& event) {
     setSelectedAnimated(true, false);
     const auto& all = event.allTouches();
     if (all.size() == 1) {
@@ -20,7 +20,7 @@ void UICustomTableViewCell::touchesBegan(const ui::TouchSet&, const ui::Event& e
     }
 }
 
-void UICustomTableViewCell::touchesMoved(const ui::TouchSet&, const ui::Event& event) {
+void UICustomTableViewCell::touchesMovedWithEvent(const ui::TouchSet&, const ui::Event& event) {
     const auto& all = event.allTouches();
     if (!pinchZoom_ || all.size() != 1) return;
     // The row moves with the panel, so this is the finger's lead over the panel.
@@ -36,7 +36,7 @@ void UICustomTableViewCell::touchesMoved(const ui::TouchSet&, const ui::Event& e
     if (allDis_ > 20) isbig_ = true;
 }
 
-void UICustomTableViewCell::touchesEnded(const ui::TouchSet&, const ui::Event&) {
+void UICustomTableViewCell::touchesEndedWithEvent(const ui::TouchSet&, const ui::Event&) {
     const bool tap = allDis_ >= 0 && allDis_ < 1 && !isbig_;
     auto target = mark_.lock();
     reset();
@@ -48,7 +48,7 @@ void UICustomTableViewCell::touchesEnded(const ui::TouchSet&, const ui::Event&) 
     }
 }
 
-void UICustomTableViewCell::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
+void UICustomTableViewCell::touchesCancelledWithEvent(const ui::TouchSet&, const ui::Event&) {
     reset();
 }
 

@@ -24,10 +24,10 @@ public:
     float allDis() const { return allDis_; }
     bool isbig() const { return isbig_; }
 
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesMovedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesCancelledWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
 
     std::string className() const override { return "UICustomTableViewCell"; }
 

@@ -41,7 +41,7 @@ void CustomImageView::didMake() {
     addSubview(label_);
 }
 
-void CustomImageView::touchesBegan(const ui::TouchSet&, const ui::Event&) {
+void CustomImageView::touchesBeganWithEvent(const ui::TouchSet&, const ui::Event&) {
     pencilImgView_->setImage(gfx::Image::named("cover_2.png"));
     label_->setTextColor(gfx::Color::rgb255(77, 77, 78));
     countLabel_->setBackgroundColor(count() != 0 ? gfx::Color::rgb255(187, 68, 68) : gfx::Color::clear());
@@ -55,7 +55,7 @@ void CustomImageView::showReleased() {
     countLabel_->setTextColor(gfx::Color::whiteColor());
 }
 
-void CustomImageView::touchesEnded(const ui::TouchSet&, const ui::Event&) {
+void CustomImageView::touchesEndedWithEvent(const ui::TouchSet&, const ui::Event&) {
     showReleased();
     gotoRecomment();
 }

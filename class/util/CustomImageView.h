@@ -38,8 +38,8 @@ public:
 
     void gotoRecomment();
 
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
 
     const std::shared_ptr<ui::ImageView>& pencilImgView() const { return pencilImgView_; }
     const std::shared_ptr<ui::Label>& label() const { return label_; }

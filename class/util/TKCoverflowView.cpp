@@ -196,7 +196,7 @@ void TKCoverflowView::animateToIndexAnimated(int index, bool animated) {
     std::string name = fnd::format("%d", currentIndex_);
     bool animate = animated && velocity_ <= 200;
     if (animate) {
-        ui::View::beginAnimations(name);
+        ui::View::beginAnimationsContext(name);
         ui::View::setAnimationDuration(velocity_ <= 80 ? 0.2 : 0.05);
         ui::View::setAnimationCurve(ui::AnimationCurve::Linear);
         ui::View::setAnimationBeginsFromCurrentState(true);
@@ -324,14 +324,14 @@ void TKCoverflowView::layoutSubviews() {
     animateToIndexAnimated(currentIndex_, false);
 }
 
-void TKCoverflowView::touchesBegan(const ui::TouchSet& touches, const ui::Event&) {
+void TKCoverflowView::touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event&) {
     if (touches.empty()) return;
     auto view = touches.front()->view();
     if (!view || view.get() == this) return;
     if (touches.front()->locationInView(view).y < coverSize_.height) currentTouch_ = view;
 }
 
-void TKCoverflowView::touchesEnded(const ui::TouchSet& touches, const ui::Event&) {
+void TKCoverflowView::touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event&) {
     auto remembered = currentTouch_.lock();
     currentTouch_.reset();
     if (touches.empty() || !remembered || touches.front()->view() != remembered) return;
@@ -345,6 +345,6 @@ void TKCoverflowView::touchesEnded(const ui::TouchSet& touches, const ui::Event&
     setContentOffsetAnimated({index * double(coverSpacing_), 0}, true);
 }
 
-void TKCoverflowView::touchesCancelled(const ui::TouchSet&, const ui::Event&) {
+void TKCoverflowView::touchesCancelledWithEvent(const ui::TouchSet&, const ui::Event&) {
     currentTouch_.reset();
 }

@@ -67,9 +67,9 @@ public:
     int velocity() const { return velocity_; }
 
     void layoutSubviews() override;
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesCancelled(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesCancelledWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
 
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;

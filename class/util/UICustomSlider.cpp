@@ -80,7 +80,7 @@ void UICustomSlider::Move(float offset) {
     if (auto d = delegate()) d->sliderMoveing(number_);
 }
 
-void UICustomSlider::touchesBegan(const ui::TouchSet& touches, const ui::Event& event) {
+void UICustomSlider::touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) {
     pinchZoom_ = false;
     if (event.allTouches().size() != 1 || touches.empty()) return;
     gfx::Point p = touches.front()->locationInView(this);
@@ -92,7 +92,7 @@ void UICustomSlider::touchesBegan(const ui::TouchSet& touches, const ui::Event& 
     }
 }
 
-void UICustomSlider::touchesMoved(const ui::TouchSet& touches, const ui::Event& event) {
+void UICustomSlider::touchesMovedWithEvent(const ui::TouchSet& touches, const ui::Event& event) {
     if (!pinchZoom_ || event.allTouches().size() != 1 || touches.empty()) return;
     gfx::Point p = touches.front()->locationInView(this);
     move_ = distance_;
@@ -100,7 +100,7 @@ void UICustomSlider::touchesMoved(const ui::TouchSet& touches, const ui::Event& 
     if (distance_ != 0) Move(distance_);
 }
 
-void UICustomSlider::touchesEnded(const ui::TouchSet&, const ui::Event&) {
+void UICustomSlider::touchesEndedWithEvent(const ui::TouchSet&, const ui::Event&) {
     auto d = delegate();
     if (pinchZoom_ && d && d->respondsToSlidermoveEnd() && distance_ != 0) {
         d->slidermoveEnd();

@@ -29,9 +29,9 @@ public:
     // Moves the thumb during a drag by the change of the touch's distance.
     void Move(float offset);
 
-    void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesMoved(const ui::TouchSet& touches, const ui::Event& event) override;
-    void touchesEnded(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesBeganWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesMovedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
+    void touchesEndedWithEvent(const ui::TouchSet& touches, const ui::Event& event) override;
 
     std::shared_ptr<UICustomSliderDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<UICustomSliderDelegate>& d) { delegate_ = d; }

@@ -71,6 +71,6 @@ void UrlImageButton::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Imag
             setImageForState(std::move(image), ui::ControlState::Normal);
     };
     if (!_animated) return show();
-    ui::View::transitionWithView(sharedAs<UrlImageButton>(), kFlipDuration, ui::ViewTransition::FlipFromRight,
-                                 show);
+    ui::View::transitionWithViewDurationOptionsAnimationsCompletion(sharedAs<UrlImageButton>(), kFlipDuration,
+                                                                    ui::ViewTransition::FlipFromRight, show);
 }

@@ -56,6 +56,7 @@ void UrlImageView::scaleToSize(gfx::Size size) {
 
 void UrlImageView::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Image> image) {
     if (!_animated) return setImage(std::move(image));
-    ui::View::transitionWithView(sharedAs<UrlImageView>(), kFlipDuration, ui::ViewTransition::FlipFromRight,
-                                 [&] { setImage(std::move(image)); });
+    ui::View::transitionWithViewDurationOptionsAnimationsCompletion(sharedAs<UrlImageView>(), kFlipDuration,
+                                                                    ui::ViewTransition::FlipFromRight,
+                                                                    [&] { setImage(std::move(image)); });
 }

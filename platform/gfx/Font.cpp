@@ -23,7 +23,7 @@ Font Font::italicSystemFont(double size) {
     return Font(systemFamily(), size, false, true);
 }
 
-Font Font::fontWithName(std::string_view name, double size) {
+Font Font::fontWithNameSize(std::string_view name, double size) {
     bool bold = false;
     std::string_view base = name;
     if (auto dash = name.find('-'); dash != std::string_view::npos) {

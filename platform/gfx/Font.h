@@ -18,7 +18,7 @@ public:
     static Font italicSystemFont(double size);
     // "Arial" and "Helvetica" map to Liberation Sans, "Times New Roman" to Liberation Serif (a "-Bold"
     // or "-BoldMT" suffix gives the bold face); any other name is the system font.
-    static Font fontWithName(std::string_view name, double size);
+    static Font fontWithNameSize(std::string_view name, double size);
     static double systemFontSize() { return 17; }
     static const char* systemFamily() { return "WenQuanYi Micro Hei"; }
 

@@ -119,7 +119,7 @@ void ActionSheet::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     if (!panel_.isEmpty()) canvas.fillRect(panel_, gfx::Color::white(0.1, 0.85));
 }
 
-void ActionSheet::dismissWithClickedButtonIndex(int index, bool) {
+void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool) {
     if (!visible_) return;
     auto self = sharedAs<ActionSheet>();
     if (auto d = delegate_.lock()) d->actionSheetWillDismissWithButtonIndex(*this, index);
@@ -133,7 +133,7 @@ bool ActionSheet::pressButton(int index) {
     if (!visible_ || index < 0 || index >= int(titles_.size())) return false;
     auto self = sharedAs<ActionSheet>();
     if (auto d = delegate_.lock()) d->actionSheetClickedButtonAtIndex(*this, index);
-    dismissWithClickedButtonIndex(index, true);
+    dismissWithClickedButtonIndexAnimated(index, true);
     return true;
 }
 

@@ -39,7 +39,7 @@ public:
     // Shows the sheet over the window of view (or the key window).
     void showInView(const std::shared_ptr<View>& view);
     bool isVisible() const { return visible_; }
-    void dismissWithClickedButtonIndex(int index, bool animated);
+    void dismissWithClickedButtonIndexAnimated(int index, bool animated);
     bool pressButton(int index);
     bool pressButtonWithTitle(const std::string& title);
 

@@ -166,7 +166,7 @@ void AlertView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     canvas.strokeRoundedRect(panel_.insetBy(1, 1), 9, gfx::Color::white(1, 0.8), 2);
 }
 
-void AlertView::dismissWithClickedButtonIndex(int index, bool) {
+void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool) {
     if (!visible_) return;
     auto self = sharedAs<AlertView>();
     if (auto d = delegate_.lock()) d->alertViewWillDismissWithButtonIndex(*this, index);
@@ -180,7 +180,7 @@ bool AlertView::pressButton(int index) {
     if (!visible_ || index < 0 || index >= int(buttonTitles_.size())) return false;
     auto self = sharedAs<AlertView>();
     if (auto d = delegate_.lock()) d->alertViewClickedButtonAtIndex(*this, index);
-    dismissWithClickedButtonIndex(index, true);
+    dismissWithClickedButtonIndexAnimated(index, true);
     return true;
 }
 

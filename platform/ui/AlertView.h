@@ -52,7 +52,7 @@ public:
     void show();
     bool isVisible() const { return visible_; }
     // Dismisses without telling clickedButtonAtIndex.
-    void dismissWithClickedButtonIndex(int index, bool animated);
+    void dismissWithClickedButtonIndexAnimated(int index, bool animated);
     // What a tap on the button does; false for an index out of range or a closed alert.
     bool pressButton(int index);
     bool pressButtonWithTitle(const std::string& title);

@@ -1,5 +1,5 @@
 #pragma once
-// One animation block (animateWithDuration or beginAnimations ... commitAnimations): its timing, the
+// One animation block (animateWithDuration or beginAnimationsContext ... commitAnimations): its timing, the
 // properties it moves and its completion. The block's changes all start when it is committed and end
 // together after delay + duration on the clock; an empty block completes on the next pass of the loop.
 // A property taken over by another animation, or stopped, makes the block report not finished; when

@@ -115,11 +115,11 @@ void Application::registerForRemoteNotificationTypes(RemoteNotificationType type
     if (remoteRegistration_) remoteRegistration_(types);
 }
 
-void Application::setStatusBarStyle(StatusBarStyle style, bool) {
+void Application::setStatusBarStyleAnimated(StatusBarStyle style, bool) {
     StatusBar::shared().setStyle(style);
 }
 
-void Application::setStatusBarHidden(bool hidden, StatusBarAnimation animation) {
+void Application::setStatusBarHiddenWithAnimation(bool hidden, StatusBarAnimation animation) {
     if (StatusBar::shared().isHidden() == hidden) return;
     StatusBar::shared().setHidden(hidden, animation);
     Window::statusBarDidChange();

@@ -62,9 +62,13 @@ public:
     long long applicationIconBadgeNumber() const { return badge_; }
     void setApplicationIconBadgeNumber(long long n) { badge_ = n; }
     StatusBarStyle statusBarStyle() const { return StatusBar::shared().style(); }
-    void setStatusBarStyle(StatusBarStyle style, bool animated = false);
+    void setStatusBarStyle(StatusBarStyle style) { setStatusBarStyleAnimated(style, false); }
+    void setStatusBarStyleAnimated(StatusBarStyle style, bool animated);
     bool isStatusBarHidden() const { return StatusBar::shared().isHidden(); }
-    void setStatusBarHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
+    void setStatusBarHidden(bool hidden) {
+        setStatusBarHiddenWithAnimation(hidden, StatusBarAnimation::None);
+    }
+    void setStatusBarHiddenWithAnimation(bool hidden, StatusBarAnimation animation);
     bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
     void setIdleTimerDisabled(bool disabled);
     // Told when the idle-timer switch changes (the window host inhibits the screen saver).

@@ -84,27 +84,27 @@ void Control::setContentVerticalAlignment(ContentVerticalAlignment a) {
     setNeedsLayout();
 }
 
-bool Control::beginTrackingWithTouch(const Touch&, const Event&) {
+bool Control::beginTrackingWithTouchWithEvent(const Touch&, const Event&) {
     return true;
 }
-bool Control::continueTrackingWithTouch(const Touch&, const Event&) {
+bool Control::continueTrackingWithTouchWithEvent(const Touch&, const Event&) {
     return true;
 }
-void Control::endTrackingWithTouch(const Touch&, const Event&) {}
+void Control::endTrackingWithTouchWithEvent(const Touch&, const Event&) {}
 void Control::cancelTrackingWithEvent(const Event&) {}
 
 bool Control::isNear(gfx::Point p) const {
     return bounds().insetBy(-kTrackingSlop, -kTrackingSlop).contains(p);
 }
 
-void Control::touchesBegan(const TouchSet& touches, const Event& event) {
+void Control::touchesBeganWithEvent(const TouchSet& touches, const Event& event) {
     if (!enabled_ || touches.empty()) {
-        View::touchesBegan(touches, event);
+        View::touchesBeganWithEvent(touches, event);
         return;
     }
     auto keep = sharedAs<Control>();
     auto& touch = *touches.front();
-    tracking_ = beginTrackingWithTouch(touch, event);
+    tracking_ = beginTrackingWithTouchWithEvent(touch, event);
     touchInside_ = true;
     setHighlighted(true);
     ControlEvents events = ControlEvents::TouchDown;
@@ -112,9 +112,9 @@ void Control::touchesBegan(const TouchSet& touches, const Event& event) {
     sendActionsForControlEvents(events);
 }
 
-void Control::touchesMoved(const TouchSet& touches, const Event& event) {
+void Control::touchesMovedWithEvent(const TouchSet& touches, const Event& event) {
     if (!enabled_) {
-        View::touchesMoved(touches, event);
+        View::touchesMovedWithEvent(touches, event);
         return;
     }
     if (touches.empty()) return;
@@ -124,15 +124,15 @@ void Control::touchesMoved(const TouchSet& touches, const Event& event) {
     bool was = touchInside_;
     touchInside_ = inside;
     if (highlighted_ != inside) setHighlighted(inside);
-    if (tracking_) tracking_ = continueTrackingWithTouch(touch, event);
+    if (tracking_) tracking_ = continueTrackingWithTouchWithEvent(touch, event);
     if (was != inside)
         sendActionsForControlEvents(inside ? ControlEvents::TouchDragEnter : ControlEvents::TouchDragExit);
     sendActionsForControlEvents(inside ? ControlEvents::TouchDragInside : ControlEvents::TouchDragOutside);
 }
 
-void Control::touchesEnded(const TouchSet& touches, const Event& event) {
+void Control::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
     if (!enabled_ || touches.empty()) {
-        View::touchesEnded(touches, event);
+        View::touchesEndedWithEvent(touches, event);
         return;
     }
     auto keep = sharedAs<Control>();
@@ -140,15 +140,15 @@ void Control::touchesEnded(const TouchSet& touches, const Event& event) {
     bool inside = isNear(touch.locationInView(this));
     touchInside_ = inside;
     setHighlighted(false);
-    if (tracking_) endTrackingWithTouch(touch, event);
+    if (tracking_) endTrackingWithTouchWithEvent(touch, event);
     tracking_ = false;
     sendActionsForControlEvents(inside ? ControlEvents::TouchUpInside : ControlEvents::TouchUpOutside);
     touchInside_ = false;
 }
 
-void Control::touchesCancelled(const TouchSet& touches, const Event& event) {
+void Control::touchesCancelledWithEvent(const TouchSet& touches, const Event& event) {
     if (!enabled_) {
-        View::touchesCancelled(touches, event);
+        View::touchesCancelledWithEvent(touches, event);
         return;
     }
     auto keep = sharedAs<Control>();

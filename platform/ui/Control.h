@@ -106,15 +106,15 @@ public:
     void setContentVerticalAlignment(ContentVerticalAlignment a);
 
     // Tracking hooks for subclasses (sliders and switches); return false to stop tracking.
-    virtual bool beginTrackingWithTouch(const Touch& touch, const Event& event);
-    virtual bool continueTrackingWithTouch(const Touch& touch, const Event& event);
-    virtual void endTrackingWithTouch(const Touch& touch, const Event& event);
+    virtual bool beginTrackingWithTouchWithEvent(const Touch& touch, const Event& event);
+    virtual bool continueTrackingWithTouchWithEvent(const Touch& touch, const Event& event);
+    virtual void endTrackingWithTouchWithEvent(const Touch& touch, const Event& event);
     virtual void cancelTrackingWithEvent(const Event& event);
 
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesMoved(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override;
 
 private:
     struct TargetAction {

@@ -47,14 +47,14 @@ gfx::Point GestureRecognizer::locationInView(const View* view) const {
     return view ? view->convertPointFromView(c, nullptr) : c;
 }
 
-void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event&) {
+void GestureRecognizer::touchesBeganWithEvent(const TouchSet& touches, const Event&) {
     trackTouches(touches);
 }
-void GestureRecognizer::touchesMoved(const TouchSet&, const Event&) {}
-void GestureRecognizer::touchesEnded(const TouchSet& touches, const Event&) {
+void GestureRecognizer::touchesMovedWithEvent(const TouchSet&, const Event&) {}
+void GestureRecognizer::touchesEndedWithEvent(const TouchSet& touches, const Event&) {
     forgetTouches(touches);
 }
-void GestureRecognizer::touchesCancelled(const TouchSet& touches, const Event&) {
+void GestureRecognizer::touchesCancelledWithEvent(const TouchSet& touches, const Event&) {
     forgetTouches(touches);
     if (hasRecognized()) {
         setState(GestureRecognizerState::Cancelled);
@@ -96,15 +96,15 @@ void GestureRecognizer::forgetTouches(const TouchSet& touches) {
 
 // Tap
 
-void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
+void TapGestureRecognizer::touchesBeganWithEvent(const TouchSet& touches, const Event& event) {
     bool first = trackedTouches().empty();
-    GestureRecognizer::touchesBegan(touches, event);
+    GestureRecognizer::touchesBeganWithEvent(touches, event);
     if (first) start_ = centroid(trackedTouches());
     maxTouches_ = std::max(maxTouches_, trackedTouches().size());
     if (int(maxTouches_) > touchesRequired_) fail();
 }
 
-void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&) {
+void TapGestureRecognizer::touchesMovedWithEvent(const TouchSet& touches, const Event&) {
     for (auto& t : touches) {
         if (distance(t->locationInView(nullptr), start_) > kAllowableMovement) {
             fail();
@@ -113,10 +113,10 @@ void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&) {
     }
 }
 
-void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event& event) {
+void TapGestureRecognizer::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
     int taps = 0;
     for (auto& t : touches) taps = std::max(taps, t->tapCount());
-    GestureRecognizer::touchesEnded(touches, event);
+    GestureRecognizer::touchesEndedWithEvent(touches, event);
     if (state() != GestureRecognizerState::Possible || !trackedTouches().empty()) return;
     if (int(maxTouches_) == touchesRequired_ && taps >= tapsRequired_) {
         setState(GestureRecognizerState::Ended);
@@ -125,8 +125,8 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event& ev
     }
 }
 
-void TapGestureRecognizer::touchesCancelled(const TouchSet& touches, const Event& event) {
-    GestureRecognizer::touchesCancelled(touches, event);
+void TapGestureRecognizer::touchesCancelledWithEvent(const TouchSet& touches, const Event& event) {
+    GestureRecognizer::touchesCancelledWithEvent(touches, event);
 }
 
 void TapGestureRecognizer::reset() {
@@ -158,9 +158,9 @@ gfx::Point PanGestureRecognizer::velocityInView(const View* view) const {
     return {v.x - o.x, v.y - o.y};
 }
 
-void PanGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
+void PanGestureRecognizer::touchesBeganWithEvent(const TouchSet& touches, const Event& event) {
     bool first = trackedTouches().empty();
-    GestureRecognizer::touchesBegan(touches, event);
+    GestureRecognizer::touchesBeganWithEvent(touches, event);
     if (first) {
         start_ = last_ = centroid(trackedTouches());
         lastTime_ = fnd::Clock::current().now();
@@ -168,7 +168,7 @@ void PanGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& ev
     }
 }
 
-void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
+void PanGestureRecognizer::touchesMovedWithEvent(const TouchSet&, const Event&) {
     gfx::Point p = centroid(trackedTouches());
     double t = fnd::Clock::current().now();
     double dt = t - lastTime_;
@@ -182,8 +182,8 @@ void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
     }
 }
 
-void PanGestureRecognizer::touchesEnded(const TouchSet& touches, const Event& event) {
-    GestureRecognizer::touchesEnded(touches, event);
+void PanGestureRecognizer::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
+    GestureRecognizer::touchesEndedWithEvent(touches, event);
     if (!trackedTouches().empty()) return;
     if (state() == GestureRecognizerState::Began || state() == GestureRecognizerState::Changed) {
         setState(GestureRecognizerState::Ended);
@@ -192,8 +192,8 @@ void PanGestureRecognizer::touchesEnded(const TouchSet& touches, const Event& ev
     }
 }
 
-void PanGestureRecognizer::touchesCancelled(const TouchSet& touches, const Event& event) {
-    GestureRecognizer::touchesCancelled(touches, event);
+void PanGestureRecognizer::touchesCancelledWithEvent(const TouchSet& touches, const Event& event) {
+    GestureRecognizer::touchesCancelledWithEvent(touches, event);
 }
 
 void PanGestureRecognizer::reset() {

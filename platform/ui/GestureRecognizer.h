@@ -1,7 +1,7 @@
 #pragma once
 // Gesture recognisers attached to a view see the touches of that view and of the views below it
 // before the views do. When one recognises (a discrete one at its end, a continuous one at its
-// beginning) and cancelsTouchesInView is on, the window sends touchesCancelled to the view that had
+// beginning) and cancelsTouchesInView is on, the window sends touchesCancelledWithEvent to the view that had
 // the touches and from then on gives them only to that recogniser; the other recognisers fail.
 #include <functional>
 #include <memory>
@@ -42,10 +42,10 @@ public:
     size_t numberOfTouches() const { return touches_.size(); }
 
     // Fed by the window.
-    virtual void touchesBegan(const TouchSet& touches, const Event& event);
-    virtual void touchesMoved(const TouchSet& touches, const Event& event);
-    virtual void touchesEnded(const TouchSet& touches, const Event& event);
-    virtual void touchesCancelled(const TouchSet& touches, const Event& event);
+    virtual void touchesBeganWithEvent(const TouchSet& touches, const Event& event);
+    virtual void touchesMovedWithEvent(const TouchSet& touches, const Event& event);
+    virtual void touchesEndedWithEvent(const TouchSet& touches, const Event& event);
+    virtual void touchesCancelledWithEvent(const TouchSet& touches, const Event& event);
     // Back to Possible once all touches are gone.
     virtual void reset();
 
@@ -91,10 +91,10 @@ public:
     int numberOfTouchesRequired() const { return touchesRequired_; }
     void setNumberOfTouchesRequired(int n) { touchesRequired_ = n; }
 
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesMoved(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override;
     void reset() override;
 
 private:
@@ -115,10 +115,10 @@ public:
     // Points per second, from the last moves.
     gfx::Point velocityInView(const View* view) const;
 
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesMoved(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override;
     void reset() override;
 
 private:

@@ -226,9 +226,9 @@ void KeyboardPanel::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     }
 }
 
-void KeyboardPanel::touchesBegan(const TouchSet&, const Event&) {}
+void KeyboardPanel::touchesBeganWithEvent(const TouchSet&, const Event&) {}
 
-void KeyboardPanel::touchesEnded(const TouchSet& touches, const Event&) {
+void KeyboardPanel::touchesEndedWithEvent(const TouchSet& touches, const Event&) {
     if (touches.empty()) return;
     std::string k = keyAtPoint(touches.front()->locationInView(this));
     auto input = KeyboardInput::current();

@@ -46,10 +46,10 @@ public:
 
     KeyboardPanel();
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesMoved(const TouchSet&, const Event&) override {}
-    void touchesCancelled(const TouchSet&, const Event&) override {}
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesMovedWithEvent(const TouchSet&, const Event&) override {}
+    void touchesCancelledWithEvent(const TouchSet&, const Event&) override {}
 
     // One key: where it is in the panel, what it types (a character, " ", "\b" for backspace or "\n"
     // for return) and what is written on it.

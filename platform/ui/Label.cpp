@@ -77,7 +77,7 @@ gfx::Font Label::fontForDrawing() const {
     return f;
 }
 
-gfx::Rect Label::textRectForBounds(const gfx::Rect& b, int lines) const {
+gfx::Rect Label::textRectForBoundsLimitedToNumberOfLines(const gfx::Rect& b, int lines) const {
     if (text_.empty()) return {b.x(), b.y(), 0, 0};
     auto& m = gfx::TextMeasurer::shared();
     gfx::Font f = fontForDrawing();
@@ -96,7 +96,7 @@ gfx::Rect Label::textRectForBounds(const gfx::Rect& b, int lines) const {
 void Label::drawTextInRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     if (text_.empty()) return;
     gfx::Font f = fontForDrawing();
-    gfx::Rect used = textRectForBounds(rect, numberOfLines_);
+    gfx::Rect used = textRectForBoundsLimitedToNumberOfLines(rect, numberOfLines_);
     double y = rect.y() + (rect.height() - used.height()) / 2;
     gfx::Color color = textColor_;
     if (highlighted_ && highlightedTextColor_) color = *highlightedTextColor_;

@@ -44,7 +44,8 @@ public:
     void setMinimumFontSize(double size);
 
     // The rectangle the text takes within bounds when limited to a number of lines (0: no limit).
-    virtual gfx::Rect textRectForBounds(const gfx::Rect& bounds, int numberOfLines) const;
+    virtual gfx::Rect textRectForBoundsLimitedToNumberOfLines(const gfx::Rect& bounds,
+                                                              int numberOfLines) const;
     // Draws the text in rect; the default centres it vertically.
     virtual void drawTextInRect(gfx::Canvas& canvas, const gfx::Rect& rect);
     // The font actually used for the current width (smaller when adjusted to fit).

@@ -16,7 +16,7 @@ void NavigationController::didMake() {
     if (pendingRoot_) {
         auto root = std::move(pendingRoot_);
         pendingRoot_.reset();
-        setViewControllers({root}, false);
+        setViewControllersAnimated({root}, false);
     }
 }
 
@@ -168,7 +168,8 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
         });
 }
 
-void NavigationController::pushViewController(const std::shared_ptr<ViewController>& vc, bool animated) {
+void NavigationController::pushViewControllerAnimated(const std::shared_ptr<ViewController>& vc,
+                                                      bool animated) {
     if (!vc || std::find(stack_.begin(), stack_.end(), vc) != stack_.end()) return;
     finishPendingTransition();
     auto from = topViewController();
@@ -186,7 +187,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
     return popped;
 }
 
-std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewController(
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewControllerAnimated(
     const std::shared_ptr<ViewController>& vc, bool animated) {
     auto it = std::find(stack_.begin(), stack_.end(), vc);
     if (it == stack_.end() || it + 1 == stack_.end()) return {};
@@ -201,11 +202,11 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(
     bool animated) {
     if (stack_.empty()) return {};
-    return popToViewController(stack_.front(), animated);
+    return popToViewControllerAnimated(stack_.front(), animated);
 }
 
-void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs,
-                                              bool animated) {
+void NavigationController::setViewControllersAnimated(std::vector<std::shared_ptr<ViewController>> vcs,
+                                                      bool animated) {
     finishPendingTransition();
     auto from = topViewController();
     auto old = stack_;
@@ -234,7 +235,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     transition(from, to, wasInStack ? Direction::Pop : Direction::Push, animated, released);
 }
 
-void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
+void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool animated) {
     if (hidden == barHidden_) return;
     barHidden_ = hidden;
     if (!container_) return;

@@ -33,13 +33,16 @@ public:
     explicit NavigationController(std::shared_ptr<ViewController> root = nullptr);
     void didMake() override;
 
-    void pushViewController(const std::shared_ptr<ViewController>& vc, bool animated);
+    void pushViewControllerAnimated(const std::shared_ptr<ViewController>& vc, bool animated);
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
-    std::vector<std::shared_ptr<ViewController>> popToViewController(
+    std::vector<std::shared_ptr<ViewController>> popToViewControllerAnimated(
         const std::shared_ptr<ViewController>& vc, bool animated);
     std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
-    void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated = false);
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs) {
+        setViewControllersAnimated(std::move(vcs), false);
+    }
+    void setViewControllersAnimated(std::vector<std::shared_ptr<ViewController>> vcs, bool animated);
     std::shared_ptr<ViewController> topViewController() const {
         return stack_.empty() ? nullptr : stack_.back();
     }
@@ -48,7 +51,8 @@ public:
 
     std::shared_ptr<NavigationBar> navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
-    void setNavigationBarHidden(bool hidden, bool animated = false);
+    void setNavigationBarHidden(bool hidden) { setNavigationBarHiddenAnimated(hidden, false); }
+    void setNavigationBarHiddenAnimated(bool hidden, bool animated);
 
     void setDelegate(const std::shared_ptr<NavigationControllerDelegate>& d) { delegate_ = d; }
 

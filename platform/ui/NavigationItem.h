@@ -19,12 +19,12 @@ public:
     void setTitleView(std::shared_ptr<View> view);
     const std::shared_ptr<BarButtonItem>& leftBarButtonItem() const { return left_; }
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
-    void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item, bool) {
+    void setLeftBarButtonItemAnimated(std::shared_ptr<BarButtonItem> item, bool) {
         setLeftBarButtonItem(std::move(item));
     }
     const std::shared_ptr<BarButtonItem>& rightBarButtonItem() const { return right_; }
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item);
-    void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item, bool) {
+    void setRightBarButtonItemAnimated(std::shared_ptr<BarButtonItem> item, bool) {
         setRightBarButtonItem(std::move(item));
     }
     // The item shown as the back button of the screen pushed above this one.
@@ -32,7 +32,7 @@ public:
     void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) { back_ = std::move(item); }
     bool hidesBackButton() const { return hidesBackButton_; }
     void setHidesBackButton(bool hides);
-    void setHidesBackButton(bool hides, bool) { setHidesBackButton(hides); }
+    void setHidesBackButtonAnimated(bool hides, bool) { setHidesBackButton(hides); }
 
     // Called when anything changes, so the bar showing the item can rebuild.
     void setOnChange(std::function<void()> fn) { onChange_ = std::move(fn); }

@@ -25,7 +25,8 @@ public:
     // (the delegates hear of it). Between tests, so none leaks into the next.
     static void dismissAll() {
         auto open = items();
-        for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->dismissWithClickedButtonIndex(0, false);
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            (*it)->dismissWithClickedButtonIndexAnimated(0, false);
     }
 
 private:

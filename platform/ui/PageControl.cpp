@@ -27,7 +27,7 @@ void PageControl::updateHidden() {
     if (hidesForSinglePage_) setHidden(pages_ <= 1);
 }
 
-void PageControl::endTrackingWithTouch(const Touch& touch, const Event&) {
+void PageControl::endTrackingWithTouchWithEvent(const Touch& touch, const Event&) {
     gfx::Point p = touch.locationInView(this);
     if (!bounds().contains(p) || pages_ == 0) return;
     int page = p.x < bounds().midX() ? current_ - 1 : current_ + 1;

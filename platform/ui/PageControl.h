@@ -17,7 +17,7 @@ public:
     void setHidesForSinglePage(bool hides);
     gfx::Size sizeForNumberOfPages(int pages) const { return {pages * 16.0, 36}; }
 
-    void endTrackingWithTouch(const Touch& touch, const Event& event) override;
+    void endTrackingWithTouchWithEvent(const Touch& touch, const Event& event) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
 
 private:

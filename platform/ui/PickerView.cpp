@@ -87,7 +87,7 @@ int PickerView::selectedRowInComponent(int) const {
     return wheel_.selected();
 }
 
-void PickerView::selectRowInComponent(int row, int, bool) {
+void PickerView::selectRowInComponentAnimated(int row, int, bool) {
     if (wheel_.rows == 0) reloadAllComponents();
     if (wheel_.rows == 0) return;
     wheel_.offset = std::clamp(row, 0, wheel_.rows - 1);
@@ -105,7 +105,7 @@ void PickerView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
               [this](int row) { return titleForRow(row); });
 }
 
-void PickerView::touchesBegan(const TouchSet& touches, const Event&) {
+void PickerView::touchesBeganWithEvent(const TouchSet& touches, const Event&) {
     if (touches.empty()) return;
     if (wheel_.rows == 0) reloadAllComponents();
     startY_ = touches.front()->locationInView(this).y;
@@ -113,7 +113,7 @@ void PickerView::touchesBegan(const TouchSet& touches, const Event&) {
     moved_ = false;
 }
 
-void PickerView::touchesMoved(const TouchSet& touches, const Event&) {
+void PickerView::touchesMovedWithEvent(const TouchSet& touches, const Event&) {
     if (touches.empty() || wheel_.rows == 0) return;
     double y = touches.front()->locationInView(this).y;
     if (std::abs(y - startY_) > kTapSlop) moved_ = true;
@@ -122,12 +122,12 @@ void PickerView::touchesMoved(const TouchSet& touches, const Event&) {
     setNeedsDisplay();
 }
 
-void PickerView::touchesEnded(const TouchSet& touches, const Event&) {
+void PickerView::touchesEndedWithEvent(const TouchSet& touches, const Event&) {
     if (touches.empty()) return;
     settle(!moved_, touches.front()->locationInView(this).y);
 }
 
-void PickerView::touchesCancelled(const TouchSet&, const Event&) {
+void PickerView::touchesCancelledWithEvent(const TouchSet&, const Event&) {
     settle(false, 0);
 }
 
@@ -217,19 +217,19 @@ void DatePicker::setTimeZone(const std::string& zone) {
     rebuildWheels();
 }
 
-void DatePicker::setDate(double seconds, bool) {
+void DatePicker::setDateAnimated(double seconds, bool) {
     date_ = clamp(seconds);
     rebuildWheels();
 }
 
 void DatePicker::setMinimumDate(std::optional<double> seconds) {
     minimum_ = seconds;
-    setDate(date_, false);
+    setDateAnimated(date_, false);
 }
 
 void DatePicker::setMaximumDate(std::optional<double> seconds) {
     maximum_ = seconds;
-    setDate(date_, false);
+    setDateAnimated(date_, false);
 }
 
 std::string DatePicker::titleForRow(size_t wheel, int row) const {
@@ -259,8 +259,8 @@ void DatePicker::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
                   [this, i](int row) { return titleForRow(i, row); });
 }
 
-void DatePicker::touchesBegan(const TouchSet& touches, const Event& event) {
-    Control::touchesBegan(touches, event);
+void DatePicker::touchesBeganWithEvent(const TouchSet& touches, const Event& event) {
+    Control::touchesBeganWithEvent(touches, event);
     if (touches.empty()) return;
     gfx::Point p = touches.front()->locationInView(this);
     dragged_ = -1;
@@ -272,8 +272,8 @@ void DatePicker::touchesBegan(const TouchSet& touches, const Event& event) {
     moved_ = false;
 }
 
-void DatePicker::touchesMoved(const TouchSet& touches, const Event& event) {
-    Control::touchesMoved(touches, event);
+void DatePicker::touchesMovedWithEvent(const TouchSet& touches, const Event& event) {
+    Control::touchesMovedWithEvent(touches, event);
     if (touches.empty() || dragged_ < 0) return;
     double y = touches.front()->locationInView(this).y;
     if (std::abs(y - startY_) > kTapSlop) moved_ = true;
@@ -283,8 +283,8 @@ void DatePicker::touchesMoved(const TouchSet& touches, const Event& event) {
     setNeedsDisplay();
 }
 
-void DatePicker::touchesEnded(const TouchSet& touches, const Event& event) {
-    Control::touchesEnded(touches, event);
+void DatePicker::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
+    Control::touchesEndedWithEvent(touches, event);
     if (touches.empty() || dragged_ < 0) return;
     PickerWheel& w = wheels_[dragged_];
     int row = moved_ ? w.selected()
@@ -309,8 +309,8 @@ void DatePicker::touchesEnded(const TouchSet& touches, const Event& event) {
     if (changed) sendActionsForControlEvents(ControlEvents::ValueChanged);
 }
 
-void DatePicker::touchesCancelled(const TouchSet& touches, const Event& event) {
-    Control::touchesCancelled(touches, event);
+void DatePicker::touchesCancelledWithEvent(const TouchSet& touches, const Event& event) {
+    Control::touchesCancelledWithEvent(touches, event);
     dragged_ = -1;
     rebuildWheels();
 }

@@ -57,14 +57,14 @@ public:
     // -1 when there are no rows.
     int selectedRowInComponent(int component) const;
     // Turns to a row without telling the delegate (animated or not, it rests at once).
-    void selectRowInComponent(int row, int component, bool animated);
+    void selectRowInComponentAnimated(int row, int component, bool animated);
     std::string titleForRow(int row);
 
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesMoved(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override;
 
 private:
     void settle(bool tapped, double y);
@@ -89,7 +89,8 @@ public:
     // Seconds since 1970.
     double date() const { return date_; }
     // Kept inside the minimum and maximum; sends no actions.
-    void setDate(double seconds, bool animated);
+    void setDate(double seconds) { setDateAnimated(seconds, false); }
+    void setDateAnimated(double seconds, bool animated);
     std::optional<double> minimumDate() const { return minimum_; }
     void setMinimumDate(std::optional<double> seconds);
     std::optional<double> maximumDate() const { return maximum_; }
@@ -105,10 +106,10 @@ public:
     double wheelWidth(size_t wheel) const;
 
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesMoved(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override;
 
 private:
     // The date's fields in the time zone, and back.

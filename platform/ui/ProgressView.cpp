@@ -6,7 +6,7 @@ namespace ui {
 
 ProgressView::ProgressView(ProgressViewStyle style) : View(gfx::Rect(0, 0, 150, 9)), style_(style) {}
 
-void ProgressView::setProgress(double progress, bool) {
+void ProgressView::setProgressAnimated(double progress, bool) {
     progress_ = std::clamp(progress, 0.0, 1.0);
     setNeedsDisplay();
 }

@@ -11,7 +11,8 @@ public:
     explicit ProgressView(ProgressViewStyle style = ProgressViewStyle::Default);
 
     double progress() const { return progress_; }
-    void setProgress(double progress, bool animated = false);
+    void setProgress(double progress) { setProgressAnimated(progress, false); }
+    void setProgressAnimated(double progress, bool animated);
     ProgressViewStyle progressViewStyle() const { return style_; }
     void setProgressViewStyle(ProgressViewStyle style) { style_ = style; }
 

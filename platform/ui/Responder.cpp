@@ -9,17 +9,17 @@ std::weak_ptr<Responder>& firstResponder() {
 }
 }  // namespace
 
-void Responder::touchesBegan(const TouchSet& touches, const Event& event) {
-    if (auto next = nextResponder()) next->touchesBegan(touches, event);
+void Responder::touchesBeganWithEvent(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesBeganWithEvent(touches, event);
 }
-void Responder::touchesMoved(const TouchSet& touches, const Event& event) {
-    if (auto next = nextResponder()) next->touchesMoved(touches, event);
+void Responder::touchesMovedWithEvent(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesMovedWithEvent(touches, event);
 }
-void Responder::touchesEnded(const TouchSet& touches, const Event& event) {
-    if (auto next = nextResponder()) next->touchesEnded(touches, event);
+void Responder::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesEndedWithEvent(touches, event);
 }
-void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
-    if (auto next = nextResponder()) next->touchesCancelled(touches, event);
+void Responder::touchesCancelledWithEvent(const TouchSet& touches, const Event& event) {
+    if (auto next = nextResponder()) next->touchesCancelledWithEvent(touches, event);
 }
 
 bool Responder::becomeFirstResponder() {

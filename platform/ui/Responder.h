@@ -16,10 +16,10 @@ class Responder : public fnd::Object {
 public:
     virtual std::shared_ptr<Responder> nextResponder() const { return nullptr; }
 
-    virtual void touchesBegan(const TouchSet& touches, const Event& event);
-    virtual void touchesMoved(const TouchSet& touches, const Event& event);
-    virtual void touchesEnded(const TouchSet& touches, const Event& event);
-    virtual void touchesCancelled(const TouchSet& touches, const Event& event);
+    virtual void touchesBeganWithEvent(const TouchSet& touches, const Event& event);
+    virtual void touchesMovedWithEvent(const TouchSet& touches, const Event& event);
+    virtual void touchesEndedWithEvent(const TouchSet& touches, const Event& event);
+    virtual void touchesCancelledWithEvent(const TouchSet& touches, const Event& event);
 
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool canResignFirstResponder() const { return true; }

@@ -69,12 +69,12 @@ class ScrollViewPan : public PanGestureRecognizer {
 public:
     explicit ScrollViewPan(std::weak_ptr<ScrollView> owner) : owner_(std::move(owner)) {}
 
-    void touchesBegan(const TouchSet& touches, const Event& event) override {
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override {
         if (!touches.empty() && trackedTouches().empty()) start_ = touches.front()->locationInView(nullptr);
         if (auto s = owner_.lock()) s->panTouchDown({});
-        PanGestureRecognizer::touchesBegan(touches, event);
+        PanGestureRecognizer::touchesBeganWithEvent(touches, event);
     }
-    void touchesMoved(const TouchSet& touches, const Event& event) override {
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override {
         if (state() == GestureRecognizerState::Possible && !touches.empty()) {
             gfx::Point p = touches.front()->locationInView(nullptr);
             gfx::Point d{p.x - start_.x, p.y - start_.y};
@@ -86,14 +86,14 @@ public:
                 }
             }
         }
-        PanGestureRecognizer::touchesMoved(touches, event);
+        PanGestureRecognizer::touchesMovedWithEvent(touches, event);
     }
-    void touchesEnded(const TouchSet& touches, const Event& event) override {
-        PanGestureRecognizer::touchesEnded(touches, event);
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override {
+        PanGestureRecognizer::touchesEndedWithEvent(touches, event);
         if (auto s = owner_.lock()) s->panTouchUp({});
     }
-    void touchesCancelled(const TouchSet& touches, const Event& event) override {
-        PanGestureRecognizer::touchesCancelled(touches, event);
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override {
+        PanGestureRecognizer::touchesCancelledWithEvent(touches, event);
         if (auto s = owner_.lock()) s->panTouchUp({});
     }
     // A pan that lost to another recogniser hears no lift-off; its reset ends the tracking.
@@ -207,7 +207,7 @@ void ScrollView::setContentOffsetAnimated(gfx::Point offset, bool animated) {
     startTimer();
 }
 
-void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
+void ScrollView::scrollRectToVisibleAnimated(const gfx::Rect& rect, bool animated) {
     gfx::Point o = contentOffset();
     gfx::Size s = bounds().size;
     auto axis = [](double off, double len, double lo, double hi) {

@@ -96,7 +96,7 @@ public:
     void setDelegate(const std::weak_ptr<ScrollViewDelegate>& delegate) { delegate_ = delegate; }
 
     // Scrolls so that rect (content coordinates) is in view, by the least movement.
-    void scrollRectToVisible(const gfx::Rect& rect, bool animated);
+    void scrollRectToVisibleAnimated(const gfx::Rect& rect, bool animated);
     // The status-bar tap: to the top, animated, when scrollsToTop and the delegate allow it.
     bool scrollToTop();
     // Ends deceleration and offset animations where the content is now.

@@ -18,7 +18,7 @@ void SegmentedControl::setTitleForSegmentAtIndex(const std::string& title, int i
     setNeedsDisplay();
 }
 
-void SegmentedControl::insertSegmentWithTitleAtIndex(const std::string& title, int index, bool) {
+void SegmentedControl::insertSegmentWithTitleAtIndexAnimated(const std::string& title, int index, bool) {
     index = std::clamp(index, 0, int(items_.size()));
     items_.insert(items_.begin() + index, title);
     if (selected_ >= index) ++selected_;
@@ -48,13 +48,13 @@ int SegmentedControl::segmentAtPoint(gfx::Point p) const {
     return std::clamp(i, 0, int(items_.size()) - 1);
 }
 
-bool SegmentedControl::beginTrackingWithTouch(const Touch& touch, const Event&) {
+bool SegmentedControl::beginTrackingWithTouchWithEvent(const Touch& touch, const Event&) {
     pressed_ = segmentAtPoint(touch.locationInView(this));
     setNeedsDisplay();
     return pressed_ != noSegment;
 }
 
-void SegmentedControl::endTrackingWithTouch(const Touch& touch, const Event&) {
+void SegmentedControl::endTrackingWithTouchWithEvent(const Touch& touch, const Event&) {
     int at = segmentAtPoint(touch.locationInView(this));
     int pressed = pressed_;
     pressed_ = noSegment;

@@ -17,7 +17,7 @@ public:
     int numberOfSegments() const { return int(items_.size()); }
     std::string titleForSegmentAtIndex(int index) const;
     void setTitleForSegmentAtIndex(const std::string& title, int index);
-    void insertSegmentWithTitleAtIndex(const std::string& title, int index, bool animated = false);
+    void insertSegmentWithTitleAtIndexAnimated(const std::string& title, int index, bool animated);
     void removeAllSegments();
     int selectedSegmentIndex() const { return selected_; }
     // Does not send valueChanged.
@@ -29,8 +29,8 @@ public:
     // The segment under a point of the control, or -1.
     int segmentAtPoint(gfx::Point p) const;
 
-    bool beginTrackingWithTouch(const Touch& touch, const Event& event) override;
-    void endTrackingWithTouch(const Touch& touch, const Event& event) override;
+    bool beginTrackingWithTouchWithEvent(const Touch& touch, const Event& event) override;
+    void endTrackingWithTouchWithEvent(const Touch& touch, const Event& event) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
 
 private:

@@ -6,7 +6,7 @@ namespace ui {
 
 Slider::Slider(const gfx::Rect& frame) : Control(frame) {}
 
-void Slider::setValue(double value, bool) {
+void Slider::setValueAnimated(double value, bool) {
     value_ = std::clamp(value, std::min(min_, max_), std::max(min_, max_));
     setNeedsDisplay();
 }
@@ -58,7 +58,7 @@ double Slider::valueAt(double thumbX) const {
     return min_ + f * (max_ - min_);
 }
 
-bool Slider::beginTrackingWithTouch(const Touch& touch, const Event&) {
+bool Slider::beginTrackingWithTouchWithEvent(const Touch& touch, const Event&) {
     gfx::Point p = touch.locationInView(this);
     gfx::Rect thumb = thumbRectForBounds(bounds(), trackRectForBounds(bounds()), value_);
     changedWhileTracking_ = false;
@@ -67,7 +67,7 @@ bool Slider::beginTrackingWithTouch(const Touch& touch, const Event&) {
     return true;
 }
 
-bool Slider::continueTrackingWithTouch(const Touch& touch, const Event&) {
+bool Slider::continueTrackingWithTouchWithEvent(const Touch& touch, const Event&) {
     double v = valueAt(touch.locationInView(this).x - grabOffset_);
     if (v != value_) {
         setValue(v);
@@ -77,7 +77,7 @@ bool Slider::continueTrackingWithTouch(const Touch& touch, const Event&) {
     return true;
 }
 
-void Slider::endTrackingWithTouch(const Touch&, const Event&) {
+void Slider::endTrackingWithTouchWithEvent(const Touch&, const Event&) {
     if (!continuous_ && changedWhileTracking_) sendActionsForControlEvents(ControlEvents::ValueChanged);
     changedWhileTracking_ = false;
 }

@@ -14,7 +14,8 @@ public:
     explicit Slider(const gfx::Rect& frame = {});
 
     double value() const { return value_; }
-    void setValue(double value, bool animated = false);
+    void setValue(double value) { setValueAnimated(value, false); }
+    void setValueAnimated(double value, bool animated);
     double minimumValue() const { return min_; }
     void setMinimumValue(double v);
     double maximumValue() const { return max_; }
@@ -32,9 +33,9 @@ public:
     gfx::Rect trackRectForBounds(const gfx::Rect& bounds) const;
     gfx::Rect thumbRectForBounds(const gfx::Rect& bounds, const gfx::Rect& track, double value) const;
 
-    bool beginTrackingWithTouch(const Touch& touch, const Event& event) override;
-    bool continueTrackingWithTouch(const Touch& touch, const Event& event) override;
-    void endTrackingWithTouch(const Touch& touch, const Event& event) override;
+    bool beginTrackingWithTouchWithEvent(const Touch& touch, const Event& event) override;
+    bool continueTrackingWithTouchWithEvent(const Touch& touch, const Event& event) override;
+    void endTrackingWithTouchWithEvent(const Touch& touch, const Event& event) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
 
 private:

@@ -12,7 +12,7 @@ void Switch::setFrame(const gfx::Rect& frame) {
     Control::setFrame({frame.x(), frame.y(), kWidth, kHeight});
 }
 
-void Switch::setOn(bool on, bool) {
+void Switch::setOnAnimated(bool on, bool) {
     on_ = on;
     setNeedsDisplay();
 }
@@ -22,7 +22,7 @@ void Switch::setOnTintColor(gfx::Color c) {
     setNeedsDisplay();
 }
 
-void Switch::endTrackingWithTouch(const Touch& touch, const Event&) {
+void Switch::endTrackingWithTouchWithEvent(const Touch& touch, const Event&) {
     if (!bounds().insetBy(-70, -70).contains(touch.locationInView(this))) return;
     setOn(!on_);
     sendActionsForControlEvents(ControlEvents::ValueChanged);

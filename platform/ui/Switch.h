@@ -9,11 +9,12 @@ public:
     explicit Switch(const gfx::Rect& frame = {});
 
     bool isOn() const { return on_; }
-    void setOn(bool on, bool animated = false);
+    void setOn(bool on) { setOnAnimated(on, false); }
+    void setOnAnimated(bool on, bool animated);
     gfx::Color onTintColor() const { return onTint_; }
     void setOnTintColor(gfx::Color c);
 
-    void endTrackingWithTouch(const Touch& touch, const Event& event) override;
+    void endTrackingWithTouchWithEvent(const Touch& touch, const Event& event) override;
     void setFrame(const gfx::Rect& frame) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
 

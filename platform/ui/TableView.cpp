@@ -361,7 +361,9 @@ void TableView::contentOffsetDidChange() {
     layoutVisible();
 }
 
-void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position, bool animated) {
+void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& ip,
+                                                               TableViewScrollPosition position,
+                                                               bool animated) {
     if (!validPath(ip)) return;
     gfx::Rect r = rectForRowAtIndexPath(ip);
     double h = bounds().height();
@@ -389,8 +391,8 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
     setContentOffsetAnimated({contentOffset().x, y}, animated);
 }
 
-void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& ip, bool animated,
-                                     TableViewScrollPosition position) {
+void TableView::selectRowAtIndexPathAnimatedScrollPosition(const std::optional<IndexPath>& ip, bool animated,
+                                                           TableViewScrollPosition position) {
     if (selected_ && selected_ != ip) {
         if (auto c = cellForRowAtIndexPath(*selected_)) c->setSelectedAnimated(false, animated);
     }
@@ -398,10 +400,11 @@ void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& ip, bool an
     if (!ip || !validPath(*ip)) return;
     selected_ = ip;
     if (auto c = cellForRowAtIndexPath(*ip)) c->setSelectedAnimated(true, animated);
-    if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*ip, position, animated);
+    if (position != TableViewScrollPosition::None)
+        scrollToRowAtIndexPathAtScrollPositionAnimated(*ip, position, animated);
 }
 
-void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated) {
+void TableView::deselectRowAtIndexPathAnimated(const IndexPath& ip, bool animated) {
     if (auto c = cellForRowAtIndexPath(ip)) c->setSelectedAnimated(false, animated);
     if (selected_ == ip) selected_.reset();
 }
@@ -424,7 +427,7 @@ void TableView::userSelect(const IndexPath& tapped) {
     if (!ip || !validPath(*ip)) return;
     if (selected_ && selected_ != ip) {
         IndexPath old = *selected_;
-        deselectRowAtIndexPath(old, false);
+        deselectRowAtIndexPathAnimated(old, false);
         if (dl) dl->didDeselectRowAtIndexPath(*this, old);
     }
     selected_ = ip;
@@ -432,7 +435,7 @@ void TableView::userSelect(const IndexPath& tapped) {
     if (dl) dl->didSelectRowAtIndexPath(*this, *ip);
 }
 
-void TableView::touchesBegan(const TouchSet& touches, const Event&) {
+void TableView::touchesBeganWithEvent(const TouchSet& touches, const Event&) {
     swipeTouch_ = false;
     touchIsTap_ = false;
     if (touches.empty()) return;
@@ -451,9 +454,9 @@ void TableView::touchesBegan(const TouchSet& touches, const Event&) {
     highlighted_ = ip;
 }
 
-void TableView::touchesMoved(const TouchSet&, const Event&) {}
+void TableView::touchesMovedWithEvent(const TouchSet&, const Event&) {}
 
-void TableView::touchesEnded(const TouchSet& touches, const Event&) {
+void TableView::touchesEndedWithEvent(const TouchSet& touches, const Event&) {
     std::optional<IndexPath> ip = highlighted_;
     setHighlightedRow(std::nullopt);
     if (!touchIsTap_ || swipeTouch_ || !ip || touches.empty()) return;
@@ -462,7 +465,7 @@ void TableView::touchesEnded(const TouchSet& touches, const Event&) {
     if (under == ip) userSelect(*ip);
 }
 
-void TableView::touchesCancelled(const TouchSet&, const Event&) {
+void TableView::touchesCancelledWithEvent(const TouchSet&, const Event&) {
     touchIsTap_ = false;
     setHighlightedRow(std::nullopt);
 }
@@ -559,7 +562,7 @@ void TableView::cellEditingControlTapped(fnd::PassKey<TableViewCell>, TableViewC
     showConfirmation(*ip);
 }
 
-void TableView::setEditing(bool editing, bool animated) {
+void TableView::setEditingAnimated(bool editing, bool animated) {
     if (swipeEditing_) endSwipe(true);
     if (editing_ == editing) return;
     editing_ = editing;
@@ -572,17 +575,20 @@ void TableView::setEditing(bool editing, bool animated) {
     }
 }
 
-void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+void TableView::deleteRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths,
+                                                       TableViewRowAnimation) {
     pending_.deleted.insert(pending_.deleted.end(), paths.begin(), paths.end());
     if (updateDepth_ == 0) applyUpdates();
 }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+void TableView::insertRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths,
+                                                       TableViewRowAnimation) {
     pending_.inserted.insert(pending_.inserted.end(), paths.begin(), paths.end());
     if (updateDepth_ == 0) applyUpdates();
 }
 
-void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+void TableView::reloadRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths,
+                                                       TableViewRowAnimation) {
     pending_.reloaded.insert(pending_.reloaded.end(), paths.begin(), paths.end());
     if (updateDepth_ == 0) applyUpdates();
 }

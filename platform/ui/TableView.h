@@ -19,7 +19,8 @@
 // - In editing mode (setEditing) every row shows a delete control on its left; tapping it shows the
 //   delete button of that row.
 // - reloadData clears the selection.
-// - deleteRowsAtIndexPaths, insertRowsAtIndexPaths and reloadRowsAtIndexPaths (gathered between
+// - deleteRowsAtIndexPathsWithRowAnimation, insertRowsAtIndexPathsWithRowAnimation and
+// reloadRowsAtIndexPathsWithRowAnimation (gathered between
 //   beginUpdates and endUpdates, applied at the outermost endUpdates: deletions in the old numbering,
 //   insertions in the new) first ask the data source for its new counts. The number of sections must be
 //   the same, and each section's rows must be the old count minus the rows deleted plus the rows
@@ -161,31 +162,36 @@ public:
     std::shared_ptr<TableViewCell> cellForRowAtIndexPath(const IndexPath& indexPath) const;
     std::shared_ptr<View> headerViewForSection(int section) const;
 
-    void scrollToRowAtIndexPath(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
+    void scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& indexPath,
+                                                        TableViewScrollPosition position, bool animated);
     std::optional<IndexPath> indexPathForSelectedRow() const { return selected_; }
-    void selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated,
-                              TableViewScrollPosition position);
-    void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
+    void selectRowAtIndexPathAnimatedScrollPosition(const std::optional<IndexPath>& indexPath, bool animated,
+                                                    TableViewScrollPosition position);
+    void deselectRowAtIndexPathAnimated(const IndexPath& indexPath, bool animated);
 
     bool isEditing() const { return editing_; }
-    void setEditing(bool editing, bool animated = false);
+    void setEditing(bool editing) { setEditingAnimated(editing, false); }
+    void setEditingAnimated(bool editing, bool animated);
     // The row whose delete button is shown.
     std::optional<IndexPath> deleteConfirmationRow() const { return confirmRow_; }
     // What tapping the delete button does (also for the driver).
     void commitDeleteConfirmation();
 
-    void deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-    void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
-    void reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
+    void deleteRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths,
+                                                TableViewRowAnimation animation);
+    void insertRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths,
+                                                TableViewRowAnimation animation);
+    void reloadRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths,
+                                                TableViewRowAnimation animation);
     void beginUpdates() { ++updateDepth_; }
     void endUpdates();
 
     void setFrame(const gfx::Rect& frame) override;
     void layoutSubviews() override;
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesMoved(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override;
     bool gestureShouldBegin(gfx::Point translation) override;
 
     // A cell's delete control was tapped.

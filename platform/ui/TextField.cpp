@@ -327,12 +327,12 @@ void TextField::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     }
 }
 
-void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
+void TextField::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
     bool inside = !touches.empty() && bounds().contains(touches.front()->locationInView(this));
     bool onClear =
         inside && clearButtonShown() &&
         clearButtonRectForBounds(bounds()).insetBy(-6, -6).contains(touches.front()->locationInView(this));
-    Control::touchesEnded(touches, event);
+    Control::touchesEndedWithEvent(touches, event);
     if (!inside || !isEnabled()) return;
     if (onClear) {
         if (!editing_ && !becomeFirstResponder()) return;

@@ -90,7 +90,7 @@ public:
 
     void layoutSubviews() override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
 
 private:
     Responder& editingResponder() override { return *this; }

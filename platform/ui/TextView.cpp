@@ -186,7 +186,7 @@ void TextView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     }
 }
 
-void TextView::touchesEnded(const TouchSet& touches, const Event&) {
+void TextView::touchesEndedWithEvent(const TouchSet& touches, const Event&) {
     if (!editable_ || isDragging()) return;
     if (editing_ && !touches.empty()) {
         moveCaretTo(characterIndexAtPoint(touches.front()->locationInView(this)), false);

@@ -53,7 +53,7 @@ public:
 
     void setFrame(const gfx::Rect& frame) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
     // The caret's index in the text for a point in the view's content (the nearest boundary).
     size_t characterIndexAtPoint(gfx::Point p) const;
     // The caret's line in content coordinates (the caret's x, the line's top, 2 wide, one line high).

@@ -484,16 +484,16 @@ bool View::takesTouches() const {
     return true;
 }
 
-std::shared_ptr<View> View::hitTest(gfx::Point p, const Event* event) {
-    if (!takesTouches() || !pointInside(p, event)) return nullptr;
+std::shared_ptr<View> View::hitTestWithEvent(gfx::Point p, const Event* event) {
+    if (!takesTouches() || !pointInsideWithEvent(p, event)) return nullptr;
     auto subs = subviews_;
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
-        if (auto hit = (*it)->hitTest((*it)->fromSuperview(p), event)) return hit;
+        if (auto hit = (*it)->hitTestWithEvent((*it)->fromSuperview(p), event)) return hit;
     }
     return sharedAs<View>();
 }
 
-bool View::pointInside(gfx::Point p, const Event*) const {
+bool View::pointInsideWithEvent(gfx::Point p, const Event*) const {
     return bounds_.contains(p);
 }
 
@@ -651,7 +651,7 @@ void View::animateWithDuration(double duration, const std::function<void()>& ani
     AnimationGroup::commit();
 }
 
-void View::beginAnimations(const std::string& name, void* context) {
+void View::beginAnimationsContext(const std::string& name, void* context) {
     auto group = std::make_shared<AnimationGroup>();
     group->name = name;
     group->context = context;

@@ -173,8 +173,8 @@ public:
     gfx::Rect convertRectFromView(const gfx::Rect& r, const View* view) const;
 
     // Touches.
-    virtual std::shared_ptr<View> hitTest(gfx::Point p, const Event* event);
-    virtual bool pointInside(gfx::Point p, const Event* event) const;
+    virtual std::shared_ptr<View> hitTestWithEvent(gfx::Point p, const Event* event);
+    virtual bool pointInsideWithEvent(gfx::Point p, const Event* event) const;
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
@@ -205,10 +205,10 @@ public:
     // it showed before until it is edge-on half-way, then the changed content turning to face the user.
     // The animations run at once (the model changes immediately); the completion hears whether the
     // turn ran to its end.
-    static void transitionWithView(const std::shared_ptr<View>& view, double duration,
-                                   ViewTransition transition, const std::function<void()>& animations,
-                                   std::function<void(bool finished)> completion = {});
-    static void beginAnimations(const std::string& name, void* context = nullptr);
+    static void transitionWithViewDurationOptionsAnimationsCompletion(
+        const std::shared_ptr<View>& view, double duration, ViewTransition transition,
+        const std::function<void()>& animations, std::function<void(bool finished)> completion = {});
+    static void beginAnimationsContext(const std::string& name, void* context = nullptr);
     static void setAnimationDuration(double duration);
     static void setAnimationDelay(double delay);
     static void setAnimationCurve(AnimationCurve curve);

@@ -21,7 +21,7 @@ struct AnimationOptions {
     bool allowUserInteraction = false;
 };
 
-// The transitions of View::transitionWithView.
+// The transitions of View::transitionWithViewDurationOptionsAnimationsCompletion.
 enum class ViewTransition { None, FlipFromLeft, FlipFromRight };
 
 enum class AnimatedProperty { Center, Bounds, Alpha, Transform, BackgroundColor };

@@ -80,8 +80,9 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
     return nullptr;
 }
 
-void ViewController::presentModalViewController(const std::shared_ptr<ViewController>& vc, bool animated) {
-    presentViewController(vc, animated);
+void ViewController::presentModalViewControllerAnimated(const std::shared_ptr<ViewController>& vc,
+                                                        bool animated) {
+    presentViewControllerAnimatedCompletion(vc, animated);
 }
 
 void ViewController::completePendingTransition() {
@@ -117,8 +118,9 @@ void ViewController::uncoverRoot(const std::shared_ptr<View>& presentedView) {
     window->insertRootQuietly(root, above);
 }
 
-void ViewController::presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
-                                           std::function<void()> completion) {
+void ViewController::presentViewControllerAnimatedCompletion(const std::shared_ptr<ViewController>& vc,
+                                                             bool animated,
+                                                             std::function<void()> completion) {
     if (!vc || vc.get() == this) return;
     completePendingTransition();
     if (modal_) return;
@@ -156,14 +158,15 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 }
 
 void ViewController::dismissModalViewControllerAnimated(bool animated) {
-    dismissViewControllerAnimated(animated);
+    dismissViewControllerAnimatedCompletion(animated);
 }
 
-void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+void ViewController::dismissViewControllerAnimatedCompletion(bool animated,
+                                                             std::function<void()> completion) {
     completePendingTransition();
     if (!modal_) {
         if (auto presenting = presenting_.lock())
-            presenting->dismissViewControllerAnimated(animated, completion);
+            presenting->dismissViewControllerAnimatedCompletion(animated, completion);
         return;
     }
     auto self = sharedAs<ViewController>();

@@ -75,14 +75,14 @@ public:
     // A presentation or dismissal asked for while the previous one still slides first completes the
     // one in flight (its did-appear and did-disappear calls and its completion come at once), so the
     // calls always pair up in order and the presented screen never hears did-appear once it is gone.
-    void presentModalViewController(const std::shared_ptr<ViewController>& vc, bool animated);
-    void presentViewController(const std::shared_ptr<ViewController>& vc, bool animated,
-                               std::function<void()> completion = {});
+    void presentModalViewControllerAnimated(const std::shared_ptr<ViewController>& vc, bool animated);
+    void presentViewControllerAnimatedCompletion(const std::shared_ptr<ViewController>& vc, bool animated,
+                                                 std::function<void()> completion = {});
     // Dismisses the screen this one presents, with every screen presented above it, or, when it
     // presents none, the one that presents it. Only the top-most screen slides away and hears
     // will- and did-disappear (those under it are off screen already); the completion comes once.
     void dismissModalViewControllerAnimated(bool animated);
-    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
+    void dismissViewControllerAnimatedCompletion(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> modalViewController() const { return modal_; }
     std::shared_ptr<ViewController> presentedViewController() const { return modal_; }
     std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }

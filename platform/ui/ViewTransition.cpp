@@ -1,4 +1,4 @@
-// The flip transitions of View::transitionWithView.
+// The flip transitions of View::transitionWithViewDurationOptionsAnimationsCompletion.
 #include <numbers>
 
 #include "gfx/Surface.h"
@@ -24,8 +24,10 @@ std::shared_ptr<gfx::Image> snapshotOf(View& view) {
 
 }  // namespace
 
-void View::transitionWithView(const std::shared_ptr<View>& view, double duration, ViewTransition transition,
-                              const std::function<void()>& animations, std::function<void(bool)> completion) {
+void View::transitionWithViewDurationOptionsAnimationsCompletion(const std::shared_ptr<View>& view,
+                                                                 double duration, ViewTransition transition,
+                                                                 const std::function<void()>& animations,
+                                                                 std::function<void(bool)> completion) {
     if (!view || transition == ViewTransition::None || duration <= 0 || !areAnimationsEnabled()) {
         if (animations) animations();
         if (completion) completion(true);

@@ -20,13 +20,13 @@ public:
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override {
         owner_->layout_.draw(canvas, rect, [this](const std::string& src) { return owner_->imageFor(src); });
     }
-    void touchesBegan(const TouchSet& touches, const Event&) override {
+    void touchesBeganWithEvent(const TouchSet& touches, const Event&) override {
         tracking_ = !touches.empty();
         if (tracking_) start_ = touches.front()->locationInView(this);
     }
-    void touchesMoved(const TouchSet&, const Event&) override {}
-    void touchesCancelled(const TouchSet&, const Event&) override { tracking_ = false; }
-    void touchesEnded(const TouchSet& touches, const Event&) override {
+    void touchesMovedWithEvent(const TouchSet&, const Event&) override {}
+    void touchesCancelledWithEvent(const TouchSet&, const Event&) override { tracking_ = false; }
+    void touchesEndedWithEvent(const TouchSet& touches, const Event&) override {
         if (!tracking_ || touches.empty()) return;
         tracking_ = false;
         gfx::Point p = touches.front()->locationInView(this);
@@ -222,7 +222,7 @@ void WebView::fetchMain(const std::string& url, int hops, std::optional<int> his
     request_->startAsynchronous();
 }
 
-void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
     std::string url = baseURL.empty() ? "about:blank" : baseURL;
     if (!ask(url, WebViewNavigationType::Other)) return;
     stopLoading();

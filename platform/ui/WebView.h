@@ -7,7 +7,7 @@
 // - Every load first asks the delegate's shouldStartLoadWithRequest with the address, the kind of load
 //   and whether it is the main frame's; a refusal leaves everything as it was. The kinds: a tapped link
 //   is LinkClicked, a submitted form FormSubmitted, back and forward BackForward, reload Reload, and
-//   everything else (loadRequest, loadHTMLString, a redirect, a frame's own load) Other.
+//   everything else (loadRequest, loadHTMLStringBaseURL, a redirect, a frame's own load) Other.
 // - Redirects are followed by the view itself, at most 10 in a row: each target is offered as Other, in
 //   the frame that is loading. A refused redirect ends a main-frame load with didFailLoadWithError
 //   (kFrameLoadInterrupted); the page shown stays. The page's address (requestURL, the history entry)
@@ -85,7 +85,7 @@ public:
     void setDelegate(const std::weak_ptr<WebViewDelegate>& delegate) { delegate_ = delegate; }
 
     void loadRequest(const std::string& url);
-    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
     void reload();
     void stopLoading();
     void goBack();

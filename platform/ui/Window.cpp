@@ -214,13 +214,13 @@ std::shared_ptr<Responder> Window::nextResponder() const {
     return Application::sharedPointer();
 }
 
-std::shared_ptr<View> Window::hitTest(gfx::Point p, const Event* event) {
+std::shared_ptr<View> Window::hitTestWithEvent(gfx::Point p, const Event* event) {
     if (isHidden() || !isUserInteractionEnabled()) return nullptr;
     auto overlays = overlays_;
     for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) {
-        if (auto hit = (*it)->hitTest((*it)->fromSuperview(p), event)) return hit;
+        if (auto hit = (*it)->hitTestWithEvent((*it)->fromSuperview(p), event)) return hit;
     }
-    return View::hitTest(p, event);
+    return View::hitTestWithEvent(p, event);
 }
 
 Window::Tracked* Window::trackedFor(const Touch* touch) {
@@ -283,7 +283,7 @@ void Window::sendEvent(const Event& event) {
         switch (t->phase()) {
             case TouchPhase::Began:
                 if (!trackedFor(t.get())) {
-                    auto hit = hitTest(t->locationInView(nullptr), &event);
+                    auto hit = hitTestWithEvent(t->locationInView(nullptr), &event);
                     t->setView({}, hit);
                     t->setWindow({}, self);
                     Tracked tr{t, {}, {}, false};
@@ -362,16 +362,16 @@ void Window::deliver(const TouchSet& touches, TouchPhase phase, const Event& eve
         bool before = r->hasRecognized();
         switch (phase) {
             case TouchPhase::Began:
-                r->touchesBegan(mine, event);
+                r->touchesBeganWithEvent(mine, event);
                 break;
             case TouchPhase::Moved:
-                r->touchesMoved(mine, event);
+                r->touchesMovedWithEvent(mine, event);
                 break;
             case TouchPhase::Ended:
-                r->touchesEnded(mine, event);
+                r->touchesEndedWithEvent(mine, event);
                 break;
             case TouchPhase::Cancelled:
-                r->touchesCancelled(mine, event);
+                r->touchesCancelledWithEvent(mine, event);
                 break;
             case TouchPhase::Stationary:
                 break;
@@ -395,16 +395,16 @@ void Window::deliver(const TouchSet& touches, TouchPhase phase, const Event& eve
     for (auto& [view, set] : byView) {
         switch (phase) {
             case TouchPhase::Began:
-                view->touchesBegan(set, event);
+                view->touchesBeganWithEvent(set, event);
                 break;
             case TouchPhase::Moved:
-                view->touchesMoved(set, event);
+                view->touchesMovedWithEvent(set, event);
                 break;
             case TouchPhase::Ended:
-                view->touchesEnded(set, event);
+                view->touchesEndedWithEvent(set, event);
                 break;
             case TouchPhase::Cancelled:
-                view->touchesCancelled(set, event);
+                view->touchesCancelledWithEvent(set, event);
                 break;
             case TouchPhase::Stationary:
                 break;
@@ -437,7 +437,7 @@ void Window::cancelViewTouches(const std::shared_ptr<GestureRecognizer>& winner,
             phases.push_back(t->phase());
             t->setPhase({}, TouchPhase::Cancelled);
         }
-        view->touchesCancelled(set, event);
+        view->touchesCancelledWithEvent(set, event);
         for (size_t i = 0; i < set.size(); ++i) set[i]->setPhase({}, phases[i]);
     }
 }

@@ -79,7 +79,7 @@ public:
     std::shared_ptr<Responder> firstResponder() const { return Responder::currentFirstResponder(); }
     // The application.
     std::shared_ptr<Responder> nextResponder() const override;
-    std::shared_ptr<View> hitTest(gfx::Point p, const Event* event) override;
+    std::shared_ptr<View> hitTestWithEvent(gfx::Point p, const Event* event) override;
 
     void didAddSubview(View* subview) override;
     void willRemoveSubview(View* subview) override;

@@ -171,9 +171,9 @@ TEST_F(CrashTest, PastTheTenthCrashNoDialogAndTheProgramEnds) {
     EXPECT_EQ(exits_, std::vector<std::string>{"eleventh"});
 }
 
-class SignalRecordTest : public AppTestBase {};
+class CrashSignalRecordTest : public AppTestBase {};
 
-TEST_F(SignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
+TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
     {
         std::ofstream record(dev::Crash::signalRecordPath());
         record << "Signal 11 was raised.";
@@ -197,7 +197,7 @@ TEST_F(SignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
     EXPECT_EQ(logs().size(), 1u);
 }
 
-TEST_F(SignalRecordTest, LaunchWithoutARecordSendsNoCrashLog) {
+TEST_F(CrashSignalRecordTest, LaunchWithoutARecordSendsNoCrashLog) {
     defaults().setString("userid", "1");
     launch();
     advance(3.2);

@@ -24,7 +24,7 @@ protected:
         nav_ = std::dynamic_pointer_cast<ui::NavigationController>(shell->selectedViewController());
         ASSERT_TRUE(nav_);
         screen_ = ui::make<BaseViewControllerViewController>();
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         ASSERT_TRUE(driver().isOnScreen(*screen_->view()));
     }
     std::vector<std::shared_ptr<ui::View>> subviewsTagged(int tag) {
@@ -55,7 +55,7 @@ TEST_F(PanelsTest, WheelIsOneAndSitsLowerWithoutTheBar) {
     EXPECT_TRUE(subviewsTagged(124716).empty());
     EXPECT_FALSE(driver().findByText("加载中..."));
 
-    nav_->setNavigationBarHidden(true, false);
+    nav_->setNavigationBarHiddenAnimated(true, false);
     screen_->showFireWheel();
     wheels = subviewsTagged(124716);
     ASSERT_EQ(wheels.size(), 1u);

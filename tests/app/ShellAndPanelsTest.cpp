@@ -38,7 +38,7 @@ public:
     }
 };
 
-class ShellTest : public AppTestBase {
+class BCTabBarControllerTest : public AppTestBase {
 protected:
     void SetUp() override {
         defaults().setString("userid", "1");
@@ -72,18 +72,18 @@ protected:
     std::vector<std::shared_ptr<ui::ViewController>> roots_;
 };
 
-TEST_F(ShellTest, SelectingAnIndexPastTheStacksChangesNothing) {
+TEST_F(BCTabBarControllerTest, SelectingAnIndexPastTheStacksChangesNothing) {
     shell_->setSelectedIndex(4);
     EXPECT_EQ(shell_->selectedIndex(), 0u);
     shell_->setBadgeNumberWithIndex(5, 4);
     for (auto& tab : shell_->tabBar()->tabs()) EXPECT_FALSE(tab->viewWithTag(kBadgeViewTag));
 }
 
-TEST_F(ShellTest, RetapPopsToTheRoot) {
+TEST_F(BCTabBarControllerTest, RetapPopsToTheRoot) {
     for (unsigned i : {0u, 1u, 2u, 3u}) {
         driver().tap({80.0 * i + 40, 455});
         advance(0.5);
-        stack(i)->pushViewController(ui::make<ui::ViewController>(), false);
+        stack(i)->pushViewControllerAnimated(ui::make<ui::ViewController>(), false);
         ASSERT_EQ(stack(i)->viewControllers().size(), 2u);
         SingletonState::sharedStateInstance().setError_class("DetailViewController");
         driver().tap({80.0 * i + 40, 455});
@@ -99,9 +99,10 @@ struct RetapCase {
     int refreshes;
 };
 
-class RetapTest : public ShellTest, public ::testing::WithParamInterface<RetapCase> {};
+class BCTabBarControllerRetapTest : public BCTabBarControllerTest,
+                                    public ::testing::WithParamInterface<RetapCase> {};
 
-TEST_P(RetapTest, RetapWithPushedScreenPopsAndRefreshesByTheTabsRule) {
+TEST_P(BCTabBarControllerRetapTest, RetapWithPushedScreenPopsAndRefreshesByTheTabsRule) {
     const auto& c = GetParam();
     auto refreshes = recordRoots();
     if (c.tab != 0) tapTab(c.tab);
@@ -114,7 +115,7 @@ TEST_P(RetapTest, RetapWithPushedScreenPopsAndRefreshesByTheTabsRule) {
     if (c.tab == 0 && !c.pushedScreenMarksBreadcrumb) {
         EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
     }
-    stack(c.tab)->pushViewController(pushed, true);
+    stack(c.tab)->pushViewControllerAnimated(pushed, true);
     advance(0.5);
     ASSERT_EQ(stack(c.tab)->topViewController(), pushed);
     for (int* r : refreshes) *r = 0;
@@ -127,21 +128,21 @@ TEST_P(RetapTest, RetapWithPushedScreenPopsAndRefreshesByTheTabsRule) {
 }
 
 // Tab 0 refreshes only while the breadcrumb names the home screen; tab 1 always; tabs 2 and 3 never.
-INSTANTIATE_TEST_SUITE_P(Table, RetapTest,
+INSTANTIATE_TEST_SUITE_P(Table, BCTabBarControllerRetapTest,
                          ::testing::Values(RetapCase{0, false, 1}, RetapCase{0, true, 0},
                                            RetapCase{1, false, 1}, RetapCase{1, true, 1},
                                            RetapCase{2, false, 0}, RetapCase{2, true, 0},
                                            RetapCase{3, false, 0}, RetapCase{3, true, 0}));
 
-TEST_F(ShellTest, RetapAtTheRootRefreshesTheHomePage) {
+TEST_F(BCTabBarControllerTest, RetapAtTheRootRefreshesTheHomePage) {
     auto refreshes = recordRoots();
     ASSERT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
     tapTab(0);
     EXPECT_EQ(*refreshes[0], 1);
 }
 
-TEST_F(ShellTest, TappingAnotherTabShowsItsStackAtTheRoot) {
-    stack(2)->pushViewController(ui::make<ui::ViewController>(), false);
+TEST_F(BCTabBarControllerTest, TappingAnotherTabShowsItsStackAtTheRoot) {
+    stack(2)->pushViewControllerAnimated(ui::make<ui::ViewController>(), false);
     tapTab(2);
     EXPECT_EQ(shell_->selectedIndex(), 2u);
     EXPECT_EQ(stack(2)->viewControllers().size(), 1u);
@@ -151,7 +152,7 @@ TEST_F(ShellTest, TappingAnotherTabShowsItsStackAtTheRoot) {
 
 // A switch by the strip runs the new root's appearance work: the shelf loads the segment the delegate
 // names (here the empty reading history), counts its appearance and shows its empty state at once.
-TEST_F(ShellTest, TappingTheShelfTabLoadsItsSegmentAtOnce) {
+TEST_F(BCTabBarControllerTest, TappingTheShelfTabLoadsItsSegmentAtOnce) {
     auto shelf = std::dynamic_pointer_cast<MarkViewController>(stack(2)->topViewController());
     ASSERT_TRUE(shelf);
     const long long counted = defaults().integerForKey("param_tch_ios1_02");
@@ -180,7 +181,7 @@ TEST_F(ShellTest, TappingTheShelfTabLoadsItsSegmentAtOnce) {
 }
 
 // A push hands the user to the followed books: selecting the shelf asks for the follow list.
-TEST_F(ShellTest, APushSelectingTheShelfShowsTheFollowedBooks) {
+TEST_F(BCTabBarControllerTest, APushSelectingTheShelfShowsTheFollowedBooks) {
     auto shelf = std::dynamic_pointer_cast<MarkViewController>(stack(2)->topViewController());
     ASSERT_TRUE(shelf);
     server_.clearRequests();
@@ -196,7 +197,7 @@ TEST_F(ShellTest, APushSelectingTheShelfShowsTheFollowedBooks) {
 }
 
 // The home screen marks the breadcrumb when it is shown again by a switch, so that a re-tap refreshes.
-TEST_F(ShellTest, SwitchingBackToTheHomeTabMarksTheBreadcrumb) {
+TEST_F(BCTabBarControllerTest, SwitchingBackToTheHomeTabMarksTheBreadcrumb) {
     auto refreshes = recordRoots();
     tapTab(1);
     SingletonState::sharedStateInstance().setError_class("SortViewController");
@@ -206,7 +207,7 @@ TEST_F(ShellTest, SwitchingBackToTheHomeTabMarksTheBreadcrumb) {
     EXPECT_EQ(*refreshes[0], 1);
 }
 
-TEST_F(ShellTest, BadgeZeroHidesAndNumbersDrawAsTheTableSays) {
+TEST_F(BCTabBarControllerTest, BadgeZeroHidesAndNumbersDrawAsTheTableSays) {
     auto& tab = *shell_->tabBar()->tabs()[2];
     shell_->setBadgeNumberWithIndex(7, 2);
     EXPECT_EQ(badgeView(tab)->frame(), gfx::Rect(35, 1, 100, 30));
@@ -231,7 +232,7 @@ TEST_F(ShellTest, BadgeZeroHidesAndNumbersDrawAsTheTableSays) {
     EXPECT_FALSE(BadgeView::layoutForValue(-3));
 }
 
-TEST_F(ShellTest, HidingAnimatedPutsTheStripBelowTheBottom) {
+TEST_F(BCTabBarControllerTest, HidingAnimatedPutsTheStripBelowTheBottom) {
     double H = shell_->tabBarView()->frame().height();
     shell_->setTabBarHiddenAnimated(true, true);
     advance(0.25);
@@ -263,7 +264,7 @@ private:
     std::vector<std::string>& log_;
 };
 
-class ShellAppearanceTest : public AppTestBase {
+class BCTabBarControllerAppearanceTest : public AppTestBase {
 protected:
     void SetUp() override {
         window_ = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
@@ -277,7 +278,7 @@ protected:
     std::shared_ptr<BCTabBarController> shell_;
 };
 
-TEST_F(ShellAppearanceTest, OnlyTheSelectedStackGetsTheShellsAppearanceCalls) {
+TEST_F(BCTabBarControllerAppearanceTest, OnlyTheSelectedStackGetsTheShellsAppearanceCalls) {
     window_->addSubview(shell_->view());
     EXPECT_EQ(log_, (std::vector<std::string>{"A willAppear", "A didAppear"}));
     EXPECT_TRUE(shell_->visible());
@@ -290,7 +291,7 @@ TEST_F(ShellAppearanceTest, OnlyTheSelectedStackGetsTheShellsAppearanceCalls) {
     EXPECT_FALSE(shell_->visible());
 }
 
-TEST_F(ShellAppearanceTest, SwitchTellsTheOldStackItLeavesAndTheNewOneThatItAppears) {
+TEST_F(BCTabBarControllerAppearanceTest, SwitchTellsTheOldStackItLeavesAndTheNewOneThatItAppears) {
     window_->addSubview(shell_->view());
     log_.clear();
     shell_->setSelectedIndex(1);

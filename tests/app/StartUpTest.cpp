@@ -10,13 +10,13 @@
 
 namespace {
 
-class StartUpTest : public AppTestBase {
+class AppDelegateStartUpTest : public AppTestBase {
 protected:
     std::shared_ptr<AppDelegate> app() { return AppDelegate::currentAppdelegate(); }
     bool splashFading() { return app()->defaultImage()->alpha() < 0.5; }
 };
 
-TEST_F(StartUpTest, FirstLaunchWithoutAccountShowsSplashGuideThenMainScreen) {
+TEST_F(AppDelegateStartUpTest, FirstLaunchWithoutAccountShowsSplashGuideThenMainScreen) {
     launch();
     ASSERT_TRUE(app());
     EXPECT_EQ(app()->defaultImage()->alpha(), 1.0);
@@ -65,7 +65,7 @@ TEST_F(StartUpTest, FirstLaunchWithoutAccountShowsSplashGuideThenMainScreen) {
     EXPECT_TRUE(driver().isOnScreen(*right->customView()));
 }
 
-TEST_F(StartUpTest, StoredAccountWithoutGuideGoesStraightToMainScreen) {
+TEST_F(AppDelegateStartUpTest, StoredAccountWithoutGuideGoesStraightToMainScreen) {
     defaults().setString("userid", "1234");
     defaults().setString("six_lead", "NO");
     launch();
@@ -81,7 +81,7 @@ TEST_F(StartUpTest, StoredAccountWithoutGuideGoesStraightToMainScreen) {
         EXPECT_EQ(r.path.find("app_member_login_server.php"), std::string::npos);
 }
 
-TEST_F(StartUpTest, ForegroundJoinDoesNotRepeatTheStartUp) {
+TEST_F(AppDelegateStartUpTest, ForegroundJoinDoesNotRepeatTheStartUp) {
     defaults().setString("six_lead", "NO");
     launch();
     ASSERT_TRUE(folia::test::spinUntil([&] { return server_.requestCount() >= 1; }));
@@ -104,9 +104,10 @@ struct ReaderDefaultsCase {
     std::string level, size, height, light;
 };
 
-class ReaderDefaultsTest : public StartUpTest, public ::testing::WithParamInterface<ReaderDefaultsCase> {};
+class AppDelegateReaderDefaultsTest : public AppDelegateStartUpTest,
+                                      public ::testing::WithParamInterface<ReaderDefaultsCase> {};
 
-TEST_P(ReaderDefaultsTest, LaunchSetsReaderDefaults) {
+TEST_P(AppDelegateReaderDefaultsTest, LaunchSetsReaderDefaults) {
     const auto& c = GetParam();
     defaults().setString("userid", "1");
     if (c.fontLevel) defaults().setString("FontLevel", *c.fontLevel);
@@ -121,7 +122,7 @@ TEST_P(ReaderDefaultsTest, LaunchSetsReaderDefaults) {
     EXPECT_EQ(defaults().stringForKey("db_version"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReaderDefaultsTest,
+INSTANTIATE_TEST_SUITE_P(Table, AppDelegateReaderDefaultsTest,
                          ::testing::Values(ReaderDefaultsCase{"7", "", "2", "18", "28", "600"},
                                            ReaderDefaultsCase{"3", "0", "3", "20", "33", "0"},
                                            ReaderDefaultsCase{"1", std::nullopt, "1", "16", "24", "600"},
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReaderDefaultsTest,
 
 // A launch finds nothing downloading: what an earlier run left queued or downloading is failed, so the
 // shelf offers it again, and its temporary download file is gone; a downloaded package stays.
-TEST_F(StartUpTest, ALaunchPutsRightWhatAnEarlierRunLeftMidDownload) {
+TEST_F(AppDelegateStartUpTest, ALaunchPutsRightWhatAnEarlierRunLeftMidDownload) {
     {
         data store;
         store.initDataBase_fromFunc("StartUpTest");

@@ -199,7 +199,8 @@ protected:
 
     // The row's cell as the table shows it, scrolled into view first.
     std::shared_ptr<ui::TableViewCell> mainCell(int row) {
-        page->myTabView()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+        page->myTabView()->scrollToRowAtIndexPathAtScrollPositionAnimated(
+            {0, row}, ui::TableViewScrollPosition::Middle, false);
         return page->myTabView()->cellForRowAtIndexPath(ui::IndexPath{0, row});
     }
     int mainRows() { return page->myTabView()->numberOfRowsInSection(0); }

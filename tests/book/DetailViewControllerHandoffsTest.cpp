@@ -12,9 +12,9 @@
 namespace folia::test {
 namespace {
 
-class CoverHandOffTest : public CoverTest {
+class DetailViewControllerHandoffsTest : public CoverTest {
 protected:
-    CoverHandOffTest() {
+    DetailViewControllerHandoffsTest() {
         server.setHandler(readingbook::kChapterPath, readingbook::chapterReply);
         // The reading screen's one-time tip was seen already.
         fnd::Defaults::standard().setString("isaddtip", "yes");
@@ -56,7 +56,8 @@ protected:
     void tapMiddle() { driver().tap(gfx::Point{160, 240}), driver().advance(0.5); }
 };
 
-TEST_F(CoverHandOffTest, WithoutABookmarkTheReadButtonStartsAtTheFirstChapterOfTheRepliedBook) {
+TEST_F(DetailViewControllerHandoffsTest,
+       WithoutABookmarkTheReadButtonStartsAtTheFirstChapterOfTheRepliedBook) {
     coverReply = coverOf("").replace(coverOf("").find("<BookId>42"), 10, "<BookId>77");
     openFromShelf();
     ASSERT_TRUE(driver().tapText("开始阅读"));
@@ -69,7 +70,7 @@ TEST_F(CoverHandOffTest, WithoutABookmarkTheReadButtonStartsAtTheFirstChapterOfT
     EXPECT_TRUE(nav->isNavigationBarHidden());
 }
 
-TEST_F(CoverHandOffTest, WithoutAFirstChapterTheReadButtonSaysThePackageIsBroken) {
+TEST_F(DetailViewControllerHandoffsTest, WithoutAFirstChapterTheReadButtonSaysThePackageIsBroken) {
     std::string cover = coverOf("");
     cover.replace(cover.find("<ChapteridFirst>c1</ChapteridFirst>"), 35, "");
     coverReply = cover;
@@ -80,7 +81,8 @@ TEST_F(CoverHandOffTest, WithoutAFirstChapterTheReadButtonSaysThePackageIsBroken
     EXPECT_EQ(nav->topViewController(), page);
 }
 
-TEST_F(CoverHandOffTest, TheReadButtonContinuesAtTheNewestBookmarkAndEachHistoryRowOpensItsOwn) {
+TEST_F(DetailViewControllerHandoffsTest,
+       TheReadButtonContinuesAtTheNewestBookmarkAndEachHistoryRowOpensItsOwn) {
     saveOnline("c3", 5, 6);
     headless.clock().advance(10);
     saveLocal("0005.txt");
@@ -107,7 +109,7 @@ TEST_F(CoverHandOffTest, TheReadButtonContinuesAtTheNewestBookmarkAndEachHistory
         EXPECT_EQ(mark->isupdate, 0);
     settle();
     closeAlerts();  // the package is not on the device
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     settle();
 
     ASSERT_TRUE(driver().tapText("第三章"));
@@ -120,11 +122,11 @@ TEST_F(CoverHandOffTest, TheReadButtonContinuesAtTheNewestBookmarkAndEachHistory
     EXPECT_EQ(online->param2(), 6);
 }
 
-TEST_F(CoverHandOffTest, ComingBackFromTheReadingScreenShowsTheBookmarkJustSaved) {
+TEST_F(DetailViewControllerHandoffsTest, ComingBackFromTheReadingScreenShowsTheBookmarkJustSaved) {
     openFromShelf();
     EXPECT_FALSE(page->historyBgView());
     saveOnline("c2", 1, 2);
-    nav->pushViewController(ui::make<ui::ViewController>(), false);
+    nav->pushViewControllerAnimated(ui::make<ui::ViewController>(), false);
     nav->popViewControllerAnimated(false);
     settle();
     ASSERT_TRUE(page->historyBgView());
@@ -132,7 +134,7 @@ TEST_F(CoverHandOffTest, ComingBackFromTheReadingScreenShowsTheBookmarkJustSaved
     EXPECT_TRUE(driver().findByText("第三章"));
 }
 
-TEST_F(CoverHandOffTest, TheLatestChapterOpensInANewReadingScreen) {
+TEST_F(DetailViewControllerHandoffsTest, TheLatestChapterOpensInANewReadingScreen) {
     openFromShelf();
     ASSERT_TRUE(driver().tapText("最新一章"));
     auto latest = reader();
@@ -141,7 +143,8 @@ TEST_F(CoverHandOffTest, TheLatestChapterOpensInANewReadingScreen) {
     EXPECT_EQ(latest->jumpFrom(), TurnPageViewController::kFromCoverLatest);
 }
 
-TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageNamesThePackagesAuthor) {
+TEST_F(DetailViewControllerHandoffsTest,
+       LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageNamesThePackagesAuthor) {
     openFromShelf();
     // Nothing installed: the links open nothing.
     ASSERT_TRUE(driver().tapText("木子"));
@@ -162,15 +165,15 @@ TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageN
     ScreenRegistry::install<screen::CommentEditor>(
         [&](const screen::CommentEditor& r) { return screen("write " + r.bookId); });
     ASSERT_TRUE(driver().tapText("木子"));
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     ASSERT_TRUE(driver().tapText("内容源"));
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     ASSERT_TRUE(driver().tap(page->writeSomeThingButton()));
     EXPECT_EQ(opened, (std::vector<std::string>{"a7 作者-木子", "42 160 []", "write 42"}));
 
     // A page opened from a package's chapter names the package's author.
     opened.clear();
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     auto bag = std::make_shared<BagItem>();
     bag->setAuthorId("p9");
     bag->setAuthorName("包作者");
@@ -178,7 +181,7 @@ TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageN
     local->setBookId("42");
     local->setIsLocal(true);
     local->setBagItem(bag);
-    nav->pushViewController(local, false);
+    nav->pushViewControllerAnimated(local, false);
     settle();
     ASSERT_TRUE(spinUntil([&] { return local->headerView() != nullptr; }));
     page = local;
@@ -186,7 +189,8 @@ TEST_F(CoverHandOffTest, LaterScreensOpenOnlyThroughTheirMakersAndAPackagesPageN
     EXPECT_EQ(opened, (std::vector<std::string>{"p9 作者-包作者"}));
 }
 
-TEST_F(CoverHandOffTest, TheReadingScreensCoverButtonReturnsToTheCoverPageBelowOrOpensANewOne) {
+TEST_F(DetailViewControllerHandoffsTest,
+       TheReadingScreensCoverButtonReturnsToTheCoverPageBelowOrOpensANewOne) {
     coverReply = coverOf("").replace(coverOf("").find("<BookId>42"), 10, "<BookId>77");
     openFromShelf();
     ASSERT_TRUE(driver().tapText("开始阅读"));
@@ -203,7 +207,7 @@ TEST_F(CoverHandOffTest, TheReadingScreensCoverButtonReturnsToTheCoverPageBelowO
     auto alone = ui::make<TurnPageViewController>();
     alone->setBookId("77");
     alone->setChapterId("c1");
-    nav->pushViewController(alone, false);
+    nav->pushViewControllerAnimated(alone, false);
     waitForChapter(alone);
     closeAlerts();
     tapMiddle();

@@ -9,9 +9,9 @@
 namespace folia::test {
 namespace {
 
-class CoverPackagesTest : public CoverTest {
+class DetailViewControllerPackagesTest : public CoverTest {
 protected:
-    CoverPackagesTest() {
+    DetailViewControllerPackagesTest() {
         std::string packages = "<root>";
         for (int n = 1; n <= 7; ++n)
             packages += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
@@ -60,7 +60,7 @@ protected:
     std::atomic<bool> downloadFails = false;
 };
 
-TEST_F(CoverPackagesTest, SevenPackagesMakeThreeRowsOfLabelsWithoutTheChapterMarks) {
+TEST_F(DetailViewControllerPackagesTest, SevenPackagesMakeThreeRowsOfLabelsWithoutTheChapterMarks) {
     openPackages();
     EXPECT_EQ(page->whichBtnClick(), 2);
     ASSERT_EQ(mainRows(), 3);
@@ -72,7 +72,7 @@ TEST_F(CoverPackagesTest, SevenPackagesMakeThreeRowsOfLabelsWithoutTheChapterMar
     EXPECT_EQ(fnd::Defaults::standard().stringForKey("XZ_mark"), "3000");
 }
 
-TEST_F(CoverPackagesTest, ATapReactsByThePackagesStateAndTheQuota) {
+TEST_F(DetailViewControllerPackagesTest, ATapReactsByThePackagesStateAndTheQuota) {
     struct Case {
         const char* name;
         const char* stored;  // state of this book's package 2, or none
@@ -144,7 +144,7 @@ TEST_F(CoverPackagesTest, ATapReactsByThePackagesStateAndTheQuota) {
     }
 }
 
-TEST_F(CoverPackagesTest, DeletingARunningPackageStopsEveryDownloadOfItAndRemovesItsRow) {
+TEST_F(DetailViewControllerPackagesTest, DeletingARunningPackageStopsEveryDownloadOfItAndRemovesItsRow) {
     openPackages();
     ASSERT_TRUE(driver().tap(package(1)));
     ASSERT_EQ(app->queue().size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(CoverPackagesTest, DeletingARunningPackageStopsEveryDownloadOfItAndRemove
               gfx::Image::named("cover_download_1.png"));
 }
 
-TEST_F(CoverPackagesTest, AFailedDownloadSaysSoAndItsPackageCanBeDeletedAndStartedAgain) {
+TEST_F(DetailViewControllerPackagesTest, AFailedDownloadSaysSoAndItsPackageCanBeDeletedAndStartedAgain) {
     downloadFails = true;
     openPackages();
     ASSERT_TRUE(driver().tap(package(0)));
@@ -192,7 +192,7 @@ TEST_F(CoverPackagesTest, AFailedDownloadSaysSoAndItsPackageCanBeDeletedAndStart
     EXPECT_EQ(driver().alerts()[0].message, "网络异常，书包下载失败！");
 }
 
-TEST_F(CoverPackagesTest, AtTheQuotaThePanelListsEveryBooksPackagesAndDeletingOneMakesRoom) {
+TEST_F(DetailViewControllerPackagesTest, AtTheQuotaThePanelListsEveryBooksPackagesAndDeletingOneMakesRoom) {
     storeRows(6, "9");
     storeRows(4, "8");
     openPackages();

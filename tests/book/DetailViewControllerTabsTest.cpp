@@ -15,7 +15,7 @@
 namespace folia::test {
 namespace {
 
-class CoverTabsTest : public CoverTest {
+class DetailViewControllerTabsTest : public CoverTest {
 protected:
     static std::string comments(int n) {
         std::string out = "<BbsInfos ItemCount_sum=\"" + std::to_string(n + 10) + "\">";
@@ -48,7 +48,7 @@ protected:
 };
 
 // The whole screen as laid out, line by line: header, tab strip and the introduction's rows.
-TEST_F(CoverTabsTest, TheIntroductionIsLaidOutAsKept) {
+TEST_F(DetailViewControllerTabsTest, TheIntroductionIsLaidOutAsKept) {
     openFromShelf();
     ASSERT_GE(mainRows(), 2);
     EXPECT_EQ(
@@ -56,7 +56,7 @@ TEST_F(CoverTabsTest, TheIntroductionIsLaidOutAsKept) {
         "");
 }
 
-TEST_F(CoverTabsTest, TheIntroductionListsTheFactsAndKeywordsAndTheKeywordsOpenTheTagSearch) {
+TEST_F(DetailViewControllerTabsTest, TheIntroductionListsTheFactsAndKeywordsAndTheKeywordsOpenTheTagSearch) {
     coverReply = coverOf(
         "<KeyWords><KeyWord KeyWordId=\"k1\" KeyWordName=\"仙侠\"/><KeyWord KeyWordId=\"k2\" "
         "KeyWordName=\"\"/>"
@@ -76,7 +76,7 @@ TEST_F(CoverTabsTest, TheIntroductionListsTheFactsAndKeywordsAndTheKeywordsOpenT
     EXPECT_EQ(searches, (std::vector<std::pair<std::string, int>>{{"仙侠", 2}}));
 }
 
-TEST_F(CoverTabsTest, ASynopsisOfFiveLinesFoldsTo68PointsAndTapsUnfoldAndFoldIt) {
+TEST_F(DetailViewControllerTabsTest, ASynopsisOfFiveLinesFoldsTo68PointsAndTapsUnfoldAndFoldIt) {
     gfx::TextMeasurerScope measurer{std::make_shared<gfx::FixedTextMeasurer>()};
     // Arial 14 under the fixed measurer: 16.8 points a line, so four lines fit 68 points and five do not.
     for (auto [lines, folded, height] :
@@ -102,7 +102,7 @@ TEST_F(CoverTabsTest, ASynopsisOfFiveLinesFoldsTo68PointsAndTapsUnfoldAndFoldIt)
     }
 }
 
-TEST_F(CoverTabsTest, UpToFiveCommentsAreShownWithWriteOrMoreAndNoneSaysSo) {
+TEST_F(DetailViewControllerTabsTest, UpToFiveCommentsAreShownWithWriteOrMoreAndNoneSaysSo) {
     struct Case {
         int given;
         int rows;
@@ -133,7 +133,7 @@ TEST_F(CoverTabsTest, UpToFiveCommentsAreShownWithWriteOrMoreAndNoneSaysSo) {
     }
 }
 
-TEST_F(CoverTabsTest, ThePageBarHasOneButtonPerThirtyEntries) {
+TEST_F(DetailViewControllerTabsTest, ThePageBarHasOneButtonPerThirtyEntries) {
     struct Case {
         int total;
         std::vector<std::string> titles;
@@ -159,7 +159,7 @@ TEST_F(CoverTabsTest, ThePageBarHasOneButtonPerThirtyEntries) {
     }
 }
 
-TEST_F(CoverTabsTest, APageButtonAsksForItsPageAndAChapterOpensTheReadingScreen) {
+TEST_F(DetailViewControllerTabsTest, APageButtonAsksForItsPageAndAChapterOpensTheReadingScreen) {
     setCatalogue("/1", chapters(65, 1, 30));
     setCatalogue("/3", chapters(65, 61, 5));
     openFromShelf();
@@ -190,7 +190,7 @@ TEST_F(CoverTabsTest, APageButtonAsksForItsPageAndAChapterOpensTheReadingScreen)
     EXPECT_EQ(reader->jumpFrom(), TurnPageViewController::kFromCoverList);
 }
 
-TEST_F(CoverTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
+TEST_F(DetailViewControllerTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
     std::string volumes = "<root GatherId=\"g\" TotalCount=\"35\">";
     for (int i = 31; i <= 35; ++i)
         volumes += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
@@ -227,7 +227,7 @@ TEST_F(CoverTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
     EXPECT_EQ(page->chapterIdIndex(), 0);
 }
 
-TEST_F(CoverTabsTest, AReplyForATabAlreadyLeftFillsItsListWithoutSwitchingTheTable) {
+TEST_F(DetailViewControllerTabsTest, AReplyForATabAlreadyLeftFillsItsListWithoutSwitchingTheTable) {
     setCatalogue("/1", chapters(3, 1, 3));
     server.setHandler("/reader/bc_chapter.php", [this](const FixtureRequest&) {
         FixtureReply slow{200, catalogueOf("/1")};
@@ -255,7 +255,7 @@ TEST_F(CoverTabsTest, AReplyForATabAlreadyLeftFillsItsListWithoutSwitchingTheTab
     EXPECT_EQ(server.requestCount(), before);
 }
 
-TEST_F(CoverTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatAsksAgain) {
+TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatAsksAgain) {
     openFromShelf();
     failing = true;
     tapTab(222);
@@ -270,7 +270,7 @@ TEST_F(CoverTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatAsksAga
     EXPECT_EQ(mainRows(), 2);
 }
 
-TEST_F(CoverTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {
+TEST_F(DetailViewControllerTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {
     openFromShelf();
     bookListsReply = "<root><SCBL BookListCount=\"0\"/></root>";
     size_t before = server.requestCount();

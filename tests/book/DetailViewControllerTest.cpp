@@ -11,9 +11,9 @@
 namespace folia::test {
 namespace {
 
-class CoverPageTest : public CoverTest {};
+class DetailViewControllerTest : public CoverTest {};
 
-TEST_F(CoverPageTest, FromTheFollowedBooksTheUpdateMarkIsClearedBeforeTheCoverIsAsked) {
+TEST_F(DetailViewControllerTest, FromTheFollowedBooksTheUpdateMarkIsClearedBeforeTheCoverIsAsked) {
     openFromShelf();
     std::vector<std::string> calls;
     for (auto& request : server.requests())
@@ -39,7 +39,7 @@ TEST_F(CoverPageTest, FromTheFollowedBooksTheUpdateMarkIsClearedBeforeTheCoverIs
     EXPECT_GT(shell->tabBar()->frame().y(), 460);
 }
 
-TEST_F(CoverPageTest, TheCoverRequestCarriesTheStoredSessionAndUserAsWholeValues) {
+TEST_F(DetailViewControllerTest, TheCoverRequestCarriesTheStoredSessionAndUserAsWholeValues) {
     fnd::Defaults::standard().setString("session", "s&bbs=none#1");
     fnd::Defaults::standard().setString("userid", "");
     openFromShelf();
@@ -50,7 +50,7 @@ TEST_F(CoverPageTest, TheCoverRequestCarriesTheStoredSessionAndUserAsWholeValues
     EXPECT_EQ(field(cover, "user_id"), "8000000");
 }
 
-TEST_F(CoverPageTest, TheFirstCoverShowsTheIntroductionGuideUntilItIsTappedAway) {
+TEST_F(DetailViewControllerTest, TheFirstCoverShowsTheIntroductionGuideUntilItIsTappedAway) {
     showShelf();
     ASSERT_TRUE(driver().tapText("山海"));
     page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
@@ -70,13 +70,13 @@ TEST_F(CoverPageTest, TheFirstCoverShowsTheIntroductionGuideUntilItIsTappedAway)
             5, 6, "test");
     auto second = ui::make<DetailViewController>();
     second->setBookId("42");
-    nav->pushViewController(second, false);
+    nav->pushViewControllerAnimated(second, false);
     ASSERT_TRUE(spinUntil([&] { return window->viewWithTag(1000) != nullptr; }));
     EXPECT_EQ(std::dynamic_pointer_cast<ui::ImageView>(window->viewWithTag(1000))->image(),
               gfx::Image::named("cover_sd_ip4.png"));
 }
 
-TEST_F(CoverPageTest, AFailedUpdateMarkCallSendsNoCoverRequestAndShowsTheErrorPanel) {
+TEST_F(DetailViewControllerTest, AFailedUpdateMarkCallSendsNoCoverRequestAndShowsTheErrorPanel) {
     failing = true;
     listReply = "";
     app->setChose(2);
@@ -84,7 +84,7 @@ TEST_F(CoverPageTest, AFailedUpdateMarkCallSendsNoCoverRequestAndShowsTheErrorPa
     auto opened = ui::make<DetailViewController>();
     opened->setBookId("42");
     opened->setCover_isRead(true);
-    nav->pushViewController(opened, false);
+    nav->pushViewControllerAnimated(opened, false);
     ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
     spinFor(0.2);
     for (auto& request : server.requests()) EXPECT_NE(request.path, "/reader/bc_cover.php");
@@ -92,18 +92,18 @@ TEST_F(CoverPageTest, AFailedUpdateMarkCallSendsNoCoverRequestAndShowsTheErrorPa
     EXPECT_TRUE(opened->writeSomeThingButton()->isHidden());
 }
 
-TEST_F(CoverPageTest, WithoutABookIdNothingIsAskedAndTheReaderIsTold) {
+TEST_F(DetailViewControllerTest, WithoutABookIdNothingIsAskedAndTheReaderIsTold) {
     app->setChose(0);
     std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app);
     server.clearRequests();
-    nav->pushViewController(ui::make<DetailViewController>(), false);
+    nav->pushViewControllerAnimated(ui::make<DetailViewController>(), false);
     ASSERT_EQ(driver().alerts().size(), 1u);
     EXPECT_EQ(driver().alerts()[0].message, "数据有误，请重新刷新数据..");
     spinFor(0.2);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(CoverPageTest, ANonXmlReplyStillBuildsAHeaderOfUnsetValues) {
+TEST_F(DetailViewControllerTest, ANonXmlReplyStillBuildsAHeaderOfUnsetValues) {
     coverReply = "not xml at all";
     openFromShelf();
     EXPECT_EQ(page->title(), "书籍信息");
@@ -114,7 +114,7 @@ TEST_F(CoverPageTest, ANonXmlReplyStillBuildsAHeaderOfUnsetValues) {
     EXPECT_EQ(DetailViewController::litStars(page->service()->renQi), 0);
 }
 
-TEST_F(CoverPageTest, TheUpdateTimeCountsBackInMinutesHoursDaysWeeksMonthsAndYears) {
+TEST_F(DetailViewControllerTest, TheUpdateTimeCountsBackInMinutesHoursDaysWeeksMonthsAndYears) {
     const std::string at = "2025-12-18 12:00:00";
     const double then = kNoon;
     struct Case {
@@ -132,7 +132,7 @@ TEST_F(CoverPageTest, TheUpdateTimeCountsBackInMinutesHoursDaysWeeksMonthsAndYea
     EXPECT_EQ(DetailViewController::updateTimeText(std::nullopt, then), "56年前");
 }
 
-TEST_F(CoverPageTest, AReadingTimeIsTodayOrYesterdayBy24HourSpansThenADateInTheLocalZone) {
+TEST_F(DetailViewControllerTest, AReadingTimeIsTodayOrYesterdayBy24HourSpansThenADateInTheLocalZone) {
     const double now = kNoon;  // 12:00 in Shanghai
     struct Case {
         double ago;
@@ -153,7 +153,7 @@ TEST_F(CoverPageTest, AReadingTimeIsTodayOrYesterdayBy24HourSpansThenADateInTheL
             << one.ago;
 }
 
-TEST_F(CoverPageTest, HalfTheRatingRoundedUpLightsTheStars) {
+TEST_F(DetailViewControllerTest, HalfTheRatingRoundedUpLightsTheStars) {
     for (auto [groom, lit] : std::vector<std::pair<std::optional<std::string>, int>>{
              {"7", 4}, {"10", 5}, {"0", 0}, {"1", 1}, {std::nullopt, 0}, {"x", 0}})
         EXPECT_EQ(DetailViewController::litStars(groom), lit) << groom.value_or("unset");
@@ -167,7 +167,7 @@ TEST_F(CoverPageTest, HalfTheRatingRoundedUpLightsTheStars) {
     EXPECT_TRUE(driver().findByText("59分钟前"));
 }
 
-TEST_F(CoverPageTest, FollowAndUnfollowGoToTheServerAndTheStoreKeepsTheAnswer) {
+TEST_F(DetailViewControllerTest, FollowAndUnfollowGoToTheServerAndTheStoreKeepsTheAnswer) {
     openFromShelf();
     auto follow = page->pursueButton();
     ASSERT_TRUE(follow);
@@ -187,7 +187,7 @@ TEST_F(CoverPageTest, FollowAndUnfollowGoToTheServerAndTheStoreKeepsTheAnswer) {
     EXPECT_EQ(store.getRealDataWithBookIdAndUserId("42", "8000000"), "0");
 }
 
-TEST_F(CoverPageTest, TheEleventhFollowIsRefusedAndOtherRefusalsAreNetworkErrors) {
+TEST_F(DetailViewControllerTest, TheEleventhFollowIsRefusedAndOtherRefusalsAreNetworkErrors) {
     for (auto [reply, message] : std::vector<std::pair<std::string, std::string>>{
              {"<root><state>2</state></root>", "抱歉！目前只能追更10本书籍！"},
              {"<root><state>0</state></root>", "网络错误.."}}) {
@@ -205,7 +205,7 @@ TEST_F(CoverPageTest, TheEleventhFollowIsRefusedAndOtherRefusalsAreNetworkErrors
     }
 }
 
-TEST_F(CoverPageTest, TheStoredCollectionWinsOverTheReplyAndCollectingGoesBothWays) {
+TEST_F(DetailViewControllerTest, TheStoredCollectionWinsOverTheReplyAndCollectingGoesBothWays) {
     coverReply = coverOf("<collection>1</collection><ColId>k1</ColId>");
     data store;
     store.setBookIdUserIdWithColId("42", "8000000", std::string("0"));
@@ -223,7 +223,7 @@ TEST_F(CoverPageTest, TheStoredCollectionWinsOverTheReplyAndCollectingGoesBothWa
     EXPECT_EQ(store.getRealCollectionDataWithBookIdAndUserId("42", "8000000"), "0");
 }
 
-TEST_F(CoverPageTest, ACompletedBookHasNoFollowButtonAndItsCollectButtonMovesRight) {
+TEST_F(DetailViewControllerTest, ACompletedBookHasNoFollowButtonAndItsCollectButtonMovesRight) {
     coverReply = coverOf("<collection>1</collection>", "完结");
     openFromShelf();
     EXPECT_FALSE(page->pursueButton());
@@ -231,7 +231,7 @@ TEST_F(CoverPageTest, ACompletedBookHasNoFollowButtonAndItsCollectButtonMovesRig
     EXPECT_TRUE(page->collectButton()->state);
 }
 
-TEST_F(CoverPageTest, BackReturnsToTheShelfWithItsTabBarAndHomeSelectsTheFirstTab) {
+TEST_F(DetailViewControllerTest, BackReturnsToTheShelfWithItsTabBarAndHomeSelectsTheFirstTab) {
     openFromShelf();
     auto back = page->navigationItem()->leftBarButtonItem()->customView();
     ASSERT_TRUE(driver().tap(back));

@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(HomeServiceReply, ReadsEveryBooksElementByItsType) {
+TEST(BookstoreRepliesHomeServiceTest, ReadsEveryBooksElementByItsType) {
     HomeService service;
     service.parseXML(
         "<r><Books type=\"2\" typeName=\"b\"><Book bid=\"1\" title=\"甲\" artist=\"a\" imgurl=\"u\" "
@@ -43,7 +43,7 @@ TEST(HomeServiceReply, ReadsEveryBooksElementByItsType) {
     EXPECT_TRUE(service.books().empty());
 }
 
-TEST(SortServiceReply, KeepsAbsentCountsAndReplacesTheBooks) {
+TEST(BookstoreRepliesSortServiceTest, KeepsAbsentCountsAndReplacesTheBooks) {
     SortService service;
     service.parseXML(
         "<r pageCount=\"8\" TotalCount=\"300\"><Book BookName=\"甲\" BookId=\"1\" Groom=\"5\" "
@@ -58,7 +58,7 @@ TEST(SortServiceReply, KeepsAbsentCountsAndReplacesTheBooks) {
     EXPECT_TRUE(service.bookLists().empty());
 }
 
-TEST(SearchReplies, HotListKeepsTheLastDetailBooksAndSuggestionsNeedARoot) {
+TEST(BookstoreRepliesSearchTest, HotListKeepsTheLastDetailBooksAndSuggestionsNeedARoot) {
     NewSearchService hot;
     hot.parseXML(
         "<r><DetailBooks><DetailBook bookName=\"一\"/></DetailBooks>"
@@ -79,7 +79,7 @@ TEST(SearchReplies, HotListKeepsTheLastDetailBooksAndSuggestionsNeedARoot) {
     EXPECT_TRUE(suggestions.searchKey().empty());
 }
 
-TEST(SearchReplies, ResultsAreReadByKind) {
+TEST(BookstoreRepliesSearchTest, ResultsAreReadByKind) {
     NewSearchResultService service;
     service.getBookDataPageIndexPageSize("k", "1", "12");
     service.parseXML(
@@ -103,13 +103,13 @@ TEST(SearchReplies, ResultsAreReadByKind) {
     EXPECT_FALSE(service.hasTag());
 }
 
-TEST(StoreViews, LitStarsAreHalfTheRatingRoundedUp) {
+TEST(BookstoreRepliesStoreViewsTest, LitStarsAreHalfTheRatingRoundedUp) {
     for (auto [rating, lit] : std::vector<std::pair<std::optional<std::string>, int>>{
              {"7", 4}, {"10", 5}, {"0", 0}, {"1", 1}, {"x", 0}, {std::nullopt, 0}})
         EXPECT_EQ(bookstore::litStars(rating), lit) << rating.value_or("(none)");
 }
 
-TEST(UnsentStoreReplies, CategoriesAppendAndRecommendationsNeedARoot) {
+TEST(BookstoreRepliesUnsentTest, CategoriesAppendAndRecommendationsNeedARoot) {
     MainAndChildCategoryService categories;
     const char* reply =
         "<r><mainCategary mainCategaryName=\"玄幻\" mainCid=\"1\"><childCatagary childCatagaryName=\"全部\" "
@@ -139,7 +139,7 @@ TEST(UnsentStoreReplies, CategoriesAppendAndRecommendationsNeedARoot) {
     EXPECT_EQ(rank.bookLists().at(0)->type, "玄幻");
 }
 
-TEST(AuthorServiceReply, AReplyWithoutRootEmptiesTheWorksAndKeepsTheRootValues) {
+TEST(BookstoreRepliesAuthorServiceTest, AReplyWithoutRootEmptiesTheWorksAndKeepsTheRootValues) {
     AuthorService service;
     service.parseXML(
         "<r totalCount=\"3\" totalPage=\"2\" authorName=\"某\"><Book name=\"甲\" id=\"1\" src=\"160\"/>"

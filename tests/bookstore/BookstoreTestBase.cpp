@@ -134,8 +134,8 @@ void BookstoreTestBase::pullUp(const ui::TableView& table) {
 }
 
 bool BookstoreTestBase::tapRow(const ui::TableView& table, int row, int section) {
-    const_cast<ui::TableView&>(table).scrollToRowAtIndexPath({section, row},
-                                                             ui::TableViewScrollPosition::Middle, false);
+    const_cast<ui::TableView&>(table).scrollToRowAtIndexPathAtScrollPositionAnimated(
+        {section, row}, ui::TableViewScrollPosition::Middle, false);
     advance(0.2);
     auto cell = table.cellForRowAtIndexPath({section, row});
     if (!cell) return false;

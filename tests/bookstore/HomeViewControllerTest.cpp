@@ -41,7 +41,7 @@ std::string books(const char* type, const char* name, int count, const std::stri
     return out + "</Books>";
 }
 
-class HomeScreenTest : public BookstoreTestBase {
+class HomeViewControllerTest : public BookstoreTestBase {
 protected:
     void SetUp() override {
         BookstoreTestBase::SetUp();
@@ -63,7 +63,7 @@ protected:
     std::string openedList;
 };
 
-TEST_F(HomeScreenTest, ShowsTheBannerAndTheSectionsOfTheReply) {
+TEST_F(HomeViewControllerTest, ShowsTheBannerAndTheSectionsOfTheReply) {
     start();
     auto screen = home();
     ASSERT_TRUE(screen);
@@ -90,7 +90,7 @@ TEST_F(HomeScreenTest, ShowsTheBannerAndTheSectionsOfTheReply) {
 }
 
 // The whole home tab as laid out, line by line: banner, section headers and rows.
-TEST_F(HomeScreenTest, TheHomeTabIsLaidOutAsKept) {
+TEST_F(HomeViewControllerTest, TheHomeTabIsLaidOutAsKept) {
     start();
     ASSERT_TRUE(home());
     EXPECT_EQ(
@@ -98,7 +98,7 @@ TEST_F(HomeScreenTest, TheHomeTabIsLaidOutAsKept) {
         "");
 }
 
-TEST_F(HomeScreenTest, ABookRowLightsStarsByItsRating) {
+TEST_F(HomeViewControllerTest, ABookRowLightsStarsByItsRating) {
     start();
     auto cell = home()->table()->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(cell);
@@ -110,7 +110,7 @@ TEST_F(HomeScreenTest, ABookRowLightsStarsByItsRating) {
     EXPECT_EQ(green, 4);  // a rating of 7
 }
 
-TEST_F(HomeScreenTest, ABookRowOpensItsCoverPageAndCountsTheSection) {
+TEST_F(HomeViewControllerTest, ABookRowOpensItsCoverPageAndCountsTheSection) {
     start();
     const long long before = defaults().integerForKey("param_tch_ios2_12");
     ASSERT_TRUE(tapRow(*home()->table(), 1));
@@ -124,7 +124,7 @@ TEST_F(HomeScreenTest, ABookRowOpensItsCoverPageAndCountsTheSection) {
     EXPECT_FALSE(home()->table()->indexPathForSelectedRow());
 }
 
-TEST_F(HomeScreenTest, ABookListRowOpensTheBookListScreen) {
+TEST_F(HomeViewControllerTest, ABookListRowOpensTheBookListScreen) {
     start();
     ASSERT_TRUE(tapRow(*home()->table(), 0, 1));
     advance(1);
@@ -132,7 +132,7 @@ TEST_F(HomeScreenTest, ABookListRowOpensTheBookListScreen) {
     EXPECT_EQ(stack(0)->viewControllers().size(), 2u);
 }
 
-TEST_F(HomeScreenTest, TappingTheBannerOpensItsBook) {
+TEST_F(HomeViewControllerTest, TappingTheBannerOpensItsBook) {
     start();
     ASSERT_TRUE(driver().tapText("推荐之书1"));
     advance(1);
@@ -142,7 +142,7 @@ TEST_F(HomeScreenTest, TappingTheBannerOpensItsBook) {
     EXPECT_EQ(page->entry.fromeWhere, "1");
 }
 
-TEST_F(HomeScreenTest, WithoutABannerElementTheSectionsStillMatchTheirRows) {
+TEST_F(HomeViewControllerTest, WithoutABannerElementTheSectionsStillMatchTheirRows) {
     // The first element is a book section, not a banner: it must not be swallowed as the banner.
     homeReply = "<r>" + books("0", "最新更新", 2) + books("1", "精选书单", 1) + "</r>";
     start();
@@ -154,13 +154,13 @@ TEST_F(HomeScreenTest, WithoutABannerElementTheSectionsStillMatchTheirRows) {
     EXPECT_EQ(home()->originOfPageControlInBanner(*home()->banner()), gfx::Point(0, 0));
 }
 
-TEST_F(HomeScreenTest, ManyBannerBooksPutThePageDotsAtZero) {
+TEST_F(HomeViewControllerTest, ManyBannerBooksPutThePageDotsAtZero) {
     homeReply = "<r>" + books("2", "推荐", 40) + "</r>";
     start();
     EXPECT_EQ(home()->originOfPageControlInBanner(*home()->banner()), gfx::Point(0, 103));
 }
 
-TEST_F(HomeScreenTest, ARetapReloadsOnlyWhileTheHomePageIsShown) {
+TEST_F(HomeViewControllerTest, ARetapReloadsOnlyWhileTheHomePageIsShown) {
     start();
     EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 1u);
     auto oldBanner = home()->banner();
@@ -177,14 +177,14 @@ TEST_F(HomeScreenTest, ARetapReloadsOnlyWhileTheHomePageIsShown) {
     EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
 }
 
-TEST_F(HomeScreenTest, AFailedRequestShowsTheErrorPanelAndLeavesThePageEmpty) {
+TEST_F(HomeViewControllerTest, AFailedRequestShowsTheErrorPanelAndLeavesThePageEmpty) {
     failing = true;
     start();
     EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
     EXPECT_FALSE(home()->table()->superview());
 }
 
-TEST_F(HomeScreenTest, TheJoinCarriesTheTokenOnceAndKeepsTheStoredAccount) {
+TEST_F(HomeViewControllerTest, TheJoinCarriesTheTokenOnceAndKeepsTheStoredAccount) {
     defaults().removeObjectForKey("ispost_token");
     int joins = 0;
     server_.setHandler("/appapi/login_server/app_member_login_server.php", [&](const FixtureRequest&) {
@@ -202,7 +202,7 @@ TEST_F(HomeScreenTest, TheJoinCarriesTheTokenOnceAndKeepsTheStoredAccount) {
     EXPECT_EQ(joins, 1);
 }
 
-TEST_F(HomeScreenTest, AJoinReplyWithoutTheAccountDoesNotMarkTheTokenSent) {
+TEST_F(HomeViewControllerTest, AJoinReplyWithoutTheAccountDoesNotMarkTheTokenSent) {
     defaults().removeObjectForKey("ispost_token");
     server_.setReply("/appapi/login_server/app_member_login_server.php", FixtureReply{200, "<r/>"});
     start();
@@ -210,7 +210,7 @@ TEST_F(HomeScreenTest, AJoinReplyWithoutTheAccountDoesNotMarkTheTokenSent) {
     EXPECT_FALSE(defaults().stringForKey("ispost_token"));
 }
 
-TEST_F(HomeScreenTest, TheShelfBadgeFollowsTheStoredCount) {
+TEST_F(HomeViewControllerTest, TheShelfBadgeFollowsTheStoredCount) {
     start();
     auto badge = badgeView(*shell()->tabBar()->tabs()[2]);
     ASSERT_TRUE(badge);
@@ -227,7 +227,7 @@ TEST_F(HomeScreenTest, TheShelfBadgeFollowsTheStoredCount) {
     EXPECT_EQ(badge->badgeValue(), 6);
 }
 
-TEST_F(HomeScreenTest, TheSearchButtonOpensTheSearchScreenWithoutTheTabBar) {
+TEST_F(HomeViewControllerTest, TheSearchButtonOpensTheSearchScreenWithoutTheTabBar) {
     start();
     auto right = home()->navigationItem()->rightBarButtonItem()->customView();
     ASSERT_TRUE(right && right->subviews().size() == 2);

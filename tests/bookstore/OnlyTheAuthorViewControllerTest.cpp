@@ -22,7 +22,7 @@ std::string works(int from, int count, const std::string& totalPage, const std::
     return out + "</r>";
 }
 
-class AuthorScreenTest : public BookstoreTestBase {
+class OnlyTheAuthorViewControllerTest : public BookstoreTestBase {
 protected:
     void SetUp() override {
         BookstoreTestBase::SetUp();
@@ -37,7 +37,7 @@ protected:
         start();
         auto results = ui::make<SearchResultViewController>();
         results->setKeyWord("山海");
-        stack(0)->pushViewController(results, false);
+        stack(0)->pushViewControllerAnimated(results, false);
         advance(1.5);
         driver().pressAlertButton("确定");  // no books by that name
         ASSERT_TRUE(driver().tapText("作者"));
@@ -52,7 +52,7 @@ protected:
     std::shared_ptr<OnlyTheAuthorViewController> screen;
 };
 
-TEST_F(AuthorScreenTest, ShortPagesAreAskedInARowUpToTheLastPage) {
+TEST_F(OnlyTheAuthorViewControllerTest, ShortPagesAreAskedInARowUpToTheLastPage) {
     authorPages = {{"1", works(1, 2, "3")}, {"2", works(3, 2, "3")}, {"3", works(5, 2, "3")}};
     open();
     EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2", "3"}));
@@ -65,7 +65,7 @@ TEST_F(AuthorScreenTest, ShortPagesAreAskedInARowUpToTheLastPage) {
     EXPECT_FALSE(driver().isOnScreen(*shell()->tabBar()));
 }
 
-TEST_F(AuthorScreenTest, MorePagesComeByPullingUntilTheLast) {
+TEST_F(OnlyTheAuthorViewControllerTest, MorePagesComeByPullingUntilTheLast) {
     for (int p = 1; p <= 5; ++p) authorPages[std::to_string(p)] = works(4 * p - 3, 4, "5");
     open();
     EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
@@ -80,14 +80,14 @@ TEST_F(AuthorScreenTest, MorePagesComeByPullingUntilTheLast) {
     EXPECT_FALSE(screen->refreshHeaderView());
 }
 
-TEST_F(AuthorScreenTest, AnEmptyPageStopsTheAutomaticFetchWhateverThePageCount) {
+TEST_F(OnlyTheAuthorViewControllerTest, AnEmptyPageStopsTheAutomaticFetchWhateverThePageCount) {
     authorPages = {{"1", works(1, 2, "9")}, {"2", works(3, 0, "9")}};
     open();
     EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(rows(), 2);
 }
 
-TEST_F(AuthorScreenTest, NoWorksAlertAndTheButtonGoesBack) {
+TEST_F(OnlyTheAuthorViewControllerTest, NoWorksAlertAndTheButtonGoesBack) {
     authorPages = {{"1", works(1, 0, "0")}};
     open();
     auto alerts = driver().alerts();
@@ -99,7 +99,7 @@ TEST_F(AuthorScreenTest, NoWorksAlertAndTheButtonGoesBack) {
     EXPECT_NE(top(0), screen);
 }
 
-TEST_F(AuthorScreenTest, OwnWorksOpenTheCoverPageAndOthersThePartnerPage) {
+TEST_F(OnlyTheAuthorViewControllerTest, OwnWorksOpenTheCoverPageAndOthersThePartnerPage) {
     std::string reply = works(1, 7, "1");
     const std::string second = "id=\"2\" des=\"简介\" src=\"160\"";
     reply.replace(reply.find(second), second.size(), "id=\"2\" des=\"简介\" src=\"23\"");
@@ -122,7 +122,7 @@ TEST_F(AuthorScreenTest, OwnWorksOpenTheCoverPageAndOthersThePartnerPage) {
     EXPECT_EQ(partner->title(), "搜索结果");
 }
 
-TEST_F(AuthorScreenTest, TheBackGuardReturnsToTheRootFromADeepStack) {
+TEST_F(OnlyTheAuthorViewControllerTest, TheBackGuardReturnsToTheRootFromADeepStack) {
     authorPages = {{"1", works(1, 7, "1")}};
     open();
     auto nav = stack(0);

@@ -29,7 +29,7 @@ std::string bookPage(int from, int count, const std::string& src = "160", const 
     return out + "</r>";
 }
 
-class SearchScreenTest : public BookstoreTestBase {
+class SearchViewControllerTest : public BookstoreTestBase {
 protected:
     void SetUp() override {
         BookstoreTestBase::SetUp();
@@ -77,7 +77,7 @@ protected:
     std::shared_ptr<SearchViewController> search;
 };
 
-TEST_F(SearchScreenTest, OpensOnTheHotBooksWithoutTheTabBar) {
+TEST_F(SearchViewControllerTest, OpensOnTheHotBooksWithoutTheTabBar) {
     open();
     EXPECT_EQ(search->title(), "QX搜索");
     EXPECT_TRUE(driver().findByText("热书一"));
@@ -86,7 +86,7 @@ TEST_F(SearchScreenTest, OpensOnTheHotBooksWithoutTheTabBar) {
     EXPECT_EQ(search->textField()->placeholder(), "书名/作者名");
 }
 
-TEST_F(SearchScreenTest, TypingAsksOneSuggestionHalfASecondAfterTheLastKey) {
+TEST_F(SearchViewControllerTest, TypingAsksOneSuggestionHalfASecondAfterTheLastKey) {
     open();
     touchField(search->textField());
     for (const char* c : {"山", "海", "&"}) {
@@ -104,7 +104,7 @@ TEST_F(SearchScreenTest, TypingAsksOneSuggestionHalfASecondAfterTheLastKey) {
     EXPECT_TRUE(driver().findByText("山海关"));
 }
 
-TEST_F(SearchScreenTest, BlanksAskNothingAndReturnAlerts) {
+TEST_F(SearchViewControllerTest, BlanksAskNothingAndReturnAlerts) {
     open();
     touchField(search->textField());
     driver().type("   ");
@@ -119,7 +119,7 @@ TEST_F(SearchScreenTest, BlanksAskNothingAndReturnAlerts) {
     EXPECT_EQ(top(0), search);
 }
 
-TEST_F(SearchScreenTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCleared) {
+TEST_F(SearchViewControllerTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCleared) {
     open();
     touchField(search->textField());
     EXPECT_FALSE(driver().findByText("清空搜索历史"));
@@ -150,7 +150,7 @@ TEST_F(SearchScreenTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCleared) {
     EXPECT_FALSE(search->historyAndAssociateTab()->isHidden());
 }
 
-TEST_F(SearchScreenTest, AHotBookOpensItsResultsAndLeavesTheHistory) {
+TEST_F(SearchViewControllerTest, AHotBookOpensItsResultsAndLeavesTheHistory) {
     open();
     ASSERT_TRUE(driver().tapText("热书二"));
     advance(1);
@@ -159,7 +159,7 @@ TEST_F(SearchScreenTest, AHotBookOpensItsResultsAndLeavesTheHistory) {
     EXPECT_TRUE(history().empty());
 }
 
-TEST_F(SearchScreenTest, ASuggestionIsStoredAndSearched) {
+TEST_F(SearchViewControllerTest, ASuggestionIsStoredAndSearched) {
     open();
     touchField(search->textField());
     driver().type("山");
@@ -171,7 +171,7 @@ TEST_F(SearchScreenTest, ASuggestionIsStoredAndSearched) {
     EXPECT_EQ(history(), std::vector<std::string>{"山海关"});
 }
 
-TEST_F(SearchScreenTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
+TEST_F(SearchViewControllerTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
     resultPages = {{"bookname/1", bookPage(1, 4)},
                    {"bookname/2", bookPage(5, 5)},
                    {"bookname/3", bookPage(10, 12)},
@@ -197,7 +197,7 @@ TEST_F(SearchScreenTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
     EXPECT_EQ(screen->searchResultTab()->frame(), gfx::Rect(0, 88, 320, 450));
 }
 
-TEST_F(SearchScreenTest, NoResultsAlertAndTheKindBarStays) {
+TEST_F(SearchViewControllerTest, NoResultsAlertAndTheKindBarStays) {
     open();
     touchField(search->textField());
     driver().type("无");
@@ -213,7 +213,7 @@ TEST_F(SearchScreenTest, NoResultsAlertAndTheKindBarStays) {
     EXPECT_FALSE(results()->refreshHeaderView());
 }
 
-TEST_F(SearchScreenTest, ResultsOpenTheCoverPageThePartnerPageOrTheAuthor) {
+TEST_F(SearchViewControllerTest, ResultsOpenTheCoverPageThePartnerPageOrTheAuthor) {
     resultPages = {{"bookname/1", bookPage(1, 7, "160") + ""},
                    {"author/1",
                     "<r hastag=\"1\"><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"3\" "
@@ -265,7 +265,7 @@ TEST_F(SearchScreenTest, ResultsOpenTheCoverPageThePartnerPageOrTheAuthor) {
     EXPECT_EQ(partner->title(), "搜索结果");
 }
 
-TEST_F(SearchScreenTest, ATapWhileAPageIsOnItsWayDoesNothingAndASuggestionDoesNotBlockTaps) {
+TEST_F(SearchViewControllerTest, ATapWhileAPageIsOnItsWayDoesNothingAndASuggestionDoesNotBlockTaps) {
     resultPages = {{"bookname/1", bookPage(1, 7)}};
     open();
     touchField(search->textField());
@@ -286,7 +286,7 @@ TEST_F(SearchScreenTest, ATapWhileAPageIsOnItsWayDoesNothingAndASuggestionDoesNo
     EXPECT_TRUE(coverPageOn(0));
 }
 
-TEST_F(SearchScreenTest, AFailedPageAlertsAndReenablesItsKind) {
+TEST_F(SearchViewControllerTest, AFailedPageAlertsAndReenablesItsKind) {
     open();
     failing = true;
     touchField(search->textField());

@@ -24,7 +24,7 @@ std::string page(int from, int count, int total, int pages) {
     return out + "</r>";
 }
 
-class SortScreenTest : public BookstoreTestBase {
+class SortViewControllerTest : public BookstoreTestBase {
 protected:
     void open() {
         start();
@@ -40,7 +40,7 @@ protected:
     std::shared_ptr<SortViewController> screen;
 };
 
-TEST_F(SortScreenTest, StartsOnTheFirstCategoryWithFortyRowsAndPagesOnByPulling) {
+TEST_F(SortViewControllerTest, StartsOnTheFirstCategoryWithFortyRowsAndPagesOnByPulling) {
     sortPages = {{"1", page(1, 40, 300, 8)}, {"2", page(41, 40, 300, 8)}};
     for (int p = 3; p <= 8; ++p) sortPages[std::to_string(p)] = page(40 * (p - 1) + 1, 40, 300, 8);
     open();
@@ -58,14 +58,14 @@ TEST_F(SortScreenTest, StartsOnTheFirstCategoryWithFortyRowsAndPagesOnByPulling)
     EXPECT_FALSE(screen->refreshHeaderView());
 }
 
-TEST_F(SortScreenTest, AShortFirstPageAsksTheNextAtOnce) {
+TEST_F(SortViewControllerTest, AShortFirstPageAsksTheNextAtOnce) {
     sortPages = {{"1", page(1, 12, 50, 5)}, {"2", page(13, 12, 50, 5)}};
     open();
     EXPECT_EQ(pages(), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(rows(), 24);
 }
 
-TEST_F(SortScreenTest, ASmallTotalRemovesTheFooterAndAnEmptyListSaysSo) {
+TEST_F(SortViewControllerTest, ASmallTotalRemovesTheFooterAndAnEmptyListSaysSo) {
     sortPages = {{"1", page(1, 5, 35, 1)}};
     open();
     EXPECT_FALSE(screen->refreshHeaderView());
@@ -81,7 +81,7 @@ TEST_F(SortScreenTest, ASmallTotalRemovesTheFooterAndAnEmptyListSaysSo) {
     EXPECT_EQ(rows(), 0);
 }
 
-TEST_F(SortScreenTest, KindsFollowNewestOrHottestAndTheFilter) {
+TEST_F(SortViewControllerTest, KindsFollowNewestOrHottestAndTheFilter) {
     sortPages = {{"1", page(1, 40, 300, 8)}};
     open();
     ASSERT_TRUE(driver().tapText("最热"));
@@ -103,7 +103,7 @@ TEST_F(SortScreenTest, KindsFollowNewestOrHottestAndTheFilter) {
     EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 40, 320, 398));
 }
 
-TEST_F(SortScreenTest, AMainCategoryResetsTheChildAndTheFilter) {
+TEST_F(SortViewControllerTest, AMainCategoryResetsTheChildAndTheFilter) {
     sortPages = {{"1", page(1, 40, 300, 8)}};
     open();
     ASSERT_TRUE(driver().tapText("分类"));
@@ -128,7 +128,7 @@ TEST_F(SortScreenTest, AMainCategoryResetsTheChildAndTheFilter) {
     EXPECT_EQ(screen->childLocalNameIdArr()[3].size(), 15u);
 }
 
-TEST_F(SortScreenTest, ARowOpensItsCoverPage) {
+TEST_F(SortViewControllerTest, ARowOpensItsCoverPage) {
     sortPages = {{"1", page(1, 40, 300, 8)}};
     open();
     ASSERT_TRUE(tapRow(*screen->mytableview(), 2));
@@ -140,7 +140,7 @@ TEST_F(SortScreenTest, ARowOpensItsCoverPage) {
     EXPECT_EQ(cover->entry.fromeWhere, "3");
 }
 
-TEST_F(SortScreenTest, APullDuringTheAutomaticChainNeitherSkipsNorCancels) {
+TEST_F(SortViewControllerTest, APullDuringTheAutomaticChainNeitherSkipsNorCancels) {
     // Page 1 holds 12 books: page 2 follows at once, slowly.
     sortPages = {{"1", page(1, 12, 300, 8)}, {"2", page(13, 40, 300, 8)}, {"3", page(53, 40, 300, 8)}};
     server_.setHandler("/reader/bc_storylist.php", [this](const folia::test::FixtureRequest& r) {
@@ -163,7 +163,7 @@ TEST_F(SortScreenTest, APullDuringTheAutomaticChainNeitherSkipsNorCancels) {
     EXPECT_FALSE(*screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()));
 }
 
-TEST_F(SortScreenTest, AFailureEmptiesTheListAndSaysSo) {
+TEST_F(SortViewControllerTest, AFailureEmptiesTheListAndSaysSo) {
     sortPages = {{"1", page(1, 40, 300, 8)}};
     open();
     failing = true;

@@ -22,7 +22,7 @@ std::string html(const std::string& body) {
     return "<html><head><title>站</title></head><body>" + body + "</body></html>";
 }
 
-class PartnerPageTest : public BookstoreTestBase {
+class SourceViewControllerTest : public BookstoreTestBase {
 protected:
     void SetUp() override {
         BookstoreTestBase::SetUp();
@@ -51,18 +51,18 @@ protected:
         start();
         auto page = ui::make<ResultSearchViewController>();
         page->setSearch_key(key);
-        stack(0)->pushViewController(page, true);
+        stack(0)->pushViewControllerAnimated(page, true);
         advance(1.5);
         return page;
     }
 };
 
-TEST_F(PartnerPageTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBookLinkOpensTheCoverPage) {
+TEST_F(SourceViewControllerTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBookLinkOpensTheCoverPage) {
     resultPages = {{"bookname/1", "<r><Book bookId=\"7\" bookName=\"他站书\" src=\"2&amp;x\"/></r>"}};
     start();
     auto results = ui::make<SearchResultViewController>();
     results->setKeyWord("他站");
-    stack(0)->pushViewController(results, false);
+    stack(0)->pushViewControllerAnimated(results, false);
     advance(1.5);
     ASSERT_TRUE(tapRow(*results->searchResultTab(), 0));
     advance(1.5);
@@ -94,7 +94,7 @@ TEST_F(PartnerPageTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBookLinkOpen
     EXPECT_TRUE(driver().alerts().empty());
 }
 
-TEST_F(PartnerPageTest, TheSearchPageLoadsRewrittenWithTheSessionAndSuffix) {
+TEST_F(SourceViewControllerTest, TheSearchPageLoadsRewrittenWithTheSessionAndSuffix) {
     auto page = openSearchPage("山 海&");
     EXPECT_EQ(page->title(), "山 海&");
     auto sent = partnerRequests();
@@ -108,7 +108,7 @@ TEST_F(PartnerPageTest, TheSearchPageLoadsRewrittenWithTheSessionAndSuffix) {
     EXPECT_EQ(page->theWeb()->requestURL(), page->str_newurl());
 }
 
-TEST_F(PartnerPageTest, LinksFollowTheRules) {
+TEST_F(SourceViewControllerTest, LinksFollowTheRules) {
     auto page = openSearchPage("山海");
     const size_t loaded = partnerRequests().size();
     ASSERT_TRUE(driver().tapWebLink("外站"));
@@ -133,13 +133,13 @@ TEST_F(PartnerPageTest, LinksFollowTheRules) {
     EXPECT_EQ(defaults().integerForKey("param_tch1"), before + 1);
 }
 
-TEST_F(PartnerPageTest, WithoutPartnerDomainsTheSearchPageLoadsNothing) {
+TEST_F(SourceViewControllerTest, WithoutPartnerDomainsTheSearchPageLoadsNothing) {
     defaults().removeObjectForKey("squaredomainsGroup");
     openSearchPage("山海");
     EXPECT_TRUE(partnerRequests().empty());
 }
 
-TEST_F(PartnerPageTest, AForeignFrameAndAForeignRedirectAreRefused) {
+TEST_F(SourceViewControllerTest, AForeignFrameAndAForeignRedirectAreRefused) {
     int foreign = 0;
     server_.setHandler("/", [](const FixtureRequest&) {
         return FixtureReply{200,
@@ -160,11 +160,11 @@ TEST_F(PartnerPageTest, AForeignFrameAndAForeignRedirectAreRefused) {
     EXPECT_FALSE(driver().findByText("加载中..."));
 }
 
-TEST_F(PartnerPageTest, ThePortalSearchesThePartnerSiteAndFollowsTheSameRules) {
+TEST_F(SourceViewControllerTest, ThePortalSearchesThePartnerSiteAndFollowsTheSameRules) {
     start();
     // No screen opens the portal; it is pushed here as a tab root would show it.
     auto portal = ui::make<RankViewController>();
-    stack(0)->pushViewController(portal, false);
+    stack(0)->pushViewControllerAnimated(portal, false);
     advance(1.5);
     ASSERT_EQ(partnerRequests().size(), 1u);
     EXPECT_EQ(portal->iconImageName(), "icon5.png");

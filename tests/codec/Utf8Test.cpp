@@ -56,9 +56,9 @@ const CleanCase kCleanCases[] = {
     {"above U+10FFFF prefix at end cannot complete", "\xF4\x90", "", false, 2},
 };
 
-class CleanUtf8Test : public testing::TestWithParam<CleanCase> {};
+class Utf8CleanTest : public testing::TestWithParam<CleanCase> {};
 
-TEST_P(CleanUtf8Test, KeepsWellFormedTextAndDropsTheRest) {
+TEST_P(Utf8CleanTest, KeepsWellFormedTextAndDropsTheRest) {
     const CleanCase& c = GetParam();
     const codec::CleanResult r = codec::cleanUTF8(c.input);
     EXPECT_EQ(r.text, c.text);
@@ -72,7 +72,7 @@ TEST_P(CleanUtf8Test, KeepsWellFormedTextAndDropsTheRest) {
     EXPECT_FALSE(again.incompleteAtEnd);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, CleanUtf8Test, testing::ValuesIn(kCleanCases),
+INSTANTIATE_TEST_SUITE_P(Inputs, Utf8CleanTest, testing::ValuesIn(kCleanCases),
                          [](const testing::TestParamInfo<CleanCase>& info) {
                              std::string name;
                              for (const char* p = info.param.what; *p; ++p) {
@@ -82,14 +82,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CleanUtf8Test, testing::ValuesIn(kCleanCases),
                              return name;
                          });
 
-TEST(Utf16Test, ConvertsEveryPlane) {
+TEST(Utf8ToUtf16Test, ConvertsEveryPlane) {
     EXPECT_EQ(codec::utf16("书a\xF0\x9F\x98\x80"), u"书a\U0001F600");
     EXPECT_EQ(codec::utf8(u"书a\U0001F600"), "书a\xF0\x9F\x98\x80");
     EXPECT_EQ(codec::utf16(""), u"");
     EXPECT_EQ(codec::utf8(u""), "");
 }
 
-TEST(Utf16Test, IllFormedBytesBecomeOneReplacementEach) {
+TEST(Utf8ToUtf16Test, IllFormedBytesBecomeOneReplacementEach) {
     const struct {
         std::string in;
         std::u16string out;
@@ -105,7 +105,7 @@ TEST(Utf16Test, IllFormedBytesBecomeOneReplacementEach) {
     for (const auto& c : cases) EXPECT_EQ(codec::utf16(c.in), c.out) << testing::PrintToString(c.in);
 }
 
-TEST(Utf16Test, LoneSurrogatesBecomeReplacement) {
+TEST(Utf8ToUtf16Test, LoneSurrogatesBecomeReplacement) {
     const std::string fffd = "\xEF\xBF\xBD";
     EXPECT_EQ(codec::utf8(std::u16string(1, u'\xD83D')), fffd);
     EXPECT_EQ(codec::utf8(std::u16string(u"a") + u'\xDE00' + u"b"), "a" + fffd + "b");
@@ -113,7 +113,7 @@ TEST(Utf16Test, LoneSurrogatesBecomeReplacement) {
     EXPECT_EQ(codec::utf8(std::u16string{u'\xD83D', u'\xD83D', u'\xDE00'}), fffd + "\xF0\x9F\x98\x80");
 }
 
-TEST(Utf16Test, IndicesCountCodeUnits) {
+TEST(Utf8ToUtf16Test, IndicesCountCodeUnits) {
     const std::u16string text = codec::utf16("第1章\xF0\x9F\x98\x80。");
     EXPECT_EQ(text.size(), 6u);
     EXPECT_EQ(codec::utf8(text.substr(5)), "。");

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(Json, ReadsAPushPayloadIntoDictionaries) {
+TEST(JsonTest, ReadsAPushPayloadIntoDictionaries) {
     auto v = fnd::parseJson(R"( {"aps": {"badge": 3, "alert": "更新\u4e86", "sound": null},
                                  "ids": [1, 2.5, true, "x"]} )");
     ASSERT_TRUE(v);
@@ -19,7 +19,7 @@ TEST(Json, ReadsAPushPayloadIntoDictionaries) {
     EXPECT_TRUE(*(*ids)[2].boolean());
 }
 
-TEST(Json, MalformedTextGivesNothing) {
+TEST(JsonTest, MalformedTextGivesNothing) {
     for (const char* bad :
          {"", "{", "{\"a\":}", "[1,]", "{\"a\":1} x", "\"\\q\"", "tru", "-", "\"unterminated", "{\"a\" 1}"}) {
         EXPECT_FALSE(fnd::parseJson(bad)) << bad;

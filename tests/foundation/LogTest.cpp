@@ -52,7 +52,7 @@ TEST_F(LogTest, ASinkMayLogItself) {
     EXPECT_EQ(lines[1].second, "inner");
 }
 
-TEST(Redact, HidesEveryNonEmptyValue) {
+TEST(LogRedactTest, HidesEveryNonEmptyValue) {
     EXPECT_EQ(fnd::redact(""), "");
     EXPECT_EQ(fnd::redact("a"), "***");
     EXPECT_EQ(fnd::redact("session-0123456789abcdef"), "***");

@@ -128,7 +128,7 @@ TEST_F(NotificationCenterTest, ObserverReleasedByAnEarlierCallbackIsNotCalled) {
     EXPECT_EQ(heard, (std::vector<std::string>{"a"}));
 }
 
-TEST(NotificationCenter, DefaultCenterIsShared) {
+TEST(NotificationCenterDefaultTest, DefaultCenterIsShared) {
     EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
 }
 

@@ -20,14 +20,14 @@ public:
     int heard() override { return 7; }
 };
 
-TEST(Object, ClassNameDropsNamespacesAndTemplateArguments) {
+TEST(ObjectTest, ClassNameDropsNamespacesAndTemplateArguments) {
     auto screen = std::make_shared<reader::ChapterViewController>();
     EXPECT_EQ(screen->className(), "ChapterViewController");
     std::shared_ptr<fnd::Object> base = std::make_shared<reader::Holder<int>>();
     EXPECT_EQ(base->className(), "Holder");
 }
 
-TEST(Object, WeakAsSeesTheObjectThroughAnInterfaceUntilItIsGone) {
+TEST(ObjectTest, WeakAsSeesTheObjectThroughAnInterfaceUntilItIsGone) {
     auto speaker = std::make_shared<Speaker>();
     std::weak_ptr<Listener> weak = speaker->weakAs<Listener>();
     ASSERT_TRUE(weak.lock());
@@ -40,7 +40,7 @@ TEST(Object, WeakAsSeesTheObjectThroughAnInterfaceUntilItIsGone) {
     EXPECT_FALSE(onStack.weakAs<Listener>().lock());
 }
 
-TEST(Object, KeepAliveHoldsAnObjectUntilReleased) {
+TEST(ObjectTest, KeepAliveHoldsAnObjectUntilReleased) {
     auto object = std::make_shared<Speaker>();
     std::weak_ptr<Speaker> weak = object;
     const void* key = object.get();
@@ -55,7 +55,7 @@ TEST(Object, KeepAliveHoldsAnObjectUntilReleased) {
     fnd::releaseKept(key);  // a second release is harmless
 }
 
-TEST(Object, ReleaseFromTheKeptObjectsOwnDestructorPathIsSafe) {
+TEST(ObjectTest, ReleaseFromTheKeptObjectsOwnDestructorPathIsSafe) {
     // A fire-and-forget object that releases another kept object while it is destroyed.
     struct Chain {
         const void* other = nullptr;

@@ -38,7 +38,7 @@ PlistValue sampleValue() {
     return root;
 }
 
-TEST(Plist, RoundTripKeepsEveryKindCjkTextNestingAndKeyOrder) {
+TEST(PlistTest, RoundTripKeepsEveryKindCjkTextNestingAndKeyOrder) {
     PlistValue value = sampleValue();
     std::string text = Plist::write(value);
     auto back = Plist::parse(text);
@@ -52,7 +52,7 @@ TEST(Plist, RoundTripKeepsEveryKindCjkTextNestingAndKeyOrder) {
     EXPECT_EQ(Plist::write(*back), text);
 }
 
-TEST(Plist, WritesStandardPropertyListXml) {
+TEST(PlistTest, WritesStandardPropertyListXml) {
     PlistValue root = PlistValue::dict();
     root.set("when", PlistValue(PlistValue::Date{1766016000}));
     root.set("list", PlistValue::stringArray({"x"}));
@@ -64,7 +64,7 @@ TEST(Plist, WritesStandardPropertyListXml) {
     EXPECT_NE(text.find("</dict>\n</plist>\n"), std::string::npos) << text;
 }
 
-TEST(Plist, ReadsAHostListAsAnotherWriterLaysItOut) {
+TEST(PlistTest, ReadsAHostListAsAnotherWriterLaysItOut) {
     const char* text = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Example//DTD PLIST 1.0//EN" "http://example.com/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -100,7 +100,7 @@ TEST(Plist, ReadsAHostListAsAnotherWriterLaysItOut) {
     EXPECT_EQ(value->find("missing"), nullptr);
 }
 
-TEST(Plist, MalformedInputGivesNothing) {
+TEST(PlistTest, MalformedInputGivesNothing) {
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "<array>";
     for (int i = 0; i < 5000; ++i) deep += "</array>";
@@ -127,7 +127,7 @@ TEST(Plist, MalformedInputGivesNothing) {
     for (auto& text : cases) EXPECT_FALSE(Plist::parse(text)) << text.substr(0, 80);
 }
 
-TEST(Plist, DatesAreWholeSecondsOfUtc) {
+TEST(PlistTest, DatesAreWholeSecondsOfUtc) {
     struct Case {
         double seconds;
         const char* text;
@@ -146,7 +146,7 @@ TEST(Plist, DatesAreWholeSecondsOfUtc) {
     EXPECT_EQ(Plist::parseDate("2024-02-29T12:00:00Z"), 1709208000.0);
 }
 
-TEST(Plist, BareValueWithoutThePlistElementIsRead) {
+TEST(PlistTest, BareValueWithoutThePlistElementIsRead) {
     auto v = Plist::parse("\n  <array><true/><false/><integer>3</integer></array>");
     ASSERT_TRUE(v);
     ASSERT_EQ(v->arrayItems()->size(), 3u);
@@ -154,7 +154,7 @@ TEST(Plist, BareValueWithoutThePlistElementIsRead) {
     EXPECT_EQ(*v->arrayItems()->at(2).integer(), 3);
 }
 
-TEST(Plist, FileRoundTripAndMissingFile) {
+TEST(PlistTest, FileRoundTripAndMissingFile) {
     folia::test::TempHome home;
     auto file = home.path() / "Documents" / "url.plist";
     EXPECT_FALSE(Plist::readFile(file));
@@ -164,7 +164,7 @@ TEST(Plist, FileRoundTripAndMissingFile) {
     EXPECT_EQ(*back, sampleValue());
 }
 
-TEST(PlistValue, DictSetReplacesInPlaceAndEraseRemoves) {
+TEST(PlistValueTest, DictSetReplacesInPlaceAndEraseRemoves) {
     PlistValue d = PlistValue::dict();
     d.set("a", PlistValue(1));
     d.set("b", PlistValue(2));

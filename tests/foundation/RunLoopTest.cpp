@@ -15,7 +15,7 @@ namespace {
 using fnd::RunLoop;
 using fnd::Timer;
 
-class ManualLoop : public ::testing::Test {
+class RunLoopManualTest : public ::testing::Test {
 protected:
     void SetUp() override { baseline_ = loop().pendingTimers(); }
     void TearDown() override { EXPECT_EQ(loop().pendingTimers(), baseline_) << "a test left a timer behind"; }
@@ -26,7 +26,7 @@ protected:
     size_t baseline_ = 0;
 };
 
-TEST_F(ManualLoop, TimersFireInOrderOfDueTimeWithTheClockAtEachDueTime) {
+TEST_F(RunLoopManualTest, TimersFireInOrderOfDueTimeWithTheClockAtEachDueTime) {
     std::vector<std::string> fired;
     auto record = [&](std::string name) { fired.push_back(name + "@" + std::to_string(int(now() * 10))); };
     auto c = Timer::scheduled(3, false, [&](Timer&) { record("c"); });
@@ -42,7 +42,7 @@ TEST_F(ManualLoop, TimersFireInOrderOfDueTimeWithTheClockAtEachDueTime) {
     EXPECT_FALSE(a->isValid());
 }
 
-TEST_F(ManualLoop, TimerScheduledByACallbackFiresInTheSameAdvanceWhenDue) {
+TEST_F(RunLoopManualTest, TimerScheduledByACallbackFiresInTheSameAdvanceWhenDue) {
     std::vector<double> fired;
     auto outer = Timer::scheduled(1, false, [&](Timer&) {
         fired.push_back(now());
@@ -52,7 +52,7 @@ TEST_F(ManualLoop, TimerScheduledByACallbackFiresInTheSameAdvanceWhenDue) {
     EXPECT_EQ(fired, (std::vector<double>{1, 1.5}));
 }
 
-TEST_F(ManualLoop, TimerWhoseTargetIsGoneDoesNothing) {
+TEST_F(RunLoopManualTest, TimerWhoseTargetIsGoneDoesNothing) {
     auto target = std::make_shared<int>(1);
     int calls = 0;
     auto timer = Timer::scheduled(
@@ -73,7 +73,7 @@ TEST_F(ManualLoop, TimerWhoseTargetIsGoneDoesNothing) {
     EXPECT_FALSE(repeating->isValid());
 }
 
-TEST_F(ManualLoop, KeepTargetHoldsTheTargetUntilTheCallHasRun) {
+TEST_F(RunLoopManualTest, KeepTargetHoldsTheTargetUntilTheCallHasRun) {
     auto target = std::make_shared<int>(5);
     std::weak_ptr<int> weak = target;
     int seen = 0;
@@ -86,7 +86,7 @@ TEST_F(ManualLoop, KeepTargetHoldsTheTargetUntilTheCallHasRun) {
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(ManualLoop, CancelPreviousCancelsOnlyThatTargetsDelayedCalls) {
+TEST_F(RunLoopManualTest, CancelPreviousCancelsOnlyThatTargetsDelayedCalls) {
     auto mine = std::make_shared<int>(0);
     auto other = std::make_shared<int>(0);
     std::vector<std::string> fired;
@@ -99,7 +99,7 @@ TEST_F(ManualLoop, CancelPreviousCancelsOnlyThatTargetsDelayedCalls) {
     EXPECT_EQ(fired, (std::vector<std::string>{"other", "mine3"}));
 }
 
-TEST_F(ManualLoop, RepeatingTimerKeepsItsRhythmAndStopsWhenInvalidatedInItsCallback) {
+TEST_F(RunLoopManualTest, RepeatingTimerKeepsItsRhythmAndStopsWhenInvalidatedInItsCallback) {
     std::vector<double> fired;
     auto timer = Timer::scheduled(1, true, [&](Timer& t) {
         fired.push_back(now());
@@ -112,7 +112,7 @@ TEST_F(ManualLoop, RepeatingTimerKeepsItsRhythmAndStopsWhenInvalidatedInItsCallb
     EXPECT_FALSE(timer->isValid());
 }
 
-TEST_F(ManualLoop, ScopedTimerInvalidatesItsTimerWhenDestroyed) {
+TEST_F(RunLoopManualTest, ScopedTimerInvalidatesItsTimerWhenDestroyed) {
     int calls = 0;
     {
         fnd::ScopedTimer scoped = Timer::scheduled(1, true, [&](Timer&) { ++calls; });
@@ -123,7 +123,7 @@ TEST_F(ManualLoop, ScopedTimerInvalidatesItsTimerWhenDestroyed) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ManualLoop, ExceptionEscapingACallbackReachesTheHandlerAndTheLoopGoesOn) {
+TEST_F(RunLoopManualTest, ExceptionEscapingACallbackReachesTheHandlerAndTheLoopGoesOn) {
     std::vector<std::string> caught;
     loop().setExceptionHandler([&](std::exception_ptr e) {
         try {
@@ -142,14 +142,14 @@ TEST_F(ManualLoop, ExceptionEscapingACallbackReachesTheHandlerAndTheLoopGoesOn) 
     EXPECT_TRUE(later);
 }
 
-TEST_F(ManualLoop, AdvanceRunsWorkPostedFromAnotherThread) {
+TEST_F(RunLoopManualTest, AdvanceRunsWorkPostedFromAnotherThread) {
     bool ran = false;
     std::thread([&] { loop().post([&] { ran = true; }); }).join();
     clock_.advance(0);
     EXPECT_TRUE(ran);
 }
 
-TEST(RunLoop, PostFromAnotherThreadIsRunByRunOnce) {
+TEST(RunLoopTest, PostFromAnotherThreadIsRunByRunOnce) {
     auto& loop = RunLoop::main();
     std::thread::id ranOn;
     bool ran = false;
@@ -169,7 +169,7 @@ TEST(RunLoop, PostFromAnotherThreadIsRunByRunOnce) {
     EXPECT_LT(waited, 4.0) << "a post must wake a waiting loop";
 }
 
-TEST(RunLoop, RunOnceWaitsAtMostMaxWait) {
+TEST(RunLoopTest, RunOnceWaitsAtMostMaxWait) {
     auto& loop = RunLoop::main();
     auto start = std::chrono::steady_clock::now();
     loop.runOnce(0.05);
@@ -178,7 +178,7 @@ TEST(RunLoop, RunOnceWaitsAtMostMaxWait) {
     EXPECT_LT(waited, 3.0);
 }
 
-TEST(RunLoop, RunOnceOnTheRealClockFiresADueTimerWithoutWaitingLonger) {
+TEST(RunLoopTest, RunOnceOnTheRealClockFiresADueTimerWithoutWaitingLonger) {
     auto& loop = RunLoop::main();
     bool fired = false;
     auto timer = Timer::scheduled(0.01, false, [&](Timer&) { fired = true; });

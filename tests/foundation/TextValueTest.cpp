@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(TextValue, IntValueReadsLeadingSpaceSignAndDigitsAndSaturates) {
+TEST(TextValueTest, IntValueReadsLeadingSpaceSignAndDigitsAndSaturates) {
     struct Case {
         const char* text;
         long long value;
@@ -35,7 +35,7 @@ TEST(TextValue, IntValueReadsLeadingSpaceSignAndDigitsAndSaturates) {
     for (auto& c : cases) EXPECT_EQ(fnd::intValue(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(TextValue, IntValue32SaturatesToTheIntRange) {
+TEST(TextValueTest, IntValue32SaturatesToTheIntRange) {
     struct Case {
         const char* text;
         int value;
@@ -52,7 +52,7 @@ TEST(TextValue, IntValue32SaturatesToTheIntRange) {
     for (auto& c : cases) EXPECT_EQ(fnd::intValue32(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(TextValue, FloatValueReadsANumberPrefix) {
+TEST(TextValueTest, FloatValueReadsANumberPrefix) {
     struct Case {
         const char* text;
         double value;
@@ -78,7 +78,7 @@ TEST(TextValue, FloatValueReadsANumberPrefix) {
     for (auto& c : cases) EXPECT_EQ(fnd::floatValue(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(TextValue, BoolValueLooksAtTheFirstMeaningfulCharacter) {
+TEST(TextValueTest, BoolValueLooksAtTheFirstMeaningfulCharacter) {
     struct Case {
         const char* text;
         bool value;
@@ -90,7 +90,7 @@ TEST(TextValue, BoolValueLooksAtTheFirstMeaningfulCharacter) {
     for (auto& c : cases) EXPECT_EQ(fnd::boolValue(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(TextValue, FormatWritesPrintfStyle) {
+TEST(TextValueTest, FormatWritesPrintfStyle) {
     EXPECT_EQ(fnd::format("%d", 42), "42");
     EXPECT_EQ(fnd::format("%d", -7), "-7");
     EXPECT_EQ(fnd::format("%f", 1.5), "1.500000");

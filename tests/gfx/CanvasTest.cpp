@@ -47,7 +47,7 @@ std::shared_ptr<Image> cornerImage() {
     return s.snapshot();
 }
 
-TEST(Canvas, NineSliceKeepsCornersUnscaled) {
+TEST(CanvasTest, NineSliceKeepsCornersUnscaled) {
     auto image = cornerImage();
     ASSERT_EQ(image->size(), (gfx::Size{12, 12}));
     for (auto mode : {gfx::ImageResizingMode::Stretch, gfx::ImageResizingMode::Tile}) {
@@ -68,7 +68,7 @@ TEST(Canvas, NineSliceKeepsCornersUnscaled) {
     }
 }
 
-TEST(Canvas, PlainImageScalesToTheRect) {
+TEST(CanvasTest, PlainImageScalesToTheRect) {
     auto image = cornerImage();
     Surface s(48, 48);
     s.canvas().drawImage(image, {0, 0, 48, 48});
@@ -78,7 +78,7 @@ TEST(Canvas, PlainImageScalesToTheRect) {
 
 // A plain image drawn on whole pixels is resampled once per size and copied after that; the pixels are
 // those of resampling it at the draw, on whole pixels and off them, at each size asked for.
-TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
+TEST(CanvasTest, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
     auto image = cornerImage();
     for (const Rect r :
          {Rect(0, 0, 48, 48), Rect(3, 5, 30, 18), Rect(0, 0, 48, 48), Rect(2.25, 1.5, 20, 20)}) {
@@ -110,7 +110,7 @@ TEST(Canvas, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
 
 // A full-screen background picture of the tall screen (320 x 568 at scale 2, read from a file as the
 // reading screen's is) drawn into a shorter page inside a transparency layer keeps its colour.
-TEST(Canvas, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
+TEST(CanvasTest, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
     const auto file = std::filesystem::temp_directory_path() / "folia-canvas-background@2x.png";
     {
         Surface picture(320, 568, 2);
@@ -134,7 +134,7 @@ TEST(Canvas, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
     }
 }
 
-TEST(Canvas, NullAndMissingImagesDrawNothing) {
+TEST(CanvasTest, NullAndMissingImagesDrawNothing) {
     gfxtest::TempResources res;
     Surface s(20, 20);
     s.canvas().drawImage(Image::named("absent.png"), {0, 0, 20, 20});
@@ -143,7 +143,7 @@ TEST(Canvas, NullAndMissingImagesDrawNothing) {
     EXPECT_FALSE(hasInk(s, {0, 0, 20, 20}));
 }
 
-TEST(Canvas, FillsClipsAndTransformsInPoints) {
+TEST(CanvasTest, FillsClipsAndTransformsInPoints) {
     Surface s(100, 100);
     auto& c = s.canvas();
     EXPECT_EQ(s.pixelWidth(), 200);
@@ -162,7 +162,7 @@ TEST(Canvas, FillsClipsAndTransformsInPoints) {
     expectColor(s.colorAtPoint(9.5, 25), Color::clear());
 }
 
-TEST(Canvas, RoundedCornersLeaveTheCornerPixelEmpty) {
+TEST(CanvasTest, RoundedCornersLeaveTheCornerPixelEmpty) {
     Surface s(40, 40);
     s.canvas().fillRoundedRect({0, 0, 40, 40}, 10, Color::blueColor());
     expectColor(s.colorAtPoint(0, 0), Color::clear());
@@ -172,7 +172,7 @@ TEST(Canvas, RoundedCornersLeaveTheCornerPixelEmpty) {
     expectColor(s.colorAtPoint(20, 20), Color::blueColor());
 }
 
-TEST(Canvas, TransparencyLayerCompositesOverlapsOnce) {
+TEST(CanvasTest, TransparencyLayerCompositesOverlapsOnce) {
     Surface s(40, 20);
     auto& c = s.canvas();
     c.beginTransparencyLayer(0.5);
@@ -189,13 +189,13 @@ TEST(Canvas, TransparencyLayerCompositesOverlapsOnce) {
     EXPECT_NEAR(t.colorAtPoint(20, 5).a, 0.75, 0.01);
 }
 
-class CanvasText : public ::testing::Test {
+class CanvasTextTest : public ::testing::Test {
 protected:
     gfx::TextMeasurerScope scope{std::make_shared<gfx::PangoTextMeasurer>()};
     Font font = Font::systemFont(20);
 };
 
-TEST_F(CanvasText, StringInWidthDrawsOnlyCharactersThatFit) {
+TEST_F(CanvasTextTest, StringInWidthDrawsOnlyCharactersThatFit) {
     Surface s(200, 40);
     double em = gfx::TextMeasurer::shared().widthOfCharacter(u'国', font);
     double drawn = s.canvas().drawStringInWidth(u"国国国国", {0, 0}, em * 2.5, font, Color::blackColor());
@@ -204,7 +204,7 @@ TEST_F(CanvasText, StringInWidthDrawsOnlyCharactersThatFit) {
     EXPECT_FALSE(hasInk(s, {2 * em + 1, 0, 200 - 2 * em - 1, 40}));
 }
 
-TEST_F(CanvasText, StringAdvanceIsTheMeasuredWidth) {
+TEST_F(CanvasTextTest, StringAdvanceIsTheMeasuredWidth) {
     Surface s(300, 40);
     std::u16string text = u"第一章 Chapter 1";
     double advance = s.canvas().drawString(text, {5, 5}, font, Color::blackColor());
@@ -213,7 +213,7 @@ TEST_F(CanvasText, StringAdvanceIsTheMeasuredWidth) {
     EXPECT_FALSE(hasInk(s, {5 + advance + 2, 0, 300 - advance - 7, 40}));
 }
 
-TEST_F(CanvasText, TextInRectBreaksWhereTheMeasurerBreaks) {
+TEST_F(CanvasTextTest, TextInRectBreaksWhereTheMeasurerBreaks) {
     auto& m = gfx::TextMeasurer::shared();
     double em = m.widthOfCharacter(u'国', font), lh = m.lineHeight(font);
     Surface s(200, 200);
@@ -227,7 +227,7 @@ TEST_F(CanvasText, TextInRectBreaksWhereTheMeasurerBreaks) {
     EXPECT_FALSE(hasInk(s, {0, 2 * lh + 2, 200, 200 - 2 * lh - 2}));
 }
 
-TEST_F(CanvasText, AlignmentPlacesTheLine) {
+TEST_F(CanvasTextTest, AlignmentPlacesTheLine) {
     auto& m = gfx::TextMeasurer::shared();
     double em = m.widthOfCharacter(u'国', font);
     Surface right(200, 40);
@@ -242,7 +242,7 @@ TEST_F(CanvasText, AlignmentPlacesTheLine) {
     EXPECT_TRUE(hasInk(centre, {100 - em / 2, 0, em, 40}));
 }
 
-TEST_F(CanvasText, AttributedRunsTakeTheirColours) {
+TEST_F(CanvasTextTest, AttributedRunsTakeTheirColours) {
     Surface s(200, 40);
     gfx::AttributedText t;
     t.text = u"国国";
@@ -276,7 +276,7 @@ double inkCentre(const Surface& s, double top, double bottom) {
     return n ? sum / n / s.scale() : -1;
 }
 
-TEST(Canvas, TheItalicFaceSlantsUprightStrokesToTheRight) {
+TEST(CanvasTest, TheItalicFaceSlantsUprightStrokesToTheRight) {
     struct Case {
         const char* text;
         Font font;
@@ -307,7 +307,7 @@ TEST(Canvas, TheItalicFaceSlantsUprightStrokesToTheRight) {
     EXPECT_FALSE(Font::italicSystemFont(12) == Font::systemFont(12));
 }
 
-TEST(Surface, WritesAPngThatReadsBack) {
+TEST(SurfaceTest, WritesAPngThatReadsBack) {
     gfxtest::TempResources res;
     Surface s(10, 5);
     s.canvas().fillRect({0, 0, 10, 5}, Color::rgb255(31, 30, 30));

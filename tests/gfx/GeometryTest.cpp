@@ -15,14 +15,14 @@ void expectNear(Point a, Point b) {
     EXPECT_NEAR(a.y, b.y, 1e-9);
 }
 
-TEST(Geometry, ConcatAppliesTheFirstTransformFirst) {
+TEST(GeometryTest, ConcatAppliesTheFirstTransformFirst) {
     auto t = AffineTransform::scale(2, 3).concat(AffineTransform::translation(10, 20));
     expectNear(t.apply({1, 1}), {12, 23});
     auto u = AffineTransform::translation(10, 20).concat(AffineTransform::scale(2, 3));
     expectNear(u.apply({1, 1}), {22, 63});
 }
 
-TEST(Geometry, InverseUndoesRotationScaleAndTranslation) {
+TEST(GeometryTest, InverseUndoesRotationScaleAndTranslation) {
     auto t = AffineTransform::rotation(0.7)
                  .concat(AffineTransform::scale(2, -0.5))
                  .concat(AffineTransform::translation(-3, 8));
@@ -31,12 +31,12 @@ TEST(Geometry, InverseUndoesRotationScaleAndTranslation) {
     expectNear(t.concat(t.inverted()).apply({3, 4}), {3, 4});
 }
 
-TEST(Geometry, SingularTransformInvertsToItself) {
+TEST(GeometryTest, SingularTransformInvertsToItself) {
     auto t = AffineTransform::scale(0, 2);
     EXPECT_EQ(t.inverted(), t);
 }
 
-TEST(Geometry, RectOfTransformIsBoundingBox) {
+TEST(GeometryTest, RectOfTransformIsBoundingBox) {
     Rect r = AffineTransform::rotation(M_PI / 2).applyToRect({0, 0, 10, 20});
     EXPECT_NEAR(r.x(), -20, 1e-9);
     EXPECT_NEAR(r.y(), 0, 1e-9);
@@ -44,7 +44,7 @@ TEST(Geometry, RectOfTransformIsBoundingBox) {
     EXPECT_NEAR(r.height(), 10, 1e-9);
 }
 
-TEST(Geometry, ContainsIsHalfOpenAndNegativeSizesNormalise) {
+TEST(GeometryTest, ContainsIsHalfOpenAndNegativeSizesNormalise) {
     Rect r(10, 10, 20, 20);
     EXPECT_TRUE(r.contains({10, 10}));
     EXPECT_FALSE(r.contains({30, 15}));
@@ -54,7 +54,7 @@ TEST(Geometry, ContainsIsHalfOpenAndNegativeSizesNormalise) {
     EXPECT_TRUE(flipped.contains({15, 15}));
 }
 
-TEST(Geometry, IntersectionAndUnion) {
+TEST(GeometryTest, IntersectionAndUnion) {
     struct Case {
         Rect a, b, intersection, unionRect;
     } cases[] = {
@@ -70,11 +70,11 @@ TEST(Geometry, IntersectionAndUnion) {
     }
 }
 
-TEST(Geometry, InsetByEdgeInsets) {
+TEST(GeometryTest, InsetByEdgeInsets) {
     EXPECT_EQ(Rect(0, 0, 100, 50).inset({1, 2, 3, 4}), Rect(2, 1, 94, 46));
 }
 
-TEST(Geometry, Transform3DProjectsToItsAffinePart) {
+TEST(GeometryTest, Transform3DProjectsToItsAffinePart) {
     gfx::Transform3D t;
     t.m[0][0] = 2;
     t.m[1][1] = 3;

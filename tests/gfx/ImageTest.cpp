@@ -113,7 +113,7 @@ TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
     EXPECT_EQ(Image::imageWithContentsOfFile(res.dir() + "/none.png"), nullptr);
 }
 
-TEST(ImageData, TruncatedOrBrokenDataIsNull) {
+TEST(ImageDataTest, TruncatedOrBrokenDataIsNull) {
     std::string png = gfxtest::quadrantPng(64, 48, Color::redColor(), Color::blueColor(), Color::whiteColor(),
                                            Color::rgba(0, 1, 0));
     std::string jpeg = gfxtest::noiseJpeg(64, 48);
@@ -130,14 +130,14 @@ TEST(ImageData, TruncatedOrBrokenDataIsNull) {
     EXPECT_EQ(Image::imageWithData("GIF89a....."), nullptr);
 }
 
-TEST(ImageData, HeaderClaimingHugeDimensionsIsRefused) {
+TEST(ImageDataTest, HeaderClaimingHugeDimensionsIsRefused) {
     std::string png = pngBytes(4, 4, Color::redColor());
     // Width in IHDR set to 100000.
     png[16] = 0, png[17] = 1, png[18] = char(0x86), png[19] = char(0xA0);
     EXPECT_EQ(Image::imageWithData(png), nullptr);
 }
 
-TEST(ImageData, StretchableCapsFollowTheFrameworkRule) {
+TEST(ImageDataTest, StretchableCapsFollowTheFrameworkRule) {
     auto image = Image::imageWithData(pngBytes(20, 10, Color::redColor()));
     ASSERT_TRUE(image);
     auto s = image->stretchableImageWithLeftCapWidthTopCapHeight(8, 0);

@@ -10,7 +10,7 @@
 namespace {
 
 // Every image the manifest names is generated under its name and loads at scale 2.
-TEST(ResourceImages, EveryManifestLineIsGeneratedAndLoads) {
+TEST(ResourceImagesTest, EveryManifestLineIsGeneratedAndLoads) {
     fnd::Paths::setResources(FOLIA_BINARY_DIR "/bin/resources");
     gfx::Image::clearNamedCache();
     std::ifstream manifest(FOLIA_SOURCE_DIR "/resources/images.txt");

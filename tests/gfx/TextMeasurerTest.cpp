@@ -23,10 +23,10 @@ const std::u16string kChapter =
     u"　　话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。及秦灭之后，楚、汉分争，又并入于汉。"
     u"Latin text, with digits 0123456789 and “quotes”.\n　　汉朝自高祖斩白蛇而起义，一统天下。🌸";
 
-TEST(PangoTextMeasurer, CachedWidthsSumLikeMeasuringEachTime) {
+TEST(PangoTextMeasurerTest, CachedWidthsSumLikeMeasuringEachTime) {
     PangoTextMeasurer m;
-    for (Font font : {Font::systemFont(18), Font::boldSystemFont(14), Font::fontWithName("Arial", 12),
-                      Font::fontWithName("Times New Roman", 20)}) {
+    for (Font font : {Font::systemFont(18), Font::boldSystemFont(14), Font::fontWithNameSize("Arial", 12),
+                      Font::fontWithNameSize("Times New Roman", 20)}) {
         double cold = 0, warm = 0, uncached = 0;
         for (char16_t u : kChapter) cold += m.widthOfCharacter(u, font);
         for (char16_t u : kChapter) warm += m.widthOfCharacter(u, font);
@@ -42,12 +42,12 @@ TEST(PangoTextMeasurer, CachedWidthsSumLikeMeasuringEachTime) {
 
 // Measuring a text's missing characters together gives each the width it has alone, whatever the
 // neighbours: scripts that join or combine, marks, emoji, control and separator characters.
-TEST(PangoTextMeasurer, CharactersMeasuredTogetherAreAsWideAsEachAlone) {
+TEST(PangoTextMeasurerTest, CharactersMeasuredTogetherAreAsWideAsEachAlone) {
     const std::u16string text =
         u"汉字，。？！“”：「」…—　Latin Wfi ffl 0123 éé\u0301 \u0915\u094D\u0937 \u0633\u0644\u0627\u0645 "
         u"\U0001F600\U0001F468\u200D\U0001F469 \t\r\u2028\u2029\u0007\u00AD\u200B\uFEFF\xA0\U00020000\xD800x";
     for (const Font& font :
-         {Font::systemFont(18), Font::boldSystemFont(13), Font::fontWithName("Serif", 22)}) {
+         {Font::systemFont(18), Font::boldSystemFont(13), Font::fontWithNameSize("Serif", 22)}) {
         PangoTextMeasurer m;
         TextMeasurer::FontWidths& widths = m.widthsOf(font);
         m.measureMissing(text, widths);
@@ -62,7 +62,7 @@ TEST(PangoTextMeasurer, CharactersMeasuredTogetherAreAsWideAsEachAlone) {
     }
 }
 
-TEST(PangoTextMeasurer, FontsKeepTheirOwnWidthsInTheCache) {
+TEST(PangoTextMeasurerTest, FontsKeepTheirOwnWidthsInTheCache) {
     PangoTextMeasurer m;
     double small = m.widthOfCharacter(u'汉', Font::systemFont(10));
     double large = m.widthOfCharacter(u'汉', Font::systemFont(20));
@@ -72,19 +72,19 @@ TEST(PangoTextMeasurer, FontsKeepTheirOwnWidthsInTheCache) {
     EXPECT_EQ(m.widthOfCharacter(u'\n', Font::systemFont(20)), 0);
 }
 
-TEST(PangoTextMeasurer, ChineseCharacterIsOneEmAndMetricsArePlausible) {
+TEST(PangoTextMeasurerTest, ChineseCharacterIsOneEmAndMetricsArePlausible) {
     PangoTextMeasurer m;
     Font font = Font::systemFont(18);
     EXPECT_NEAR(m.widthOfCharacter(u'国', font), 18, 0.5);
     // Latin fonts fall back to the system font for CJK.
-    EXPECT_NEAR(m.widthOfCharacter(u'国', Font::fontWithName("Helvetica", 18)), 18, 0.5);
+    EXPECT_NEAR(m.widthOfCharacter(u'国', Font::fontWithNameSize("Helvetica", 18)), 18, 0.5);
     EXPECT_GT(m.ascender(font), 0);
     EXPECT_LT(m.descender(font), 0);
     EXPECT_GE(m.lineHeight(font), m.ascender(font) - m.descender(font) - 0.01);
     EXPECT_LT(m.lineHeight(font), 18 * 1.6);
 }
 
-TEST(Font, NamedFontsMapToInstalledFamilies) {
+TEST(FontTest, NamedFontsMapToInstalledFamilies) {
     struct Case {
         const char* name;
         const char* family;
@@ -99,7 +99,7 @@ TEST(Font, NamedFontsMapToInstalledFamilies) {
         {"", "WenQuanYi Micro Hei", false},
     };
     for (const auto& c : cases) {
-        Font f = Font::fontWithName(c.name, 15);
+        Font f = Font::fontWithNameSize(c.name, 15);
         EXPECT_EQ(f.family(), c.family) << c.name;
         EXPECT_EQ(f.isBold(), c.bold) << c.name;
         EXPECT_EQ(f.pointSize(), 15);
@@ -107,19 +107,19 @@ TEST(Font, NamedFontsMapToInstalledFamilies) {
     EXPECT_EQ(Font(), Font::systemFont(17));
 }
 
-class FixedLayout : public ::testing::Test {
+class TextMeasurerFixedLayoutTest : public ::testing::Test {
 protected:
     std::shared_ptr<FixedTextMeasurer> measurer = std::make_shared<FixedTextMeasurer>();
     gfx::TextMeasurerScope scope{measurer};
     Font font = Font::systemFont(10);  // CJK 10, other 5, line 12
 };
 
-TEST_F(FixedLayout, SharedMeasurerIsTheInstalledOne) {
+TEST_F(TextMeasurerFixedLayoutTest, SharedMeasurerIsTheInstalledOne) {
     EXPECT_EQ(&gfx::TextMeasurer::shared(), measurer.get());
     EXPECT_DOUBLE_EQ(font.lineHeight(), 12);
 }
 
-TEST_F(FixedLayout, WordWrapKeepsWordsWholeAndCharacterWrapFillsLines) {
+TEST_F(TextMeasurerFixedLayoutTest, WordWrapKeepsWordsWholeAndCharacterWrapFillsLines) {
     struct Case {
         std::u16string text;
         double width;
@@ -155,7 +155,7 @@ TEST_F(FixedLayout, WordWrapKeepsWordsWholeAndCharacterWrapFillsLines) {
     }
 }
 
-TEST_F(FixedLayout, HeightLimitsTheLinesAndTruncationShowsAnEllipsis) {
+TEST_F(TextMeasurerFixedLayoutTest, HeightLimitsTheLinesAndTruncationShowsAnEllipsis) {
     auto& m = *measurer;
     std::u16string text = u"一二三四五六七八九十";
     EXPECT_EQ(m.sizeOfText(text, font, {30, 25}, LineBreakMode::WordWrap), (Size{30, 24}));
@@ -185,7 +185,7 @@ TEST_F(FixedLayout, HeightLimitsTheLinesAndTruncationShowsAnEllipsis) {
     EXPECT_FALSE(fits[0].truncated);
 }
 
-TEST_F(FixedLayout, SizesOfOneLineAndOfEmptyText) {
+TEST_F(TextMeasurerFixedLayoutTest, SizesOfOneLineAndOfEmptyText) {
     auto& m = *measurer;
     EXPECT_EQ(m.sizeOfText(std::u16string_view(), font, {100, 100}, LineBreakMode::WordWrap), (Size{0, 0}));
     EXPECT_EQ(m.sizeOfText(std::string_view("ab中"), font), (Size{20, 12}));
@@ -196,14 +196,14 @@ TEST_F(FixedLayout, SizesOfOneLineAndOfEmptyText) {
     EXPECT_EQ(m.widthOfCharacter(u"🌸"[0], font) + m.widthOfCharacter(u"🌸"[1], font), 10);
 }
 
-TEST_F(FixedLayout, ZeroWidthIsUnlimitedAndNarrowWidthStillMakesProgress) {
+TEST_F(TextMeasurerFixedLayoutTest, ZeroWidthIsUnlimitedAndNarrowWidthStillMakesProgress) {
     auto& m = *measurer;
     EXPECT_EQ(m.layoutLines(u"一二三四", font, 0, LineBreakMode::WordWrap).size(), 1u);
     auto lines = m.layoutLines(u"一二三", font, 1, LineBreakMode::CharacterWrap);
     EXPECT_EQ(lines.size(), 3u);
 }
 
-TEST_F(FixedLayout, AttributedTextMeasuresEachRangeInItsFont) {
+TEST_F(TextMeasurerFixedLayoutTest, AttributedTextMeasuresEachRangeInItsFont) {
     gfx::AttributedText t;
     t.text = u"一二三四";
     t.font = font;

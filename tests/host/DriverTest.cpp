@@ -195,7 +195,7 @@ TEST_F(DriverTest, AScriptAnswersTheTextMessageComposerSentFailedOrCancelled) {
         composer->setRecipients({"10658"});
         composer->setBody(std::string("MYM ") + answer);
         composer->setMessageComposeDelegate(record);
-        app.nav->presentModalViewController(composer, false);
+        app.nav->presentModalViewControllerAnimated(composer, false);
         driver.advance(0.1);
         auto result = runner.runText(std::string("expect text \"新信息\"\nsms ") + answer +
                                      "\nexpect no text \"新信息\"\n");
@@ -212,7 +212,7 @@ TEST_F(DriverTest, AScriptAnswersTheTextMessageComposerSentFailedOrCancelled) {
 
 namespace {
 
-TEST(DriverDump, GivesTheTreeAsIndentedText) {
+TEST(DriverDumpTest, GivesTheTreeAsIndentedText) {
     folia::test::TempHome home;
     host::Headless headless;
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
@@ -255,12 +255,14 @@ namespace {
 
 // A touch handler that throws is a crash of the app like any other callback: it reaches the run loop's
 // exception handler instead of unwinding through the host.
-TEST(DriverInput, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
+TEST(DriverInputTest, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
     folia::test::TempHome home;
     host::Headless headless;
     struct Throwing : ui::View {
         using ui::View::View;
-        void touchesBegan(const ui::TouchSet&, const ui::Event&) override { throw std::runtime_error("tap"); }
+        void touchesBeganWithEvent(const ui::TouchSet&, const ui::Event&) override {
+            throw std::runtime_error("tap");
+        }
     };
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
     window->addSubview(ui::make<Throwing>(gfx::Rect(0, 100, 320, 100)));
@@ -280,7 +282,7 @@ TEST(DriverInput, AnExceptionInATouchHandlerReachesTheRunLoopsHandler) {
 }
 
 // A web page's links are tapped by their text, in the page or in a frame, scrolled into view first.
-TEST(DriverWebLinks, ALinkIsTappedByItsTextAsAUserWould) {
+TEST(DriverWebLinksTest, ALinkIsTappedByItsTextAsAUserWould) {
     folia::test::TempHome home;
     host::Headless headless;
     struct Links : ui::WebViewDelegate {
@@ -300,8 +302,9 @@ TEST(DriverWebLinks, ALinkIsTappedByItsTextAsAUserWould) {
     window->makeKeyAndVisible();
     std::string filler;
     for (int i = 0; i < 60; ++i) filler += "<p>第" + std::to_string(i) + "段</p>";
-    web->loadHTMLString("<p><a href='/top'>书 架</a></p>" + filler + "<p>末 <a href='/end'>下一页</a></p>",
-                        "http://site.example/");
+    web->loadHTMLStringBaseURL(
+        "<p><a href='/top'>书 架</a></p>" + filler + "<p>末 <a href='/end'>下一页</a></p>",
+        "http://site.example/");
     headless.driver().advance(0.1);
     ASSERT_EQ(web->document().links().size(), 2u);
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(ScriptParser, ReadsWordsTextsCommentsAndPushPayloads) {
+TEST(ScriptParserTest, ReadsWordsTextsCommentsAndPushPayloads) {
     std::optional<host::ScriptParseError> err;
     auto cmds = host::parseScript(
         "# first start\n"
@@ -29,7 +29,7 @@ TEST(ScriptParser, ReadsWordsTextsCommentsAndPushPayloads) {
     EXPECT_EQ(cmds[4].args, (std::vector<std::string>{"no", "text", "加载中..."}));
 }
 
-TEST(ScriptParser, UnterminatedTextNamesItsLine) {
+TEST(ScriptParserTest, UnterminatedTextNamesItsLine) {
     std::optional<host::ScriptParseError> err;
     auto cmds = host::parseScript("wait 1\ntap \"open\n", err);
     ASSERT_TRUE(err);
@@ -37,14 +37,14 @@ TEST(ScriptParser, UnterminatedTextNamesItsLine) {
     EXPECT_TRUE(cmds.empty());
 }
 
-TEST(ScriptParser, NumbersAreWholeWordsOnly) {
+TEST(ScriptParserTest, NumbersAreWholeWordsOnly) {
     EXPECT_EQ(host::numberArg("1.5"), 1.5);
     EXPECT_EQ(host::numberArg("-20"), -20);
     EXPECT_FALSE(host::numberArg("1.5s"));
     EXPECT_FALSE(host::numberArg(""));
 }
 
-TEST(ScriptParser, KeyNamesMapToEditingKeys) {
+TEST(ScriptParserTest, KeyNamesMapToEditingKeys) {
     using K = ui::EditKey;
     using Kind = host::ScriptKey::Kind;
     struct Case {

@@ -28,7 +28,7 @@ struct Recorder : ui::ApplicationDelegate {
     }
 };
 
-class Services : public ::testing::Test {
+class ServicesTest : public ::testing::Test {
 protected:
     folia::test::TempHome home;
     host::Headless headless;
@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(Services, RegistrationGivesTheSameTokenForTheLifeOfTheHome) {
+TEST_F(ServicesTest, RegistrationGivesTheSameTokenForTheLifeOfTheHome) {
     auto& app = ui::Application::shared();
     app.registerForRemoteNotificationTypes(ui::RemoteNotificationType::Badge |
                                            ui::RemoteNotificationType::Alert);
@@ -51,7 +51,7 @@ TEST_F(Services, RegistrationGivesTheSameTokenForTheLifeOfTheHome) {
     EXPECT_EQ(recorder->tokens[0], recorder->tokens[1]);
 }
 
-TEST_F(Services, PushesFromTheDriverAndFromAnotherProcessReachTheDelegate) {
+TEST_F(ServicesTest, PushesFromTheDriverAndFromAnotherProcessReachTheDelegate) {
     EXPECT_TRUE(headless.driver().push(R"({"aps":{"badge":3}})"));
     EXPECT_FALSE(headless.driver().push("[1,2]"));
     ASSERT_EQ(recorder->remote.size(), 1u);
@@ -70,7 +70,7 @@ TEST_F(Services, PushesFromTheDriverAndFromAnotherProcessReachTheDelegate) {
     EXPECT_FALSE(dev::Push::sendToRunningInstance("{}"));
 }
 
-TEST_F(Services, LocalNotificationsFireOnTheClockAndCanBeCancelled) {
+TEST_F(ServicesTest, LocalNotificationsFireOnTheClockAndCanBeCancelled) {
     auto& center = dev::LocalNotifications::shared();
     double now = fnd::Clock::current().wallNow();
     dev::LocalNotification a{now + 60, "绑定成功", "", 0, fnd::PlistValue::dict()};

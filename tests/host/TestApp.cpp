@@ -69,8 +69,8 @@ std::shared_ptr<ui::TableViewCell> ListScreen::cellForRowAtIndexPath(ui::TableVi
 }
 
 void ListScreen::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    navigationController()->pushViewController(ui::make<DetailScreen>(ip.row, record_), true);
+    table.deselectRowAtIndexPathAnimated(ip, true);
+    navigationController()->pushViewControllerAnimated(ui::make<DetailScreen>(ip.row, record_), true);
 }
 
 TestApp::TestApp() {

@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(WindowHost, OpensDrawsFramesAndQuits) {
+TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
@@ -37,7 +37,7 @@ TEST(WindowHost, OpensDrawsFramesAndQuits) {
     EXPECT_EQ(host.framesDrawn(), 3);
 }
 
-TEST(WindowHost, DeskKeysMapToEditingKeys) {
+TEST(WindowHostTest, DeskKeysMapToEditingKeys) {
     using K = ui::EditKey;
     struct Case {
         int sym, mods;

@@ -18,7 +18,7 @@ BlockingResponse onBackgroundThread(const std::string& url, double timeout = 5) 
     return std::async(std::launch::async, [&] { return blockingGet(url, timeout); }).get();
 }
 
-TEST(BlockingGet, ReturnsStatusAndBodyFromABackgroundThread) {
+TEST(BlockingGetTest, ReturnsStatusAndBodyFromABackgroundThread) {
     FixtureServer server;
     server.setReply("/report", {.status = 202, .body = "accepted"});
     auto r = onBackgroundThread(server.url("/report?id=1"));
@@ -30,7 +30,7 @@ TEST(BlockingGet, ReturnsStatusAndBodyFromABackgroundThread) {
     EXPECT_EQ(server.lastRequest().query, "id=1");
 }
 
-TEST(BlockingGet, FailuresCarryTheirKind) {
+TEST(BlockingGetTest, FailuresCarryTheirKind) {
     FixtureServer server;
     server.setReply("/slow", {.body = "x", .delay = 5});
     int closedPort;
@@ -56,7 +56,7 @@ TEST(BlockingGet, FailuresCarryTheirKind) {
 }
 
 // Another thread ends a GET that waits for an answer at once.
-TEST(BlockingGet, ACancelEndsTheWaitAtOnce) {
+TEST(BlockingGetTest, ACancelEndsTheWaitAtOnce) {
     FixtureServer server;
     server.setReply("/never", {.body = "x", .delay = 20});
     net::BlockingCancel cancel;

@@ -313,7 +313,7 @@ TEST_F(HttpRequestTest, AnExceptionInACallbackReachesTheLoopsHandlerAndOtherRequ
     EXPECT_EQ(calls.events.back(), "finished");
 }
 
-TEST(HttpRequestSettings, NetworkActivityIndicatorFlagIsRecorded) {
+TEST(HttpRequestSettingsTest, NetworkActivityIndicatorFlagIsRecorded) {
     HttpRequest::setShouldUpdateNetworkActivityIndicator(false);
     EXPECT_FALSE(HttpRequest::shouldUpdateNetworkActivityIndicator());
     HttpRequest::setShouldUpdateNetworkActivityIndicator(true);

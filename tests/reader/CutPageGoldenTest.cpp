@@ -117,7 +117,7 @@ std::string firstDifference(const std::string& want, const std::string& got) {
     }
 }
 
-class PaginationGoldenTest : public ::testing::Test {
+class CutPageGoldenTest : public ::testing::Test {
 protected:
     void SetUp() override { fnd::Defaults::resetStandard(); }
     void TearDown() override { fnd::Defaults::resetStandard(); }
@@ -127,7 +127,7 @@ protected:
     gfx::TextMeasurerScope scope_{measurer_};
 };
 
-TEST_F(PaginationGoldenTest, CutsTheKeptLinesWithTheCacheFilledAndEmptied) {
+TEST_F(CutPageGoldenTest, CutsTheKeptLinesWithTheCacheFilledAndEmptied) {
     const std::vector<Chapter> all = chapters();
     ASSERT_FALSE(all.empty());
     const std::string cold = cutAll(all, *measurer_, true);

@@ -14,13 +14,13 @@ std::string downloads() {
 }
 
 // A book of 70 chapters: package 1 holds 1-30, package 2 holds 31-60, package 3 holds 61-70.
-class PackageContentsTest : public ::testing::Test {
+class ReadLocalServiceContentsTest : public ::testing::Test {
 protected:
-    PackageContentsTest() {
+    ReadLocalServiceContentsTest() {
         data().initDataBase_fromFunc("AppDelegate");
         SingletonState::sharedStateInstance().setError_class("Caller");
     }
-    ~PackageContentsTest() override {
+    ~ReadLocalServiceContentsTest() override {
         EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "Caller");
     }
 
@@ -34,7 +34,7 @@ protected:
     fnd::ManualClockScope clock;
 };
 
-TEST_F(PackageContentsTest, TheTableOfContentsUnpacksThePackageOnFirstUse) {
+TEST_F(ReadLocalServiceContentsTest, TheTableOfContentsUnpacksThePackageOnFirstUse) {
     install(1);
     const auto directory = ReadLocalService::getDirectoryOfBookidAndBagid("77", "1");
     ASSERT_TRUE(directory);
@@ -48,7 +48,7 @@ TEST_F(PackageContentsTest, TheTableOfContentsUnpacksThePackageOnFirstUse) {
     EXPECT_EQ(ReadLocalService::getDirectoryOfBookidAndBagid("77", "1")->size(), 30u);
 }
 
-TEST_F(PackageContentsTest, TheTableOfContentsIsEmptyOrMissingAsTheFolderAllows) {
+TEST_F(ReadLocalServiceContentsTest, TheTableOfContentsIsEmptyOrMissingAsTheFolderAllows) {
     EXPECT_FALSE(ReadLocalService::getDirectoryOfBookidAndBagid("77", "1"));  // no row, no file
     installWith(
         {{"chapterinfo.xml",
@@ -62,7 +62,7 @@ TEST_F(PackageContentsTest, TheTableOfContentsIsEmptyOrMissingAsTheFolderAllows)
     EXPECT_EQ(first->chapterContent(), "");
 }
 
-TEST_F(PackageContentsTest, PackageFilesMustBeUtf8BeginningWithTheXmlDeclaration) {
+TEST_F(ReadLocalServiceContentsTest, PackageFilesMustBeUtf8BeginningWithTheXmlDeclaration) {
     const std::string body =
         "<Chapter><ChapterId>c1</ChapterId><ChapterContent>正文</ChapterContent></Chapter>";
     const struct {
@@ -92,7 +92,7 @@ TEST_F(PackageContentsTest, PackageFilesMustBeUtf8BeginningWithTheXmlDeclaration
     }
 }
 
-TEST_F(PackageContentsTest, CoverRecordAndPicture) {
+TEST_F(ReadLocalServiceContentsTest, CoverRecordAndPicture) {
     install(1);
     const auto bag = ReadLocalService::getBagOfBookidAndBagidAndCharpt("77", "1", packageLabel(1));
     ASSERT_TRUE(bag);
@@ -111,7 +111,7 @@ TEST_F(PackageContentsTest, CoverRecordAndPicture) {
     EXPECT_FALSE(ReadLocalService::getBagOfBookidAndBagidAndCharpt("77", "2", packageLabel(2)));
 }
 
-TEST_F(PackageContentsTest, ACoverWithoutPictureOrFieldsGivesWhatIsThere) {
+TEST_F(ReadLocalServiceContentsTest, ACoverWithoutPictureOrFieldsGivesWhatIsThere) {
     installWith(
         {{"bookcover.xml", "<?xml version=\"1.0\"?><BookCover><BookName>唐诗</BookName></BookCover>"}});
     const auto bag = ReadLocalService::getBagOfBookidAndBagidAndCharpt("77", "1", packageLabel(1));
@@ -121,7 +121,7 @@ TEST_F(PackageContentsTest, ACoverWithoutPictureOrFieldsGivesWhatIsThere) {
     EXPECT_FALSE(ReadLocalService::getImageOfBookidAndBagidAndCharpt("77", "1", packageLabel(1)));
 }
 
-TEST_F(PackageContentsTest, AChapterByFileNameTakesTheTitleOfTheLastMatchingEntry) {
+TEST_F(ReadLocalServiceContentsTest, AChapterByFileNameTakesTheTitleOfTheLastMatchingEntry) {
     installWith({{"chapterinfo.xml", tocXml({{"甲", "a.xml"}, {"乙", "b.xml"}, {"丙", "a.xml"}})},
                  {"a.xml", chapterXml("c1", "正文一", "", "c2")},
                  {"b.xml", chapterXml("c2", "正文二", "c1", "")}});
@@ -142,7 +142,7 @@ TEST_F(PackageContentsTest, AChapterByFileNameTakesTheTitleOfTheLastMatchingEntr
     EXPECT_EQ(next->chapterid(), "c2");
 }
 
-TEST_F(PackageContentsTest, AChapterReadByFileNameNeverUnpacks) {
+TEST_F(ReadLocalServiceContentsTest, AChapterReadByFileNameNeverUnpacks) {
     install(1);
     const auto item = ReadLocalService::getChapterOfBookidAndBagidAndChapterfile("77", "1", "771.xml");
     EXPECT_EQ(item->chapterid(), "");
@@ -150,7 +150,7 @@ TEST_F(PackageContentsTest, AChapterReadByFileNameNeverUnpacks) {
     EXPECT_TRUE(fnd::Paths::exists(downloads() + "771.flb"));
 }
 
-TEST_F(PackageContentsTest, ChapterReadsThatFindNothingStillGiveAnItem) {
+TEST_F(ReadLocalServiceContentsTest, ChapterReadsThatFindNothingStillGiveAnItem) {
     install(1);
     ASSERT_TRUE(ReadLocalService::getDirectoryOfBookidAndBagid("77", "1"));
     const struct {
@@ -178,7 +178,7 @@ TEST_F(PackageContentsTest, ChapterReadsThatFindNothingStillGiveAnItem) {
     }
 }
 
-TEST_F(PackageContentsTest, APackageRowWithoutLabelOrBookNameReadsNoChapter) {
+TEST_F(ReadLocalServiceContentsTest, APackageRowWithoutLabelOrBookNameReadsNoChapter) {
     install(1);
     ASSERT_TRUE(ReadLocalService::getDirectoryOfBookidAndBagid("77", "1"));
     data().deleteFromBookBagOfBookidBagid(std::string("77"), std::string("1"));
@@ -191,7 +191,7 @@ TEST_F(PackageContentsTest, APackageRowWithoutLabelOrBookNameReadsNoChapter) {
               "");
 }
 
-TEST_F(PackageContentsTest, FirstAndLastChapters) {
+TEST_F(ReadLocalServiceContentsTest, FirstAndLastChapters) {
     install(1);
     const auto first = ReadLocalService::getFirstChapterOfBookidAndBagid("77", "1");
     EXPECT_EQ(first->chapterfile(), "771.xml");
@@ -207,7 +207,7 @@ TEST_F(PackageContentsTest, FirstAndLastChapters) {
     EXPECT_EQ(ReadLocalService::getFirstChapterOfBookidAndBagid("77", "")->bagid(), "");
 }
 
-TEST_F(PackageContentsTest, NeighboursWithinAPackage) {
+TEST_F(ReadLocalServiceContentsTest, NeighboursWithinAPackage) {
     install(1);
     const auto next = ReadLocalService::getNextChapterOfBookidAndBagidAndChapterfile("77", "1", "775.xml");
     EXPECT_EQ(next->chapterfile(), "776.xml");
@@ -226,7 +226,7 @@ TEST_F(PackageContentsTest, NeighboursWithinAPackage) {
     EXPECT_EQ(unknown->state(), ChapterItem::kFound);
 }
 
-TEST_F(PackageContentsTest, ANeighbourFileThatYieldsNothingKeepsOnlyItsNameAndTitle) {
+TEST_F(ReadLocalServiceContentsTest, ANeighbourFileThatYieldsNothingKeepsOnlyItsNameAndTitle) {
     installWith({{"chapterinfo.xml", tocXml({{"甲", "a.xml"}, {"乙", "b.xml"}})},
                  {"a.xml", chapterXml("c1", "正文一", "", "c2")},
                  {"b.xml", " <?xml version=\"1.0\"?><Chapter><ChapterId>c2</ChapterId></Chapter>"}});
@@ -237,7 +237,7 @@ TEST_F(PackageContentsTest, ANeighbourFileThatYieldsNothingKeepsOnlyItsNameAndTi
     EXPECT_EQ(next->state(), ChapterItem::kFound);
 }
 
-TEST_F(PackageContentsTest, CrossingIntoTheNeighbouringPackage) {
+TEST_F(ReadLocalServiceContentsTest, CrossingIntoTheNeighbouringPackage) {
     install(1);
     install(2);
     const auto next = ReadLocalService::getNextChapterOfBookidAndBagidAndChapterfile("77", "1", "7730.xml");
@@ -258,7 +258,7 @@ TEST_F(PackageContentsTest, CrossingIntoTheNeighbouringPackage) {
     EXPECT_EQ(pre->chapterName(), "第30章");
 }
 
-TEST_F(PackageContentsTest, CrossingTellsWhetherTheNeighbourIsThereAndUsable) {
+TEST_F(ReadLocalServiceContentsTest, CrossingTellsWhetherTheNeighbourIsThereAndUsable) {
     install(1);
     const auto before = ReadLocalService::getPreChapterOfBookidAndBagidAndChapterfile("77", "1", "771.xml");
     EXPECT_EQ(before->state(), ChapterItem::kNoNeighbour);

@@ -39,15 +39,15 @@ std::string noise(size_t length) {
     return out;
 }
 
-class PackageFileTest : public ::testing::Test {
+class ReadLocalServiceTest : public ::testing::Test {
 protected:
-    PackageFileTest() { data().initDataBase_fromFunc("AppDelegate"); }
+    ReadLocalServiceTest() { data().initDataBase_fromFunc("AppDelegate"); }
 
     TempHome home;
     fnd::ManualClockScope clock;
 };
 
-TEST(PackageDecoding, DropsOneFillerByteAfterEveryBlock) {
+TEST(ReadLocalServiceDecodingTest, DropsOneFillerByteAfterEveryBlock) {
     const struct {
         const char* name;
         size_t payloadLength;
@@ -70,12 +70,12 @@ TEST(PackageDecoding, DropsOneFillerByteAfterEveryBlock) {
     }
 }
 
-TEST(PackageDecoding, ReadsAByteAfterAShortLastBlockAsPayload) {
+TEST(ReadLocalServiceDecodingTest, ReadsAByteAfterAShortLastBlockAsPayload) {
     std::istringstream in(std::string(ReadLocalService::kSignature) + "abc" + "#");
     EXPECT_EQ(ReadLocalService::decodePackage(in), "abc#");
 }
 
-TEST(PackageDecoding, RefusesAnythingWithoutTheSignature) {
+TEST(ReadLocalServiceDecodingTest, RefusesAnythingWithoutTheSignature) {
     const std::string cases[] = {
         "",
         "foliareaderbag1.",                    // one byte short
@@ -90,7 +90,7 @@ TEST(PackageDecoding, RefusesAnythingWithoutTheSignature) {
     }
 }
 
-TEST_F(PackageFileTest, FileNamesJoinBookAndPackageAndFoldersComeFromTheLabel) {
+TEST_F(ReadLocalServiceTest, FileNamesJoinBookAndPackageAndFoldersComeFromTheLabel) {
     EXPECT_EQ(ReadLocalService::packageFilePath("77", "3"), downloads() + "773.flb");
     const struct {
         const char* bookid;
@@ -120,7 +120,7 @@ TEST_F(PackageFileTest, FileNamesJoinBookAndPackageAndFoldersComeFromTheLabel) {
     }
 }
 
-TEST_F(PackageFileTest, DecodesThePackageFileOfABookAndPackage) {
+TEST_F(ReadLocalServiceTest, DecodesThePackageFileOfABookAndPackage) {
     const std::string payload = patternOf(300);
     writePackageFile("77", "3", packageBytes(payload));
     EXPECT_EQ(ReadLocalService::decode2Zip3OfBookidAndBagid("77", "3"), payload);
@@ -130,7 +130,7 @@ TEST_F(PackageFileTest, DecodesThePackageFileOfABookAndPackage) {
     EXPECT_FALSE(ReadLocalService::decode2Zip3OfBookidAndBagid("", "773"));
 }
 
-TEST_F(PackageFileTest, UnpacksIntoTheLabelledFolderAndDeletesThePackageFile) {
+TEST_F(ReadLocalServiceTest, UnpacksIntoTheLabelledFolderAndDeletesThePackageFile) {
     installPackage("77", 2,
                    {{"chapterinfo.xml", tocXml({{"第31章", "a/31.xml"}})},
                     {"a/31.xml", chapterXml("7731", "正文", "7730", "7732")}});
@@ -150,7 +150,7 @@ TEST_F(PackageFileTest, UnpacksIntoTheLabelledFolderAndDeletesThePackageFile) {
     EXPECT_FALSE(exists("77_31_60"));
 }
 
-TEST_F(PackageFileTest, AnArchiveLeftDecodedByAnEarlierVersionIsRemovedAtTheUnpack) {
+TEST_F(ReadLocalServiceTest, AnArchiveLeftDecodedByAnEarlierVersionIsRemovedAtTheUnpack) {
     fnd::Paths::makeFolders(downloads());
     fnd::Paths::atomicWrite(downloads() + "771wahaha.zip", "left over");
     writePackageFile("77", "1", packageBytes(zipBytes({{"chapterinfo.xml", "new"}})));
@@ -159,7 +159,7 @@ TEST_F(PackageFileTest, AnArchiveLeftDecodedByAnEarlierVersionIsRemovedAtTheUnpa
     EXPECT_FALSE(exists("771wahaha.zip"));
 }
 
-TEST_F(PackageFileTest, UnpackingOverwritesFilesOfAnEarlierUnpack) {
+TEST_F(ReadLocalServiceTest, UnpackingOverwritesFilesOfAnEarlierUnpack) {
     fnd::Paths::makeFolders(downloads() + "77_1_30");
     fnd::Paths::atomicWrite(downloads() + "77_1_30/chapterinfo.xml", "old");
     writePackageFile("77", "1", packageBytes(zipBytes({{"chapterinfo.xml", "new"}})));
@@ -183,7 +183,7 @@ std::string brokenPartWay() {
     return zip;
 }
 
-TEST_F(PackageFileTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) {
+TEST_F(ReadLocalServiceTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) {
     // The archive is unpacked from memory: no decoded archive is written, whatever the outcome.
     const struct {
         const char* name;
@@ -212,7 +212,7 @@ TEST_F(PackageFileTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) {
     EXPECT_EQ(stored, "foliareader");
 }
 
-TEST_F(PackageFileTest, NothingIsUnpackedWithoutAFolderName) {
+TEST_F(ReadLocalServiceTest, NothingIsUnpackedWithoutAFolderName) {
     writePackageFile("77", "1", packageBytes(zipBytes({{"a.xml", "x"}})));
     EXPECT_FALSE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "1-30"));
     EXPECT_TRUE(exists("771.flb"));

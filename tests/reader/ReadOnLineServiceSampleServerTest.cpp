@@ -16,9 +16,9 @@ namespace folia::test {
 namespace {
 
 // The reader's requests against the sample server's book, which checks each request strictly.
-class SampleBookTest : public ::testing::Test {
+class ReadOnLineServiceSampleServerTest : public ::testing::Test {
 protected:
-    SampleBookTest() {
+    ReadOnLineServiceSampleServerTest() {
         port = server.start(0);
         env.pointAt(port);
     }
@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 
-TEST_F(SampleBookTest, AChapterArrivesEncodedAndDecodes) {
+TEST_F(ReadOnLineServiceSampleServerTest, AChapterArrivesEncodedAndDecodes) {
     auto service = ReadOnLineService::initWithFrom(1);
     service->setDelegate(delegate);
     service->getContentOfBookidAndChapterIdFromFunc("10001", "100010002", "Test");
@@ -53,7 +53,7 @@ TEST_F(SampleBookTest, AChapterArrivesEncodedAndDecodes) {
     expectNoProblems();
 }
 
-TEST_F(SampleBookTest, TheCatalogueListsVolumesThenAVolumesChapters) {
+TEST_F(ReadOnLineServiceSampleServerTest, TheCatalogueListsVolumesThenAVolumesChapters) {
     auto service = std::make_shared<TurnDirectoryService>();
     service->setDelegate(delegate);
     service->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize("10001", std::nullopt, 1, 40);
@@ -74,7 +74,7 @@ TEST_F(SampleBookTest, TheCatalogueListsVolumesThenAVolumesChapters) {
     expectNoProblems();
 }
 
-TEST_F(SampleBookTest, ThePackageFileUnpacksAndReads) {
+TEST_F(ReadOnLineServiceSampleServerTest, ThePackageFileUnpacksAndReads) {
     auto base = std::make_shared<ServiceBase>();
     const std::string url = base->returnUrl("bc_chapter_download.php?bid=10010&zid=1&znum=30&vs=1.0");
     const std::string target = url.substr(url.find('/', std::string("http://").size()));

@@ -38,14 +38,14 @@ std::string encoded(std::string_view text) {
     return ReadOnLineService::ROT13(base64Encode(text));
 }
 
-TEST(ChapterDecoding, RotatesLettersOnlyAndBothWays) {
+TEST(ReadOnLineServiceDecodingTest, RotatesLettersOnlyAndBothWays) {
     EXPECT_EQ(ReadOnLineService::ROT13("AZaz09+/=\n"), "NMnm09+/=\n");
     EXPECT_EQ(ReadOnLineService::ROT13("Hello, World"), "Uryyb, Jbeyq");
     EXPECT_EQ(ReadOnLineService::ROT13(ReadOnLineService::ROT13("abcXYZ")), "abcXYZ");
     EXPECT_EQ(ReadOnLineService::ROT13(""), "");
 }
 
-TEST(ChapterDecoding, DecodesTheRunOfBase64AtTheStart) {
+TEST(ReadOnLineServiceDecodingTest, DecodesTheRunOfBase64AtTheStart) {
     const std::string text = "床前明月光，疑是地上霜。<br>举头望明月<br/>低头思故乡";
     const struct {
         const char* name;
@@ -87,9 +87,9 @@ std::string fullReply() {
         encoded("床前明月光<br>疑是地上霜") + "</ChapterContent>");
 }
 
-class ChapterServiceTest : public ::testing::Test {
+class ReadOnLineServiceTest : public ::testing::Test {
 protected:
-    ChapterServiceTest() { env.pointAt(server.port()); }
+    ReadOnLineServiceTest() { env.pointAt(server.port()); }
 
     void fetch(ReadOnLineService& service, const std::string& chapterId = "7712") {
         delegate->events.clear();
@@ -118,7 +118,7 @@ protected:
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 
-TEST_F(ChapterServiceTest, TellsTheEntryKindWithTheFirstRequestOnly) {
+TEST_F(ReadOnLineServiceTest, TellsTheEntryKindWithTheFirstRequestOnly) {
     server.setReply(kPath, FixtureReply{200, fullReply()});
     auto service = make(3);
     SingletonState::sharedStateInstance().setError_class("Elsewhere");
@@ -148,7 +148,7 @@ TEST_F(ChapterServiceTest, TellsTheEntryKindWithTheFirstRequestOnly) {
     EXPECT_EQ(got.queryFields[ownFields(got).size()].first, "soft_id");
 }
 
-TEST_F(ChapterServiceTest, EntryKindZeroIsNeverSent) {
+TEST_F(ReadOnLineServiceTest, EntryKindZeroIsNeverSent) {
     server.setReply(kPath, FixtureReply{200, fullReply()});
     auto service = make(0);
     for (int i = 0; i < 2; ++i) {
@@ -157,7 +157,7 @@ TEST_F(ChapterServiceTest, EntryKindZeroIsNeverSent) {
     }
 }
 
-TEST_F(ChapterServiceTest, SendsTheStoredUserIdOrTheGuestFallback) {
+TEST_F(ReadOnLineServiceTest, SendsTheStoredUserIdOrTheGuestFallback) {
     server.setReply(kPath, FixtureReply{200, fullReply()});
     const struct {
         std::optional<std::string> stored;
@@ -177,7 +177,7 @@ TEST_F(ChapterServiceTest, SendsTheStoredUserIdOrTheGuestFallback) {
     }
 }
 
-TEST_F(ChapterServiceTest, ReadsTheReplyAndKeepsWhatALaterReplyLacks) {
+TEST_F(ReadOnLineServiceTest, ReadsTheReplyAndKeepsWhatALaterReplyLacks) {
     auto service = make(0);
     server.setReply(kPath, FixtureReply{200, fullReply()});
     fetch(*service);
@@ -216,7 +216,7 @@ TEST_F(ChapterServiceTest, ReadsTheReplyAndKeepsWhatALaterReplyLacks) {
     EXPECT_EQ(service->ChapterId(), "7713");
 }
 
-TEST_F(ChapterServiceTest, AReplyThatIsNotXmlChangesNothingButStillFinishes) {
+TEST_F(ReadOnLineServiceTest, AReplyThatIsNotXmlChangesNothingButStillFinishes) {
     auto service = make(0);
     server.setReply(kPath, FixtureReply{200, fullReply()});
     fetch(*service);

@@ -51,7 +51,7 @@ private:
     std::unique_ptr<gfx::Surface> surface_;
 };
 
-TEST(ReadingImagesTest, BackButtonsAreLeftPointingArrowsInsideTheirButtons) {
+TEST(ReaderImagesTest, BackButtonsAreLeftPointingArrowsInsideTheirButtons) {
     for (const char* name : {"readBtn_back.png", "readBtn_back_night.png", "back_2.3.png"}) {
         SCOPED_TRACE(name);
         Painted p(name);
@@ -69,7 +69,7 @@ TEST(ReadingImagesTest, BackButtonsAreLeftPointingArrowsInsideTheirButtons) {
     EXPECT_GE(back.leftmost(back.height() / 2), 8);
 }
 
-TEST(ReadingImagesTest, ChapterArrowsPointToTheirChapters) {
+TEST(ReaderImagesTest, ChapterArrowsPointToTheirChapters) {
     for (const char* name : {"dayLastArr_.png", "nightLastArr_.png"}) {
         SCOPED_TRACE(name);
         Painted p(name);
@@ -87,7 +87,7 @@ TEST(ReadingImagesTest, ChapterArrowsPointToTheirChapters) {
     }
 }
 
-TEST(ReadingImagesTest, TheReadingGuideShowsItsZonesNotABlankWash) {
+TEST(ReaderImagesTest, TheReadingGuideShowsItsZonesNotABlankWash) {
     Painted p("yindao.png");
     ASSERT_TRUE(p.loaded());
     // A wash is one colour everywhere; the guide draws the zone lines and the captions over it.

@@ -22,9 +22,9 @@ Rows rowsOf(const TurnDirectoryService& service) {
     return rows;
 }
 
-class CatalogueServiceTest : public ::testing::Test {
+class TurnDirectoryServiceTest : public ::testing::Test {
 protected:
-    CatalogueServiceTest() {
+    TurnDirectoryServiceTest() {
         env.pointAt(server.port());
         service->setDelegate(delegate);
     }
@@ -46,7 +46,7 @@ protected:
     std::shared_ptr<TurnDirectoryService> service = std::make_shared<TurnDirectoryService>();
 };
 
-TEST_F(CatalogueServiceTest, AsksForAPageWithTheVolumeOnlyWhenOneIsGiven) {
+TEST_F(TurnDirectoryServiceTest, AsksForAPageWithTheVolumeOnlyWhenOneIsGiven) {
     server.setReply(kPath, FixtureReply{200, "<Chapters/>"});
     const struct {
         std::optional<std::string> vid;
@@ -70,7 +70,7 @@ TEST_F(CatalogueServiceTest, AsksForAPageWithTheVolumeOnlyWhenOneIsGiven) {
     }
 }
 
-TEST_F(CatalogueServiceTest, ReadsTheRootAttributesAndTheBookRowsInOrder) {
+TEST_F(TurnDirectoryServiceTest, ReadsTheRootAttributesAndTheBookRowsInOrder) {
     answer(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<Chapters GatherId=\"g1\" BookName=\"唐诗\" Vid=\"0\" TotalCount=\"3\" PageIndex=\"1\">"
@@ -84,7 +84,7 @@ TEST_F(CatalogueServiceTest, ReadsTheRootAttributesAndTheBookRowsInOrder) {
     EXPECT_EQ(rowsOf(*service), (Rows{{"1", "第一卷 五言"}, {"2", "第二卷 七言"}, {"3", ""}}));
 }
 
-TEST_F(CatalogueServiceTest, EachReplyReplacesTheRowsAndMissingAttributesReadEmpty) {
+TEST_F(TurnDirectoryServiceTest, EachReplyReplacesTheRowsAndMissingAttributesReadEmpty) {
     answer(
         "<Chapters GatherId=\"g\" Vid=\"2\" TotalCount=\"1\" PageIndex=\"1\"><Book ChapterId=\"7701\" "
         "BookChapter=\"第一章\"/></Chapters>");
@@ -96,7 +96,7 @@ TEST_F(CatalogueServiceTest, EachReplyReplacesTheRowsAndMissingAttributesReadEmp
     EXPECT_TRUE(service->directoryList().empty());
 }
 
-TEST_F(CatalogueServiceTest, AReplyThatIsNotXmlKeepsThePreviousPage) {
+TEST_F(TurnDirectoryServiceTest, AReplyThatIsNotXmlKeepsThePreviousPage) {
     answer(
         "<Chapters GatherId=\"\" Vid=\"\" TotalCount=\"2\" PageIndex=\"1\"><Book ChapterId=\"7701\" "
         "BookChapter=\"第一章\"/><Book ChapterId=\"7702\" BookChapter=\"第二章\"/></Chapters>");

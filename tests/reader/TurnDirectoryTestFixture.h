@@ -98,14 +98,14 @@ protected:
         window_->makeKeyAndVisible();
         reader_ = ui::make<ReaderStandIn>();
         nav_ = ui::make<ui::NavigationController>(reader_);
-        nav_->setNavigationBarHidden(true, false);
+        nav_->setNavigationBarHiddenAnimated(true, false);
         window_->setRootViewController(nav_);
     }
 
     // Alerts are kept by the platform across tests; none outlives its test.
     ~ContentsTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
         ui::Application::shared().setStatusBarHidden(true);
     }
 
@@ -119,7 +119,7 @@ protected:
         const size_t before = server_.requestCount();
         // As the reading screen does before it pushes the contents.
         ui::Application::shared().setStatusBarHidden(false);
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         settle(before);
     }
 

@@ -8,16 +8,16 @@ namespace {
 
 using DirType = TurnDirectoryViewController::DirType;
 
-class ContentsPackageTest : public ContentsTest {
+class TurnDirectoryViewControllerPackageTest : public ContentsTest {
 protected:
     void openLocal(const std::string& book, const std::string& bag, const std::string& chapter) {
         screen_ = ui::make<TurnDirectoryViewController>();
         screen_->setLocalBookidAndBagidAndChapUrl(book, bag, chapter);
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
     }
 };
 
-TEST_F(ContentsPackageTest, ListsThePackagesChaptersAndAPickReloadsByFileName) {
+TEST_F(TurnDirectoryViewControllerPackageTest, ListsThePackagesChaptersAndAPickReloadsByFileName) {
     data().initDataBase_fromFunc("ContentsPackageTest");
     installPackage("55", 1, packageEntries("55", 1, 3, 3));
     openLocal("55", "1", "552.xml");
@@ -33,7 +33,7 @@ TEST_F(ContentsPackageTest, ListsThePackagesChaptersAndAPickReloadsByFileName) {
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsPackageTest, UnreadablePackageSaysSoAndLeaves) {
+TEST_F(TurnDirectoryViewControllerPackageTest, UnreadablePackageSaysSoAndLeaves) {
     openLocal("55", "9", "x.xml");
     ASSERT_EQ(driver().alerts().size(), 1u);
     EXPECT_EQ(driver().alerts()[0].message, "书包目录解析失败");

@@ -6,7 +6,7 @@
 namespace folia::test {
 namespace {
 
-class ContentsBookmarksTest : public ContentsTest {
+class TurnDirectoryViewControllerTagsTest : public ContentsTest {
 protected:
     // Two bookmarks of book 77, the package one newest, and one of another book. The clock starts at
     // 08:00:00 local time; the first is set at 08:00:01.75.
@@ -46,7 +46,7 @@ protected:
     std::shared_ptr<data> store_ = std::make_shared<data>();
 };
 
-TEST_F(ContentsBookmarksTest, ListsTheBooksBookmarksNewestFirstWithWholeSecondTimes) {
+TEST_F(TurnDirectoryViewControllerTagsTest, ListsTheBooksBookmarksNewestFirstWithWholeSecondTimes) {
     openTab();
     EXPECT_TRUE(driver().findByText("标签"));
     EXPECT_FALSE(driver().findByText("目录"));
@@ -67,14 +67,14 @@ TEST_F(ContentsBookmarksTest, ListsTheBooksBookmarksNewestFirstWithWholeSecondTi
     EXPECT_TRUE(driver().findByText("第1章"));
 }
 
-TEST_F(ContentsBookmarksTest, OnlineBookmarkReloadsTheReaderAtItsPlace) {
+TEST_F(TurnDirectoryViewControllerTagsTest, OnlineBookmarkReloadsTheReaderAtItsPlace) {
     openTab();
     ASSERT_TRUE(driver().tapText("第3章"));
     EXPECT_EQ(reader_->calls, (std::vector<std::string>{"online 77 c3 12"}));
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsBookmarksTest, PackageBookmarkOpensTheDownloadedPackage) {
+TEST_F(TurnDirectoryViewControllerTagsTest, PackageBookmarkOpensTheDownloadedPackage) {
     store_->insertIntoBookBagBookidBagidBagnameAuthornameUrlState("唐诗", "77", "1", "第1-30章", "李白",
                                                                   "http://127.0.0.1/1", "2");
     openTab();
@@ -83,7 +83,7 @@ TEST_F(ContentsBookmarksTest, PackageBookmarkOpensTheDownloadedPackage) {
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsBookmarksTest, PackageBookmarkWithoutItsPackageAsksToReadOnline) {
+TEST_F(TurnDirectoryViewControllerTagsTest, PackageBookmarkWithoutItsPackageAsksToReadOnline) {
     openTab();
     ASSERT_TRUE(driver().tapText("第5章"));
     ASSERT_EQ(driver().alerts().size(), 1u);
@@ -103,7 +103,7 @@ TEST_F(ContentsBookmarksTest, PackageBookmarkWithoutItsPackageAsksToReadOnline) 
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsBookmarksTest, DeletingRemovesTheStoreRowAndTheLastOneShowsTheEmptyPage) {
+TEST_F(TurnDirectoryViewControllerTagsTest, DeletingRemovesTheStoreRowAndTheLastOneShowsTheEmptyPage) {
     openTab();
     swipeDelete("第5章");
     EXPECT_EQ(tagsOf77(), 1u);
@@ -121,7 +121,7 @@ TEST_F(ContentsBookmarksTest, DeletingRemovesTheStoreRowAndTheLastOneShowsTheEmp
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsBookmarksTest, AfterADeletionPickingTheChapterBeingReadRefreshesTheReader) {
+TEST_F(TurnDirectoryViewControllerTagsTest, AfterADeletionPickingTheChapterBeingReadRefreshesTheReader) {
     openTab();
     swipeDelete("第5章");
     screen_->switchAction();
@@ -130,7 +130,7 @@ TEST_F(ContentsBookmarksTest, AfterADeletionPickingTheChapterBeingReadRefreshesT
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsBookmarksTest, ContentsRowsCannotBeSwipedAway) {
+TEST_F(TurnDirectoryViewControllerTagsTest, ContentsRowsCannotBeSwipedAway) {
     openOnline("77", std::nullopt, "3", "c3");
     auto row = driver().findByText("第2章");
     ASSERT_TRUE(row);
@@ -139,7 +139,7 @@ TEST_F(ContentsBookmarksTest, ContentsRowsCannotBeSwipedAway) {
     EXPECT_FALSE(driver().findByAccessibilityLabel("删除"));
 }
 
-TEST_F(ContentsBookmarksTest, BookWithoutBookmarksShowsTheEmptyPageUntilSwitchingBack) {
+TEST_F(TurnDirectoryViewControllerTagsTest, BookWithoutBookmarksShowsTheEmptyPageUntilSwitchingBack) {
     openTab("99");
     auto empty = driver().findByText("您还没有添加标签..");
     ASSERT_TRUE(empty);
@@ -153,7 +153,7 @@ TEST_F(ContentsBookmarksTest, BookWithoutBookmarksShowsTheEmptyPageUntilSwitchin
     EXPECT_TRUE(driver().findByText("第1章"));
 }
 
-TEST_F(ContentsBookmarksTest, TheTabHidesAManyPageBarAndSwitchingBackBringsItAgain) {
+TEST_F(TurnDirectoryViewControllerTagsTest, TheTabHidesAManyPageBarAndSwitchingBackBringsItAgain) {
     openOnline("77", std::nullopt, "3", "c3");
     ASSERT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 416, 320, 44));
     screen_->switchAction();

@@ -13,7 +13,9 @@ using DirType = TurnDirectoryViewController::DirType;
 const gfx::Color kCurrentText = gfx::Color::rgb255(128, 107, 85);
 const gfx::Color kOtherText = gfx::Color::rgb255(31, 30, 30);
 
-TEST_F(ContentsTest, OpensAtThePageOfFortyRowsHoldingTheChapter) {
+class TurnDirectoryViewControllerTest : public ContentsTest {};
+
+TEST_F(TurnDirectoryViewControllerTest, OpensAtThePageOfFortyRowsHoldingTheChapter) {
     const struct {
         std::optional<std::string> zid;
         std::string page;
@@ -27,14 +29,14 @@ TEST_F(ContentsTest, OpensAtThePageOfFortyRowsHoldingTheChapter) {
     }
 }
 
-TEST_F(ContentsTest, PageZeroReplyIsRefusedAndNothingIsListed) {
+TEST_F(TurnDirectoryViewControllerTest, PageZeroReplyIsRefusedAndNothingIsListed) {
     openOnline("77", std::nullopt, "0", "c1");
     EXPECT_TRUE(driver().findByText("获取资源失败"));
     EXPECT_EQ(screen_->dirType(), DirType::Nothing);
     EXPECT_FALSE(driver().findByText("第1章"));
 }
 
-TEST_F(ContentsTest, FlatCatalogueMarksTheChapterBeingReadAndPagesWithTheBar) {
+TEST_F(TurnDirectoryViewControllerTest, FlatCatalogueMarksTheChapterBeingReadAndPagesWithTheBar) {
     openOnline("77", std::nullopt, "81", "c81");
     EXPECT_EQ(screen_->dirType(), DirType::Chapters);
     EXPECT_EQ(screen_->pageIndex(), 3);
@@ -75,7 +77,7 @@ TEST_F(ContentsTest, FlatCatalogueMarksTheChapterBeingReadAndPagesWithTheBar) {
     EXPECT_EQ(driver().alerts()[0].message, "无上一页");
 }
 
-TEST_F(ContentsTest, SliderShowsThePageBubbleAndAsksOnlyForAnotherPage) {
+TEST_F(TurnDirectoryViewControllerTest, SliderShowsThePageBubbleAndAsksOnlyForAnotherPage) {
     openOnline("77", std::nullopt, "1", "c1");
     auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
     auto bubble = tagged(TurnDirectoryViewController::kPageBubbleTag);
@@ -102,7 +104,7 @@ TEST_F(ContentsTest, SliderShowsThePageBubbleAndAsksOnlyForAnotherPage) {
     EXPECT_EQ(server_.requestCount(), before + 1);
 }
 
-TEST_F(ContentsTest, OnePageCatalogueNeverShowsThePagingBar) {
+TEST_F(TurnDirectoryViewControllerTest, OnePageCatalogueNeverShowsThePagingBar) {
     openOnline("99", std::nullopt, "1", "c1");
     EXPECT_EQ(screen_->pageCount(), 1);
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
@@ -113,7 +115,7 @@ TEST_F(ContentsTest, OnePageCatalogueNeverShowsThePagingBar) {
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
 }
 
-TEST_F(ContentsTest, DrillsFromAVolumeUpToTheVolumeListAndIntoAnother) {
+TEST_F(TurnDirectoryViewControllerTest, DrillsFromAVolumeUpToTheVolumeListAndIntoAnother) {
     openOnline("88", "2", "1", "v2c1");
     EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"vid", "2"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
     EXPECT_EQ(screen_->dirType(), DirType::VolumeChapters);
@@ -143,21 +145,21 @@ TEST_F(ContentsTest, DrillsFromAVolumeUpToTheVolumeListAndIntoAnother) {
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsTest, PickingTheChapterBeingReadOnlyReturns) {
+TEST_F(TurnDirectoryViewControllerTest, PickingTheChapterBeingReadOnlyReturns) {
     openOnline("77", std::nullopt, "2", "c2");
     ASSERT_TRUE(driver().tapText("第2章"));
     EXPECT_TRUE(reader_->calls.empty());
     EXPECT_TRUE(popped());
 }
 
-TEST_F(ContentsTest, VolumeZeroAtEntryCountsAsNone) {
+TEST_F(TurnDirectoryViewControllerTest, VolumeZeroAtEntryCountsAsNone) {
     openOnline("88", "0", std::nullopt, "x");
     EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
     EXPECT_EQ(screen_->dirType(), DirType::Volumes);
     EXPECT_EQ(label("第1卷")->textColor(), kOtherText);
 }
 
-TEST_F(ContentsTest, FailedRequestShowsTheNetworkPanelAndKeepsThePage) {
+TEST_F(TurnDirectoryViewControllerTest, FailedRequestShowsTheNetworkPanelAndKeepsThePage) {
     openOnline("77", std::nullopt, "41", "c41");
     ASSERT_EQ(screen_->pageIndex(), 2);
     server_.setHandler(kPath, [](const FixtureRequest&) { return FixtureReply{500, "oops"}; });
@@ -169,7 +171,7 @@ TEST_F(ContentsTest, FailedRequestShowsTheNetworkPanelAndKeepsThePage) {
     EXPECT_TRUE(label("第41章"));
 }
 
-TEST_F(ContentsTest, IncompleteReplyShowsTheResourcePanelAndKeepsTheList) {
+TEST_F(TurnDirectoryViewControllerTest, IncompleteReplyShowsTheResourcePanelAndKeepsTheList) {
     openOnline("77", std::nullopt, "41", "c41");
     server_.setHandler(kPath, [](const FixtureRequest&) {
         return FixtureReply{200, "<Chapters GatherId=\"\" Vid=\"0\" TotalCount=\"85\" PageIndex=\"3\"/>"};
@@ -185,19 +187,19 @@ TEST_F(ContentsTest, IncompleteReplyShowsTheResourcePanelAndKeepsTheList) {
     EXPECT_EQ(slider->value(), 2);
 }
 
-TEST_F(ContentsTest, BackButtonPopsWithoutTouchingTheReader) {
+TEST_F(TurnDirectoryViewControllerTest, BackButtonPopsWithoutTouchingTheReader) {
     openOnline("77", std::nullopt, "1", "c1");
     screen_->jumpBack();
     EXPECT_TRUE(reader_->calls.empty());
     EXPECT_TRUE(popped());
 }
 
-class ContentsTallTest : public ContentsTest {
+class TurnDirectoryViewControllerTallTest : public ContentsTest {
 protected:
-    ContentsTallTest() : ContentsTest(true) {}
+    TurnDirectoryViewControllerTallTest() : ContentsTest(true) {}
 };
 
-TEST_F(ContentsTallTest, TallScreenLaysTheBarsOutBelowA548PointView) {
+TEST_F(TurnDirectoryViewControllerTallTest, TallScreenLaysTheBarsOutBelowA548PointView) {
     openOnline("77", std::nullopt, "1", "c1");
     EXPECT_EQ(screen_->view()->frame().height(), 548);
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 460));

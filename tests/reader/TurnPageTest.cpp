@@ -229,12 +229,12 @@ TEST_F(TurnPageTest, TapsOnTheSidesTurnAndTheMiddleShowsTheMenu) {
     });
 }
 
-class TallTurnPageTest : public TurnPageTest {
+class TurnPageTallTest : public TurnPageTest {
 protected:
-    TallTurnPageTest() : TurnPageTest(true) {}
+    TurnPageTallTest() : TurnPageTest(true) {}
 };
 
-TEST_F(TallTurnPageTest, TheMiddleZoneMovesDownOnTheTallScreen) {
+TEST_F(TurnPageTallTest, TheMiddleZoneMovesDownOnTheTallScreen) {
     expectZones({
         {{150, 223}, "pageMoveFinish back"},
         {{150, 224}, "showControView"},
@@ -366,7 +366,7 @@ TEST_F(TurnPageTest, BookmarkMarksOnTheCurrentPage) {
     EXPECT_EQ(pageAt(0), "1-3") << "the page itself stays";
 }
 
-TEST(TurnPageEmpty, HasNoContainersUntilAPageIsShown) {
+TEST(TurnPageEmptyTest, HasNoContainersUntilAPageIsShown) {
     host::Headless headless;
     auto pager = ui::make<TurnPage>(gfx::Rect{0, 0, 320, 480});
     EXPECT_TRUE(pager->viewArray().empty());

@@ -39,9 +39,9 @@ using namespace readingbook;
 
 constexpr const char* kDownloadPath = "/reader/bc_chapter_download.php";
 
-class ReadingInShellTest : public ::testing::Test {
+class TurnPageViewControllerInShellTest : public ::testing::Test {
 protected:
-    ReadingInShellTest() {
+    TurnPageViewControllerInShellTest() {
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
         server_.setHandler(kDownloadPath, [](const FixtureRequest&) { return FixtureReply{404, ""}; });
@@ -56,9 +56,9 @@ protected:
         ui::Application::shared().setDelegate(app_);
     }
 
-    ~ReadingInShellTest() override {
+    ~TurnPageViewControllerInShellTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
         for (const auto& entry : app_->queue())
             if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry)) download->stopDownload();
         app_->queue().clear();
@@ -185,7 +185,7 @@ protected:
     size_t requestsBefore_ = 0;
 };
 
-TEST_F(ReadingInShellTest, PagesPageNumberAndBothBarsLieOnTheScreenWithTheStatusBarHidden) {
+TEST_F(TurnPageViewControllerInShellTest, PagesPageNumberAndBothBarsLieOnTheScreenWithTheStatusBarHidden) {
     openOnlineFromHistory();
     auto r = reader();
     ASSERT_TRUE(r);
@@ -209,7 +209,7 @@ TEST_F(ReadingInShellTest, PagesPageNumberAndBothBarsLieOnTheScreenWithTheStatus
     EXPECT_EQ(onScreen(r->view()), gfx::Rect(0, 0, 320, 480));
 }
 
-TEST_F(ReadingInShellTest, EachAppearancePutsTheBarsAwayAlsoAfterTheContents) {
+TEST_F(TurnPageViewControllerInShellTest, EachAppearancePutsTheBarsAwayAlsoAfterTheContents) {
     openOnlineFromHistory();
     auto r = reader();
     ASSERT_TRUE(r);
@@ -230,7 +230,7 @@ TEST_F(ReadingInShellTest, EachAppearancePutsTheBarsAwayAlsoAfterTheContents) {
     EXPECT_EQ(onScreen(r->view()), gfx::Rect(0, 0, 320, 480));
 }
 
-TEST_F(ReadingInShellTest, ThePopupHoldsTheTwoSlideSwitchesWithTheirCaptionsAndPictures) {
+TEST_F(TurnPageViewControllerInShellTest, ThePopupHoldsTheTwoSlideSwitchesWithTheirCaptionsAndPictures) {
     openOnlineFromHistory();
     auto r = reader();
     ASSERT_TRUE(r);
@@ -273,7 +273,7 @@ TEST_F(ReadingInShellTest, ThePopupHoldsTheTwoSlideSwitchesWithTheirCaptionsAndP
     EXPECT_EQ(fnd::Defaults::standard().stringForKey("theme").value_or(""), "night");
 }
 
-TEST_F(ReadingInShellTest, AChapterReplyThatIsNotAChapterFailsWithTheNetworkPanel) {
+TEST_F(TurnPageViewControllerInShellTest, AChapterReplyThatIsNotAChapterFailsWithTheNetworkPanel) {
     openOnlineFromHistory();
     auto r = reader();
     ASSERT_TRUE(r);
@@ -314,7 +314,8 @@ TEST_F(ReadingInShellTest, AChapterReplyThatIsNotAChapterFailsWithTheNetworkPane
     }
 }
 
-TEST_F(ReadingInShellTest, TheOnlinePositionIsSavedWhenTheReplyCarriedEveryValueAnEmptyCoverIncluded) {
+TEST_F(TurnPageViewControllerInShellTest,
+       TheOnlinePositionIsSavedWhenTheReplyCarriedEveryValueAnEmptyCoverIncluded) {
     server_.setHandler(kChapterPath, [](const FixtureRequest& request) {
         FixtureReply reply = chapterReply(request);
         const std::string full = "<ImageUrl>http://127.0.0.1/c.jpg</ImageUrl>";
@@ -362,14 +363,14 @@ TEST_F(ReadingInShellTest, TheOnlinePositionIsSavedWhenTheReplyCarriedEveryValue
     EXPECT_EQ(again->param1, lineStart(1, 14));
 }
 
-TEST_F(ReadingInShellTest, ASavedPositionPastTheEndOfItsChapterOpensTheLastPage) {
+TEST_F(TurnPageViewControllerInShellTest, ASavedPositionPastTheEndOfItsChapterOpensTheLastPage) {
     // By proportion (the chapter changed length) and by character index.
     openOnlineFromHistory(500, 100);
     ASSERT_TRUE(reader());
     EXPECT_EQ(shownPageNumber(), "3/3");
 }
 
-TEST_F(ReadingInShellTest, TheCoverButtonWithoutACoverPageBelowOnlyShowsTheStatusBar) {
+TEST_F(TurnPageViewControllerInShellTest, TheCoverButtonWithoutACoverPageBelowOnlyShowsTheStatusBar) {
     openOnlineFromHistory();
     auto r = reader();
     ASSERT_TRUE(r);
@@ -384,7 +385,7 @@ TEST_F(ReadingInShellTest, TheCoverButtonWithoutACoverPageBelowOnlyShowsTheStatu
     EXPECT_TRUE(ui::AlertView::openAlerts().empty());
 }
 
-TEST_F(ReadingInShellTest, TheCoverButtonOpensTheCoverPageTheMakerBuilds) {
+TEST_F(TurnPageViewControllerInShellTest, TheCoverButtonOpensTheCoverPageTheMakerBuilds) {
     std::vector<screen::CoverPage> asked;
     auto cover = ui::make<ui::ViewController>();
     ScreenRegistry::install<screen::CoverPage>([&](const screen::CoverPage& request) {
@@ -406,7 +407,7 @@ TEST_F(ReadingInShellTest, TheCoverButtonOpensTheCoverPageTheMakerBuilds) {
 }
 
 // Package 3 of book 77 (chapters 61 to 90 of 120) on the device, read from its last chapter.
-class PackageEdgeTest : public ReadingInShellTest {
+class TurnPageViewControllerPackageEdgeTest : public TurnPageViewControllerInShellTest {
 protected:
     void SetUp() override {
         installPackage(kBook, 3, packageEntries(kBook, 3, 30, 120));
@@ -449,7 +450,7 @@ protected:
     }
 };
 
-TEST_F(PackageEdgeTest, AMissingNextPackageIsOfferedAndDownloadingItOpensTheShelf) {
+TEST_F(TurnPageViewControllerPackageEdgeTest, AMissingNextPackageIsOfferedAndDownloadingItOpensTheShelf) {
     crossForward();
     ASSERT_EQ(openAlertMessages(), std::vector<std::string>{"没有找到新书包，您想？"});
     ASSERT_EQ(ui::AlertView::openAlerts()[0]->tag(), TurnPageViewController::kNextMissingTag);
@@ -471,7 +472,7 @@ TEST_F(PackageEdgeTest, AMissingNextPackageIsOfferedAndDownloadingItOpensTheShel
     expectShelfOnDownloads();
 }
 
-TEST_F(PackageEdgeTest, AtTheQuotaTheOldestPackageMakesRoomOnContinue) {
+TEST_F(TurnPageViewControllerPackageEdgeTest, AtTheQuotaTheOldestPackageMakesRoomOnContinue) {
     for (int n = 1; n <= 9; ++n) installPackage("55", n, packageEntries("55", n, 1, 300));
     crossForward();
     ASSERT_TRUE(driver().pressAlertButton("下载该包"));
@@ -497,7 +498,7 @@ TEST_F(PackageEdgeTest, AtTheQuotaTheOldestPackageMakesRoomOnContinue) {
     expectShelfOnDownloads();
 }
 
-TEST_F(PackageEdgeTest, AFailedNextPackageIsOfferedAgainAndConfirmingQueuesItAgain) {
+TEST_F(TurnPageViewControllerPackageEdgeTest, AFailedNextPackageIsOfferedAgainAndConfirmingQueuesItAgain) {
     installPackage(kBook, 4, packageEntries(kBook, 4, 30, 120), "3");
     crossForward();
     ASSERT_EQ(openAlertMessages(), std::vector<std::string>{"下一包下载失败，要重新下载吗？"});
@@ -516,7 +517,7 @@ TEST_F(PackageEdgeTest, AFailedNextPackageIsOfferedAgainAndConfirmingQueuesItAga
     expectShelfOnDownloads();
 }
 
-TEST_F(PackageEdgeTest, ReadingOnlineAtAMissingPackageRequestsTheNeighbourChapter) {
+TEST_F(TurnPageViewControllerPackageEdgeTest, ReadingOnlineAtAMissingPackageRequestsTheNeighbourChapter) {
     crossForward();
     ASSERT_TRUE(driver().pressAlertButton("在线阅读"));
     ASSERT_TRUE(driver().waitFor([&] {

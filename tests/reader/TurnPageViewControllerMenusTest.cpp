@@ -26,9 +26,9 @@ namespace {
 
 using namespace readingbook;
 
-class SettingsScreenTest : public ::testing::Test {
+class TurnPageViewControllerMenusTest : public ::testing::Test {
 protected:
-    SettingsScreenTest() {
+    TurnPageViewControllerMenusTest() {
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
         setReaderDefaults();
@@ -44,9 +44,9 @@ protected:
         window_->setRootViewController(nav_);
     }
 
-    ~SettingsScreenTest() override {
+    ~TurnPageViewControllerMenusTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }
 
     host::Driver& driver() { return headless_.driver(); }
@@ -57,7 +57,7 @@ protected:
         screen_->setChapterId(chapter);
         screen_->setJumpFrom(TurnPageViewController::kFromHistory);
         const size_t base = server_.requestCount();
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         driver().advance(0.1);
         ASSERT_TRUE(driver().waitFor([&] {
             driver().advance(0.05);
@@ -119,7 +119,7 @@ protected:
     std::shared_ptr<TurnPageViewController> screen_;
 };
 
-TEST_F(SettingsScreenTest, AMiddleTapBringsTheBarsInAndTheNextTakesThemOut) {
+TEST_F(TurnPageViewControllerMenusTest, AMiddleTapBringsTheBarsInAndTheNextTakesThemOut) {
     openOnline("c1");
     EXPECT_EQ(screen_->topMenu()->frame(), gfx::Rect(0, -44, 320, 44));
     EXPECT_EQ(screen_->bottomMenu()->frame(), gfx::Rect(0, 480, 320, 44));
@@ -134,7 +134,7 @@ TEST_F(SettingsScreenTest, AMiddleTapBringsTheBarsInAndTheNextTakesThemOut) {
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
 }
 
-TEST_F(SettingsScreenTest, TheSettingsButtonOpensAndClosesThePopup) {
+TEST_F(TurnPageViewControllerMenusTest, TheSettingsButtonOpensAndClosesThePopup) {
     openOnline("c1");
     tapMiddle();
     auto settings = screen_->topMenu()->subviews()[2];
@@ -146,7 +146,7 @@ TEST_F(SettingsScreenTest, TheSettingsButtonOpensAndClosesThePopup) {
     EXPECT_EQ(screen_->cMenu()->frame(), gfx::Rect(14.25, -187, 291.5, 167));
 }
 
-TEST_F(SettingsScreenTest, FontLevelsCutTheTextAgainAndKeepTheTopCharacter) {
+TEST_F(TurnPageViewControllerMenusTest, FontLevelsCutTheTextAgainAndKeepTheTopCharacter) {
     openOnline("c1");
     tapRight();
     ASSERT_EQ(shownPageNumber(), "2/3");
@@ -186,7 +186,7 @@ TEST_F(SettingsScreenTest, FontLevelsCutTheTextAgainAndKeepTheTopCharacter) {
     EXPECT_EQ(screen_->getFirstLineInScreen()->startIndex(), anchor);
 }
 
-TEST_F(SettingsScreenTest, BrightnessIsStoredAndDarkensThroughTheOverlay) {
+TEST_F(TurnPageViewControllerMenusTest, BrightnessIsStoredAndDarkensThroughTheOverlay) {
     openOnline("c1");
     EXPECT_DOUBLE_EQ(screen_->sliderLight()->value(), 0.6);
     EXPECT_NEAR(screen_->blackView()->alpha(), 0, 1e-9);
@@ -201,7 +201,7 @@ TEST_F(SettingsScreenTest, BrightnessIsStoredAndDarkensThroughTheOverlay) {
     EXPECT_EQ(setting("LightValue"), "100.000000");
 }
 
-TEST_F(SettingsScreenTest, TheThemeSwitchIsStoredAndRedrawsScreenAndPage) {
+TEST_F(TurnPageViewControllerMenusTest, TheThemeSwitchIsStoredAndRedrawsScreenAndPage) {
     openOnline("c1");
     auto bottom = screen_->bottomMenu();
     ASSERT_TRUE(screen_->backgroundView());
@@ -226,7 +226,7 @@ TEST_F(SettingsScreenTest, TheThemeSwitchIsStoredAndRedrawsScreenAndPage) {
     EXPECT_EQ(labelWithText(bottom, "下一章")->textColor(), gfx::Color::rgb255(100, 90, 80));
 }
 
-TEST_F(SettingsScreenTest, NightAtLoadDrawsTheBuiltInNightColours) {
+TEST_F(TurnPageViewControllerMenusTest, NightAtLoadDrawsTheBuiltInNightColours) {
     fnd::Defaults::standard().setString("theme", "night");
     openOnline("c1");
     EXPECT_FALSE(screen_->backgroundView());
@@ -236,7 +236,7 @@ TEST_F(SettingsScreenTest, NightAtLoadDrawsTheBuiltInNightColours) {
     EXPECT_EQ(labelWithText(screen_->bottomMenu(), "上一章")->textColor(), gfx::Color::rgb255(119, 119, 119));
 }
 
-TEST_F(SettingsScreenTest, KeepScreenOnTogglesTheIdleTimer) {
+TEST_F(TurnPageViewControllerMenusTest, KeepScreenOnTogglesTheIdleTimer) {
     fnd::Defaults::standard().setString("isallday", "1");
     openOnline("c1");
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
@@ -251,7 +251,7 @@ TEST_F(SettingsScreenTest, KeepScreenOnTogglesTheIdleTimer) {
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
 }
 
-TEST_F(SettingsScreenTest, TheTagButtonAddsAndRemovesTheShownPagesBookmark) {
+TEST_F(TurnPageViewControllerMenusTest, TheTagButtonAddsAndRemovesTheShownPagesBookmark) {
     openOnline("c1");
     tapRight();
     ASSERT_EQ(shownPageNumber(), "2/3");
@@ -279,7 +279,7 @@ TEST_F(SettingsScreenTest, TheTagButtonAddsAndRemovesTheShownPagesBookmark) {
     EXPECT_EQ(tag->imageForState(ui::ControlState::Normal), gfx::Image::named("booktag_1.png"));
 }
 
-TEST_F(SettingsScreenTest, RemovingOnTheLastPageClearsToTheEndAndSparesOtherPages) {
+TEST_F(TurnPageViewControllerMenusTest, RemovingOnTheLastPageClearsToTheEndAndSparesOtherPages) {
     openOnline("c1");
     data store;
     for (int line : {20, 28, 29})
@@ -297,12 +297,12 @@ TEST_F(SettingsScreenTest, RemovingOnTheLastPageClearsToTheEndAndSparesOtherPage
     EXPECT_EQ(rows[0]->wordindex, lineStart(1, 20));
 }
 
-TEST_F(SettingsScreenTest, BeforeTheFirstChapterArrivesThePopupAndTagButtonDoNothing) {
+TEST_F(TurnPageViewControllerMenusTest, BeforeTheFirstChapterArrivesThePopupAndTagButtonDoNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{404, ""}; });
     screen_ = ui::make<TurnPageViewController>();
     screen_->setBookId(kBook);
     screen_->setChapterId("c1");
-    nav_->pushViewController(screen_, false);
+    nav_->pushViewControllerAnimated(screen_, false);
     ASSERT_TRUE(driver().waitFor([&] {
         driver().advance(0.05);
         return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
@@ -315,7 +315,7 @@ TEST_F(SettingsScreenTest, BeforeTheFirstChapterArrivesThePopupAndTagButtonDoNot
     EXPECT_TRUE(tags().empty());
 }
 
-TEST_F(SettingsScreenTest, ThePopupSwitchesFlipKeepScreenOnAndTheme) {
+TEST_F(TurnPageViewControllerMenusTest, ThePopupSwitchesFlipKeepScreenOnAndTheme) {
     openOnline("c1");
     tapMiddle();
     tapView(screen_->topMenu()->subviews()[2]);

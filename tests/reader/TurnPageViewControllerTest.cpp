@@ -30,9 +30,9 @@ namespace {
 
 using namespace readingbook;
 
-class ReadingScreenTest : public ::testing::Test {
+class TurnPageViewControllerTest : public ::testing::Test {
 protected:
-    explicit ReadingScreenTest(bool tall = false) : headless_(host::HeadlessOptions{.tall = tall}) {
+    explicit TurnPageViewControllerTest(bool tall = false) : headless_(host::HeadlessOptions{.tall = tall}) {
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
         setReaderDefaults();
@@ -44,9 +44,9 @@ protected:
         window_->setRootViewController(nav_);
     }
 
-    ~ReadingScreenTest() override {
+    ~TurnPageViewControllerTest() override {
         for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
     }
 
     host::Driver& driver() { return headless_.driver(); }
@@ -90,7 +90,7 @@ protected:
         screen_->setParam1(param1);
         screen_->setParam2(param2);
         base_ = server_.requestCount();
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         settle();
     }
 
@@ -102,7 +102,7 @@ protected:
         screen_->setBagId(bagid);
         screen_->setChapFilename(file);
         screen_->setAuthorLocal(author);
-        nav_->pushViewController(screen_, false);
+        nav_->pushViewControllerAnimated(screen_, false);
         driver().advance(0.1);
     }
 
@@ -150,12 +150,12 @@ protected:
     std::shared_ptr<TurnPageViewController> screen_;
 };
 
-class TallReadingScreenTest : public ReadingScreenTest {
+class TurnPageViewControllerTallTest : public TurnPageViewControllerTest {
 protected:
-    TallReadingScreenTest() : ReadingScreenTest(true) {}
+    TurnPageViewControllerTallTest() : TurnPageViewControllerTest(true) {}
 };
 
-TEST_F(ReadingScreenTest, LinesPerPageFollowTheFontLevel) {
+TEST_F(TurnPageViewControllerTest, LinesPerPageFollowTheFontLevel) {
     openOnline("c1");
     const struct {
         const char *level, *lineHeight;
@@ -172,7 +172,7 @@ TEST_F(ReadingScreenTest, LinesPerPageFollowTheFontLevel) {
     EXPECT_FALSE(screen_->getViewByIndex(0));
 }
 
-TEST_F(TallReadingScreenTest, TheTallScreenHoldsMoreLinesAndPutsTheNumberLower) {
+TEST_F(TurnPageViewControllerTallTest, TheTallScreenHoldsMoreLinesAndPutsTheNumberLower) {
     openOnline("c1");
     EXPECT_EQ(screen_->getPageLineCount(), 17);
     EXPECT_EQ(shownPageNumber(), "1/2");
@@ -187,7 +187,7 @@ TEST_F(TallReadingScreenTest, TheTallScreenHoldsMoreLinesAndPutsTheNumberLower) 
     EXPECT_EQ(number->frame(), gfx::Rect(30, 543, 260, 15));
 }
 
-TEST_F(ReadingScreenTest, OpensTheChapterAtTheSavedPosition) {
+TEST_F(TurnPageViewControllerTest, OpensTheChapterAtTheSavedPosition) {
     // Line 14 is the first of page 2.
     const int line14 = lineStart(2, 14);
     const int textLength = int(gfx::unicode::utf16(chapterText(2)).size());
@@ -214,7 +214,7 @@ TEST_F(ReadingScreenTest, OpensTheChapterAtTheSavedPosition) {
     }
 }
 
-TEST_F(ReadingScreenTest, PagesTurnByDragAndSideTap) {
+TEST_F(TurnPageViewControllerTest, PagesTurnByDragAndSideTap) {
     openOnline("c1");
     EXPECT_EQ(shownPageNumber(), "1/3");
     dragForward();
@@ -230,7 +230,7 @@ TEST_F(ReadingScreenTest, PagesTurnByDragAndSideTap) {
     EXPECT_EQ(screen_->sliderJump()->maximumValue(), 3);
 }
 
-TEST_F(ReadingScreenTest, TheSliderJumpsToTheTruncatedPage) {
+TEST_F(TurnPageViewControllerTest, TheSliderJumpsToTheTruncatedPage) {
     openOnline("c1");
     screen_->jumpEnd(2.7);
     EXPECT_EQ(screen_->currentIndex(), 1);
@@ -239,7 +239,7 @@ TEST_F(ReadingScreenTest, TheSliderJumpsToTheTruncatedPage) {
     EXPECT_EQ(shownPageNumber(), "3/3");
 }
 
-TEST_F(ReadingScreenTest, APageHoldingATagCarriesTheMark) {
+TEST_F(TurnPageViewControllerTest, APageHoldingATagCarriesTheMark) {
     // The tag sits on the second page's first character.
     data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
         std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
@@ -258,7 +258,7 @@ TEST_F(ReadingScreenTest, APageHoldingATagCarriesTheMark) {
 }
 
 // The page's background picture is the reading colour wherever no text covers it, as drawn on screen.
-TEST_F(ReadingScreenTest, ThePageShowsItsBackgroundPicture) {
+TEST_F(TurnPageViewControllerTest, ThePageShowsItsBackgroundPicture) {
     fnd::Defaults::standard().setString("LightValue", "600");  // full brightness, as the launch sets it
     openOnline("c1");
     const std::string shot = (std::filesystem::temp_directory_path() / "folia-reading-page.png").string();
@@ -279,7 +279,7 @@ TEST_F(ReadingScreenTest, ThePageShowsItsBackgroundPicture) {
 
 // The chapter's bookmarks are read once: later page views are made without the database (here put out
 // of reach), and a bookmark written afterwards is seen by the next page view.
-TEST_F(ReadingScreenTest, PageViewsUseTheChaptersBookmarksReadOnce) {
+TEST_F(TurnPageViewControllerTest, PageViewsUseTheChaptersBookmarksReadOnce) {
     data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
         std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
         std::string("章1行15"), lineStart(1, 14));
@@ -304,7 +304,7 @@ TEST_F(ReadingScreenTest, PageViewsUseTheChaptersBookmarksReadOnce) {
     EXPECT_TRUE(marked(0));
 }
 
-TEST_F(ReadingScreenTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetchedSilently) {
+TEST_F(TurnPageViewControllerTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetchedSilently) {
     openOnline("c1");
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c1", "c2"}));
     EXPECT_EQ(shownChapterId(), "c1");
@@ -336,7 +336,7 @@ TEST_F(ReadingScreenTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetche
     EXPECT_EQ(requestedChapters().size(), 3u);
 }
 
-TEST_F(ReadingScreenTest, TurningBackFromTheFirstPageOfTheFirstChapterGivesTheNotice) {
+TEST_F(TurnPageViewControllerTest, TurningBackFromTheFirstPageOfTheFirstChapterGivesTheNotice) {
     openOnline("c1");
     dragBack();
     EXPECT_EQ(shownChapterId(), "c1");
@@ -344,7 +344,7 @@ TEST_F(ReadingScreenTest, TurningBackFromTheFirstPageOfTheFirstChapterGivesTheNo
     EXPECT_EQ(lastAlertMessage(), "当前为第一章");
 }
 
-TEST_F(ReadingScreenTest, TurningBackToAnUncachedChapterShowsItsLastPage) {
+TEST_F(TurnPageViewControllerTest, TurningBackToAnUncachedChapterShowsItsLastPage) {
     openOnline("c2");
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c2", "c3"}));
     tapLeft();
@@ -355,7 +355,7 @@ TEST_F(ReadingScreenTest, TurningBackToAnUncachedChapterShowsItsLastPage) {
     EXPECT_EQ(screen_->serviceArray().front()->ChapterId(), "c1") << "a previous chapter goes to the front";
 }
 
-TEST_F(ReadingScreenTest, ThePositionIsSavedWhenTheScreenLeavesAndInTheBackground) {
+TEST_F(TurnPageViewControllerTest, ThePositionIsSavedWhenTheScreenLeavesAndInTheBackground) {
     openOnline("c1");
     tapRight();
     ui::Application::shared().enterBackground();
@@ -377,7 +377,7 @@ TEST_F(ReadingScreenTest, ThePositionIsSavedWhenTheScreenLeavesAndInTheBackgroun
     EXPECT_EQ(marks[0]->param2, int(gfx::unicode::utf16(chapterText(1)).size()) - 1);
 }
 
-TEST_F(ReadingScreenTest, LeavingBeforeTheFirstReplySavesNothing) {
+TEST_F(TurnPageViewControllerTest, LeavingBeforeTheFirstReplySavesNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{500, ""}; });
     failedReplies_ = 1;
     openOnline("c1");
@@ -388,7 +388,7 @@ TEST_F(ReadingScreenTest, LeavingBeforeTheFirstReplySavesNothing) {
     EXPECT_TRUE(bookmarks(kBook).empty());
 }
 
-TEST_F(ReadingScreenTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {
+TEST_F(TurnPageViewControllerTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {
     installPackage("5", 1, packageEntries("5", 1, 3, 3));
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
     openPackage("5", "1", "", "李白");
@@ -412,7 +412,7 @@ TEST_F(ReadingScreenTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {
     EXPECT_EQ(marks[0]->param2, int(std::u16string(u"第2章的正文").size()) - 1);
 }
 
-TEST_F(ReadingScreenTest, TheChapterCacheKeepsFiveRecords) {
+TEST_F(TurnPageViewControllerTest, TheChapterCacheKeepsFiveRecords) {
     openOnline("c1");
     ASSERT_EQ(screen_->serviceArray().size(), 2u);
     for (int load = 0; load < 5; ++load) {
@@ -431,7 +431,7 @@ TEST_F(ReadingScreenTest, TheChapterCacheKeepsFiveRecords) {
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c1", "c2", "c3", "c3", "c3", "c3", "c3"}));
 }
 
-TEST_F(ReadingScreenTest, OverlappingChapterNameToastsStayUntilTheLastIsDue) {
+TEST_F(TurnPageViewControllerTest, OverlappingChapterNameToastsStayUntilTheLastIsDue) {
     openOnline("c1");
     screen_->jumpToNext();
     settle();
@@ -447,7 +447,7 @@ TEST_F(ReadingScreenTest, OverlappingChapterNameToastsStayUntilTheLastIsDue) {
     EXPECT_FALSE(screen_->alertChapNameView());
 }
 
-TEST_F(ReadingScreenTest, AtTheEdgeOfAPackageWhoseNextIsMissingThePositionIsSavedFirst) {
+TEST_F(TurnPageViewControllerTest, AtTheEdgeOfAPackageWhoseNextIsMissingThePositionIsSavedFirst) {
     installPackage("5", 1, packageEntries("5", 1, 30, 60));
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
     openPackage("5", "1", "530.xml", "李白");
@@ -461,7 +461,7 @@ TEST_F(ReadingScreenTest, AtTheEdgeOfAPackageWhoseNextIsMissingThePositionIsSave
     EXPECT_EQ(marks[0]->chapterid, "530.xml");
 }
 
-TEST_F(ReadingScreenTest, ThePackageOfTheBooksLastChapterEndsWithTheNotice) {
+TEST_F(TurnPageViewControllerTest, ThePackageOfTheBooksLastChapterEndsWithTheNotice) {
     installPackage("5", 1, packageEntries("5", 1, 3, 3));
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
     openPackage("5", "1", "53.xml", "李白");
@@ -475,7 +475,7 @@ TEST_F(ReadingScreenTest, ThePackageOfTheBooksLastChapterEndsWithTheNotice) {
     EXPECT_EQ(shownPageNumber(), "1/1");
 }
 
-TEST_F(ReadingScreenTest, APackageWithoutAuthorNeverSavesItsPosition) {
+TEST_F(TurnPageViewControllerTest, APackageWithoutAuthorNeverSavesItsPosition) {
     installPackage("5", 1, packageEntries("5", 1, 3, 3));
     openPackage("5", "1", "", "");
     ASSERT_TRUE(screen_->chapterItemLocal());
@@ -484,7 +484,7 @@ TEST_F(ReadingScreenTest, APackageWithoutAuthorNeverSavesItsPosition) {
     EXPECT_TRUE(bookmarks("5").empty());
 }
 
-TEST_F(ReadingScreenTest, APackageEntryWithoutNumberSaysTheBagIsDamagedAndLeaves) {
+TEST_F(TurnPageViewControllerTest, APackageEntryWithoutNumberSaysTheBagIsDamagedAndLeaves) {
     openPackage("5", "", "", "李白");
     EXPECT_EQ(lastAlertMessage(), "抱歉！此书包已损坏..");
     ASSERT_TRUE(driver().pressAlertButton("确定"));

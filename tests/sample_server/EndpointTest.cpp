@@ -27,9 +27,9 @@ struct Reply {
 
 // The endpoints of the sample server as the app's requests reach them: every request carries the
 // app's own device suffix, and every reply must be well-formed.
-class SampleEndpoints : public ::testing::Test {
+class SampleServerEndpointTest : public ::testing::Test {
 protected:
-    SampleEndpoints() {
+    SampleServerEndpointTest() {
         server.log().setSink([](const std::string&) {});
         port = server.start(0);
         std::string error;
@@ -88,7 +88,7 @@ const char* const kCoverQuery =
     "&fr_cover_type=1&user_id=8000101&session=s&bbs=pinglun&bbs_num=8&bbs_rand_num=1&lastchaps=1&ItemCount=3"
     "&keyword=keyword";
 
-TEST_F(SampleEndpoints, EveryCoverReplyDescribesItsBookAndItsPictureIsServed) {
+TEST_F(SampleServerEndpointTest, EveryCoverReplyDescribesItsBookAndItsPictureIsServed) {
     for (const auto& book : library().books()) {
         if (book.id.size() != 5 || book.id[0] != '1') continue;  // the featured books
         SCOPED_TRACE(book.id);
@@ -127,7 +127,7 @@ TEST_F(SampleEndpoints, EveryCoverReplyDescribesItsBookAndItsPictureIsServed) {
     EXPECT_EQ(server.log().allProblems(), std::vector<std::string>{"/reader/bc_cover.php: no such book"});
 }
 
-TEST_F(SampleEndpoints, FollowAndCollectStateIsKeptPerUserAndShownInTheCoverReply) {
+TEST_F(SampleServerEndpointTest, FollowAndCollectStateIsKeptPerUserAndShownInTheCoverReply) {
     auto follow = std::make_shared<SubscribeService>();
     follow->setDelegate(delegate);
     follow->addSubscribeWithBookId("10001");
@@ -173,7 +173,7 @@ TEST_F(SampleEndpoints, FollowAndCollectStateIsKeptPerUserAndShownInTheCoverRepl
     expectNoProblems();
 }
 
-TEST_F(SampleEndpoints, CataloguesComeFlatOrInVolumesPageByPage) {
+TEST_F(SampleServerEndpointTest, CataloguesComeFlatOrInVolumesPageByPage) {
     auto flat = xmlOf("/reader/bc_chapter.php?pagesize=30&bookId=10002&pageIndex=2").root();
     EXPECT_EQ(flat.attribute("GatherId"), "");
     EXPECT_EQ(flat.attribute("TotalCount"), "40");
@@ -198,7 +198,7 @@ TEST_F(SampleEndpoints, CataloguesComeFlatOrInVolumesPageByPage) {
     expectNoProblems();
 }
 
-TEST_F(SampleEndpoints, BookListsHoldingABookAndOneListsBooks) {
+TEST_F(SampleServerEndpointTest, BookListsHoldingABookAndOneListsBooks) {
     auto lists = xmlOf("/reader/bc_yelist.php?bookId=10001&pageIndex=1").root().child("SCBL");
     const auto holding = library().listsWith("10001");
     EXPECT_EQ(lists.attribute("BookListCount"), std::to_string(holding.size()));
@@ -220,7 +220,7 @@ TEST_F(SampleEndpoints, BookListsHoldingABookAndOneListsBooks) {
     expectNoProblems();
 }
 
-TEST_F(SampleEndpoints, CommentsPageOnAPostedOneComesFirstAndTheWallShowsThemAll) {
+TEST_F(SampleServerEndpointTest, CommentsPageOnAPostedOneComesFirstAndTheWallShowsThemAll) {
     const size_t total = library().comments("10001").size();
     auto first = xmlOf("/reader/bc_bbs.php?bid=10001&bbs=see&bbs_num=40&bbsid=&bbs_rand_num=1")
                      .root()
@@ -279,7 +279,7 @@ TEST_F(SampleEndpoints, CommentsPageOnAPostedOneComesFirstAndTheWallShowsThemAll
     EXPECT_EQ(seen, library().allComments().size());
 }
 
-TEST_F(SampleEndpoints, AnAuthorsWorksComeFourToAPage) {
+TEST_F(SampleServerEndpointTest, AnAuthorsWorksComeFourToAPage) {
     const auto works = library().worksOf("506");
     ASSERT_GT(works.size(), 8u);
     auto first = xmlOf("/qxso_author_production.php?authorid=506&test=test&pageindex=1").root();
@@ -298,7 +298,7 @@ TEST_F(SampleEndpoints, AnAuthorsWorksComeFourToAPage) {
     expectNoProblems();
 }
 
-TEST_F(SampleEndpoints, TheHomePageHasItsBannerThenBookAndBookListSections) {
+TEST_F(SampleServerEndpointTest, TheHomePageHasItsBannerThenBookAndBookListSections) {
     auto root = xmlOf("/reader/bc_reader_iphone_index.php?recommendType=newRecommend").root();
     std::vector<std::string> types;
     for (const auto& books : root.children("Books")) {
@@ -323,7 +323,7 @@ TEST_F(SampleEndpoints, TheHomePageHasItsBannerThenBookAndBookListSections) {
     expectNoProblems();
 }
 
-TEST_F(SampleEndpoints, CategoryListsByMainOrChildCategoryKindAndPage) {
+TEST_F(SampleServerEndpointTest, CategoryListsByMainOrChildCategoryKindAndPage) {
     auto page1 =
         xmlOf(
             "/reader/"
@@ -369,7 +369,7 @@ TEST_F(SampleEndpoints, CategoryListsByMainOrChildCategoryKindAndPage) {
     expectNoProblems();
 }
 
-TEST_F(SampleEndpoints, HotWordsSuggestionsAndSearchesByNameAuthorAndTag) {
+TEST_F(SampleServerEndpointTest, HotWordsSuggestionsAndSearchesByNameAuthorAndTag) {
     auto hot = xmlOf("/reader/bc_search_interface.php?hotsearch_book=hotsearch_book&pageIndex=1&pageCount=20")
                    .root();
     EXPECT_EQ(count(hot.child("DetailBooks"), "DetailBook"), 20u);

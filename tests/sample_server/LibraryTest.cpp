@@ -39,7 +39,7 @@ const sample::Library& library() {
     return shared;
 }
 
-TEST(SampleLibrary, TheSameSeedGivesTheSameLibraryAndAnotherSeedOtherTexts) {
+TEST(LibraryTest, TheSameSeedGivesTheSameLibraryAndAnotherSeedOtherTexts) {
     const sample::Library again(sample::Library::kDefaultSeed, kNow);
     EXPECT_EQ(again.listing(), library().listing());
     const sample::Book& book = *library().book("10001");
@@ -55,7 +55,7 @@ TEST(SampleLibrary, TheSameSeedGivesTheSameLibraryAndAnotherSeedOtherTexts) {
     EXPECT_EQ(other.book("10001")->name, book.name);
 }
 
-TEST(SampleLibrary, BooksSpreadOverTheBuiltInCategoriesWithBothStatesAndSources) {
+TEST(LibraryTest, BooksSpreadOverTheBuiltInCategoriesWithBothStatesAndSources) {
     const std::map<std::string, std::set<std::string>> categories = {
         {"1", {"1", "7", "6", "5", "4", "3", "2"}},
         {"19", {"19", "22", "21", "20", "124"}},
@@ -94,7 +94,7 @@ TEST(SampleLibrary, BooksSpreadOverTheBuiltInCategoriesWithBothStatesAndSources)
               40);
 }
 
-TEST(SampleLibrary, LongBooksVolumesAndChapterLengths) {
+TEST(LibraryTest, LongBooksVolumesAndChapterLengths) {
     int long_ = 0;
     int manyVolumes = 0;
     for (const auto& book : library().books()) {
@@ -136,7 +136,7 @@ TEST(SampleLibrary, LongBooksVolumesAndChapterLengths) {
     }
 }
 
-TEST(SampleLibrary, CommentsListsAndCoversAreThere) {
+TEST(LibraryTest, CommentsListsAndCoversAreThere) {
     EXPECT_GT(library().comments("10001").size(), 80u);
     EXPECT_TRUE(library().comments("10004").empty());
     EXPECT_TRUE(library().listsWith("10004").empty());
@@ -168,7 +168,7 @@ TEST(SampleLibrary, CommentsListsAndCoversAreThere) {
     EXPECT_EQ(pictures.size(), 3u);
 }
 
-TEST(SampleLibrary, WithoutTheFortuneFilesTheBuiltInTextServes) {
+TEST(LibraryTest, WithoutTheFortuneFilesTheBuiltInTextServes) {
     const sample::Corpus corpus = sample::Corpus::load("/nonexistent/folder");
     ASSERT_TRUE(corpus.isBuiltIn());
     const sample::Library small(1, kNow, corpus);
@@ -183,7 +183,7 @@ TEST(SampleLibrary, WithoutTheFortuneFilesTheBuiltInTextServes) {
 }
 
 // Every package of every book unpacks to well-formed files that hold what the server serves online.
-TEST(SampleLibrary, EveryPackageUnpacksToWellFormedFiles) {
+TEST(LibraryTest, EveryPackageUnpacksToWellFormedFiles) {
     const TempHome home;
     for (const auto& book : library().books()) {
         EXPECT_FALSE(library().packageFile(book.id, 0));
@@ -216,7 +216,7 @@ TEST(SampleLibrary, EveryPackageUnpacksToWellFormedFiles) {
 }
 
 // A package of a book in volumes, read by the reader's own package code.
-TEST(SampleLibrary, TheReaderReadsAPackageAcrossItsChapters) {
+TEST(LibraryTest, TheReaderReadsAPackageAcrossItsChapters) {
     ServiceTestEnv env;
     const sample::Book& book = *library().book("10003");
     const auto file = library().packageFile("10003", 5);
@@ -248,7 +248,7 @@ TEST(SampleLibrary, TheReaderReadsAPackageAcrossItsChapters) {
         ReadLocalService::getImageOfBookidAndBagidAndCharpt("10003", "5", sample::Library::packageLabel(5)));
 }
 
-TEST(SampleLibrary, ListBooksPrintsOneBookALine) {
+TEST(LibraryTest, ListBooksPrintsOneBookALine) {
     const std::string command = std::string(FOLIA_SAMPLE_SERVER) + " --list-books";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);

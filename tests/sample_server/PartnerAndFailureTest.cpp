@@ -52,9 +52,9 @@ std::vector<std::string> addresses(const std::string& html, const char* attribut
     return out;
 }
 
-class PartnerSite : public ::testing::Test {
+class PartnerAreaTest : public ::testing::Test {
 protected:
-    PartnerSite() {
+    PartnerAreaTest() {
         server.log().setSink([](const std::string&) {});
         port = server.start(0);
     }
@@ -68,7 +68,7 @@ protected:
     int port = 0;
 };
 
-TEST_F(PartnerSite, ABookPageOfAnotherSourceLinksToEveryKindOfAddress) {
+TEST_F(PartnerAreaTest, ABookPageOfAnotherSourceLinksToEveryKindOfAddress) {
     const sample::Book& book = *server.library().book("10012");
     ASSERT_EQ(book.source, "23");
     const Reply reply = get(port, sample::PartnerArea::bookPage(book) + "&session=s");
@@ -111,7 +111,7 @@ TEST_F(PartnerSite, ABookPageOfAnotherSourceLinksToEveryKindOfAddress) {
     EXPECT_EQ(get(port, "/go.php?to=" + codec::escapeQueryValue("//www.example.com/")).status, 404);
 }
 
-TEST_F(PartnerSite, ReadingAndSearchPagesServeTheLibrary) {
+TEST_F(PartnerAreaTest, ReadingAndSearchPagesServeTheLibrary) {
     const sample::Library& library = server.library();
     const sample::Book& book = *library.book("10012");
     const Reply chapter = get(port, sample::PartnerArea::readingPage(book, 2));
@@ -137,7 +137,7 @@ TEST_F(PartnerSite, ReadingAndSearchPagesServeTheLibrary) {
     EXPECT_EQ(server.log().allProblems().size(), 2u);
 }
 
-TEST_F(PartnerSite, AnAddressTheAppRewroteMustCarryASoundSuffix) {
+TEST_F(PartnerAreaTest, AnAddressTheAppRewroteMustCarryASoundSuffix) {
     ServiceBase base;
     const sample::Book& book = *server.library().book("10012");
     EXPECT_EQ(
@@ -148,7 +148,7 @@ TEST_F(PartnerSite, AnAddressTheAppRewroteMustCarryASoundSuffix) {
     EXPECT_FALSE(server.log().allProblems().empty());
 }
 
-TEST(SampleFailures, TheEndpointSyntaxNamesAPathItsLastPartOrAQueryField) {
+TEST(FailureRulesTest, TheEndpointSyntaxNamesAPathItsLastPartOrAQueryField) {
     struct Case {
         const char* text;
         bool valid;
@@ -185,7 +185,7 @@ TEST(SampleFailures, TheEndpointSyntaxNamesAPathItsLastPartOrAQueryField) {
     EXPECT_FALSE(sample::FailRule::parse("/bc_bbs.php=500")->matches(request));
 }
 
-TEST(SampleFailures, EachModeAnswersItsWayAndOtherEndpointsStayWhole) {
+TEST(FailureRulesTest, EachModeAnswersItsWayAndOtherEndpointsStayWhole) {
     ServiceTestEnv env;
     sample::ServerOptions options;
     for (const char* rule :
@@ -226,7 +226,7 @@ TEST(SampleFailures, EachModeAnswersItsWayAndOtherEndpointsStayWhole) {
 }
 
 // The program takes its failures from the command line.
-TEST(SampleFailures, TheProgramAnswersANamedEndpointWithItsFailure) {
+TEST(FailureRulesTest, TheProgramAnswersANamedEndpointWithItsFailure) {
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     posix_spawn_file_actions_t actions;

@@ -50,7 +50,7 @@ void setQuery(sample::SampleRequest& r, const std::string& name, const std::opti
     }
 }
 
-TEST(SampleServerChecks, FindWhatIsWrongWithARequest) {
+TEST(SampleServerChecksTest, FindWhatIsWrongWithARequest) {
     const sample::SampleOperator op;
     EXPECT_TRUE(sample::RequestChecks::suffix(goodRequest(op), op).empty());
     EXPECT_TRUE(sample::RequestChecks::signature(goodRequest(op), op, "key").empty());
@@ -95,16 +95,16 @@ TEST(SampleServerChecks, FindWhatIsWrongWithARequest) {
     EXPECT_FALSE(sample::RequestChecks::isNumberList("0_12", 3));
 }
 
-TEST(SampleServerConfig, TheShippedConfigurationIsTheSampleServersOn18080) {
+TEST(SampleServerConfigTest, TheShippedConfigurationIsTheSampleServersOn18080) {
     std::string shipped;
     ASSERT_TRUE(fnd::Paths::readFile(FOLIA_SOURCE_DIR "/resources/config.plist", shipped));
     EXPECT_EQ(shipped, sample::SampleOperator{}.configPlist(18080));
 }
 
 // The app's own services against a running sample server, configured by what the server writes.
-class SampleServerRoundTrip : public ::testing::Test {
+class SampleServerRoundTripTest : public ::testing::Test {
 protected:
-    SampleServerRoundTrip() {
+    SampleServerRoundTripTest() {
         server.log().setSink([](const std::string&) {});
         port = server.start(0);
         std::string error;
@@ -120,7 +120,7 @@ protected:
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
 };
 
-TEST_F(SampleServerRoundTrip, RepliesGoOutUncompressedEvenToAClientThatAcceptsCompression) {
+TEST_F(SampleServerRoundTripTest, RepliesGoOutUncompressedEvenToAClientThatAcceptsCompression) {
     const std::string reply = rawExchange(port,
                                           "GET /nothing.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                                           "Accept-Encoding: gzip, br\r\nConnection: close\r\n\r\n");
@@ -130,7 +130,7 @@ TEST_F(SampleServerRoundTrip, RepliesGoOutUncompressedEvenToAClientThatAcceptsCo
     EXPECT_EQ(reply.substr(headEnd + 4), "<html><body>404 Not Found</body></html>");
 }
 
-TEST_F(SampleServerRoundTrip, TheGuestJoinIsAcceptedAndStoresTheAccount) {
+TEST_F(SampleServerRoundTripTest, TheGuestJoinIsAcceptedAndStoresTheAccount) {
     ASSERT_GT(port, 0);
     auto join = std::make_shared<JoinService>();
     join->setDelegate(delegate);
@@ -145,7 +145,7 @@ TEST_F(SampleServerRoundTrip, TheGuestJoinIsAcceptedAndStoresTheAccount) {
     EXPECT_EQ(fnd::Defaults::standard().stringForKey("nickname"), "书友" + *userid);
 }
 
-TEST_F(SampleServerRoundTrip, AWrongSecretIsLoggedAndStoresNothing) {
+TEST_F(SampleServerRoundTripTest, AWrongSecretIsLoggedAndStoresNothing) {
     OperatorConfig config = OperatorConfig::current();
     config.signingSecret = "00000000000000000000000000000000";
     OperatorConfig::use(config);
@@ -159,7 +159,7 @@ TEST_F(SampleServerRoundTrip, AWrongSecretIsLoggedAndStoresNothing) {
     EXPECT_FALSE(fnd::Defaults::standard().stringForKey("userid"));
 }
 
-TEST_F(SampleServerRoundTrip, RefreshUsageReportAndCrashLogAreAccepted) {
+TEST_F(SampleServerRoundTripTest, RefreshUsageReportAndCrashLogAreAccepted) {
     auto refresh = std::make_shared<GetUrlService>();
     refresh->setDelegate(delegate);
     refresh->getUrl();

@@ -69,7 +69,7 @@ TEST_F(AdServiceTest, TheLastAdWinsAndAnAbsentAttributeClearsItsField) {
     EXPECT_EQ(ad->show_type(), "3");
 }
 
-TEST(NumericComparisionTest, ComparesTheIntegerValuesOfTexts) {
+TEST(AdServiceNumericComparisionTest, ComparesTheIntegerValuesOfTexts) {
     struct Case {
         const char* receiver;
         const char* other;
@@ -91,7 +91,7 @@ TEST(NumericComparisionTest, ComparesTheIntegerValuesOfTexts) {
     }
 }
 
-TEST(HardwareTest, NamesTheKnownIdentifiersOnly) {
+TEST(AdServiceHardwareTest, NamesTheKnownIdentifiersOnly) {
     struct Case {
         const char* machine;
         bool tablet;
@@ -118,7 +118,7 @@ TEST(HardwareTest, NamesTheKnownIdentifiersOnly) {
     }
 }
 
-TEST(HardwareTest, TheDeviceAnswersNoIdentifierSoNoNameAndNoMicrophone) {
+TEST(AdServiceHardwareTest, TheDeviceAnswersNoIdentifierSoNoNameAndNoMicrophone) {
     dev::Device::current().configure({{"machine", "iPhone1,1"}});
     EXPECT_EQ(Hardware::platform(), "");
     EXPECT_EQ(Hardware::platformString(), "");

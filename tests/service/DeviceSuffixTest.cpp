@@ -131,7 +131,7 @@ TEST_F(DeviceSuffixTest, TheTimestampIsMadeThirteenDigitsLong) {
     }
 }
 
-TEST(EncConstants, TheSampleOperatorsConstantsAlwaysGiveFiveCheckCharacters) {
+TEST(DeviceSuffixEncConstantsTest, TheSampleOperatorsConstantsAlwaysGiveFiveCheckCharacters) {
     const EncConstants enc = sampleOperatorConfig().enc;
     for (long long n = 0; n <= 99999; ++n) {
         long long product = enc.substitute;

@@ -163,7 +163,7 @@ TEST_F(HostListTest, AnErrorStatusLeavesTheListAsItWas) {
               std::vector<std::string>{"kept.com"});
 }
 
-TEST(GetUrlServiceHosts, AcceptsHostNamesAndAddressesWithAnOptionalPort) {
+TEST(HostListGetUrlServiceTest, AcceptsHostNamesAndAddressesWithAnOptionalPort) {
     const std::pair<const char*, bool> cases[] = {
         {"example.com", true},  {"a", true},       {"127.0.0.1", true}, {"127.0.0.1:8080", true},
         {"my-host.cn:1", true}, {"", false},       {"-a.com", false},   {"a-.com", false},

@@ -11,7 +11,7 @@
 namespace folia::test {
 namespace {
 
-TEST(LogService, PostsTheReasonWithTheEscapedBreadcrumbToRoleZero) {
+TEST(LogServiceTest, PostsTheReasonWithTheEscapedBreadcrumbToRoleZero) {
     ServiceTestEnv env;
     FixtureServer server;
     env.pointAt(server.port());

@@ -40,7 +40,7 @@ std::string entries(const std::string& secret = kSecret, const std::string& posi
            "<key>partnerHost</key><string>partner.example</string>";
 }
 
-TEST(OperatorConfig, ReadsEveryValue) {
+TEST(OperatorConfigTest, ReadsEveryValue) {
     std::string error;
     const auto config = OperatorConfig::fromPlistText(plist(entries()), &error);
     ASSERT_TRUE(config) << error;
@@ -54,7 +54,7 @@ TEST(OperatorConfig, ReadsEveryValue) {
 }
 
 // The transfer limits are optional: absent, each has its default; given, each must be a positive integer.
-TEST(OperatorConfig, TransferLimitsDefaultAndMustBePositive) {
+TEST(OperatorConfigTest, TransferLimitsDefaultAndMustBePositive) {
     const auto defaults = OperatorConfig::fromPlistText(plist(entries()));
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->packageMaxBytes, 32LL * 1024 * 1024);
@@ -80,7 +80,7 @@ TEST(OperatorConfig, TransferLimitsDefaultAndMustBePositive) {
     }
 }
 
-TEST(OperatorConfig, RefusesWhatTheCheckValueOrSigningCannotUseAndNeverShowsTheSecret) {
+TEST(OperatorConfigTest, RefusesWhatTheCheckValueOrSigningCannotUseAndNeverShowsTheSecret) {
     const std::pair<const char*, std::string> cases[] = {
         {"not a plist", "secret " + std::string(kSecret)},
         {"short secret", plist(entries("5f0c2a9b7d4e8163a2b9c0d1e7f64a3"))},
@@ -103,14 +103,14 @@ TEST(OperatorConfig, RefusesWhatTheCheckValueOrSigningCannotUseAndNeverShowsTheS
     }
 }
 
-TEST(OperatorConfig, TheShippedConfigurationLoads) {
+TEST(OperatorConfigTest, TheShippedConfigurationLoads) {
     std::string error;
     const auto config = OperatorConfig::fromFile(FOLIA_SOURCE_DIR "/resources/config.plist", &error);
     ASSERT_TRUE(config) << error;
     EXPECT_EQ(config->hostGroups.size(), 3u);
 }
 
-TEST(OperatorConfig, UseFileKeepsTheCurrentConfigurationWhenTheFileIsBad) {
+TEST(OperatorConfigTest, UseFileKeepsTheCurrentConfigurationWhenTheFileIsBad) {
     OperatorConfig good = *OperatorConfig::fromPlistText(plist(entries()));
     OperatorConfig::use(good);
     std::string error;

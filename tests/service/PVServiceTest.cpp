@@ -122,7 +122,7 @@ TEST_F(PVServiceTest, AnUnreachableServerDropsTheReportSilently) {
     EXPECT_EQ(count("param_tch2"), 1);
 }
 
-TEST(PVServiceShared, IsOneObject) {
+TEST(PVServiceSharedTest, IsOneObject) {
     EXPECT_EQ(PVService::sharedPVService(), PVService::sharedPVService());
     EXPECT_EQ(PVService::reportedKeys().size(), 58u);
     EXPECT_EQ(PVService::reportedKeys()[2], "param_tch_ios1_01");

@@ -231,7 +231,8 @@ std::vector<std::string> openAlertTexts() {
 }
 
 void closeAlerts() {
-    for (const auto& alert : ui::AlertView::openAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    for (const auto& alert : ui::AlertView::openAlerts())
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
 }
 
 TEST_F(ServiceBaseTest, OnlyAForegroundCallThatCannotConnectOrTimesOutRaisesItsAlert) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(SingletonState, IsOneObjectEvenWhenFirstAskedFromTwoThreads) {
+TEST(SingletonStateTest, IsOneObjectEvenWhenFirstAskedFromTwoThreads) {
     SingletonState* first = nullptr;
     SingletonState* second = nullptr;
     std::thread a([&] { first = &SingletonState::sharedStateInstance(); });
@@ -17,7 +17,7 @@ TEST(SingletonState, IsOneObjectEvenWhenFirstAskedFromTwoThreads) {
     EXPECT_EQ(first, &SingletonState::sharedStateInstance());
 }
 
-TEST(SingletonState, HoldsTheBreadcrumbAndNoTabShellBeforeTheMainScreen) {
+TEST(SingletonStateTest, HoldsTheBreadcrumbAndNoTabShellBeforeTheMainScreen) {
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("HomeViewController");
     EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");

@@ -13,7 +13,7 @@
 namespace folia::test {
 namespace {
 
-TEST(Utils, IsMemberWhenAPhoneOrAnEmailIsBound) {
+TEST(UtilsTest, IsMemberWhenAPhoneOrAnEmailIsBound) {
     struct Case {
         std::optional<std::string> mobile, email;
         bool member;
@@ -33,7 +33,7 @@ TEST(Utils, IsMemberWhenAPhoneOrAnEmailIsBound) {
     }
 }
 
-TEST(Utils, MatchPhoneAcceptsDigitsOnlyAndEmpty) {
+TEST(UtilsTest, MatchPhoneAcceptsDigitsOnlyAndEmpty) {
     const std::pair<std::optional<std::string>, bool> cases[] = {
         {std::nullopt, true}, {"", true},      {"13800000000", true}, {"0", true},
         {"138a", false},      {" 138", false}, {"+86138", false},     {"１３８", false},
@@ -41,7 +41,7 @@ TEST(Utils, MatchPhoneAcceptsDigitsOnlyAndEmpty) {
     for (const auto& [text, ok] : cases) EXPECT_EQ(Utils::matchPhone(text), ok) << text.value_or("(absent)");
 }
 
-TEST(Utils, MatchEmailFollowsTheAccountServersPattern) {
+TEST(UtilsTest, MatchEmailFollowsTheAccountServersPattern) {
     const std::pair<std::optional<std::string>, bool> cases[] = {
         {std::nullopt, true},
         {"", true},
@@ -60,7 +60,7 @@ TEST(Utils, MatchEmailFollowsTheAccountServersPattern) {
     for (const auto& [text, ok] : cases) EXPECT_EQ(Utils::matchEmail(text), ok) << text.value_or("(absent)");
 }
 
-TEST(Utils, TheSignatureIsTheDigestOfSecretAndTheMillisecondsItSends) {
+TEST(UtilsTest, TheSignatureIsTheDigestOfSecretAndTheMillisecondsItSends) {
     ServiceTestEnv env;
     auto service = std::make_shared<ServiceProbe>();
     service->InitOptionURL("http://h/p.php?");
@@ -86,7 +86,7 @@ TEST(Utils, TheSignatureIsTheDigestOfSecretAndTheMillisecondsItSends) {
     EXPECT_EQ(laterFields[0].second, codec::md5Hex("secret" + laterFields[1].second));
 }
 
-TEST(Utils, IsIPhoneAndHostOfRole) {
+TEST(UtilsTest, IsIPhoneAndHostOfRole) {
     ServiceTestEnv env;
     EXPECT_TRUE(Utils::isIPhone());
     auto facts = sampleDeviceFacts();

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(UtilsViews, TheStarRatingLaysOutItsStarsAndWritesTheRating) {
+TEST(UtilsViewsTest, TheStarRatingLaysOutItsStarsAndWritesTheRating) {
     struct Case {
         std::optional<std::string> rating;
         const char* text;
@@ -27,7 +27,7 @@ TEST(UtilsViews, TheStarRatingLaysOutItsStarsAndWritesTheRating) {
     }
 }
 
-TEST(UtilsViews, FactoriesSetWhatTheyAreGiven) {
+TEST(UtilsViewsTest, FactoriesSetWhatTheyAreGiven) {
     auto label = Utils::getTagLabelWithRectTextFontTextColorTextAlignmentTextLabeltagBackgroundColor(
         gfx::Rect{1, 2, 3, 4}, gfx::Font::systemFont(15), gfx::Color::whiteColor(), gfx::TextAlignment::Right,
         "书名", 9, gfx::Color::clear());

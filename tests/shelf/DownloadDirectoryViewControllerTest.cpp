@@ -28,7 +28,7 @@ std::string listReply(int pageIndex, int totalCount, int packages, const std::st
     return xml + "</root>";
 }
 
-class PackageListTest : public AppTestBase {
+class DownloadDirectoryViewControllerTest : public AppTestBase {
 protected:
     void SetUp() override {
         defaults().setString("userid", "55");
@@ -51,7 +51,7 @@ protected:
         screen->setBookname("山海");
         screen->setAuthorname("甲");
         screen->setTitle("山海");
-        nav->pushViewController(screen, true);
+        nav->pushViewControllerAnimated(screen, true);
         advance(1);
     }
     void storePackage(const std::string& book, const std::string& bag, const std::string& state) {
@@ -92,7 +92,7 @@ protected:
     std::shared_ptr<DownloadDirectoryViewController> screen;
 };
 
-TEST_F(PackageListTest, FivePackagesMakeThreeRowsMarkedFromTheStore) {
+TEST_F(DownloadDirectoryViewControllerTest, FivePackagesMakeThreeRowsMarkedFromTheStore) {
     storePackage("9", "1", "1");
     storePackage("9", "2", "2");
     open();
@@ -113,7 +113,7 @@ TEST_F(PackageListTest, FivePackagesMakeThreeRowsMarkedFromTheStore) {
     EXPECT_TRUE(!footer || footer->frame().height() == 0) << "below 600 packages there is no next page";
 }
 
-TEST_F(PackageListTest, TheFooterLoadsFurtherPagesUntilTheLast) {
+TEST_F(DownloadDirectoryViewControllerTest, TheFooterLoadsFurtherPagesUntilTheLast) {
     reply = listReply(1, 1200, 4);
     open();
     ASSERT_TRUE(screen->refreshHeaderView());
@@ -131,7 +131,7 @@ TEST_F(PackageListTest, TheFooterLoadsFurtherPagesUntilTheLast) {
     EXPECT_FALSE(screen->refreshHeaderView()->superview());
 }
 
-TEST_F(PackageListTest, AConfirmedTapRecordsTheRowAndStartsOneDownloadFromTheBuiltUrl) {
+TEST_F(DownloadDirectoryViewControllerTest, AConfirmedTapRecordsTheRowAndStartsOneDownloadFromTheBuiltUrl) {
     server_.setReply("/reader/bc_chapter_download.php", FixtureReply{404, "no"});
     open();
     ASSERT_TRUE(driver().tap(packageButton(1)));
@@ -163,7 +163,8 @@ TEST_F(PackageListTest, AConfirmedTapRecordsTheRowAndStartsOneDownloadFromTheBui
     EXPECT_FALSE(screen->clicked());
 }
 
-TEST_F(PackageListTest, RetryingAFailedPackageReplacesItsRowAndFetchesItsOwnUrlUnchanged) {
+TEST_F(DownloadDirectoryViewControllerTest,
+       RetryingAFailedPackageReplacesItsRowAndFetchesItsOwnUrlUnchanged) {
     reply = listReply(1, 5, 5, server_.url("/pkg/three.zip"));
     server_.setReply("/pkg/three.zip", FixtureReply{404, "no"});
     storePackage("9", "3", "3");
@@ -182,7 +183,7 @@ TEST_F(PackageListTest, RetryingAFailedPackageReplacesItsRowAndFetchesItsOwnUrlU
     EXPECT_TRUE(driver().pressAlertButton("确定"));
 }
 
-TEST_F(PackageListTest, AFullQuotaSlidesThePanelThatLeadsToTheShelfDownloads) {
+TEST_F(DownloadDirectoryViewControllerTest, AFullQuotaSlidesThePanelThatLeadsToTheShelfDownloads) {
     for (int i = 0; i < 10; ++i) storePackage("70", std::to_string(i + 1), "2");
     open();
     ASSERT_TRUE(driver().tap(packageButton(0)));

@@ -28,7 +28,7 @@ const char* kTwoBooks =
     "ColId=\"c71\"/><ColBook bookid=\"72\" bookname=\"长河\" author=\"乙\" time=\"1735574400\" "
     "booktype=\"都市\" ColId=\"c72\"/></root>";
 
-class CollectionsScreenTest : public AppTestBase {
+class HistoryBooksViewControllerTest : public AppTestBase {
 protected:
     void SetUp() override {
         defaults().setString("userid", "55");
@@ -57,7 +57,7 @@ protected:
 
     void open(double wait = 1) {
         screen = ui::make<HistoryBooksViewController>();
-        nav->pushViewController(screen, true);
+        nav->pushViewControllerAnimated(screen, true);
         advance(wait);
     }
     std::shared_ptr<ui::TableViewCell> row(int i) { return screen->table()->cellForRowAtIndexPath({0, i}); }
@@ -80,7 +80,7 @@ protected:
     std::shared_ptr<HistoryBooksViewController> screen;
 };
 
-TEST_F(CollectionsScreenTest, ListsTheCollectedBooksInReplyOrder) {
+TEST_F(HistoryBooksViewControllerTest, ListsTheCollectedBooksInReplyOrder) {
     open();
     EXPECT_EQ(screen->title(), "我的收藏");
     EXPECT_EQ(actions, std::vector<std::string>{"batch_plus_minus"});
@@ -98,14 +98,14 @@ TEST_F(CollectionsScreenTest, ListsTheCollectedBooksInReplyOrder) {
               "HistoryBooksViewController_viewDidAppear");
 }
 
-TEST_F(CollectionsScreenTest, AnEmptyCollectionShowsOnlyTheTwoLineNotice) {
+TEST_F(HistoryBooksViewControllerTest, AnEmptyCollectionShowsOnlyTheTwoLineNotice) {
     listReply = "<root/>";
     open();
     EXPECT_TRUE(driver().findByText("还没有收藏的书?\n快去封面收藏吧!"));
     EXPECT_FALSE(driver().isOnScreen(*screen->table()));
 }
 
-TEST_F(CollectionsScreenTest, TappingARowOpensTheCoverPageAndComingBackFetchesAgain) {
+TEST_F(HistoryBooksViewControllerTest, TappingARowOpensTheCoverPageAndComingBackFetchesAgain) {
     open();
     ASSERT_TRUE(driver().tapText("长河"));
     advance(1);
@@ -118,7 +118,7 @@ TEST_F(CollectionsScreenTest, TappingARowOpensTheCoverPageAndComingBackFetchesAg
     EXPECT_EQ(actions, (std::vector<std::string>{"batch_plus_minus", "batch_plus_minus"}));
 }
 
-TEST_F(CollectionsScreenTest, ARemovalTheServerConfirmsDropsTheRowAndTheLocalCollectionId) {
+TEST_F(HistoryBooksViewControllerTest, ARemovalTheServerConfirmsDropsTheRowAndTheLocalCollectionId) {
     listReply =
         "<root><ColBook bookid=\"71\" bookname=\"山海\" author=\"甲\" time=\"1\" booktype=\"玄幻\" "
         "ColId=\"c71\"/></root>";
@@ -133,7 +133,7 @@ TEST_F(CollectionsScreenTest, ARemovalTheServerConfirmsDropsTheRowAndTheLocalCol
     EXPECT_TRUE(driver().findByText("还没有收藏的书?\n快去封面收藏吧!"));
 }
 
-TEST_F(CollectionsScreenTest, ARemovalWithAnyOtherCodeKeepsTheRowsAndSaysSo) {
+TEST_F(HistoryBooksViewControllerTest, ARemovalWithAnyOtherCodeKeepsTheRowsAndSaysSo) {
     for (std::string code : {"1", "0"}) {
         removeReply = "<root code=\"" + code + "\"/>";
         open();
@@ -149,7 +149,7 @@ TEST_F(CollectionsScreenTest, ARemovalWithAnyOtherCodeKeepsTheRowsAndSaysSo) {
     }
 }
 
-TEST_F(CollectionsScreenTest, AFailedListShowsTheErrorPanelAndNeitherTableNorNotice) {
+TEST_F(HistoryBooksViewControllerTest, AFailedListShowsTheErrorPanelAndNeitherTableNorNotice) {
     failing = true;
     open(0.6);
     EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));

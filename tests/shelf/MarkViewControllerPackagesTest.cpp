@@ -27,9 +27,9 @@ namespace {
 
 constexpr double kNoon = 1766030400.0;
 
-class PackageGridTest : public ShelfTest {
+class MarkViewControllerPackagesTest : public ShelfTest {
 protected:
-    PackageGridTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
+    MarkViewControllerPackagesTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
 
     void SetUp() override {
         fnd::Defaults::standard().setString("bagLeader", "1");
@@ -108,7 +108,7 @@ protected:
     std::shared_ptr<BCTabBarController> shell;
 };
 
-TEST_F(PackageGridTest, PackagesAreGroupedByBookThreeToACell) {
+TEST_F(MarkViewControllerPackagesTest, PackagesAreGroupedByBookThreeToACell) {
     for (const auto& [bag, state] :
          std::vector<std::pair<std::string, std::string>>{{"1", "0"}, {"2", "1"}, {"3", "2"}, {"4", "3"}})
         store("A", "书甲", bag, state);
@@ -166,7 +166,7 @@ TEST_F(PackageGridTest, PackagesAreGroupedByBookThreeToACell) {
     EXPECT_TRUE(titled);
 }
 
-TEST_F(PackageGridTest, AChapterRangeLabelLosesItsMarks) {
+TEST_F(MarkViewControllerPackagesTest, AChapterRangeLabelLosesItsMarks) {
     data db;
     db.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
         std::string("书"), std::string("A"), std::string("2"), std::string("第31-60章"), std::string("作者"),
@@ -176,7 +176,7 @@ TEST_F(PackageGridTest, AChapterRangeLabelLosesItsMarks) {
     EXPECT_EQ(package("2")->titleForState(ui::ControlState::Normal), "31-60");
 }
 
-TEST_F(PackageGridTest, TapsOnQueuedOrRunningPackagesAskForPatience) {
+TEST_F(MarkViewControllerPackagesTest, TapsOnQueuedOrRunningPackagesAskForPatience) {
     store("A", "书甲", "1", "0");
     store("A", "书甲", "2", "1");
     show();
@@ -192,7 +192,8 @@ TEST_F(PackageGridTest, TapsOnQueuedOrRunningPackagesAskForPatience) {
     EXPECT_EQ(downloadsInQueue(), 0u);
 }
 
-TEST_F(PackageGridTest, ARestartedFailedPackageQueuesOneDownloadAndItsFailureRefreshesTheGrid) {
+TEST_F(MarkViewControllerPackagesTest,
+       ARestartedFailedPackageQueuesOneDownloadAndItsFailureRefreshesTheGrid) {
     store("77", "书甲", "3", "3");
     show();
     press(package("3"));
@@ -216,7 +217,7 @@ TEST_F(PackageGridTest, ARestartedFailedPackageQueuesOneDownloadAndItsFailureRef
     EXPECT_EQ(package("3")->state(), "3");
 }
 
-TEST_F(PackageGridTest, TheGridMakesItselfTheDelegateOfDownloadsAlreadyQueued) {
+TEST_F(MarkViewControllerPackagesTest, TheGridMakesItselfTheDelegateOfDownloadsAlreadyQueued) {
     store("77", "书甲", "3", "0");
     auto download =
         FileDownload2::startWithUrlBookIdBagIdDelegate(url("/reader/bc_chapter_download.php?bid=77&zid=61"),
@@ -227,7 +228,7 @@ TEST_F(PackageGridTest, TheGridMakesItselfTheDelegateOfDownloadsAlreadyQueued) {
     EXPECT_EQ(package("3")->state(), "3");
 }
 
-TEST_F(PackageGridTest, DeletingTheLastPackageByItsBadgeRemovesRowFileAndEditButton) {
+TEST_F(MarkViewControllerPackagesTest, DeletingTheLastPackageByItsBadgeRemovesRowFileAndEditButton) {
     store("77", "书甲", "3", "2");
     const auto folder = fnd::Paths::documents() / "Foliadownloads";
     std::filesystem::create_directories(folder);
@@ -255,7 +256,7 @@ TEST_F(PackageGridTest, DeletingTheLastPackageByItsBadgeRemovesRowFileAndEditBut
     EXPECT_FALSE(shelf->navigationItem()->rightBarButtonItem());
 }
 
-TEST_F(PackageGridTest, DeletingARunningPackageStopsItsDownloadAndCancelKeepsIt) {
+TEST_F(MarkViewControllerPackagesTest, DeletingARunningPackageStopsItsDownloadAndCancelKeepsIt) {
     store("77", "书甲", "3", "3");
     store("77", "书甲", "4", "2");
     FixtureReply slow{404, "no"};

@@ -25,9 +25,9 @@ namespace {
 
 constexpr double kNoon = 1766030400.0;
 
-class PackagePanelTest : public ShelfTest {
+class MarkViewControllerPanelTest : public ShelfTest {
 protected:
-    PackagePanelTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
+    MarkViewControllerPanelTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
 
     void SetUp() override {
         fnd::Defaults::standard().setString("bagLeader", "1");
@@ -107,7 +107,7 @@ protected:
     std::shared_ptr<BCTabBarController> shell;
 };
 
-TEST_F(PackagePanelTest, ADownloadedPackageOpensThePanelOnItsChapters) {
+TEST_F(MarkViewControllerPanelTest, ADownloadedPackageOpensThePanelOnItsChapters) {
     openPanel();
     ASSERT_TRUE(shelf->dirView());
     EXPECT_EQ(shelf->dirView()->superview(), window);
@@ -123,7 +123,7 @@ TEST_F(PackagePanelTest, ADownloadedPackageOpensThePanelOnItsChapters) {
 }
 
 // A tap on a row, and a touch that moves half a point before it lifts, open that chapter.
-TEST_F(PackagePanelTest, ATapOnAChapterClosesThePanelAndOpensTheReadingScreenThere) {
+TEST_F(MarkViewControllerPanelTest, ATapOnAChapterClosesThePanelAndOpensTheReadingScreenThere) {
     for (double wobble : {0.0, 0.5}) {
         SCOPED_TRACE(wobble);
         openPanel();
@@ -145,7 +145,7 @@ TEST_F(PackagePanelTest, ATapOnAChapterClosesThePanelAndOpensTheReadingScreenThe
 }
 
 // The list scrolls under a vertical drag past its first rows, and a later row opens its own chapter.
-TEST_F(PackagePanelTest, TheChapterListScrollsAndALaterChapterOpens) {
+TEST_F(MarkViewControllerPanelTest, TheChapterListScrollsAndALaterChapterOpens) {
     openPanel();
     driver().drag(rowPoint(8), {rowPoint(8).x, rowPoint(8).y - 300}, 0.5);
     driver().advance(2.0);
@@ -158,7 +158,7 @@ TEST_F(PackagePanelTest, TheChapterListScrollsAndALaterChapterOpens) {
     EXPECT_EQ(reader->chapFilename(), "7721.xml");
 }
 
-TEST_F(PackagePanelTest, ATapLeftOfThePanelClosesIt) {
+TEST_F(MarkViewControllerPanelTest, ATapLeftOfThePanelClosesIt) {
     openPanel();
     ASSERT_TRUE(strip());
     ASSERT_TRUE(driver().tap(strip()));
@@ -167,7 +167,7 @@ TEST_F(PackagePanelTest, ATapLeftOfThePanelClosesIt) {
     EXPECT_TRUE(shelf->dirView()->subviews().empty());
 }
 
-TEST_F(PackagePanelTest, ADragPastTwentyPointsClosesThePanelAndAShorterOneSnapsBack) {
+TEST_F(MarkViewControllerPanelTest, ADragPastTwentyPointsClosesThePanelAndAShorterOneSnapsBack) {
     struct Case {
         double distance;
         double endX;
@@ -188,7 +188,7 @@ TEST_F(PackagePanelTest, ADragPastTwentyPointsClosesThePanelAndAShorterOneSnapsB
 }
 
 // Opened again after a drag closed it, the panel holds one set of its views.
-TEST_F(PackagePanelTest, ReopeningAfterADragCloseShowsOneSetOfTabs) {
+TEST_F(MarkViewControllerPanelTest, ReopeningAfterADragCloseShowsOneSetOfTabs) {
     openPanel();
     const gfx::Point from = rowPoint(2);
     driver().drag(from, {from.x + 60, from.y}, 0.3);
@@ -201,7 +201,7 @@ TEST_F(PackagePanelTest, ReopeningAfterADragCloseShowsOneSetOfTabs) {
     EXPECT_EQ(shelf->dirView()->subviews().size(), 6u) << "background, arrow, strip, table, two tabs";
 }
 
-TEST_F(PackagePanelTest, ThePackageListMarksStoredPackagesAndStartsAnAbsentOne) {
+TEST_F(MarkViewControllerPanelTest, ThePackageListMarksStoredPackagesAndStartsAnAbsentOne) {
     listDelay = 0.3;
     openPanel();
     ASSERT_TRUE(driver().tapText("下载"));
@@ -250,7 +250,7 @@ TEST_F(PackagePanelTest, ThePackageListMarksStoredPackagesAndStartsAnAbsentOne) 
 
 // The book's header button shows the package's cover information over the window; its close button
 // takes it away.
-TEST_F(PackagePanelTest, TheInformationButtonShowsThePackagesCoverOverlay) {
+TEST_F(MarkViewControllerPanelTest, TheInformationButtonShowsThePackagesCoverOverlay) {
     std::shared_ptr<ui::View> info;
     std::function<void(const std::shared_ptr<ui::View>&)> find = [&](const std::shared_ptr<ui::View>& view) {
         if (std::dynamic_pointer_cast<UICustomButton>(view) && view->frame() == gfx::Rect(267, 12, 35, 35))

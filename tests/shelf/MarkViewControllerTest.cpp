@@ -30,9 +30,9 @@ namespace {
 constexpr double kNoon = 1766030400.0;
 const char* const kRemind = "/reader/bc_reader_update_remind.php";
 
-class ShelfScreenTest : public ShelfTest {
+class MarkViewControllerTest : public ShelfTest {
 protected:
-    ShelfScreenTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
+    MarkViewControllerTest() : headless(host::HeadlessOptions{.wallStart = kNoon}) {}
 
     void SetUp() override {
         ScreenRegistry::install<screen::CoverPage>([this](const screen::CoverPage& cover) {
@@ -121,7 +121,7 @@ protected:
     std::string minusReply = "<root><state>1</state></root>";
 };
 
-TEST_F(ShelfScreenTest, AnEmptyStoreShowsTheHistoryEmptyStateWithoutEditButtonOrGuide) {
+TEST_F(MarkViewControllerTest, AnEmptyStoreShowsTheHistoryEmptyStateWithoutEditButtonOrGuide) {
     show(0);
     EXPECT_EQ(shelf->title(), "书架");
     EXPECT_EQ(shelf->chose(), 0);
@@ -135,7 +135,7 @@ TEST_F(ShelfScreenTest, AnEmptyStoreShowsTheHistoryEmptyStateWithoutEditButtonOr
     EXPECT_EQ(segmentButton(1)->titleColorForState(ui::ControlState::Normal), gfx::Color::whiteColor());
 }
 
-TEST_F(ShelfScreenTest, TheSegmentBarSwitchesSegmentsAndTellsTheDelegate) {
+TEST_F(MarkViewControllerTest, TheSegmentBarSwitchesSegmentsAndTellsTheDelegate) {
     show(0);
     ASSERT_TRUE(driver().tap(segmentButton(1)));
     EXPECT_EQ(shelf->chose(), 1);
@@ -159,14 +159,14 @@ TEST_F(ShelfScreenTest, TheSegmentBarSwitchesSegmentsAndTellsTheDelegate) {
     EXPECT_FALSE(shown(shelf->nullViewOfFollows()));
 }
 
-TEST_F(ShelfScreenTest, AnyOtherDelegateChoiceOpensTheFollowedBooks) {
+TEST_F(MarkViewControllerTest, AnyOtherDelegateChoiceOpensTheFollowedBooks) {
     show(7);
     EXPECT_EQ(shelf->chose(), 2);
     ASSERT_TRUE(followListArrived());
     EXPECT_NE(server.lastRequest().query.find("act=list"), std::string::npos);
 }
 
-TEST_F(ShelfScreenTest, HistoryIsGroupedByBookInTheOrderOfFirstRows) {
+TEST_F(MarkViewControllerTest, HistoryIsGroupedByBookInTheOrderOfFirstRows) {
     saveOnline("A", "书甲", "1", "37.9");
     headless.clock().advance(60);
     saveOnline("B", "书乙", "2", "");
@@ -203,9 +203,10 @@ struct SaveTimeCase {
     const char* text;
 };
 
-class ShelfSaveTimeTest : public ShelfScreenTest, public ::testing::WithParamInterface<SaveTimeCase> {};
+class MarkViewControllerSaveTimeTest : public MarkViewControllerTest,
+                                       public ::testing::WithParamInterface<SaveTimeCase> {};
 
-TEST_P(ShelfSaveTimeTest, TheSaveTimeIsWordedByDay) {
+TEST_P(MarkViewControllerSaveTimeTest, TheSaveTimeIsWordedByDay) {
     const auto& c = GetParam();
     headless.clock().setWallStart(c.savedAt);
     saveOnline("A", "书甲", "1", "10");
@@ -216,13 +217,13 @@ TEST_P(ShelfSaveTimeTest, TheSaveTimeIsWordedByDay) {
 
 // Shanghai times: 2025-12-17 23:50, 2025-12-18 00:10, 2025-11-18 09:00, 2025-03-31 10:00, 2025-04-01 09:00,
 // 2024-06-01 08:30.
-INSTANTIATE_TEST_SUITE_P(Days, ShelfSaveTimeTest,
+INSTANTIATE_TEST_SUITE_P(Days, MarkViewControllerSaveTimeTest,
                          ::testing::Values(SaveTimeCase{1765986600, 1765987800, "昨天 : 23:50"},
                                            SaveTimeCase{1763427600, 1766016000, "11-18 09:00"},
                                            SaveTimeCase{1743386400, 1743469200, "昨天 : 10:00"},
                                            SaveTimeCase{1717201800, 1766016000, "2024-06-01 08:30"}));
 
-TEST_F(ShelfScreenTest, TappingAHistoryRowOpensTheReadingScreenAtTheSavedPlace) {
+TEST_F(MarkViewControllerTest, TappingAHistoryRowOpensTheReadingScreenAtTheSavedPlace) {
     saveOnline("A", "书甲", "11", "5", 30, 40);
     headless.clock().advance(60);
     saveLocal("B", "书乙", "c9.txt");
@@ -260,7 +261,7 @@ TEST_F(ShelfScreenTest, TappingAHistoryRowOpensTheReadingScreenAtTheSavedPlace) 
     EXPECT_EQ(stored->isupdate, 0);
 }
 
-TEST_F(ShelfScreenTest, ContinueReadingTakesTheLaterOfTheFirstTwoRowsAndTheSecondOnATie) {
+TEST_F(MarkViewControllerTest, ContinueReadingTakesTheLaterOfTheFirstTwoRowsAndTheSecondOnATie) {
     saveOnline("A", "书甲", "1", "5");
     saveLocal("A", "书甲", "c2.txt");
     show(0);
@@ -274,7 +275,7 @@ TEST_F(ShelfScreenTest, ContinueReadingTakesTheLaterOfTheFirstTwoRowsAndTheSecon
     EXPECT_EQ(reader()->chapterId(), "1");
 }
 
-TEST_F(ShelfScreenTest, DeletingTheLastHistoryRowShowsTheEmptyState) {
+TEST_F(MarkViewControllerTest, DeletingTheLastHistoryRowShowsTheEmptyState) {
     fnd::Defaults::standard().setString("markLeader", "1");
     saveOnline("A", "书甲", "1", "5");
     show(0);
@@ -303,7 +304,7 @@ TEST_F(ShelfScreenTest, DeletingTheLastHistoryRowShowsTheEmptyState) {
     EXPECT_TRUE(shelf->mainTable()->isHidden());
 }
 
-TEST_F(ShelfScreenTest, TheGuidePictureShowsOnceAndGoesOnTouch) {
+TEST_F(MarkViewControllerTest, TheGuidePictureShowsOnceAndGoesOnTouch) {
     saveOnline("A", "书甲", "1", "5");
     show(0);
     auto leader = std::dynamic_pointer_cast<ui::Button>(window->viewWithTag(MarkViewController::kLeaderTag));
@@ -317,7 +318,7 @@ TEST_F(ShelfScreenTest, TheGuidePictureShowsOnceAndGoesOnTouch) {
     EXPECT_FALSE(window->viewWithTag(MarkViewController::kLeaderTag));
 }
 
-TEST_F(ShelfScreenTest, FollowedBooksComeWithUpdateMarksAndBadges) {
+TEST_F(MarkViewControllerTest, FollowedBooksComeWithUpdateMarksAndBadges) {
     listReply =
         "<root><Item id=\"s1\" bookid=\"1\" bookTitle=\"一\" updateChapter=\"第1章\" isUpdate=\"0\"/>"
         "<Item id=\"s2\" bookid=\"2\" bookTitle=\"二\" updateChapter=\"第2章\" isUpdate=\"1\"/>"
@@ -341,7 +342,7 @@ TEST_F(ShelfScreenTest, FollowedBooksComeWithUpdateMarksAndBadges) {
     EXPECT_EQ(covers, (std::vector<std::string>{"3"}));
 }
 
-TEST_F(ShelfScreenTest, UnfollowingTheOnlyBookRemovesItAfterTheReplyAndRecordsIt) {
+TEST_F(MarkViewControllerTest, UnfollowingTheOnlyBookRemovesItAfterTheReplyAndRecordsIt) {
     listReply =
         "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
     show(2);
@@ -357,7 +358,7 @@ TEST_F(ShelfScreenTest, UnfollowingTheOnlyBookRemovesItAfterTheReplyAndRecordsIt
     EXPECT_EQ(store.getRealDataWithBookIdAndUserId(std::string("9"), std::string("8000000")), "0");
 }
 
-TEST_F(ShelfScreenTest, ARefusedUnfollowKeepsTheRowAndSaysSo) {
+TEST_F(MarkViewControllerTest, ARefusedUnfollowKeepsTheRowAndSaysSo) {
     listReply =
         "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
     minusReply = "<root><state>0</state></root>";
@@ -373,7 +374,7 @@ TEST_F(ShelfScreenTest, ARefusedUnfollowKeepsTheRowAndSaysSo) {
     EXPECT_EQ(shelf->dataArray().size(), 1u);
 }
 
-TEST_F(ShelfScreenTest, AFollowReplyAfterLeavingTheSegmentChangesNothing) {
+TEST_F(MarkViewControllerTest, AFollowReplyAfterLeavingTheSegmentChangesNothing) {
     listReply =
         "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"1\"/></root>";
     listDelay = 0.3;
@@ -386,7 +387,7 @@ TEST_F(ShelfScreenTest, AFollowReplyAfterLeavingTheSegmentChangesNothing) {
     EXPECT_FALSE(fnd::Defaults::standard().stringForKey("updater_number"));
 }
 
-TEST_F(ShelfScreenTest, ASwipedHistoryRowShowsDoneAndDeletesOnlyItsKind) {
+TEST_F(MarkViewControllerTest, ASwipedHistoryRowShowsDoneAndDeletesOnlyItsKind) {
     fnd::Defaults::standard().setString("markLeader", "1");
     saveOnline("A", "书甲", "1", "5");
     headless.clock().advance(60);
@@ -422,7 +423,7 @@ TEST_F(ShelfScreenTest, ASwipedHistoryRowShowsDoneAndDeletesOnlyItsKind) {
     EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "编辑");
 }
 
-TEST_F(ShelfScreenTest, AFailedFollowListKeepsTheRowsAndSaysTheNetworkFailed) {
+TEST_F(MarkViewControllerTest, AFailedFollowListKeepsTheRowsAndSaysTheNetworkFailed) {
     server.setHandler(kRemind, [](const FixtureRequest&) { return FixtureReply{500, "oops"}; });
     show(2);
     ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
@@ -430,7 +431,7 @@ TEST_F(ShelfScreenTest, AFailedFollowListKeepsTheRowsAndSaysTheNetworkFailed) {
     EXPECT_FALSE(fnd::Defaults::standard().stringForKey("updater_number"));
 }
 
-TEST_F(ShelfScreenTest, TappingTheShownSegmentAgainReloadsItFromTheStore) {
+TEST_F(MarkViewControllerTest, TappingTheShownSegmentAgainReloadsItFromTheStore) {
     show(0);
     EXPECT_TRUE(shelf->groups().empty());
     saveOnline("A", "书甲", "1", "5");
@@ -443,7 +444,7 @@ TEST_F(ShelfScreenTest, TappingTheShownSegmentAgainReloadsItFromTheStore) {
     EXPECT_TRUE(rightButton());
 }
 
-TEST_F(ShelfScreenTest, AListReplyWhileARowIsSwipedEndsTheSwipeFirst) {
+TEST_F(MarkViewControllerTest, AListReplyWhileARowIsSwipedEndsTheSwipeFirst) {
     listReply =
         "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
     show(2);
@@ -460,7 +461,7 @@ TEST_F(ShelfScreenTest, AListReplyWhileARowIsSwipedEndsTheSwipeFirst) {
     EXPECT_EQ(shelf->mainTable()->numberOfRowsInSection(0), 1);
 }
 
-TEST_F(ShelfScreenTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegments) {
+TEST_F(MarkViewControllerTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegments) {
     auto& defaults = fnd::Defaults::standard();
     show(0);
     EXPECT_EQ(defaults.integerForKey("param_tch_ios1_02"), 1);
@@ -480,7 +481,7 @@ TEST_F(ShelfScreenTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegments) {
     EXPECT_EQ(defaults.integerForKey("param_tch_ios1_16"), 1);
 }
 
-TEST_F(ShelfScreenTest, EditModeNarrowsTheFollowedRowsAndDoneRestoresThem) {
+TEST_F(MarkViewControllerTest, EditModeNarrowsTheFollowedRowsAndDoneRestoresThem) {
     listReply =
         "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
     show(2);

@@ -12,7 +12,7 @@ namespace {
 
 using folia::test::FixtureReply;
 
-class BookListPageTest : public AppTestBase {
+class MyBookListViewControllerTest : public AppTestBase {
 protected:
     void SetUp() override {
         defaults().setString("userid", "55");
@@ -28,7 +28,7 @@ protected:
         advance(0.5);
         nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
         screen = ui::make<MyBookListViewController>();
-        nav->pushViewController(screen, true);
+        nav->pushViewControllerAnimated(screen, true);
         advance(1);
     }
     std::vector<std::string> pageQueries() const {
@@ -41,7 +41,7 @@ protected:
     std::shared_ptr<MyBookListViewController> screen;
 };
 
-TEST_F(BookListPageTest, RequestsThePageOfTheStoredSessionUnescaped) {
+TEST_F(MyBookListViewControllerTest, RequestsThePageOfTheStoredSessionUnescaped) {
     defaults().setString("session", "ab+c/d");
     openScreen();
     EXPECT_EQ(screen->title(), "我的书单");
@@ -53,10 +53,10 @@ TEST_F(BookListPageTest, RequestsThePageOfTheStoredSessionUnescaped) {
     EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "MyBookListViewController");
 }
 
-TEST_F(BookListPageTest, WithoutASessionTheTextNullIsSentAndComingBackDoesNotReload) {
+TEST_F(MyBookListViewControllerTest, WithoutASessionTheTextNullIsSentAndComingBackDoesNotReload) {
     openScreen();
     auto other = ui::make<ui::ViewController>();
-    nav->pushViewController(other, false);
+    nav->pushViewControllerAnimated(other, false);
     advance(0.5);
     nav->popViewControllerAnimated(false);
     advance(0.5);

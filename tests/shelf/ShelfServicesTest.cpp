@@ -184,7 +184,7 @@ TEST_F(ShelfServicesTest, AFailedCallReachesTheOwnerByHandleAndChangesNothing) {
     EXPECT_FALSE(follow->addResult());
 }
 
-TEST(ShelfReplies, ThePackageListReadsTheRootsOwnChaptersOnly) {
+TEST(ShelfServicesRepliesTest, ThePackageListReadsTheRootsOwnChaptersOnly) {
     DownLoadDirectoryService service;
     service.parseXML(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -218,7 +218,7 @@ TEST(ShelfReplies, ThePackageListReadsTheRootsOwnChaptersOnly) {
     EXPECT_TRUE(service.array().empty());
 }
 
-TEST(ShelfReplies, TheFollowedListPutsBooksWithUpdatesFirst) {
+TEST(ShelfServicesRepliesTest, TheFollowedListPutsBooksWithUpdatesFirst) {
     SubscribeService service;
     service.setWhich(SubscribeService::kList);
     service.parseXML(
@@ -243,7 +243,7 @@ TEST(ShelfReplies, TheFollowedListPutsBooksWithUpdatesFirst) {
     EXPECT_EQ(service.updater_number(), 0);
 }
 
-TEST(ShelfReplies, FollowRepliesKeepEarlierResultsWhenAnElementIsMissing) {
+TEST(ShelfServicesRepliesTest, FollowRepliesKeepEarlierResultsWhenAnElementIsMissing) {
     SubscribeService service;
     service.setWhich(SubscribeService::kAdd);
     service.parseXML("<root><state>1</state><SubscriptionId>s7</SubscriptionId></root>");
@@ -267,7 +267,7 @@ TEST(ShelfReplies, FollowRepliesKeepEarlierResultsWhenAnElementIsMissing) {
     EXPECT_EQ(service.delResult(), "1");
 }
 
-TEST(ShelfReplies, CollectRepliesClearAMissingCodeAndListTheBooks) {
+TEST(ShelfServicesRepliesTest, CollectRepliesClearAMissingCodeAndListTheBooks) {
     CollectionService service;
     service.parseXML("<root code=\"100\" ColId=\"c1\"/>");
     EXPECT_EQ(service.addResult(), "100");
@@ -301,7 +301,7 @@ TEST(ShelfReplies, CollectRepliesClearAMissingCodeAndListTheBooks) {
     EXPECT_TRUE(service.dataArray().empty());
 }
 
-TEST(ShelfReplies, ChapterCountsComeFromEachBookInOrder) {
+TEST(ShelfServicesRepliesTest, ChapterCountsComeFromEachBookInOrder) {
     BookMarkService service;
     service.parseXML(
         "<root><Book><NumChapter>120</NumChapter></Book><Book><NumChapter>0</NumChapter></Book>"
@@ -322,7 +322,7 @@ TEST(ShelfReplies, ChapterCountsComeFromEachBookInOrder) {
     EXPECT_TRUE(service.markArray().empty());
 }
 
-TEST(ShelfReplies, TheLookHistoryIsReadByTheLastRequestsKind) {
+TEST(ShelfServicesRepliesTest, TheLookHistoryIsReadByTheLastRequestsKind) {
     LookHistoryService service;
     EXPECT_EQ(service.handle(), 0);
     EXPECT_FALSE(service.sucess());

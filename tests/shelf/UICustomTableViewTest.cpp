@@ -20,9 +20,9 @@ public:
     std::vector<std::string> log;
 };
 
-class DragTableTest : public ::testing::Test {
+class UICustomTableViewTest : public ::testing::Test {
 protected:
-    DragTableTest() {
+    UICustomTableViewTest() {
         window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
         window_->makeKeyAndVisible();
         table_ = ui::make<UICustomTableView>(gfx::Rect(0, 100, 320, 300), page_);
@@ -41,7 +41,7 @@ protected:
     std::shared_ptr<UICustomTableView> table_;
 };
 
-TEST_F(DragTableTest, AOneFingerDragSendsEveryMoveAndEndsOnLiftOff) {
+TEST_F(UICustomTableViewTest, AOneFingerDragSendsEveryMoveAndEndsOnLiftOff) {
     finger(host::TouchPhase::Began, {{1, {100, 200}}});
     EXPECT_TRUE(table_->pinchZoom());
     EXPECT_EQ(table_->oldPoint().y, 100) << "in the table's own coordinates";
@@ -56,7 +56,7 @@ TEST_F(DragTableTest, AOneFingerDragSendsEveryMoveAndEndsOnLiftOff) {
     EXPECT_FALSE(table_->pinchZoom());
 }
 
-TEST_F(DragTableTest, AVerticalMoveStillSendsTheSmallSidewaysDifferenceAndHoldsTheTableStill) {
+TEST_F(UICustomTableViewTest, AVerticalMoveStillSendsTheSmallSidewaysDifferenceAndHoldsTheTableStill) {
     finger(host::TouchPhase::Began, {{1, {100, 350}}});
     for (int i = 1; i <= 10; ++i) finger(host::TouchPhase::Moved, {{1, {100.0 + (i % 2), 350.0 - 20 * i}}});
     EXPECT_EQ(table_->contentOffset().y, 0) << "the drag does not scroll the table";
@@ -67,7 +67,7 @@ TEST_F(DragTableTest, AVerticalMoveStillSendsTheSmallSidewaysDifferenceAndHoldsT
     EXPECT_EQ(page_->log.back(), "end");
 }
 
-TEST_F(DragTableTest, TwoFingersSendNoMovesButLiftingThemStillEndsTheDrag) {
+TEST_F(UICustomTableViewTest, TwoFingersSendNoMovesButLiftingThemStillEndsTheDrag) {
     finger(host::TouchPhase::Began, {{1, {100, 200}}, {2, {200, 200}}});
     EXPECT_FALSE(table_->pinchZoom());
     finger(host::TouchPhase::Moved, {{1, {150, 200}}, {2, {250, 200}}});
@@ -75,7 +75,7 @@ TEST_F(DragTableTest, TwoFingersSendNoMovesButLiftingThemStillEndsTheDrag) {
     EXPECT_EQ(page_->log, std::vector<std::string>{"end"});
 }
 
-TEST_F(DragTableTest, ATouchUpWithoutAMoveEndsTheDragAndAPageOfAnotherKindHearsNothing) {
+TEST_F(UICustomTableViewTest, ATouchUpWithoutAMoveEndsTheDragAndAPageOfAnotherKindHearsNothing) {
     driver_.tap(gfx::Point{160, 250});
     EXPECT_EQ(page_->log, std::vector<std::string>{"end"});
 
@@ -86,7 +86,7 @@ TEST_F(DragTableTest, ATouchUpWithoutAMoveEndsTheDragAndAPageOfAnotherKindHearsN
     EXPECT_EQ(page_->log.size(), 1u);
 }
 
-TEST_F(DragTableTest, ACancelledTouchEndsTheDragAsALiftOffDoes) {
+TEST_F(UICustomTableViewTest, ACancelledTouchEndsTheDragAsALiftOffDoes) {
     finger(host::TouchPhase::Began, {{1, {100, 200}}});
     finger(host::TouchPhase::Moved, {{1, {160, 200}}});
     finger(host::TouchPhase::Cancelled, {{1, {160, 200}}});

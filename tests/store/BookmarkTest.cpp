@@ -6,7 +6,7 @@
 
 namespace {
 
-class History : public StoreTestHome {
+class BookmarkHistoryTest : public StoreTestHome {
 protected:
     void SetUp() override {
         StoreTestHome::SetUp();
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(History, SavingAgainReplacesTheRowAndMovesItToTheHead) {
+TEST_F(BookmarkHistoryTest, SavingAgainReplacesTheRowAndMovesItToTheHead) {
     saveOnline("1", "c1", 10, 20);
     clock_.advance(5);
     saveOnline("2", "c9", 0, 0);
@@ -58,7 +58,7 @@ TEST_F(History, SavingAgainReplacesTheRowAndMovesItToTheHead) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM bookmark_1 WHERE bookid = '1'")[0][0], "1");
 }
 
-TEST_F(History, OnlineAndPackagePositionsAreKeptApartPerBook) {
+TEST_F(BookmarkHistoryTest, OnlineAndPackagePositionsAreKeptApartPerBook) {
     saveOnline("7", "c1", 1, 2);
     saveLocal("7", "2", "7_31_60/31.xml", 3, 4);
     saveLocal("7", "3", "7_61_90/61.xml", 5, 6);
@@ -81,7 +81,7 @@ TEST_F(History, OnlineAndPackagePositionsAreKeptApartPerBook) {
     EXPECT_EQ(raw[0], (Row{std::nullopt, std::nullopt, std::nullopt}));
 }
 
-TEST_F(History, TextsAreStoredAsGivenAndAnAbsentTextAsNullText) {
+TEST_F(BookmarkHistoryTest, TextsAreStoredAsGivenAndAnAbsentTextAsNullText) {
     store_
         .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
             "1", "It's; DROP TABLE bookmark_1; --", "c", std::nullopt, "作者", "", std::nullopt, "0", 0, 0,
@@ -94,7 +94,7 @@ TEST_F(History, TextsAreStoredAsGivenAndAnAbsentTextAsNullText) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM bookmark_1 WHERE chaptername IS NULL")[0][0], "0");
 }
 
-TEST_F(History, UpdateMarkDeleteAndCheck) {
+TEST_F(BookmarkHistoryTest, UpdateMarkDeleteAndCheck) {
     saveOnline("1", "c1", 1, 1);
     saveLocal("1", "2", "f.xml", 7, 8);
     saveOnline("2", "c1", 1, 1);
@@ -119,7 +119,7 @@ TEST_F(History, UpdateMarkDeleteAndCheck) {
     EXPECT_EQ(store_.database(), nullptr);
 }
 
-TEST_F(History, AFailedInsertKeepsTheOldBookmark) {
+TEST_F(BookmarkHistoryTest, AFailedInsertKeepsTheOldBookmark) {
     saveOnline("1", "c1", 10, 20);
     saveLocal("1", "2", "f.xml", 7, 8);
     exec(
@@ -136,7 +136,7 @@ TEST_F(History, AFailedInsertKeepsTheOldBookmark) {
 
 // ---- In-chapter bookmarks ----
 
-class Tags : public History {
+class BookmarkTagsTest : public BookmarkHistoryTest {
 protected:
     void tagOnline(const std::string& chapter, int index) {
         store_.saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
@@ -154,7 +154,7 @@ protected:
     }
 };
 
-TEST_F(Tags, AreListedNewestFirstWithTheirFields) {
+TEST_F(BookmarkTagsTest, AreListedNewestFirstWithTheirFields) {
     tagOnline("c1", 10);
     clock_.advance(1);
     tagLocal("c1", 20);
@@ -184,9 +184,9 @@ struct RangeCase {
     std::vector<int> kept;
 };
 
-class TagRanges : public Tags, public ::testing::WithParamInterface<RangeCase> {};
+class BookmarkTagRangesTest : public BookmarkTagsTest, public ::testing::WithParamInterface<RangeCase> {};
 
-TEST_P(TagRanges, DeleteRemovesTheRangeOfTheChapterAndKindOnly) {
+TEST_P(BookmarkTagRangesTest, DeleteRemovesTheRangeOfTheChapterAndKindOnly) {
     for (int i : {99, 100, 150, 200, 201}) tagOnline("c1", i);
     tagOnline("c2", 150);
     tagLocal("c1", 150);
@@ -200,12 +200,12 @@ TEST_P(TagRanges, DeleteRemovesTheRangeOfTheChapterAndKindOnly) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM booktag WHERE chapterid = 'c2'")[0][0], "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TagRanges,
+INSTANTIATE_TEST_SUITE_P(Cases, BookmarkTagRangesTest,
                          ::testing::Values(RangeCase{100, 200, {99, 201}}, RangeCase{100, -1, {99}},
                                            RangeCase{150, 150, {99, 100, 200, 201}},
                                            RangeCase{300, -1, {99, 100, 150, 200, 201}}));
 
-TEST_F(Tags, IsTagAnswersForTheClosedRangeOfOneKind) {
+TEST_F(BookmarkTagsTest, IsTagAnswersForTheClosedRangeOfOneKind) {
     tagOnline("c1", 100);
     tagLocal("c1", 300);
     struct {
@@ -226,7 +226,7 @@ namespace {
 
 // A crash report during a store operation names the operation; afterwards the caller's name is back,
 // also when the database cannot be opened.
-TEST_F(History, OperationsMarkTheBreadcrumbAndHandBackTheCallersName) {
+TEST_F(BookmarkHistoryTest, OperationsMarkTheBreadcrumbAndHandBackTheCallersName) {
     auto& state = SingletonState::sharedStateInstance();
     state.setError_class("SomethingElse");
     saveOnline("1", "10", 0, 0);

@@ -4,7 +4,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Packages : public StoreTestHome {
+class PackageTest : public StoreTestHome {
 protected:
     void SetUp() override {
         StoreTestHome::SetUp();
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(Packages, InsertedRowsReadBackNewestFirst) {
+TEST_F(PackageTest, InsertedRowsReadBackNewestFirst) {
     queue("1", "1");
     clock_.advance(2);
     store_.insertIntoBookBagBookidBagidBagnameAuthornameUrlState("O'Neil; --", "2", "3", "第61-90章",
@@ -48,7 +48,7 @@ TEST_F(Packages, InsertedRowsReadBackNewestFirst) {
     EXPECT_EQ(raw[0], (Row{"", "1766016002.25", "", std::nullopt}));
 }
 
-TEST_F(Packages, StateChangesEveryRowOfThePackage) {
+TEST_F(PackageTest, StateChangesEveryRowOfThePackage) {
     queue("1", "1");
     queue("1", "1");
     queue("1", "2");
@@ -58,7 +58,7 @@ TEST_F(Packages, StateChangesEveryRowOfThePackage) {
     EXPECT_EQ(store_.getAllFromBookBag().size(), 3u);
 }
 
-TEST_F(Packages, LookupGivesTheNewestRowOrAnEmptyRecord) {
+TEST_F(PackageTest, LookupGivesTheNewestRowOrAnEmptyRecord) {
     queue("1", "1", "3");
     store_.insertIntoBookBagBookidBagidBagnameAuthornameUrlState("书", "1", "1", "新标签", "作者", "", "2");
     auto found = store_.getDataFromBookBagOfBookidBagid("1", "1");
@@ -75,9 +75,9 @@ struct StatusCase {
     int status;
 };
 
-class PackageStatus : public Packages, public ::testing::WithParamInterface<StatusCase> {};
+class PackageStatusTest : public PackageTest, public ::testing::WithParamInterface<StatusCase> {};
 
-TEST_P(PackageStatus, MapsTheRowStateEvenWhenTheTableIsFull) {
+TEST_P(PackageStatusTest, MapsTheRowStateEvenWhenTheTableIsFull) {
     fill(12);
     queue("1", "1", GetParam().state);
     EXPECT_EQ(store_.isOfBookidBagid("1", "1"), GetParam().status < 0 ? 6 : GetParam().status);
@@ -85,11 +85,11 @@ TEST_P(PackageStatus, MapsTheRowStateEvenWhenTheTableIsFull) {
     EXPECT_EQ(store_.database(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(States, PackageStatus,
+INSTANTIATE_TEST_SUITE_P(States, PackageStatusTest,
                          ::testing::Values(StatusCase{"0", 0}, StatusCase{"1", 0}, StatusCase{"2", 1},
                                            StatusCase{"3", 3}, StatusCase{"9", -1}, StatusCase{"", -1}));
 
-TEST_F(Packages, TheNewestRowDecidesTheStatus) {
+TEST_F(PackageTest, TheNewestRowDecidesTheStatus) {
     queue("1", "1", "3");
     queue("1", "1", "2");
     EXPECT_EQ(store_.isLoadOfBookidBagid("1", "1"), 1);
@@ -101,9 +101,9 @@ struct QuotaCase {
     int status;
 };
 
-class Quota : public Packages, public ::testing::WithParamInterface<QuotaCase> {};
+class PackageQuotaTest : public PackageTest, public ::testing::WithParamInterface<QuotaCase> {};
 
-TEST_P(Quota, CountsEveryRowAgainstTenOrTwelveForAMember) {
+TEST_P(PackageQuotaTest, CountsEveryRowAgainstTenOrTwelveForAMember) {
     auto& defaults = fnd::Defaults::standard();
     if (GetParam().mobile != "-") defaults.setString("mobile", GetParam().mobile);
     if (GetParam().email != "-") defaults.setString("email", GetParam().email);
@@ -112,7 +112,7 @@ TEST_P(Quota, CountsEveryRowAgainstTenOrTwelveForAMember) {
     EXPECT_EQ(store_.isOfBookidBagid("1", "1"), 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Quota,
+INSTANTIATE_TEST_SUITE_P(Cases, PackageQuotaTest,
                          ::testing::Values(QuotaCase{"-", "-", 0, 6}, QuotaCase{"-", "-", 9, 6},
                                            QuotaCase{"-", "-", 10, 2}, QuotaCase{"", "", 10, 2},
                                            QuotaCase{"13800000000", "-", 10, 6},
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Quota,
                                            QuotaCase{"13800000000", "-", 12, 2},
                                            QuotaCase{"", "a@b.cn", 11, 6}, QuotaCase{"-", "a@b.cn", 12, 2}));
 
-TEST_F(Packages, DeletingAPackageRemovesItsFilesRowsAndItsBookmark) {
+TEST_F(PackageTest, DeletingAPackageRemovesItsFilesRowsAndItsBookmark) {
     queue("77", "2", "2");
     queue("77", "2", "2");
     queue("77", "3", "2");
@@ -140,7 +140,7 @@ TEST_F(Packages, DeletingAPackageRemovesItsFilesRowsAndItsBookmark) {
     EXPECT_EQ(store_.database(), nullptr);
 }
 
-TEST_F(Packages, DeletingAnotherPackageKeepsTheBookmark) {
+TEST_F(PackageTest, DeletingAnotherPackageKeepsTheBookmark) {
     queue("77", "2", "2");
     queue("77", "3", "2");
     saveLocal("77", "3");
@@ -151,7 +151,7 @@ TEST_F(Packages, DeletingAnotherPackageKeepsTheBookmark) {
     EXPECT_EQ(store_.getAllBookMarkOfBookidFromFunc("77", "t").size(), 2u);
 }
 
-TEST_F(Packages, DeletingAPackageWithoutARowStillRemovesItsFiles) {
+TEST_F(PackageTest, DeletingAPackageWithoutARowStillRemovesItsFiles) {
     packageFiles("52.flb", "5_31_60");
     EXPECT_TRUE(store_.deleteFromBookBagOfBookidBagid("5", "2"));
     EXPECT_FALSE(fs::exists(downloads() / "52.flb"));
@@ -159,7 +159,7 @@ TEST_F(Packages, DeletingAPackageWithoutARowStillRemovesItsFiles) {
     EXPECT_TRUE(fs::exists(downloads()));
 }
 
-TEST_F(Packages, EvictionTakesTheSmallestIdWithItsFiles) {
+TEST_F(PackageTest, EvictionTakesTheSmallestIdWithItsFiles) {
     exec("INSERT INTO bookbag (id, bookname, bookid, bagid, state) VALUES (5, 'a', '1', '1', '2')");
     exec("INSERT INTO bookbag (id, bookname, bookid, bagid, state) VALUES (3, 'b', '2', '1', '2')");
     exec("INSERT INTO bookbag (id, bookname, bookid, bagid, state) VALUES (9, 'c', '3', '1', '2')");
@@ -175,14 +175,14 @@ TEST_F(Packages, EvictionTakesTheSmallestIdWithItsFiles) {
     EXPECT_TRUE(store_.getAllBookMarkOfBookidFromFunc("2", "t").empty());
 }
 
-TEST_F(Packages, EvictionOfAnEmptyTableRemovesNothing) {
+TEST_F(PackageTest, EvictionOfAnEmptyTableRemovesNothing) {
     packageFiles("11.flb", "1_1_30");
     EXPECT_FALSE(store_.deleteOldBag());
     EXPECT_TRUE(fs::exists(downloads() / "11.flb"));
     EXPECT_EQ(store_.database(), nullptr);
 }
 
-TEST_F(Packages, FileRemovalStaysInsideTheDownloadsFolder) {
+TEST_F(PackageTest, FileRemovalStaysInsideTheDownloadsFolder) {
     // Ids with anything but letters, digits, "_" and "-" remove nothing; most of these would name
     // something outside the downloads folder if they were used as given.
     struct {
@@ -213,7 +213,7 @@ TEST_F(Packages, FileRemovalStaysInsideTheDownloadsFolder) {
     EXPECT_TRUE(store_.getAllFromBookBag().empty());
 }
 
-TEST_F(Packages, IdsWithLettersDigitsUnderscoreAndDashAreUsed) {
+TEST_F(PackageTest, IdsWithLettersDigitsUnderscoreAndDashAreUsed) {
     packageFiles("ab_C-9x-1.flb", "ab_C-9_-59_-30");
     store_.deletefileBagid("ab_C-9", "x-1");
     EXPECT_FALSE(fs::exists(downloads() / "ab_C-9x-1.flb"));

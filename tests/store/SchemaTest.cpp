@@ -2,8 +2,8 @@
 
 namespace {
 
-using Schema = StoreTestHome;
-using Migration = StoreTestHome;
+using SchemaTest = StoreTestHome;
+using SchemaMigrationTest = StoreTestHome;
 
 struct TableCase {
     std::string table;
@@ -65,7 +65,7 @@ const std::vector<TableCase> kTables = {
       {"type", "TEXT 0 - 0"}}},
 };
 
-TEST_F(Schema, CreatesTheFiveTablesWithTheirColumnsInDocuments) {
+TEST_F(SchemaTest, CreatesTheFiveTablesWithTheirColumnsInDocuments) {
     store_.initDataBase_fromFunc("AppDelegate");
     EXPECT_EQ(store_.dataFilePath(), (fnd::Paths::documents() / "bookmark.sqlite3").string());
     EXPECT_EQ(store_.database(), nullptr);
@@ -98,7 +98,7 @@ TEST_F(Schema, CreatesTheFiveTablesWithTheirColumnsInDocuments) {
 
 // Saving a position and reading a chapter's bookmarks look rows up by index, not by scanning the history;
 // a database made before the indexes gains them at the next launch with its rows kept.
-TEST_F(Schema, LookupsByBookUseTheIndexesWhichAnOlderDatabaseGains) {
+TEST_F(SchemaTest, LookupsByBookUseTheIndexesWhichAnOlderDatabaseGains) {
     store_.initDataBase_fromFunc("AppDelegate");
     store_.addItemToSearchlist("abc");
     exec("DROP INDEX bookmark_1_bookid_type");
@@ -117,7 +117,7 @@ TEST_F(Schema, LookupsByBookUseTheIndexesWhichAnOlderDatabaseGains) {
     }
 }
 
-TEST_F(Schema, CreationKeepsExistingTablesAndRows) {
+TEST_F(SchemaTest, CreationKeepsExistingTablesAndRows) {
     store_.initDataBase_fromFunc("AppDelegate");
     store_.addItemToSearchlist("abc");
     store_.initDataBase_fromFunc("AppDelegate");
@@ -126,7 +126,7 @@ TEST_F(Schema, CreationKeepsExistingTablesAndRows) {
     EXPECT_EQ(terms[0]->itemTitle(), "abc");
 }
 
-TEST_F(Schema, AnUnopenableDatabaseGivesEmptyResultsAndNoCrash) {
+TEST_F(SchemaTest, AnUnopenableDatabaseGivesEmptyResultsAndNoCrash) {
     blockDatabase();
     store_.initDataBase_fromFunc("AppDelegate");
     store_.makeCompatibleWithNil_fromFunc("AppDelegate");
@@ -159,7 +159,7 @@ TEST_F(Schema, AnUnopenableDatabaseGivesEmptyResultsAndNoCrash) {
 
 // ---- Migrations ----
 
-TEST_F(Migration, OnAFreshInstallTheFirstMigrationFindsNoOldTableAndCopiesNothing) {
+TEST_F(SchemaMigrationTest, OnAFreshInstallTheFirstMigrationFindsNoOldTableAndCopiesNothing) {
     store_.initDataBase_fromFunc("AppDelegate");
     store_.makeCompatibleWithNil_fromFunc("AppDelegate");
     store_.makeCompatibleWithYes_fromFunc("AppDelegate");
@@ -168,7 +168,7 @@ TEST_F(Migration, OnAFreshInstallTheFirstMigrationFindsNoOldTableAndCopiesNothin
     EXPECT_TRUE(store_.getAllFromBookmark_FromFunc("AppDelegate").empty());
 }
 
-TEST_F(Migration, FirstMigrationCopiesPackagesAndBothKindsOfHistory) {
+TEST_F(SchemaMigrationTest, FirstMigrationCopiesPackagesAndBothKindsOfHistory) {
     exec(
         "CREATE TABLE BookBagTab (BOOKNAME TEXT, BOOKID TEXT, BAGID TEXT, BAGNAME TEXT, AUTHORNAME TEXT, "
         "STATE INTEGER)");
@@ -229,7 +229,7 @@ TEST_F(Migration, FirstMigrationCopiesPackagesAndBothKindsOfHistory) {
     EXPECT_EQ(history[4]->param2, 100);
 }
 
-TEST_F(Migration, FirstMigrationGoesOnWhenThePackageTableIsMissing) {
+TEST_F(SchemaMigrationTest, FirstMigrationGoesOnWhenThePackageTableIsMissing) {
     exec(
         "CREATE TABLE tb_book (bookid TEXT, bookname TEXT, chapterid TEXT, chaptername TEXT, percent TEXT, "
         "isLocalOrNot TEXT, ChapterFileName TEXT, FileName TEXT)");
@@ -240,7 +240,7 @@ TEST_F(Migration, FirstMigrationGoesOnWhenThePackageTableIsMissing) {
     EXPECT_EQ(store_.getAllFromBookmark_FromFunc("AppDelegate").size(), 1u);
 }
 
-TEST_F(Migration, SecondMigrationCopiesOnlyRowsMarkedNoOrYes) {
+TEST_F(SchemaMigrationTest, SecondMigrationCopiesOnlyRowsMarkedNoOrYes) {
     exec(
         "CREATE TABLE bookmark (bookid TEXT, bookname TEXT, chapterid TEXT, chaptername TEXT, pageindex "
         "TEXT, "
@@ -276,7 +276,7 @@ TEST_F(Migration, SecondMigrationCopiesOnlyRowsMarkedNoOrYes) {
     EXPECT_TRUE(store_.getAllFromBookBag().empty());
 }
 
-TEST_F(Migration, SecondMigrationWithoutTheOldTableCopiesNothing) {
+TEST_F(SchemaMigrationTest, SecondMigrationWithoutTheOldTableCopiesNothing) {
     store_.initDataBase_fromFunc("AppDelegate");
     store_.makeCompatibleWithYes_fromFunc("AppDelegate");
     EXPECT_TRUE(query("SELECT id FROM bookmark_1").empty());
@@ -288,9 +288,10 @@ struct PercentCase {
     int param1;
 };
 
-class PercentConversion : public StoreTestHome, public ::testing::WithParamInterface<PercentCase> {};
+class SchemaPercentConversionTest : public StoreTestHome,
+                                    public ::testing::WithParamInterface<PercentCase> {};
 
-TEST_P(PercentConversion, OldPercentBecomesParam1) {
+TEST_P(SchemaPercentConversionTest, OldPercentBecomesParam1) {
     exec(
         "CREATE TABLE bookmark (bookid TEXT, bookname TEXT, chapterid TEXT, chaptername TEXT, pageindex "
         "TEXT, "
@@ -306,7 +307,7 @@ TEST_P(PercentConversion, OldPercentBecomesParam1) {
     EXPECT_EQ(history[0]->param2, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PercentConversion,
+INSTANTIATE_TEST_SUITE_P(Cases, SchemaPercentConversionTest,
                          ::testing::Values(PercentCase{"0.5", 50}, PercentCase{nullptr, 0},
                                            PercentCase{"abc", 0}, PercentCase{"0.57", 57},
                                            PercentCase{" 0.333", 33}, PercentCase{"-0.019", -1},

@@ -2,7 +2,7 @@
 
 namespace {
 
-class SearchHistory : public StoreTestHome {
+class SearchAndFollowHistoryTest : public StoreTestHome {
 protected:
     void SetUp() override {
         StoreTestHome::SetUp();
@@ -18,12 +18,12 @@ protected:
     }
 };
 
-TEST_F(SearchHistory, ARepeatedTermMovesToTheTopOnce) {
+TEST_F(SearchAndFollowHistoryTest, ARepeatedTermMovesToTheTopOnce) {
     for (const char* t : {"abc", "xyz", "abc"}) store_.addItemToSearchlist(std::string(t));
     EXPECT_EQ(terms(), (std::vector<std::string>{"abc", "xyz"}));
 }
 
-TEST_F(SearchHistory, TermsAreComparedExactly) {
+TEST_F(SearchAndFollowHistoryTest, TermsAreComparedExactly) {
     for (const char* t : {"abc", "ABC", "abc ", "斗破苍穹", "it's", "it's"})
         store_.addItemToSearchlist(std::string(t));
     EXPECT_EQ(terms(), (std::vector<std::string>{"it's", "斗破苍穹", "abc ", "ABC", "abc"}));
@@ -31,7 +31,7 @@ TEST_F(SearchHistory, TermsAreComparedExactly) {
     EXPECT_EQ(terms()[0], "(null)");
 }
 
-TEST_F(SearchHistory, DeleteAllEmptiesTheList) {
+TEST_F(SearchAndFollowHistoryTest, DeleteAllEmptiesTheList) {
     store_.addItemToSearchlist(std::string("abc"));
     store_.addItemToSearchlist(std::string("x'); DELETE FROM bookbag; --"));
     EXPECT_EQ(terms().size(), 2u);
@@ -40,7 +40,7 @@ TEST_F(SearchHistory, DeleteAllEmptiesTheList) {
     EXPECT_EQ(store_.database(), nullptr);
 }
 
-TEST_F(SearchHistory, AFailedInsertKeepsTheEarlierSearch) {
+TEST_F(SearchAndFollowHistoryTest, AFailedInsertKeepsTheEarlierSearch) {
     store_.addItemToSearchlist(std::string("abc"));
     store_.addItemToSearchlist(std::string("xyz"));
     exec("CREATE TRIGGER refuse BEFORE INSERT ON searchList BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -48,9 +48,9 @@ TEST_F(SearchHistory, AFailedInsertKeepsTheEarlierSearch) {
     EXPECT_EQ(terms(), (std::vector<std::string>{"xyz", "abc"}));
 }
 
-using FollowIds = SearchHistory;
+using SearchAndFollowIdsTest = SearchAndFollowHistoryTest;
 
-TEST_F(FollowIds, AreKeptPerBookUserAndKind) {
+TEST_F(SearchAndFollowIdsTest, AreKeptPerBookUserAndKind) {
     store_.setBookIdUserIdWithSubscriptionId("1", "8000000", "501");
     store_.setBookIdUserIdWithColId("1", "8000000", "c9");
     store_.setBookIdUserIdWithSubscriptionId("1", "42", "777");
@@ -73,14 +73,14 @@ TEST_F(FollowIds, AreKeptPerBookUserAndKind) {
     EXPECT_EQ(query("SELECT typeof(createtime) FROM subscriptiontable LIMIT 1")[0][0], "integer");
 }
 
-TEST_F(FollowIds, TheNewestOfSeveralRowsIsRead) {
+TEST_F(SearchAndFollowIdsTest, TheNewestOfSeveralRowsIsRead) {
     exec(
         "INSERT INTO subscriptiontable (userid, bookid, createtime, subscriptionId, type) "
         "VALUES ('u', '1', 0, 'old', 'subscription'), ('u', '1', 0, 'new', 'subscription')");
     EXPECT_EQ(store_.getRealDataWithBookIdAndUserId("1", "u"), "new");
 }
 
-TEST_F(FollowIds, AFailedInsertKeepsTheOldId) {
+TEST_F(SearchAndFollowIdsTest, AFailedInsertKeepsTheOldId) {
     store_.setBookIdUserIdWithColId("1", "u", "c1");
     exec(
         "CREATE TRIGGER refuse BEFORE INSERT ON subscriptiontable BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -88,14 +88,14 @@ TEST_F(FollowIds, AFailedInsertKeepsTheOldId) {
     EXPECT_EQ(store_.getRealCollectionDataWithBookIdAndUserId("1", "u"), "c1");
 }
 
-TEST_F(FollowIds, WholeSecondsComeFromTheStoredTimeText) {
+TEST_F(SearchAndFollowIdsTest, WholeSecondsComeFromTheStoredTimeText) {
     // 0.999 s past a second shows as the next second in "%.2f", and the row keeps that second.
     clock_.clock().setWallStart(1766016000.999);
     store_.setBookIdUserIdWithSubscriptionId("1", "u", "5");
     EXPECT_EQ(query("SELECT createtime FROM subscriptiontable")[0][0], "1766016001");
 }
 
-TEST_F(FollowIds, StaleRowsOlderThanADayArePurged) {
+TEST_F(SearchAndFollowIdsTest, StaleRowsOlderThanADayArePurged) {
     store_.setBookIdUserIdWithSubscriptionId("1", "u", "old");
     clock_.advance(3600);
     store_.setBookIdUserIdWithColId("2", "u", "kept");
@@ -105,9 +105,9 @@ TEST_F(FollowIds, StaleRowsOlderThanADayArePurged) {
     EXPECT_EQ(store_.getRealCollectionDataWithBookIdAndUserId("2", "u"), "kept");
 }
 
-using StoreLog = SearchHistory;
+using SearchAndFollowStoreLogTest = SearchAndFollowHistoryTest;
 
-TEST_F(StoreLog, LinesSayWhatWasWrittenWithoutTheValues) {
+TEST_F(SearchAndFollowStoreLogTest, LinesSayWhatWasWrittenWithoutTheValues) {
     log_.clear();
     store_.insertIntoBookBagBookidBagidBagnameAuthornameUrlState("书", "secret-book", "1", "l", "a", "", "0");
     store_.addItemToSearchlist(std::string("secret-term"));

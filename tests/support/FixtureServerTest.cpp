@@ -39,13 +39,13 @@ int connectTo(int port) {
     return error;
 }
 
-TEST(FixtureServerLifetime, AServerDestroyedRightAfterItsCreationStops) {
+TEST(FixtureServerLifetimeTest, AServerDestroyedRightAfterItsCreationStops) {
     finishesWithin(20, [] {
         for (int i = 0; i < 100; ++i) FixtureServer server;
     });
 }
 
-TEST(FixtureServerLifetime, StoppingTwiceAndThenDestroyingIsHarmless) {
+TEST(FixtureServerLifetimeTest, StoppingTwiceAndThenDestroyingIsHarmless) {
     finishesWithin(20, [] {
         FixtureServer server;
         server.stop();
@@ -53,7 +53,7 @@ TEST(FixtureServerLifetime, StoppingTwiceAndThenDestroyingIsHarmless) {
     });
 }
 
-TEST(FixtureServerLifetime, AStoppedServerRefusesConnectionsOnItsPort) {
+TEST(FixtureServerLifetimeTest, AStoppedServerRefusesConnectionsOnItsPort) {
     FixtureServer server;
     const int port = server.port();
     ASSERT_GT(port, 0);
@@ -62,7 +62,7 @@ TEST(FixtureServerLifetime, AStoppedServerRefusesConnectionsOnItsPort) {
     EXPECT_EQ(connectTo(port), ECONNREFUSED);
 }
 
-TEST(FixtureServerReplies, GoOutAsSetEvenToAClientThatAcceptsCompression) {
+TEST(FixtureServerRepliesTest, GoOutAsSetEvenToAClientThatAcceptsCompression) {
     FixtureServer server;
     std::string body = "<?xml version=\"1.0\"?><Books>";
     for (int i = 0; i < 50; ++i) body += "<Book bid=\"" + std::to_string(i) + "\" title=\"书名\"/>";

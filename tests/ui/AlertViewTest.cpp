@@ -24,7 +24,7 @@ private:
     }
 };
 
-class AlertTest : public ::testing::Test {
+class AlertViewTest : public ::testing::Test {
 protected:
     fnd::ManualClockScope clock;
     std::shared_ptr<Window> window = uitest::makeWindow();
@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(AlertTest, ButtonIndexIsThePositionWithCancelFirst) {
+TEST_F(AlertViewTest, ButtonIndexIsThePositionWithCancelFirst) {
     auto alert = make<AlertView>("温馨提示", "确定要删除吗?", recorder, "取消",
                                  std::vector<std::string>{"确定", "稍后"});
     alert->setTag(3);
@@ -51,7 +51,7 @@ TEST_F(AlertTest, ButtonIndexIsThePositionWithCancelFirst) {
     EXPECT_FALSE(alert->pressButton(0));
 }
 
-TEST_F(AlertTest, WithoutCancelTheOtherButtonsStartAtZeroAndATapReachesTheDelegate) {
+TEST_F(AlertViewTest, WithoutCancelTheOtherButtonsStartAtZeroAndATapReachesTheDelegate) {
     auto alert = make<AlertView>("", "网络不给力", recorder, "", std::vector<std::string>{"确定"});
     alert->show();
     EXPECT_EQ(alert->cancelButtonIndex(), -1);
@@ -67,7 +67,7 @@ TEST_F(AlertTest, WithoutCancelTheOtherButtonsStartAtZeroAndATapReachesTheDelega
     EXPECT_EQ(recorder->log.front(), "clicked 0 0");
 }
 
-TEST_F(AlertTest, SeveralAlertsStackNewestOnTopAndADeadDelegateIsSkipped) {
+TEST_F(AlertViewTest, SeveralAlertsStackNewestOnTopAndADeadDelegateIsSkipped) {
     auto first = make<AlertView>("一", "", recorder, "好");
     auto second = make<AlertView>("二", "", std::weak_ptr<AlertViewDelegate>(), "好");
     first->show();
@@ -81,7 +81,7 @@ TEST_F(AlertTest, SeveralAlertsStackNewestOnTopAndADeadDelegateIsSkipped) {
 
 // The reset between tests closes what a caller let go of, newest first, and leaves nothing on the
 // window; alerts and sheets keep separate lists.
-TEST_F(AlertTest, DismissAllClosesEveryOpenAlertNewestFirstAndLeavesSheetsAlone) {
+TEST_F(AlertViewTest, DismissAllClosesEveryOpenAlertNewestFirstAndLeavesSheetsAlone) {
     for (int tag : {1, 2}) {
         auto alert = make<AlertView>("提示", "", recorder, "好");
         alert->setTag(tag);
@@ -100,7 +100,7 @@ TEST_F(AlertTest, DismissAllClosesEveryOpenAlertNewestFirstAndLeavesSheetsAlone)
     EXPECT_TRUE(window->overlays().empty());
 }
 
-TEST_F(AlertTest, CloseAllTakesAlertsAndSheetsAwayWithoutTellingTheirDelegates) {
+TEST_F(AlertViewTest, CloseAllTakesAlertsAndSheetsAwayWithoutTellingTheirDelegates) {
     auto alert = make<AlertView>("提示", "", recorder, "好");
     alert->show();
     auto sheet = make<ActionSheet>("分享", recorder, "取消", "");
@@ -115,7 +115,7 @@ TEST_F(AlertTest, CloseAllTakesAlertsAndSheetsAwayWithoutTellingTheirDelegates) 
     EXPECT_TRUE(recorder->log.empty());
 }
 
-TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
+TEST_F(AlertViewTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
     auto sheet =
         make<ActionSheet>("分享", recorder, "取消", "删除", std::vector<std::string>{"短信", "微博"});
     sheet->showInView(window);
@@ -129,7 +129,7 @@ TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast) {
 
 // What one run of the app left open does not stay over the next: the application's reset takes every
 // alert and sheet away, telling no delegate.
-TEST_F(AlertTest, TheApplicationsResetClosesOpenAlertsAndSheetsSilently) {
+TEST_F(AlertViewTest, TheApplicationsResetClosesOpenAlertsAndSheetsSilently) {
     make<AlertView>("提示", "一", recorder, "确定")->show();
     make<AlertView>("提示", "二", recorder, "确定")->show();
     make<ActionSheet>("分享", recorder, "取消", "", std::vector<std::string>{})->showInView(window);

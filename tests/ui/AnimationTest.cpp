@@ -98,7 +98,7 @@ TEST_F(AnimationTest, NamedBlockTakesSettingsMadeAfterTheChangesAndCallsDidStop)
     auto v = make<View>(gfx::Rect(0, 0, 100, 50));
     auto delegate = std::make_shared<int>(0);
     std::vector<std::string> stops;
-    View::beginAnimations("moveBarsOutOfScreen");
+    View::beginAnimationsContext("moveBarsOutOfScreen");
     v->setFrame({0, 490, 100, 50});
     View::setAnimationDuration(0.5);
     View::setAnimationDelegate(delegate);
@@ -113,7 +113,7 @@ TEST_F(AnimationTest, NamedBlockTakesSettingsMadeAfterTheChangesAndCallsDidStop)
     EXPECT_EQ(stops, std::vector<std::string>{"moveBarsOutOfScreen:1"});
 
     // A delegate that is gone hears nothing.
-    View::beginAnimations("again");
+    View::beginAnimationsContext("again");
     v->setAlpha(0);
     View::setAnimationDuration(0.5);
     View::setAnimationDelegate(delegate);
@@ -129,11 +129,11 @@ TEST_F(AnimationTest, AnimatingViewsTakeNoTouchesUnlessAllowed) {
     auto v = make<View>(gfx::Rect(0, 0, 100, 100));
     w->addSubview(v);
     View::animateWithDuration(1.0, [&] { v->setAlpha(0.5); });
-    EXPECT_EQ(w->hitTest({10, 10}, nullptr), w);
+    EXPECT_EQ(w->hitTestWithEvent({10, 10}, nullptr), w);
     clock.advance(1);
-    EXPECT_EQ(w->hitTest({10, 10}, nullptr), v);
+    EXPECT_EQ(w->hitTestWithEvent({10, 10}, nullptr), v);
     View::animateWithDuration(1.0, [&] { v->setAlpha(1); }, {}, 0, {AnimationCurve::EaseInOut, false, true});
-    EXPECT_EQ(w->hitTest({10, 10}, nullptr), v);
+    EXPECT_EQ(w->hitTestWithEvent({10, 10}, nullptr), v);
     clock.advance(1);
 }
 

@@ -110,8 +110,8 @@ TEST_F(ApplicationTest, AMemoryWarningReachesEveryScreenBetweenTheDelegateAndThe
     make<WarnedScreen>("gone", &log);  // released at once
     auto nav = make<NavigationController>(root);
     window->addSubview(nav->view());
-    nav->pushViewController(pushed, false);
-    pushed->presentModalViewController(modal, false);
+    nav->pushViewControllerAnimated(pushed, false);
+    pushed->presentModalViewControllerAnimated(modal, false);
     // A screen that lets go of another while the warning goes round.
     root->onWarning = [&] { offScreen.reset(); };
 
@@ -180,7 +180,7 @@ TEST_F(ApplicationTest, SwitchesAndTheStatusBarAreKept) {
     EXPECT_EQ(Screen::main().applicationFrame(), Screen::main().bounds());
     app.setStatusBarHidden(false);
     EXPECT_EQ(Screen::main().applicationFrame(), gfx::Rect(0, 20, 320, 460));
-    app.setStatusBarHidden(true, StatusBarAnimation::Fade);
+    app.setStatusBarHiddenWithAnimation(true, StatusBarAnimation::Fade);
     EXPECT_TRUE(app.isStatusBarHidden());
     EXPECT_DOUBLE_EQ(StatusBar::shared().currentOpacity(), 1.0);
     clock.advance(0.125);

@@ -128,7 +128,7 @@ struct Receiver : fnd::Object {
 };
 
 // A member function target is held weakly: once its object is gone the control no longer calls it.
-TEST(ControlTarget, MemberFunctionsOfAWeaklyHeldTargetRunWhileItLives) {
+TEST(ControlTargetTest, MemberFunctionsOfAWeaklyHeldTargetRunWhileItLives) {
     auto receiver = std::make_shared<Receiver>();
     auto slider = make<Slider>(gfx::Rect(10, 100, 223, 30));
     slider->addTarget(receiver, &Receiver::tapped, ControlEvents::TouchUpInside);

@@ -15,14 +15,14 @@ struct ResolveCase {
     const char* expected;
 };
 
-class HtmlUrlResolve : public ::testing::TestWithParam<ResolveCase> {};
+class HtmlUrlResolveTest : public ::testing::TestWithParam<ResolveCase> {};
 
-TEST_P(HtmlUrlResolve, ResolvesAgainstThePageAddress) {
+TEST_P(HtmlUrlResolveTest, ResolvesAgainstThePageAddress) {
     EXPECT_EQ(HtmlUrl::resolve("http://a.example/b/c/d;p?q", GetParam().reference), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    ReferenceResolution, HtmlUrlResolve,
+    ReferenceResolution, HtmlUrlResolveTest,
     ::testing::Values(
         ResolveCase{"g", "http://a.example/b/c/g"}, ResolveCase{"./g", "http://a.example/b/c/g"},
         ResolveCase{"g/", "http://a.example/b/c/g/"}, ResolveCase{"/g", "http://a.example/g"},
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"HTTPS://other.example", "https://other.example/"},
         ResolveCase{"mailto:x@y.example", "mailto:x@y.example"}));
 
-TEST(HtmlUrl, OnlyHttpAddressesAreFetchable) {
+TEST(HtmlUrlTest, OnlyHttpAddressesAreFetchable) {
     EXPECT_TRUE(HtmlUrl::isHttp("http://a.example/"));
     EXPECT_TRUE(HtmlUrl::isHttp("HTTPS://a.example"));
     EXPECT_FALSE(HtmlUrl::isHttp("file:///etc/passwd"));
@@ -45,7 +45,7 @@ TEST(HtmlUrl, OnlyHttpAddressesAreFetchable) {
     EXPECT_FALSE(HtmlUrl::isHttp(""));
 }
 
-TEST(HtmlDocument, SmallPageBecomesTitleHeadingsTextLinksAndImages) {
+TEST(HtmlDocumentTest, SmallPageBecomesTitleHeadingsTextLinksAndImages) {
     const char* html = R"(<!DOCTYPE html><html><head><title> 书库
         首页 </title><style>p{color:red}</style><script>document.write("x")</script></head>
         <body><h1>排行榜</h1>
@@ -86,7 +86,7 @@ TEST(HtmlDocument, SmallPageBecomesTitleHeadingsTextLinksAndImages) {
     EXPECT_EQ(doc.plainText().find("color"), std::string::npos);
 }
 
-TEST(HtmlDocument, BaseElementAndScriptLinks) {
+TEST(HtmlDocumentTest, BaseElementAndScriptLinks) {
     HtmlDocument doc = HtmlDocument::parse(
         R"html(<head><base href="http://cdn.example/root/"></head><p><a href="a.html">A</a>
            <a href="javascript:void(0)">B</a> <a href=" #top ">C</a></p>)html",
@@ -97,7 +97,7 @@ TEST(HtmlDocument, BaseElementAndScriptLinks) {
     EXPECT_EQ(doc.blocks().at(0).text(), "A B C");
 }
 
-TEST(HtmlDocument, LineBreaksOrderedListsAndAnchors) {
+TEST(HtmlDocumentTest, LineBreaksOrderedListsAndAnchors) {
     HtmlDocument doc = HtmlDocument::parse(
         "<p>a<br>b <br/> c</p><ol><li>x<li id=second>y</ol><p><a name=end></a>z</p>", "http://h/");
     auto& b = doc.blocks();
@@ -110,7 +110,7 @@ TEST(HtmlDocument, LineBreaksOrderedListsAndAnchors) {
     EXPECT_FALSE(doc.blockForAnchor("missing"));
 }
 
-TEST(HtmlDocument, LegacyChineseCharsetIsDecoded) {
+TEST(HtmlDocumentTest, LegacyChineseCharsetIsDecoded) {
     // "<meta charset=gbk><title>" + 中文 in GBK + "</title>"
     std::string html = "<meta charset=\"gbk\"><title>\xD6\xD0\xCE\xC4</title><p>\xD6\xD0</p>";
     HtmlDocument doc = HtmlDocument::parse(html, "http://h/");
@@ -118,7 +118,7 @@ TEST(HtmlDocument, LegacyChineseCharsetIsDecoded) {
     EXPECT_EQ(doc.blocks().at(0).text(), "中");
 }
 
-TEST(HtmlDocument, BrokenInputGivesAHandledResult) {
+TEST(HtmlDocumentTest, BrokenInputGivesAHandledResult) {
     for (std::string html :
          {std::string(), std::string("<<<>>><a href=>"), std::string("\xFF\xFE\x00\x01", 4),
           std::string(5000, '<') + "div", std::string(3000, 'x')}) {

@@ -140,7 +140,7 @@ TEST_F(LayerTest, AFlipShowsTheOldContentTurningAwayThenTheNewTurningIn) {
         return surface.colorAtPoint(x, y);
     };
     std::vector<bool> done;
-    View::transitionWithView(
+    View::transitionWithViewDurationOptionsAnimationsCompletion(
         view, 1.0, ViewTransition::FlipFromRight, [&] { view->setImage(blue.snapshot()); },
         [&](bool finished) { done.push_back(finished); });
     EXPECT_EQ(view->image()->size(), gfx::Size(10, 10));

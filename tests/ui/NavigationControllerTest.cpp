@@ -14,7 +14,7 @@ using Log = std::vector<std::string>;
 
 namespace {
 
-class NavigationTest : public ::testing::Test {
+class NavigationControllerTest : public ::testing::Test {
 protected:
     fnd::ManualClockScope clock;
     Log log;
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(NavigationTest, ViewLoadsLazilyOnce) {
+TEST_F(NavigationControllerTest, ViewLoadsLazilyOnce) {
     auto a = screen("A");
     EXPECT_FALSE(a->isViewLoaded());
     auto v = a->view();
@@ -35,7 +35,7 @@ TEST_F(NavigationTest, ViewLoadsLazilyOnce) {
     EXPECT_EQ(v->nextResponder(), a);
 }
 
-TEST_F(NavigationTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
+TEST_F(NavigationControllerTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
     auto a = screen("A");
     window->addSubview(a->view());
     window->addSubview(make<View>());  // a view without a controller changes nothing
@@ -48,7 +48,7 @@ TEST_F(NavigationTest, AViewAddedToTheWindowAsARootAppearsAndDisappears) {
     EXPECT_EQ(log, (Log{"B.viewDidLoad", "B.viewWillAppear(0)", "B.viewDidAppear(0)"}));
 }
 
-TEST_F(NavigationTest, AWindowMadeVisibleLaterTellsItsRoots) {
+TEST_F(NavigationControllerTest, AWindowMadeVisibleLaterTellsItsRoots) {
     auto w = make<Window>(Screen::main().bounds());
     auto a = screen("A");
     w->addSubview(a->view());
@@ -58,14 +58,14 @@ TEST_F(NavigationTest, AWindowMadeVisibleLaterTellsItsRoots) {
     window->makeKeyWindow();
 }
 
-TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
+TEST_F(NavigationControllerTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     auto nav = make<NavigationController>(a);
     window->addSubview(nav->view());
     EXPECT_EQ(log, (Log{"A.viewDidLoad", "A.viewWillAppear(0)", "A.viewDidAppear(0)"}));
 
     log.clear();
-    nav->pushViewController(b, true);
+    nav->pushViewControllerAnimated(b, true);
     EXPECT_EQ(log, (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)"}));
     EXPECT_EQ(nav->topViewController(), b);
     EXPECT_EQ(b->navigationController(), nav);
@@ -76,7 +76,7 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     EXPECT_EQ(b->view()->superview(), nav->view());
 
     log.clear();
-    nav->pushViewController(c, false);
+    nav->pushViewControllerAnimated(c, false);
     EXPECT_EQ(log, (Log{"C.viewDidLoad", "B.viewWillDisappear(0)", "C.viewWillAppear(0)",
                         "B.viewDidDisappear(0)", "C.viewDidAppear(0)"}));
 
@@ -88,7 +88,7 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
                         "B.viewDidAppear(1)"}));
     EXPECT_EQ(c->parentViewController(), nullptr);
 
-    nav->pushViewController(c, false);
+    nav->pushViewControllerAnimated(c, false);
     log.clear();
     auto popped = nav->popToRootViewControllerAnimated(false);
     EXPECT_EQ(popped, (std::vector<std::shared_ptr<ViewController>>{b, c}));
@@ -100,13 +100,13 @@ TEST_F(NavigationTest, PushPopAndPopToRootSendAppearanceInTheFrameworksOrder) {
     EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);
 }
 
-TEST_F(NavigationTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
+TEST_F(NavigationControllerTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     auto nav = make<NavigationController>(a);
     window->addSubview(nav->view());
     log.clear();
-    nav->pushViewController(b, true);
-    nav->pushViewController(c, true);
+    nav->pushViewControllerAnimated(b, true);
+    nav->pushViewControllerAnimated(c, true);
     clock.advance(1);
     EXPECT_EQ(log,
               (Log{"B.viewDidLoad", "A.viewWillDisappear(1)", "B.viewWillAppear(1)", "A.viewDidDisappear(1)",
@@ -114,17 +114,17 @@ TEST_F(NavigationTest, APushBeforeTheSlideEndsFinishesTheFirstTransition) {
                    "B.viewDidDisappear(1)", "C.viewDidAppear(1)"}));
 }
 
-TEST_F(NavigationTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
+TEST_F(NavigationControllerTest, AStackOutsideAWindowSendsNoAppearanceCalls) {
     auto a = screen("A"), b = screen("B");
     auto nav = make<NavigationController>(a);
     nav->view();
     log.clear();
-    nav->pushViewController(b, true);
+    nav->pushViewControllerAnimated(b, true);
     EXPECT_EQ(log, Log{"B.viewDidLoad"});
     EXPECT_EQ(nav->topViewController(), b);
 }
 
-TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
+TEST_F(NavigationControllerTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     Application::shared().setStatusBarHidden(false);
     auto a = screen("A"), b = screen("B");
     a->setTitle("书架");
@@ -138,7 +138,7 @@ TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     ASSERT_TRUE(bar->titleLabel());
     EXPECT_EQ(bar->titleLabel()->text(), "书架");
 
-    nav->pushViewController(b, false);
+    nav->pushViewControllerAnimated(b, false);
     window->layoutWindowIfNeeded();
     ASSERT_TRUE(bar->backButton());
     EXPECT_EQ(bar->backButton()->currentTitle(), "书架");
@@ -156,7 +156,7 @@ TEST_F(NavigationTest, TheBarSitsUnderTheStatusBarAndShowsTheTopItem) {
     clock.advance(1);
 
     // Without the bar the screen begins under the status bar that is shown.
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     window->layoutWindowIfNeeded();
     EXPECT_TRUE(bar->isHidden());
     EXPECT_EQ(a->view()->frame(), gfx::Rect(0, 20, 320, 460));
@@ -229,11 +229,11 @@ TEST_F(NavigationBarDrawingTest, TheValueForAllBarsHoldsUntilABarIsToldOtherwise
     EXPECT_EQ(drawn(*other), all(gfx::Color::redColor()));
 }
 
-TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
+TEST_F(NavigationControllerTest, ModalScreensAppearOverThePresenter) {
     auto a = screen("A"), m = screen("M");
     window->addSubview(a->view());
     log.clear();
-    a->presentModalViewController(m, true);
+    a->presentModalViewControllerAnimated(m, true);
     EXPECT_EQ(a->modalViewController(), m);
     EXPECT_EQ(m->presentingViewController(), a);
     clock.advance(1);
@@ -247,14 +247,14 @@ TEST_F(NavigationTest, ModalScreensAppearOverThePresenter) {
     EXPECT_EQ(m->view()->superview(), nullptr);
 }
 
-TEST_F(NavigationTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsInOrder) {
+TEST_F(NavigationControllerTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsInOrder) {
     for (bool animatedDismissal : {false, true}) {
         SCOPED_TRACE(animatedDismissal);
         auto a = screen("A"), m = screen("M");
         window->addSubview(a->view());
         log.clear();
         int presented = 0;
-        a->presentViewController(m, true, [&] { ++presented; });
+        a->presentViewControllerAnimatedCompletion(m, true, [&] { ++presented; });
         clock.advance(0.1);
         m->dismissModalViewControllerAnimated(animatedDismissal);
         clock.advance(1);
@@ -271,14 +271,14 @@ TEST_F(NavigationTest, ADismissalDuringThePresentationSlideKeepsAppearanceCallsI
     }
 }
 
-TEST_F(NavigationTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsInOrder) {
+TEST_F(NavigationControllerTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsInOrder) {
     auto a = screen("A"), m = screen("M"), n = screen("N");
     window->addSubview(a->view());
-    a->presentModalViewController(m, false);
+    a->presentModalViewControllerAnimated(m, false);
     log.clear();
     m->dismissModalViewControllerAnimated(true);
     clock.advance(0.1);
-    a->presentModalViewController(n, true);
+    a->presentModalViewControllerAnimated(n, true);
     clock.advance(1);
     EXPECT_EQ(log, (Log{"M.viewWillDisappear(1)", "A.viewWillAppear(1)", "M.viewDidDisappear(1)",
                         "A.viewDidAppear(1)", "N.viewDidLoad", "A.viewWillDisappear(1)",
@@ -288,16 +288,16 @@ TEST_F(NavigationTest, APresentationDuringTheDismissalSlideKeepsAppearanceCallsI
     EXPECT_EQ(a->modalViewController(), n);
 }
 
-TEST_F(NavigationTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
+TEST_F(NavigationControllerTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
     auto a = screen("A"), b = screen("B"), c = screen("C");
     window->addSubview(a->view());
-    a->presentModalViewController(b, false);
-    b->presentModalViewController(c, true);
+    a->presentModalViewControllerAnimated(b, false);
+    b->presentModalViewControllerAnimated(c, true);
     clock.advance(1);
     log.clear();
     int done = 0;
     // Asked of the middle screen, which presents one: the one it presents goes, and all above it.
-    a->dismissViewControllerAnimated(true, [&] { ++done; });
+    a->dismissViewControllerAnimatedCompletion(true, [&] { ++done; });
     EXPECT_EQ(log, (Log{"C.viewWillDisappear(1)", "A.viewWillAppear(1)"}));
     EXPECT_EQ(a->view()->superview(), window);  // back behind the sliding screen
     clock.advance(1);
@@ -313,7 +313,7 @@ TEST_F(NavigationTest, DismissingAScreenDismissesEveryScreenPresentedAboveIt) {
     EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<View>>{a->view()}));
 }
 
-TEST_F(NavigationTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWindowUntilDismissed) {
+TEST_F(NavigationControllerTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWindowUntilDismissed) {
     auto below = make<View>(), above = make<View>();
     auto a = screen("A"), m = screen("M");
     auto nav = make<NavigationController>(a);
@@ -321,7 +321,7 @@ TEST_F(NavigationTest, AFullScreenPresentationTakesThePresentersRootOutOfTheWind
     window->addSubview(nav->view());
     window->addSubview(above);
     log.clear();
-    a->presentModalViewController(m, true);
+    a->presentModalViewControllerAnimated(m, true);
     // While the screen slides in, the presenter is still seen under it.
     EXPECT_EQ(nav->view()->superview(), window);
     clock.advance(1);
@@ -357,7 +357,7 @@ gfx::Rect onScreen(const std::shared_ptr<View>& v) {
     return {origin.x, origin.y, v->frame().width(), v->frame().height()};
 }
 
-TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhereTheBarSits) {
+TEST_F(NavigationControllerTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhereTheBarSits) {
     Application::shared().reset();
     // Built while the bar is hidden, as at launch: the stack fills the screen, and the visible bar
     // moves under the status bar once the main screen shows it.
@@ -372,9 +372,9 @@ TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhe
     // A screen that hides the status bar gets the whole screen, and keeps it while it shows the
     // status bar over itself.
     Application::shared().setStatusBarHidden(true);
-    nav->setNavigationBarHidden(true, false);
+    nav->setNavigationBarHiddenAnimated(true, false);
     auto reader = make<StatusBarScreen>(true);
-    nav->pushViewController(reader, false);
+    nav->pushViewControllerAnimated(reader, false);
     window->layoutWindowIfNeeded();
     EXPECT_EQ(onScreen(reader->view()), gfx::Rect(0, 0, 320, 480));
     Application::shared().setStatusBarHidden(false);
@@ -383,7 +383,7 @@ TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhe
 
     // A screen shown with the status bar lies below it.
     auto contents = make<StatusBarScreen>(false);
-    nav->pushViewController(contents, false);
+    nav->pushViewControllerAnimated(contents, false);
     window->layoutWindowIfNeeded();
     EXPECT_EQ(onScreen(contents->view()), gfx::Rect(0, 20, 320, 460));
     nav->popViewControllerAnimated(false);
@@ -393,7 +393,7 @@ TEST_F(NavigationTest, TheStatusBarDecidesWhereScreensUnderAHiddenBarBeginAndWhe
 
     // Back on the shelf with its bar: the bar under the status bar again.
     nav->popViewControllerAnimated(false);
-    nav->setNavigationBarHidden(false, false);
+    nav->setNavigationBarHiddenAnimated(false, false);
     window->layoutWindowIfNeeded();
     EXPECT_EQ(onScreen(nav->navigationBar()), gfx::Rect(0, 20, 320, 44));
     EXPECT_EQ(onScreen(shelf->view()), gfx::Rect(0, 64, 320, 416));

@@ -25,7 +25,7 @@ struct Choices : PickerViewDataSource, PickerViewDelegate {
     void pickerViewDidSelectRowInComponent(PickerView&, int row, int) override { selected.push_back(row); }
 };
 
-class PickerTest : public ::testing::Test {
+class PickerViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         field = make<TextField>(gfx::Rect(20, 80, 280, 31));
@@ -50,7 +50,7 @@ protected:
     std::shared_ptr<TextField> field;
 };
 
-TEST_F(PickerTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
+TEST_F(PickerViewTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
     auto choices = std::make_shared<Choices>();
     auto picker = make<PickerView>();
     picker->setDataSource(choices);
@@ -74,7 +74,7 @@ TEST_F(PickerTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
     drag({160, band}, {160, band + 15});      // not far enough to leave the row
     drag({160, band}, {160, band + 44 * 9});  // past the first row: it stops there
     EXPECT_EQ(picker->selectedRowInComponent(0), 0);
-    picker->selectRowInComponent(4, 0, true);
+    picker->selectRowInComponentAnimated(4, 0, true);
     EXPECT_EQ(picker->selectedRowInComponent(0), 4);
     EXPECT_EQ((choices->selected), (std::vector<int>{2, 3, 0})) << "only changes by the user are reported";
 
@@ -87,13 +87,13 @@ TEST_F(PickerTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
     plain->resignFirstResponder();
 }
 
-TEST_F(PickerTest, ADatePickerShowsTheDateInItsTimeZoneAndKeepsToTheMaximum) {
+TEST_F(PickerViewTest, ADatePickerShowsTheDateInItsTimeZoneAndKeepsToTheMaximum) {
     auto picker = make<DatePicker>();
     int changes = 0;
     picker->addTarget([&](Control&) { ++changes; }, ControlEvents::ValueChanged);
     // 2013-05-20 20:30 UTC, which is already the 21st in Shanghai.
     const double may20 = 1369081800;
-    picker->setDate(may20, false);
+    picker->setDateAnimated(may20, false);
     struct Zone {
         const char* zone;
         std::string day;
@@ -126,7 +126,7 @@ TEST_F(PickerTest, ADatePickerShowsTheDateInItsTimeZoneAndKeepsToTheMaximum) {
     EXPECT_EQ(changes, 3);
     drag({wheelCentre(0), band}, {wheelCentre(0), band - 44});  // again past the maximum: nothing changes
     EXPECT_EQ(changes, 3);
-    picker->setDate(may20, false);
+    picker->setDateAnimated(may20, false);
     EXPECT_EQ(changes, 3) << "setting the date sends no actions";
 
     picker->setDatePickerMode(DatePickerMode::Time);

@@ -35,10 +35,12 @@ struct Recorder : ui::ScrollViewDelegate {
 struct TouchLog : ui::View {
     using View::View;
     std::vector<std::string> phases;
-    void touchesBegan(const ui::TouchSet&, const ui::Event&) override { phases.push_back("began"); }
-    void touchesMoved(const ui::TouchSet&, const ui::Event&) override { phases.push_back("moved"); }
-    void touchesEnded(const ui::TouchSet&, const ui::Event&) override { phases.push_back("ended"); }
-    void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { phases.push_back("cancelled"); }
+    void touchesBeganWithEvent(const ui::TouchSet&, const ui::Event&) override { phases.push_back("began"); }
+    void touchesMovedWithEvent(const ui::TouchSet&, const ui::Event&) override { phases.push_back("moved"); }
+    void touchesEndedWithEvent(const ui::TouchSet&, const ui::Event&) override { phases.push_back("ended"); }
+    void touchesCancelledWithEvent(const ui::TouchSet&, const ui::Event&) override {
+        phases.push_back("cancelled");
+    }
 };
 
 class ScrollViewTest : public ::testing::Test {
@@ -169,7 +171,7 @@ TEST_F(ScrollViewTest, AnimatedOffsetAndPaging) {
 }
 
 // Full-width pages that each answer a tap, over a paged scroll view (the shape of a first-launch guide).
-class PagedTapTest : public ScrollViewTest {
+class ScrollViewPagedTapTest : public ScrollViewTest {
 protected:
     void SetUp() override {
         ScrollViewTest::SetUp();
@@ -191,7 +193,7 @@ protected:
     std::vector<int> taps_;
 };
 
-TEST_F(PagedTapTest, ADragAfterATapTurnsThePage) {
+TEST_F(ScrollViewPagedTapTest, ADragAfterATapTurnsThePage) {
     touch(TouchPhase::Began, {160, 240});
     touch(TouchPhase::Ended, {160, 240});
     EXPECT_EQ(taps_, std::vector<int>{0});
@@ -203,7 +205,7 @@ TEST_F(PagedTapTest, ADragAfterATapTurnsThePage) {
     EXPECT_FALSE(scroll_->isTracking());
 }
 
-TEST_F(PagedTapTest, ATapAfterADragOnTheSamePageIsSeen) {
+TEST_F(ScrollViewPagedTapTest, ATapAfterADragOnTheSamePageIsSeen) {
     pageLeft();
     EXPECT_EQ(scroll_->contentOffset().x, 320);
     scroll_->setContentOffset({0, 0});
@@ -212,7 +214,7 @@ TEST_F(PagedTapTest, ATapAfterADragOnTheSamePageIsSeen) {
     EXPECT_EQ(taps_, std::vector<int>{0});
 }
 
-TEST_F(PagedTapTest, ASlideStoppedByATouchSettlesOnAPageWhenReleased) {
+TEST_F(ScrollViewPagedTapTest, ASlideStoppedByATouchSettlesOnAPageWhenReleased) {
     for (double stopAfter : {0.02, 0.08, 0.15}) {
         SCOPED_TRACE(stopAfter);
         scroll_->setContentOffset({0, 0});

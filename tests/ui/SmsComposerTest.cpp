@@ -43,7 +43,7 @@ TEST_F(SmsComposerTest, SendAppendsToTheOutboxAndCancelWritesNothing) {
     composer->setRecipients({"10658", "10086"});
     composer->setBody("取消订阅");
     composer->setMessageComposeDelegate(finisher);
-    presenter->presentModalViewController(composer, false);
+    presenter->presentModalViewControllerAnimated(composer, false);
     window->layoutWindowIfNeeded();
     uitest::tap(*window, composer->sendButton()->convertPointToView({30, 15}, nullptr));
     EXPECT_EQ(finisher->results, std::vector<std::string>{"sent"});
@@ -53,7 +53,7 @@ TEST_F(SmsComposerTest, SendAppendsToTheOutboxAndCancelWritesNothing) {
     second->setRecipients({"1"});
     second->setBody("x");
     second->setMessageComposeDelegate(finisher);
-    presenter->presentModalViewController(second, false);
+    presenter->presentModalViewControllerAnimated(second, false);
     second->cancel();
     EXPECT_EQ(finisher->results, (std::vector<std::string>{"sent", "cancelled"}));
 

@@ -51,7 +51,7 @@ struct Source : ui::TableViewDataSource, ui::TableViewDelegate {
                                              const IndexPath& ip) override {
         log.push_back("commit " + path(ip) + (t.isEditing() ? " editing" : ""));
         rows[ip.section]--;
-        t.deleteRowsAtIndexPaths({ip}, ui::TableViewRowAnimation::Fade);
+        t.deleteRowsAtIndexPathsWithRowAnimation({ip}, ui::TableViewRowAnimation::Fade);
     }
     std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& ip) override {
         if (logHeights) log.push_back("height " + path(ip));
@@ -208,7 +208,7 @@ TEST_F(TableViewTest, TapSelectsOnTouchUpAndADragSelectsNothing) {
     EXPECT_TRUE(table_->cellForRowAtIndexPath({0, 4})->isSelected());
     EXPECT_FALSE(table_->cellForRowAtIndexPath({0, 1})->isSelected());
 
-    table_->deselectRowAtIndexPath({0, 4}, true);
+    table_->deselectRowAtIndexPathAnimated({0, 4}, true);
     EXPECT_FALSE(table_->indexPathForSelectedRow());
     source_->log.clear();
     touch(TouchPhase::Began, {100, 300});
@@ -221,7 +221,8 @@ TEST_F(TableViewTest, TapSelectsOnTouchUpAndADragSelectsNothing) {
                              [](auto& l) { return l.find("elect") != std::string::npos; }));
     for (auto& cell : table_->visibleCells()) EXPECT_FALSE(cell->isHighlighted());
 
-    table_->selectRowAtIndexPath(IndexPath{1, 5}, false, ui::TableViewScrollPosition::Top);
+    table_->selectRowAtIndexPathAnimatedScrollPosition(IndexPath{1, 5}, false,
+                                                       ui::TableViewScrollPosition::Top);
     EXPECT_EQ(table_->contentOffset().y, table_->rectForRowAtIndexPath({1, 5}).y() - 20);
     EXPECT_TRUE(table_->cellForRowAtIndexPath({1, 5})->isSelected());
 }
@@ -306,7 +307,8 @@ TEST_F(TableViewTest, RowUpdatesAskCellsOnlyForRowsThatComeIntoView) {
         SCOPED_TRACE(c.name);
         source_->rows = {30, 30};
         table_->reloadData();
-        table_->selectRowAtIndexPath(IndexPath{0, 5}, false, ui::TableViewScrollPosition::None);
+        table_->selectRowAtIndexPathAnimatedScrollPosition(IndexPath{0, 5}, false,
+                                                           ui::TableViewScrollPosition::None);
         // Texts of the shown cells say which row they were made for.
         for (auto& cell : table_->visibleCells())
             cell->textLabel()->setText("row " + path(*table_->indexPathForCell(cell.get())));
@@ -314,11 +316,11 @@ TEST_F(TableViewTest, RowUpdatesAskCellsOnlyForRowsThatComeIntoView) {
         if (c.deleted.empty() && c.inserted.empty() && c.reloaded.empty()) source_->rows[1] = 29;
         source_->log.clear();
         table_->beginUpdates();
-        table_->deleteRowsAtIndexPaths(c.deleted, ui::TableViewRowAnimation::Fade);
-        table_->insertRowsAtIndexPaths(c.inserted, ui::TableViewRowAnimation::Fade);
-        table_->reloadRowsAtIndexPaths(c.reloaded, ui::TableViewRowAnimation::Fade);
+        table_->deleteRowsAtIndexPathsWithRowAnimation(c.deleted, ui::TableViewRowAnimation::Fade);
+        table_->insertRowsAtIndexPathsWithRowAnimation(c.inserted, ui::TableViewRowAnimation::Fade);
+        table_->reloadRowsAtIndexPathsWithRowAnimation(c.reloaded, ui::TableViewRowAnimation::Fade);
         if (c.deleted.empty() && c.inserted.empty() && c.reloaded.empty())
-            table_->deleteRowsAtIndexPaths({{1, 0}}, ui::TableViewRowAnimation::Fade);
+            table_->deleteRowsAtIndexPathsWithRowAnimation({{1, 0}}, ui::TableViewRowAnimation::Fade);
         EXPECT_TRUE(cellsAsked().empty()) << "nothing happens before endUpdates";
         table_->endUpdates();
         EXPECT_EQ(cellsAsked(), c.asked);
@@ -382,11 +384,11 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
         source_->log.clear();
         try {
             if (!c.inserted.empty()) {
-                table_->insertRowsAtIndexPaths(c.inserted, ui::TableViewRowAnimation::Fade);
+                table_->insertRowsAtIndexPathsWithRowAnimation(c.inserted, ui::TableViewRowAnimation::Fade);
             } else if (!c.deleted.empty()) {
-                table_->deleteRowsAtIndexPaths(c.deleted, ui::TableViewRowAnimation::Fade);
+                table_->deleteRowsAtIndexPathsWithRowAnimation(c.deleted, ui::TableViewRowAnimation::Fade);
             } else {
-                table_->reloadRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+                table_->reloadRowsAtIndexPathsWithRowAnimation({{0, 0}}, ui::TableViewRowAnimation::Fade);
             }
             ADD_FAILURE() << "no error";
         } catch (const ui::InternalInconsistencyError& e) {
@@ -411,7 +413,7 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
         }
     });
     fnd::RunLoop::main().post([&] {
-        table_->deleteRowsAtIndexPaths({{0, 0}}, ui::TableViewRowAnimation::Fade);
+        table_->deleteRowsAtIndexPathsWithRowAnimation({{0, 0}}, ui::TableViewRowAnimation::Fade);
     });
     fnd::RunLoop::main().runOnce(0);
     fnd::RunLoop::main().setExceptionHandler({});
@@ -419,7 +421,7 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
 }
 
 // A grouped menu of three sections (3, 4 and 1 rows of 45 points), drawn over a known ground.
-class GroupedTableTest : public ::testing::Test {
+class TableViewGroupedTest : public ::testing::Test {
 protected:
     struct Menu : ui::TableViewDataSource, ui::TableViewDelegate {
         std::vector<int> rows = {3, 4, 1};
@@ -456,7 +458,7 @@ protected:
     gfx::Surface surface_{320, 480};
 };
 
-TEST_F(GroupedTableTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
+TEST_F(TableViewGroupedTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
     EXPECT_EQ(table_->rectForHeaderInSection(0), gfx::Rect(0, 0, 320, 10));
     EXPECT_EQ(table_->rectForRowAtIndexPath({0, 0}), gfx::Rect(0, 10, 320, 45));
     EXPECT_EQ(table_->rectForFooterInSection(0), gfx::Rect(0, 145, 320, 10));
@@ -489,7 +491,7 @@ TEST_F(GroupedTableTest, SectionsAreGroupsTenPointsInWithTwentyPointsBetween) {
     EXPECT_EQ(table_->rectForRowAtIndexPath({1, 0}).y(), 30 + 135 + 30);
 }
 
-TEST_F(GroupedTableTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround) {
+TEST_F(TableViewGroupedTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround) {
     gfx::Color ground = gfx::Color::groupTableViewBackgroundColor();
     gfx::Color white = gfx::Color::whiteColor();
     gfx::Color line = table_->separatorColor();
@@ -523,7 +525,7 @@ TEST_F(GroupedTableTest, GroupsAreDrawnWithRoundedOuterCornersOnTheGroupedGround
     EXPECT_NEAR(at(160, 54.2).r, 1, 0.03);
 }
 
-TEST_F(GroupedTableTest, TheSelectionTakesTheShapeOfTheRowAndHeadersScrollWithTheirRows) {
+TEST_F(TableViewGroupedTest, TheSelectionTakesTheShapeOfTheRowAndHeadersScrollWithTheirRows) {
     auto cell = table_->cellForRowAtIndexPath({0, 0});
     cell->setSelected(true);
     gfx::Color blue = at(160, 30);

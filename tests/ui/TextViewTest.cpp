@@ -31,7 +31,7 @@ struct ViewLog : ui::TextViewDelegate {
     void textViewDidChange(TextView&) override { log.push_back("didChange"); }
 };
 
-TEST(TextView, TypingGoesThroughTheDelegateAndReturnBreaksTheLine) {
+TEST(TextViewTest, TypingGoesThroughTheDelegateAndReturnBreaksTheLine) {
     fnd::ManualClockScope clock;
     gfx::TextMeasurerScope measurer(std::make_shared<gfx::FixedTextMeasurer>());
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
@@ -71,7 +71,7 @@ TEST(TextView, TypingGoesThroughTheDelegateAndReturnBreaksTheLine) {
     EXPECT_FALSE(view->becomeFirstResponder());
 }
 
-TEST(TextView, TheCaretFollowsTapsAndKeysAndHomeAndEndKeepToTheLine) {
+TEST(TextViewTest, TheCaretFollowsTapsAndKeysAndHomeAndEndKeepToTheLine) {
     fnd::ManualClockScope clock;
     gfx::TextMeasurerScope measurer(std::make_shared<gfx::FixedTextMeasurer>());
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));

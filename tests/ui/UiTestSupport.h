@@ -38,10 +38,10 @@ public:
     void add(const char* what) {
         if (log) log->push_back(name + ":" + what);
     }
-    void touchesBegan(const ui::TouchSet&, const ui::Event&) override { add("began"); }
-    void touchesMoved(const ui::TouchSet&, const ui::Event&) override { add("moved"); }
-    void touchesEnded(const ui::TouchSet&, const ui::Event&) override { add("ended"); }
-    void touchesCancelled(const ui::TouchSet&, const ui::Event&) override { add("cancelled"); }
+    void touchesBeganWithEvent(const ui::TouchSet&, const ui::Event&) override { add("began"); }
+    void touchesMovedWithEvent(const ui::TouchSet&, const ui::Event&) override { add("moved"); }
+    void touchesEndedWithEvent(const ui::TouchSet&, const ui::Event&) override { add("ended"); }
+    void touchesCancelledWithEvent(const ui::TouchSet&, const ui::Event&) override { add("cancelled"); }
 };
 
 // A screen that records its life-cycle calls as "name.call(animated)".

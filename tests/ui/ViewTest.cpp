@@ -206,7 +206,7 @@ TEST_P(HitTestTable, FindsTheViewThePhoneWould) {
     parent->addSubview(back);
     parent->addSubview(front);
     c.setup(*parent, *front, *back);
-    auto hit = w->hitTest(c.point, nullptr);
+    auto hit = w->hitTestWithEvent(c.point, nullptr);
     std::string got = !hit            ? "none"
                       : hit == front  ? "front"
                       : hit == back   ? "back"
@@ -296,13 +296,13 @@ public:
     size_t allTouches = 0;
     int tapCount = 0;
     std::weak_ptr<View> began;
-    void touchesBegan(const TouchSet& t, const Event& e) override {
+    void touchesBeganWithEvent(const TouchSet& t, const Event& e) override {
         location = t.front()->locationInView(this);
         allTouches = e.allTouches().size();
         tapCount = t.front()->tapCount();
         began = t.front()->view();
     }
-    void touchesEnded(const TouchSet&, const Event&) override {}
+    void touchesEndedWithEvent(const TouchSet&, const Event&) override {}
 };
 
 TEST_F(ViewTest, TouchCarriesLocationViewTapCountAndAllTouches) {

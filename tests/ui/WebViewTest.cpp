@@ -135,8 +135,8 @@ TEST_F(WebViewTest, AFailedOrUnsupportedLoadReportsAnError) {
 }
 
 TEST_F(WebViewTest, HtmlStringsResolveLinksAgainstTheirBaseAndScriptsDoNotRun) {
-    web_->loadHTMLString("<title>t</title><script>location='x'</script><a href='/book/a.php'>go</a>",
-                         server_.url("/base/"));
+    web_->loadHTMLStringBaseURL("<title>t</title><script>location='x'</script><a href='/book/a.php'>go</a>",
+                                server_.url("/base/"));
     ASSERT_TRUE(waitFinished(1));
     ASSERT_EQ(web_->document().links().size(), 1u);
     EXPECT_EQ(web_->document().links()[0].href, server_.url("/book/a.php"));

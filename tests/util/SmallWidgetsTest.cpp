@@ -18,7 +18,7 @@
 
 namespace {
 
-TEST(UICustomButton, CarriesThePackageTextsBesideTheControlState) {
+TEST(UICustomButtonTest, CarriesThePackageTextsBesideTheControlState) {
     auto button = ui::make<UICustomButton>(gfx::Rect{0, 0, 80, 100});
     EXPECT_FALSE(button->itemId());
     EXPECT_FALSE(button->state()) << "absent until set";
@@ -60,7 +60,7 @@ bool drawsAnything(ui::View& view) {
     return painted;
 }
 
-TEST(DetailTextView, RestylesOnlyTheFirstOccurrenceOfEachKeywordThatOccurs) {
+TEST(DetailTextViewTest, RestylesOnlyTheFirstOccurrenceOfEachKeywordThatOccurs) {
     auto view = ui::make<DetailTextView>(gfx::Rect{0, 0, 200, 60});
     EXPECT_TRUE(view->resultAttributedString().text.empty());
     auto base = gfx::Font::systemFont(14);
@@ -87,7 +87,7 @@ TEST(DetailTextView, RestylesOnlyTheFirstOccurrenceOfEachKeywordThatOccurs) {
     EXPECT_EQ(view->resultAttributedString().runs.size(), 1u) << "a new text drops the keyword styles";
 }
 
-TEST(DetailTextView, ALabelWithoutTextDrawsNothing) {
+TEST(DetailTextViewTest, ALabelWithoutTextDrawsNothing) {
     auto view = ui::make<DetailTextView>(gfx::Rect{0, 0, 120, 40});
     EXPECT_FALSE(drawsAnything(*view));
     view->setTextWithFontAndColor("关键词", gfx::Font::systemFont(14), gfx::Color::blackColor());
@@ -318,7 +318,7 @@ TEST_F(UICustomSliderTest, EqualEndsChangeTheNumberButNotTheThumb) {
     EXPECT_EQ(slider_->moveButton()->frame().x(), 0);
 }
 
-TEST(UICustomProgressView, TheFillIsTheValueTimesTheWidth) {
+TEST(UICustomProgressViewTest, TheFillIsTheValueTimesTheWidth) {
     auto bar = ui::make<UICustomProgressView>(gfx::Rect{10, 10, 200, 8});
     ASSERT_EQ(bar->subviews().size(), 2u);
     auto track = bar->trackView();

@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<TKCoverflowView> row_ = makeRow(owner_);
 };
 
-TEST(TKCoverflowViewStart, StartsEmptyWithTheDesignedGeometry) {
+TEST(TKCoverflowViewStartTest, StartsEmptyWithTheDesignedGeometry) {
     host::Headless headless;
     auto row = ui::make<TKCoverflowView>(gfx::Rect{0, 0, 320, 300});
     EXPECT_EQ(row->currentIndex(), -1);

@@ -165,7 +165,7 @@ TEST_F(UrlImageViewTest, ScaleToSizeShowsAScaledCopyAndRemembersTheSize) {
     EXPECT_FALSE(scaleToSize(view_->image(), {0, 10}));
 }
 
-TEST(IsWebURL, AcceptsTheWebSchemesIgnoringCase) {
+TEST(UrlImageViewIsWebURLTest, AcceptsTheWebSchemesIgnoringCase) {
     struct Case {
         const char* url;
         bool web;
