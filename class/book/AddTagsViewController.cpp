@@ -64,7 +64,7 @@ void AddTagsViewController::viewDidLoad() {
     mark("viewDidLoad");
     ui::Application::shared().setStatusBarHidden(false);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
         nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("topBgAndCover.png"),
                                                               ui::BarMetrics::Default);
@@ -190,7 +190,7 @@ void AddTagsViewController::didSelectRowAtIndexPath(ui::TableView& tableView, co
         service_->tagArray[path.row])
         headerview_->setViewTextSetTitleColorWihtBackGroundImage(service_->tagArray[path.row]->itemTitle(),
                                                                  gfx::Color::blackColor(), nullptr);
-    tableView.deselectRowAtIndexPath(path, false);
+    tableView.deselectRowAtIndexPathAnimated(path, false);
     del();
 }
 

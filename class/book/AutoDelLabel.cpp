@@ -126,7 +126,7 @@ std::optional<double> AutoDelLabel::heightForRowAtIndexPath(ui::TableView&, cons
 }
 
 void AutoDelLabel::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {
-    tableView.deselectRowAtIndexPath(path, false);
+    tableView.deselectRowAtIndexPathAnimated(path, false);
     if (showType_ == 0)
         if (auto d = delegate_.lock()) d->select();
 }

@@ -27,7 +27,7 @@ void crumb(const std::string& value) {
 const gfx::EdgeInsets kTextMargins{5, 5, 0, 0};
 
 gfx::Font commentFont() {
-    return gfx::Font::fontWithName("Helvetica", 14);
+    return gfx::Font::fontWithNameSize("Helvetica", 14);
 }
 
 std::string withoutBrackets(std::string text) {
@@ -71,7 +71,7 @@ void HotRecommentViewController::viewDidLoad() {
 void HotRecommentViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
         nav->navigationBar()->setBackgroundImageForBarMetrics(cover::image("topBgAndCover.png"),
                                                               ui::BarMetrics::Default);
@@ -145,8 +145,10 @@ void HotRecommentViewController::revealOne() {
     cellDataArr_.insert(cellDataArr_.begin(), dataArray_[cellDataArr_.size()]);
     myTabView_->reloadData();
     if (cellDataArr_.size() > 1)
-        myTabView_->selectRowAtIndexPath(ui::IndexPath{0, 1}, false, ui::TableViewScrollPosition::Top);
-    myTabView_->selectRowAtIndexPath(ui::IndexPath{0, 0}, true, ui::TableViewScrollPosition::Top);
+        myTabView_->selectRowAtIndexPathAnimatedScrollPosition(ui::IndexPath{0, 1}, false,
+                                                               ui::TableViewScrollPosition::Top);
+    myTabView_->selectRowAtIndexPathAnimatedScrollPosition(ui::IndexPath{0, 0}, true,
+                                                           ui::TableViewScrollPosition::Top);
 }
 
 void HotRecommentViewController::serviceStarted(int) {
@@ -261,7 +263,7 @@ std::shared_ptr<ui::TableViewCell> HotRecommentViewController::cellForRowAtIndex
         {5, h + 40, 60, 15}, gfx::Font::systemFont(15), grey, gfx::TextAlignment::Left,
         "来自 : ", gfx::Color::clear()));
     const std::string title = "《" + item.bookName.value_or("") + "》";
-    const gfx::Font titleFont = gfx::Font::fontWithName("Arial", 15);
+    const gfx::Font titleFont = gfx::Font::fontWithNameSize("Arial", 15);
     const double w =
         gfx::TextMeasurer::shared()
             .sizeOfText(std::string_view(title), titleFont, {270, 15}, gfx::LineBreakMode::WordWrap)

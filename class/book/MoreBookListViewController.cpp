@@ -28,7 +28,7 @@ void MoreBookListViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     if (auto nav = navigationController()) {
         nav->navigationBar()->setFrame({0, 20, 320, 44});
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
     }
     SingletonState::sharedStateInstance().setError_class("MoreBookListViewController");
 }

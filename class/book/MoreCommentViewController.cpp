@@ -79,7 +79,7 @@ void MoreCommentViewController::viewWillAppear(bool animated) {
 void MoreCommentViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     if (auto nav = navigationController()) {
-        nav->setNavigationBarHidden(false, false);
+        nav->setNavigationBarHiddenAnimated(false, false);
         nav->navigationBar()->setFrame({0, 20, 320, 44});
     }
     SingletonState::sharedStateInstance().setError_class("MoreCommentViewController");
@@ -124,7 +124,7 @@ void MoreCommentViewController::backActionff() {
     const auto& stack = nav->viewControllers();
     if (stack.size() >= 3)
         if (auto cover = std::dynamic_pointer_cast<DetailViewController>(stack[stack.size() - 3])) {
-            nav->popToViewController(cover, true);
+            nav->popToViewControllerAnimated(cover, true);
             return;
         }
     nav->popViewControllerAnimated(true);

@@ -48,7 +48,7 @@ void ThisAuthorViewController::viewDidLoad() {
 void ThisAuthorViewController::viewDidAppear(bool animated) {
     BaseViewControllerViewController::viewDidAppear(animated);
     SingletonState::sharedStateInstance().setError_class("ThisAuthorViewController");
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, true);
+    if (auto nav = navigationController()) nav->setNavigationBarHiddenAnimated(false, true);
 }
 
 void ThisAuthorViewController::creatSearchBox() {

@@ -198,25 +198,25 @@ void RichTextView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     canvas.drawAttributedRuns(text, area, gfx::TextAlignment::Left, gfx::LineBreakMode::WordWrap, 0);
 }
 
-void RichTextView::touchesBegan(const TouchSet& touches, const Event& event) {
+void RichTextView::touchesBeganWithEvent(const TouchSet& touches, const Event& event) {
     highlighted_ = -1;
     if (!touches.empty())
         if (const TextLink* link = linkAtPoint(touches.front()->locationInView(this)))
             highlighted_ = static_cast<long>(link - links_.data());
     setNeedsDisplay();
-    if (highlighted_ < 0) View::touchesBegan(touches, event);
+    if (highlighted_ < 0) View::touchesBeganWithEvent(touches, event);
 }
 
-void RichTextView::touchesMoved(const TouchSet& touches, const Event& event) {
-    if (highlighted_ < 0) View::touchesMoved(touches, event);
+void RichTextView::touchesMovedWithEvent(const TouchSet& touches, const Event& event) {
+    if (highlighted_ < 0) View::touchesMovedWithEvent(touches, event);
 }
 
-void RichTextView::touchesEnded(const TouchSet& touches, const Event& event) {
+void RichTextView::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
     const long began = highlighted_;
     highlighted_ = -1;
     setNeedsDisplay();
     if (began < 0) {
-        View::touchesEnded(touches, event);
+        View::touchesEndedWithEvent(touches, event);
         return;
     }
     if (touches.empty()) return;
@@ -234,11 +234,11 @@ void RichTextView::touchesEnded(const TouchSet& touches, const Event& event) {
         Application::shared().openURL(tapped.url);
 }
 
-void RichTextView::touchesCancelled(const TouchSet& touches, const Event& event) {
+void RichTextView::touchesCancelledWithEvent(const TouchSet& touches, const Event& event) {
     const bool had = highlighted_ >= 0;
     highlighted_ = -1;
     setNeedsDisplay();
-    if (!had) View::touchesCancelled(touches, event);
+    if (!had) View::touchesCancelledWithEvent(touches, event);
 }
 
 }  // namespace ui

@@ -131,7 +131,7 @@ TEST_F(CommunityScreensTest, MoreBookListsPageUntilAPageAddsNothingAndAnEmptyBoo
     EXPECT_EQ(lists->dataArr().size(), 21u);
     EXPECT_FALSE(lists->refreshHeaderView()->superview()) << "a page that adds nothing ends the paging";
 
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     ScreenRegistry::push(nav.get(), screen::MoreBookLists{"42"});
     settle();
     ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", 3));

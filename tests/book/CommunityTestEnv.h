@@ -164,8 +164,8 @@ protected:
 
     // Taps the introduction tab's "浏览更多评论", scrolled into view first.
     bool tapMoreComments() {
-        page->myTabView()->scrollToRowAtIndexPath({0, mainRows() - 1}, ui::TableViewScrollPosition::Bottom,
-                                                  false);
+        page->myTabView()->scrollToRowAtIndexPathAtScrollPositionAnimated(
+            {0, mainRows() - 1}, ui::TableViewScrollPosition::Bottom, false);
         return driver().tap(driver().findByText("浏览更多评论"));
     }
 

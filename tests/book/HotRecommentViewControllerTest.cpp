@@ -174,19 +174,19 @@ TEST_F(HotRecommentViewControllerTest, TitlesSearchThePartnerSiteAndBooksOpenThe
     driver().tap(*title);
     settle();
     auto empty = std::optional<gfx::Point>{};
-    nav->popToViewController(wall, false);
+    nav->popToViewControllerAnimated(wall, false);
     settle();
     empty = pointOnLink("", 6);
     ASSERT_TRUE(empty);
     driver().tap(*empty);
     settle();
-    nav->popToViewController(wall, false);
+    nav->popToViewControllerAnimated(wall, false);
     settle();
     auto address = pointOnLink("http://a.cn", 9);
     ASSERT_TRUE(address);
     driver().tap(*address);
     settle();
-    nav->popToViewController(wall, false);
+    nav->popToViewControllerAnimated(wall, false);
     settle();
     ASSERT_TRUE(driver().tapText("《书1》"));
     settle();
@@ -211,7 +211,7 @@ TEST_F(HotRecommentViewControllerTest, AFailedFirstFetchAlertsOnceAndRetriesEver
 
     // Off screen nothing is asked; back on screen the retry waits its minute again.
     auto cover = ui::make<ui::ViewController>();
-    nav->pushViewController(cover, false);
+    nav->pushViewControllerAnimated(cover, false);
     headless.clock().advance(120);
     EXPECT_EQ(starts().size(), 2u);
     failing = false;

@@ -195,7 +195,7 @@ TEST_F(WriteViewControllerTest, ARefusalOrAFailureLetsTheReaderTryAgain) {
     EXPECT_TRUE(waitForRequests("/reader/bc_bbs.php", 3, "pinglun"));
     // Leaving before the list opens: the delayed hand-off does nothing.
     arrive(0.1);
-    nav->popToViewController(page, false);
+    nav->popToViewControllerAnimated(page, false);
     headless.clock().advance(2);
     EXPECT_EQ(nav->topViewController(), page);
 }
