@@ -2,12 +2,15 @@
 # Installs what is needed, builds a release and starts the app in a window against the sample server,
 # which runs on a free loopback port for as long as the app does. Extra arguments go to the app.
 # Without a display it runs the app headless through a short tour and says where the screenshots are.
+# The build uses every core; FOLIA_JOBS=N ./run.sh builds with N jobs instead.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOLIA_TESTS=OFF -DFOLIA_BENCH=OFF
-cmake --build build/release -j "$(nproc)"
+jobs=${FOLIA_JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "run.sh: FOLIA_JOBS must be a positive number, not \"$jobs\"" >&2; exit 2; }
+cmake --build build/release -j "$jobs"
 
 bin=build/release/bin
 home=${FOLIA_HOME:-build/release/home}
@@ -15,7 +18,11 @@ mkdir -p "$home"
 config="$home/sample-config.plist"
 
 # The server picks a free port itself and says which; the configuration then points the app at it.
-"$bin/folia-sample-server" --port 0 >"$home/sample-server.out" &
+# A window runs on the wall clock, so the library is dated from now; the headless tour's clock starts on
+# the day the server dates its library from by default.
+now=()
+[[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]] || now=(--now wall)
+"$bin/folia-sample-server" --port 0 "${now[@]}" >"$home/sample-server.out" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 port=

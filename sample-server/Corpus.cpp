@@ -1,11 +1,19 @@
 #include "Corpus.h"
 
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <memory>
 
 namespace sample {
 namespace {
+
+// The literary files of the fortune texts: the Tang and Song poetry anthologies. The third file,
+// "chinese", is a miscellany of sayings, quotations and software-manual extracts, and is left out.
+const char* const kLiteraryFiles[] = {"tang300", "song100"};
 
 // Used when no fortune file can be read: a few paragraphs of plain narrative.
 const char* const kBuiltInText[] = {
@@ -33,7 +41,7 @@ const char* const kBuiltInText[] = {
     "。",
 };
 
-// Appends the code point at `at` to nothing; returns it and moves `at` past it. Bytes that do not
+// Reads the code point at `at`: returns it and moves `at` past it. Bytes that do not
 // start a well-formed sequence are returned as themselves, one at a time.
 char32_t nextCodePoint(std::string_view text, size_t& at) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -88,18 +96,23 @@ std::string trimmed(const std::string& line) {
     return line.substr(start, end - start);
 }
 
-// A line worth keeping: mostly Chinese, not an attribution or a title.
+// An attribution or a title line of the anthologies: "作者：..." or "作者:...", "《...》" and "题目:《...》".
+bool isHeading(const std::string& line) {
+    if (line.find("作者") != std::string::npos) return true;
+    if (line.rfind("题目", 0) == 0) return true;
+    return line.rfind("《", 0) == 0 && line.find("》") != std::string::npos;
+}
+
+// A line worth keeping: mostly Chinese.
 bool isProse(const std::string& line) {
     if (line.empty() || line.rfind("--", 0) == 0 || line.rfind("——", 0) == 0) return false;
-    if (line.find("作者：") != std::string::npos) return false;
-    if (line.rfind("《", 0) == 0 && line.size() >= 3 && line.compare(line.size() - 3, 3, "》") == 0)
-        return false;
     size_t ideographs = 0;
     size_t others = 0;
     for (size_t at = 0; at < line.size();) {
         const char32_t cp = nextCodePoint(line, at);
         if (cp == ' ') continue;
-        if (isIdeograph(cp) || (cp >= 0x3000 && cp <= 0x303f) || (cp >= 0xff00 && cp <= 0xffef)) {
+        if (isIdeograph(cp) || (cp >= 0x3000 && cp <= 0x303f) || (cp >= 0xff00 && cp <= 0xffef) ||
+            cp == 0x201c || cp == 0x201d) {
             ++ideographs;
         } else {
             ++others;
@@ -107,6 +120,55 @@ bool isProse(const std::string& line) {
     }
     return ideographs >= 4 && others * 5 <= ideographs;
 }
+
+// Whether the text ends a sentence: a full stop, question or exclamation mark, perhaps followed by
+// closing quotation marks.
+bool endsSentence(std::string_view text) {
+    const auto endsWith = [&](std::string_view tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    while (endsWith("”") || endsWith("’") || endsWith("」") || endsWith("』")) text.remove_suffix(3);
+    return endsWith("。") || endsWith("！") || endsWith("？");
+}
+
+// Characters the reading font draws: text with an ideograph outside the unified block (the extensions,
+// compatibility ideographs) or a replacement character is left out.
+bool drawable(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const char32_t cp = nextCodePoint(text, at);
+        if ((cp >= 0x3400 && cp <= 0x4dbf) || (cp >= 0xf900 && cp <= 0xfaff) || cp >= 0x20000 || cp == 0xfffd)
+            return false;
+    }
+    return true;
+}
+
+// The anthologies' verse lines to a stanza: a paragraph ends at a blank line, or after four lines at
+// the end of a sentence.
+constexpr size_t kLinesPerParagraph = 4;
+
+// Converts traditional characters to simplified ones with the library's converter. A few characters
+// that are standard simplified characters in their own right (俱, 姊, 沈, 著, 藉) are left as they are:
+// the converter would turn them into other words.
+class Simplifier {
+public:
+    Simplifier() {
+        UErrorCode status = U_ZERO_ERROR;
+        transliterator_.reset(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("[^俱姊沈著藉];Traditional-Simplified"), UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) transliterator_.reset();
+    }
+    bool ready() const { return transliterator_ != nullptr; }
+    std::string operator()(const std::string& text) const {
+        icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+        transliterator_->transliterate(unicode);
+        std::string out;
+        unicode.toUTF8String(out);
+        return out;
+    }
+
+private:
+    std::unique_ptr<icu::Transliterator> transliterator_;
+};
 
 }  // namespace
 
@@ -125,14 +187,37 @@ std::string firstCharacters(std::string_view utf8, size_t count) {
     return std::string(utf8.substr(0, at));
 }
 
-void Corpus::add(const std::string& fortune) {
+std::vector<std::string> sentencesOf(std::string_view text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t at = 0; at < text.size();) {
+        nextCodePoint(text, at);
+        if (!endsSentence(text.substr(0, at))) continue;
+        // Closing quotation marks stay with their sentence.
+        size_t end = at;
+        for (std::string_view mark : {"”", "’", "」", "』"}) {
+            if (text.compare(end, mark.size(), mark) == 0) end += mark.size();
+        }
+        if (end != at) continue;
+        out.emplace_back(text.substr(start, end - start));
+        start = end;
+    }
+    if (start < text.size()) out.emplace_back(text.substr(start));
+    return out;
+}
+
+void Corpus::add(const std::string& text) {
     Passage passage;
     std::string paragraph;
+    size_t paragraphLines = 0;
+    // Comment lines are whole sentences: they start after the end of one and end one themselves.
+    bool atSentenceStart = true;
     const auto endParagraph = [&] {
         if (!paragraph.empty()) passage.push_back(std::move(paragraph));
         paragraph.clear();
+        paragraphLines = 0;
     };
-    const std::string text = withoutControls(fortune);
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
         const size_t newline = text.find('\n', start);
@@ -140,16 +225,26 @@ void Corpus::add(const std::string& fortune) {
             trimmed(text.substr(start, newline == std::string::npos ? std::string::npos : newline - start));
         if (line.empty()) {
             endParagraph();
-        } else if (isProse(line)) {
+        } else if (!isHeading(line) && isProse(line)) {
             paragraph += line;
+            ++paragraphLines;
             const size_t n = characterCount(line);
-            if (n >= 8 && n <= 60) lines_.push_back(line);
+            const bool ends = endsSentence(line);
+            if (atSentenceStart && ends && n >= 8 && n <= 60) lines.push_back(line);
+            atSentenceStart = ends;
+            if (ends && paragraphLines >= kLinesPerParagraph) endParagraph();
         }
         if (newline == std::string::npos) break;
         start = newline + 1;
     }
     endParagraph();
-    if (!passage.empty()) passages_.push_back(std::move(passage));
+    // A passage must read whole: it ends with the end of a sentence, and every character can be drawn.
+    if (passage.empty() || !endsSentence(passage.back())) return;
+    for (const auto& p : passage) {
+        if (!drawable(p)) return;
+    }
+    passages_.push_back(std::move(passage));
+    lines_.insert(lines_.end(), lines.begin(), lines.end());
 }
 
 void Corpus::finish() {
@@ -181,15 +276,9 @@ Corpus Corpus::builtIn() {
     for (const char* paragraph : kBuiltInText) corpus.add(paragraph);
     // The built-in paragraphs are long; their sentences serve as comment lines.
     for (const char* paragraph : kBuiltInText) {
-        const std::string text = paragraph;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("。", start);
-            end = end == std::string::npos ? text.size() : end + 3;
-            const std::string sentence = text.substr(start, end - start);
+        for (const auto& sentence : sentencesOf(paragraph)) {
             if (characterCount(sentence) >= 8 && characterCount(sentence) <= 60)
                 corpus.lines_.push_back(sentence);
-            start = end;
         }
     }
     corpus.builtIn_ = true;
@@ -199,7 +288,9 @@ Corpus Corpus::builtIn() {
 
 Corpus Corpus::load(const std::filesystem::path& folder) {
     Corpus corpus;
-    for (const char* name : {"chinese", "tang300", "song100"}) {
+    const Simplifier simplified;
+    if (!simplified.ready()) return builtIn();
+    for (const char* name : kLiteraryFiles) {
         std::ifstream in(folder / name, std::ios::binary | std::ios::ate);
         if (!in) continue;
         std::string text(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
@@ -209,7 +300,7 @@ Corpus Corpus::load(const std::filesystem::path& folder) {
         while (start < text.size()) {
             size_t end = text.find("\n%\n", start);
             if (end == std::string::npos) end = text.size();
-            corpus.add(text.substr(start, end - start));
+            corpus.add(simplified(withoutControls(text.substr(start, end - start))));
             start = end + 3;
         }
     }

@@ -50,10 +50,18 @@ struct BookPlan {
     Category category;
     bool finished;
     int chapters;
-    int volumes;  // 0: no volumes; otherwise chapters are spread evenly
+    // The chapters of each volume; empty for a book without volumes.
+    std::vector<int> volumes;
     const char* source;
     std::vector<int> tags;
 };
+
+// `count` volumes over the chapters, the same number in each and the rest in the last.
+std::vector<int> evenVolumes(int chapters, int count) {
+    std::vector<int> sizes(static_cast<size_t>(count), chapters / count);
+    sizes.back() += chapters % count;
+    return sizes;
+}
 
 const std::pair<const char*, const char*> kAuthors[] = {
     {"501", "林间客"}, {"502", "苏晚"},   {"503", "寒江雪"}, {"504", "墨离"},
@@ -63,21 +71,24 @@ const std::pair<const char*, const char*> kAuthors[] = {
 const char* const kTagNames[] = {"热血", "修仙", "穿越", "悬疑", "甜宠", "历史", "科幻",
                                  "武侠", "校园", "官场", "系统", "重生", "冒险", "江湖"};
 
-// The featured books, then (generated below) the shorter ones of the first main category.
+// The featured books, then (generated below) the shorter ones of the first main category. Between them
+// they take every road of the catalogue screens: volumes of more and fewer than one page of 30
+// chapters (the first book's second volume has 36), books of over 30 volumes, flat catalogues of one,
+// two and three pages (the second book has 72 chapters), and packages of 30 chapters and fewer.
 const BookPlan kFeatured[] = {
-    {"10001", "青云山下", "501", kXianxia, false, 96, 4, "160", {1, 0, 12}},
-    {"10002", "长街旧梦", "502", kModernLove, true, 40, 0, "160", {4}},
-    {"10003", "北境烽烟", "503", kHistory, true, 124, 31, "160", {5, 0}},
-    {"10004", "星海拾遗", "501", kSciFi, false, 12, 0, "160", {6, 12}},
-    {"10005", "剑影江湖", "503", kWuxia, true, 66, 33, "160", {7, 13}},
-    {"10006", "都市灵瞳", "504", kCityPower, false, 35, 0, "160", {10, 0}},
-    {"10007", "宫墙柳", "502", kAncientLove, true, 28, 0, "160", {4, 5}},
-    {"10008", "异界书生", "504", kOtherWorld, false, 90, 3, "160", {2, 10, 11}},
-    {"10009", "雾城疑案", "505", kDetective, true, 20, 0, "160", {3}},
-    {"10010", "校园四季", "501", kCampus, true, 8, 0, "160", {8}},
-    {"10011", "官道沉浮", "505", kOfficial, false, 30, 0, "23", {9}},
-    {"10012", "山海行记", "503", kClassic, true, 24, 0, "23", {12, 5}},
-    {"10013", "锦绣归途", "502", kTimeTravel, false, 18, 0, "31", {2, 4}},
+    {"10001", "青云山下", "501", kXianxia, false, 96, {24, 36, 24, 12}, "160", {1, 0, 12}},
+    {"10002", "长街旧梦", "502", kModernLove, true, 72, {}, "160", {4}},
+    {"10003", "北境烽烟", "503", kHistory, true, 124, evenVolumes(124, 31), "160", {5, 0}},
+    {"10004", "星海拾遗", "501", kSciFi, false, 12, {}, "160", {6, 12}},
+    {"10005", "剑影江湖", "503", kWuxia, true, 66, evenVolumes(66, 33), "160", {7, 13}},
+    {"10006", "都市灵瞳", "504", kCityPower, false, 35, {}, "160", {10, 0}},
+    {"10007", "宫墙柳", "502", kAncientLove, true, 28, {}, "160", {4, 5}},
+    {"10008", "异界书生", "504", kOtherWorld, false, 90, evenVolumes(90, 3), "160", {2, 10, 11}},
+    {"10009", "雾城疑案", "505", kDetective, true, 20, {}, "160", {3}},
+    {"10010", "校园四季", "501", kCampus, true, 8, {}, "160", {8}},
+    {"10011", "官道沉浮", "505", kOfficial, false, 30, {}, "23", {9}},
+    {"10012", "山海行记", "503", kClassic, true, 24, {}, "23", {12, 5}},
+    {"10013", "锦绣归途", "502", kTimeTravel, false, 18, {}, "31", {2, 4}},
 };
 
 const char* const kTitleHeads[] = {"天", "玄", "灵", "武", "剑", "龙", "星", "云", "神", "古", "九", "万"};
@@ -137,6 +148,11 @@ uint64_t Library::mix(uint64_t a, uint64_t b, uint64_t c) const {
 }
 
 Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(seed), corpus_(corpus) {
+    for (const auto& passage : corpus_.passages()) {
+        std::vector<size_t> lengths;
+        for (const auto& paragraph : passage) lengths.push_back(characterCount(paragraph));
+        paragraphLengths_.push_back(std::move(lengths));
+    }
     for (const auto& [id, name] : kAuthors) authors_[id] = name;
     for (size_t i = 0; i < std::size(kTagNames); ++i)
         tags_.push_back(Tag{std::to_string(i + 1), kTagNames[i]});
@@ -161,7 +177,7 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
                                  kFantasyChildren[static_cast<size_t>(i) % std::size(kFantasyChildren)],
                                  (r >> 24) % 2 == 0,
                                  3 + static_cast<int>((r >> 28) % 8),
-                                 0,
+                                 {},
                                  "160",
                                  {static_cast<int>((r >> 32) % std::size(kTagNames))}});
     }
@@ -190,29 +206,19 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
         book.updateTime = now - (book.finished ? 86400LL * (30 + static_cast<long long>((r >> 20) % 400))
                                                : 60LL * (3 + static_cast<long long>((r >> 20) % 4000)));
         for (int t : plan.tags) book.tags.push_back(static_cast<size_t>(t));
-        if (plan.volumes > 0) {
-            const int per = plan.chapters / plan.volumes;
-            int first = 1;
-            for (int v = 1; v <= plan.volumes; ++v) {
-                const int count = v == plan.volumes ? plan.chapters - first + 1 : per;
-                const auto& phrases = corpus_.phrases();
-                const std::string phrase =
-                    phrases[mix(13, idNumber(book.id), static_cast<uint64_t>(v)) % phrases.size()];
-                book.volumes.push_back(Volume{"第" + std::to_string(v) + "卷 " + phrase, first, count});
-                first += count;
-            }
+        int first = 1;
+        for (size_t i = 0; i < plan.volumes.size(); ++i) {
+            const uint64_t v = i + 1;
+            const auto& phrases = corpus_.phrases();
+            const std::string& phrase = phrases[mix(13, idNumber(book.id), v) % phrases.size()];
+            book.volumes.push_back(Volume{"第" + std::to_string(v) + "卷 " + phrase, first, plan.volumes[i]});
+            first += plan.volumes[i];
         }
-        // The synopsis: the opening of a passage.
-        const auto& passages = corpus_.passages();
-        const auto& passage = passages[mix(17, idNumber(book.id)) % passages.size()];
-        std::string description;
-        for (const auto& paragraph : passage) {
-            if (!description.empty()) description += "\n";
-            description += paragraph;
-            if (characterCount(description) > 80) break;
+        book.description = synopsis(mix(17, idNumber(book.id)));
+        for (int n = 1; n <= book.chapters; ++n) {
+            book.chapterLengths.push_back(chapterLength(book, n));
+            book.size += book.chapterLengths.back();
         }
-        book.description = firstCharacters(description, 240);
-        for (int n = 1; n <= book.chapters; ++n) book.size += chapterLength(book, n);
         books_.push_back(std::move(book));
     }
 
@@ -329,52 +335,89 @@ std::string Library::chapterTitle(const Book& book, int n) const {
 }
 
 int Library::chapterLength(const Book& book, int n) const {
+    if (n >= 1 && static_cast<size_t>(n) <= book.chapterLengths.size())
+        return book.chapterLengths[static_cast<size_t>(n - 1)];
+    size_t length = 0;
+    for (const auto& [passage, paragraph] : chapterParagraphs(book, n))
+        length += (length == 0 ? 0 : 1) + kIndent + paragraphLengths_[passage][paragraph];
+    return static_cast<int>(length);
+}
+
+std::vector<std::pair<size_t, size_t>> Library::chapterParagraphs(const Book& book, int n) const {
+    // Whole paragraphs of passages picked from the seed, until the chapter has its length; a paragraph
+    // that would make it longer than the longest chapter ends its passage early.
     const uint64_t r = mix(43, idNumber(book.id), static_cast<uint64_t>(n));
-    return kMinChapterLength + static_cast<int>(r % (kMaxChapterLength - kMinChapterLength + 1));
+    const size_t target = kMinChapterLength + r % (kTargetChapterLength - kMinChapterLength + 1);
+    std::vector<std::pair<size_t, size_t>> picked;
+    size_t have = 0;
+    uint64_t k = mix(47, idNumber(book.id), static_cast<uint64_t>(n));
+    for (int picks = 0; have < target && picks < 100000; ++picks) {
+        k = splitmix(k);
+        const size_t passage = k % paragraphLengths_.size();
+        for (size_t p = 0; p < paragraphLengths_[passage].size(); ++p) {
+            const size_t mark = have == 0 ? 0 : 1;  // the line break before it
+            const size_t size = kIndent + paragraphLengths_[passage][p];
+            if (have + mark + size > static_cast<size_t>(kMaxChapterLength)) break;
+            picked.emplace_back(passage, p);
+            have += mark + size;
+            if (have >= target) break;
+        }
+    }
+    return picked;
 }
 
 std::string Library::chapterText(const Book& book, int n) const {
-    const size_t length = static_cast<size_t>(chapterLength(book, n));
-    const auto& passages = corpus_.passages();
     std::string text;
-    size_t have = 0;
-    uint64_t k = mix(47, idNumber(book.id), static_cast<uint64_t>(n));
-    while (have < length) {
-        k = splitmix(k);
-        for (const auto& paragraph : passages[k % passages.size()]) {
-            const size_t mark = have == 0 ? 0 : 1;  // the "<br>" before it
-            const std::string indented = "　　" + paragraph;
-            const size_t size = characterCount(indented);
-            if (have + mark + size >= length) {
-                // The last paragraph is cut to the length and closed with a full stop.
-                const size_t room = length - have - mark;
-                if (room == 0) {
-                    text += "。";
-                } else {
-                    if (mark) text += "<br>";
-                    text += firstCharacters(indented, room - 1) + "。";
-                }
-                have = length;
-                break;
-            }
-            if (mark) text += "<br>";
-            text += indented;
-            have += mark + size;
-        }
+    for (const auto& [passage, paragraph] : chapterParagraphs(book, n)) {
+        if (!text.empty()) text += "<br>";
+        text += "　　" + corpus_.passages()[passage][paragraph];
     }
     return text;
 }
 
-std::string Library::packageLabel(int n) {
-    return "第" + std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章";
+std::string Library::synopsis(uint64_t pick) const {
+    // The opening sentences of a passage: more than 80 characters where the passage has them, never
+    // more than 240.
+    const auto& passage = corpus_.passages()[pick % corpus_.passages().size()];
+    std::string description;
+    for (const auto& paragraph : passage) {
+        if (!description.empty()) description += "\n";
+        for (const auto& sentence : sentencesOf(paragraph)) {
+            if (!description.empty() && characterCount(description) + characterCount(sentence) > 240) break;
+            description += sentence;
+            if (characterCount(description) > 80) break;
+        }
+        if (characterCount(description) > 80) break;
+    }
+    while (!description.empty() && description.back() == '\n') description.pop_back();
+    return description;
+}
+
+std::string Library::shownText(std::string text) {
+    for (size_t at = text.find("<br>"); at != std::string::npos; at = text.find("<br>", at))
+        text.replace(at, 4, "\n");
+    return text;
+}
+
+int Library::packageFirstChapter(int n) {
+    return 30 * n - 29;
+}
+
+int Library::packageLastChapter(const Book& book, int n) {
+    return std::min(30 * n, book.chapters);
+}
+
+std::string Library::packageLabel(const Book& book, int n) {
+    return "第" + std::to_string(packageFirstChapter(n)) + "-" + std::to_string(packageLastChapter(book, n)) +
+           "章";
 }
 
 std::optional<std::string> Library::packageFile(const std::string& bookId, int n) const {
     const Book* found = book(bookId);
     if (!found || n < 1 || n > found->packages()) return std::nullopt;
     const Book& b = *found;
-    const int first = 30 * n - 29;
-    const int last = std::min(30 * n, b.chapters);
+    const int first = packageFirstChapter(n);
+    const int last = packageLastChapter(b, n);
     std::vector<std::pair<std::string, std::string>> files;
     std::string info = std::string(kHeader) + "<root>";
     for (int c = first; c <= last; ++c) {

@@ -65,7 +65,9 @@ struct Book {
     long long updateTime = 0;  // seconds since 1970
     std::string description;
     std::vector<size_t> tags;  // positions in Library::tags()
-    long long size = 0;        // characters of all chapters
+    long long size = 0;        // characters of all chapters: the book's word count
+    // The characters of each chapter as the reader shows it.
+    std::vector<int> chapterLengths;
 
     bool own() const { return source == "160"; }
     int packages() const { return (chapters + 29) / 30; }
@@ -77,6 +79,11 @@ public:
     static constexpr uint64_t kDefaultSeed = 20140601;
     static constexpr int kMinChapterLength = 2000;
     static constexpr int kMaxChapterLength = 8000;
+    // A chapter stops growing at the first paragraph that brings it to a length picked up to this.
+    static constexpr int kTargetChapterLength = 7000;
+    // The moment the headless app's clock starts from (2025-12-18 00:00 UTC): a library dated from it
+    // shows the same relative times in every headless run.
+    static constexpr long long kHeadlessStart = 1766016000;
 
     // `now` (seconds since 1970) anchors the update and comment times.
     Library(uint64_t seed, long long now, const Corpus& corpus = Corpus::installed());
@@ -100,12 +107,17 @@ public:
     // The volume (from 1) that holds chapter n; 0 for a book without volumes.
     static int volumeOf(const Book& book, int n);
     std::string chapterTitle(const Book& book, int n) const;
-    // The text with "<br>" between paragraphs; its length with each "<br>" counted as one line break
-    // is chapterLength().
+    // Whole paragraphs of the corpus with "<br>" between them, starting at a sentence and ending with
+    // one; its length as shown (each "<br>" one line break) is chapterLength().
     std::string chapterText(const Book& book, int n) const;
     int chapterLength(const Book& book, int n) const;
-    // "第%d-%d章" of package n (from 1).
-    static std::string packageLabel(int n);
+    // The text as the reader shows it: each "<br>" a line break.
+    static std::string shownText(std::string text);
+    // Package n (from 1) holds chapters 30n - 29 to 30n, the last package up to the book's last chapter.
+    static int packageFirstChapter(int n);
+    static int packageLastChapter(const Book& book, int n);
+    // "第%d-%d章" with the first and last chapter of package n.
+    static std::string packageLabel(const Book& book, int n);
 
     // The package file of package n: the signature "foliareaderbag1.0", then the zip archive of the
     // package folder in 128-byte blocks, each full block followed by one filler byte. Nothing for an
@@ -127,6 +139,12 @@ public:
 
 private:
     uint64_t mix(uint64_t a, uint64_t b = 0, uint64_t c = 0) const;
+    // The synopsis: the opening sentences of the passage the number picks.
+    std::string synopsis(uint64_t pick) const;
+    // The paragraphs chapter n is made of, in order: (passage, paragraph) positions in the corpus.
+    std::vector<std::pair<size_t, size_t>> chapterParagraphs(const Book& book, int n) const;
+    // The indentation of each paragraph: two ideographic spaces.
+    static constexpr size_t kIndent = 2;
 
     uint64_t seed_;
     const Corpus& corpus_;
@@ -134,6 +152,8 @@ private:
     std::vector<Tag> tags_;
     std::vector<BookList> bookLists_;
     std::map<std::string, std::string> authors_;  // id to name
+    // The characters of each paragraph of each passage of the corpus.
+    std::vector<std::vector<size_t>> paragraphLengths_;
 
     mutable std::mutex mutex_;
     std::map<std::string, std::vector<Comment>> comments_;  // oldest first

@@ -87,7 +87,7 @@ SampleReply bookReply(const SampleContext& context, const SampleRequest& request
                                "最新章节：" + library.chapterTitle(*book, book->chapters)) +
                           "</p>\n";
     content += linkList(context, *book) + searchForm("");
-    return page(book->name + " - " + PartnerArea::kSiteName, content);
+    return page(book->name + " - " + context.op.partnerName, content);
 }
 
 SampleReply readingReply(const SampleContext& context, const SampleRequest& request,
@@ -122,8 +122,8 @@ SampleReply searchReply(const SampleContext& context, const SampleRequest& reque
                         std::vector<std::string>& problems) {
     checkRewritten(request, context, problems);
     const std::string keyword = field(request, "keyword");
-    std::string content = "<h1>" + std::string(PartnerArea::kSiteName) + "</h1>\n" + searchForm(keyword);
-    if (keyword.empty()) return page(PartnerArea::kSiteName, content + "<p>请输入书名或作者</p>\n");
+    std::string content = "<h1>" + xmlEscaped(context.op.partnerName) + "</h1>\n" + searchForm(keyword);
+    if (keyword.empty()) return page(context.op.partnerName, content + "<p>请输入书名或作者</p>\n");
     content += "<ol>\n";
     size_t found = 0;
     for (const auto& book : context.library->books()) {
@@ -136,7 +136,7 @@ SampleReply searchReply(const SampleContext& context, const SampleRequest& reque
     content += "</ol>\n";
     if (found == 0) content += "<p>没有找到相关作品</p>\n";
     content += "<p>" + link(PartnerArea::kForeignLink, "友情链接") + "</p>\n";
-    return page(keyword + " - " + PartnerArea::kSiteName, content);
+    return page(keyword + " - " + context.op.partnerName, content);
 }
 
 }  // namespace

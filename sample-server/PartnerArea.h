@@ -13,7 +13,6 @@ namespace sample {
 
 class PartnerArea {
 public:
-    static constexpr const char* kSiteName = "搜小说";
     // The foreign address on every page; it names a partner domain in its query only.
     static constexpr const char* kForeignLink = "http://www.example.com/?from=127.0.0.1";
 

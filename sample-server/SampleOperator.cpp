@@ -41,6 +41,7 @@ std::string SampleOperator::configPlist(int port) const {
     config.set("encMultiplier", static_cast<long long>(encMultiplier));
     config.set("encSubstitute", static_cast<long long>(encSubstitute));
     config.set("partnerHost", host);
+    config.set("partnerName", partnerName);
     return fnd::Plist::write(config);
 }
 

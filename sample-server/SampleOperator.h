@@ -18,6 +18,8 @@ struct SampleOperator {
     // The partner domains that the host-list refresh hands out: the partner site's own host, and
     // another name of it, so that pages can link into a second partner domain.
     std::vector<std::string> partnerDomains = {"127.0.0.1", "localhost"};
+    // The partner site's name, as its pages call it.
+    std::string partnerName = "搜小说";
 
     // The five characters that must precede a 13-digit timestamp in the check value "enc".
     std::string encPrefix(const std::string& timestamp13) const;

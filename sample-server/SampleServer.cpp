@@ -44,7 +44,7 @@ void sendUncompressed(const httplib::Request& req) {
 SampleServer::SampleServer(SampleOperator op, ServerOptions options)
     : failures_(std::move(options.failures)), server_(std::make_unique<httplib::Server>()) {
     context_.op = std::move(op);
-    context_.library = std::make_unique<Library>(options.seed, static_cast<long long>(std::time(nullptr)),
+    context_.library = std::make_unique<Library>(options.seed, options.now,
                                                  options.corpus ? *options.corpus : Corpus::installed());
     PlatformArea::install(router_, context_);
     AccountArea::install(router_, context_);

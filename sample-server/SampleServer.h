@@ -21,6 +21,9 @@ namespace sample {
 
 struct ServerOptions {
     uint64_t seed = Library::kDefaultSeed;
+    // The moment (seconds since 1970) the library's update and comment times count back from: by
+    // default the headless app's start, so that headless runs show the same relative times.
+    long long now = Library::kHeadlessStart;
     // The installed corpus when none is given.
     const Corpus* corpus = nullptr;
     // Endpoints that answer with a failure.

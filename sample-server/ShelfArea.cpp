@@ -64,7 +64,7 @@ void installPackages(Router& router, SampleContext& context) {
                                       std::to_string(count) + "\" BookId=\"" + xmlEscaped(bookId) + "\">";
                    for (int n = 1; n <= count; ++n) {
                        body += "<Chapters" + attribute("id", std::to_string(n)) +
-                               attribute("Description", Library::packageLabel(n)) + " url=\"\"/>";
+                               attribute("Description", Library::packageLabel(*book, n)) + " url=\"\"/>";
                    }
                    return SampleReply::xml(body + "</Root>\n");
                });

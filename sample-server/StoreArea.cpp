@@ -70,8 +70,8 @@ SampleReply homeReply(const SampleContext& context) {
                     attribute("tag", tagsText(library, book)) + attribute("artist", book.author) +
                     attribute("imgurl", context.coverUrl(book)) + attribute("description", book.description) +
                     attribute("groom", std::to_string(book.groom)) +
-                    attribute("number", std::to_string(book.chapters)) +
-                    attribute("booktype", book.childName) + "/>";
+                    attribute("number", std::to_string(book.size)) + attribute("booktype", book.childName) +
+                    "/>";
         }
         body += "</Books>";
     };

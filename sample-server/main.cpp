@@ -4,6 +4,9 @@
 //   --list-books        print the sample library, one book a line (id, name, author, chapters,
 //                       packages, separated by tabs), and exit
 //   --seed N            the seed the library is made from
+//   --now SECONDS       the moment (seconds since 1970) the library's update and comment times count
+//                       back from; "wall" for the wall clock at start-up. By default the headless app's
+//                       start, 2025-12-18 00:00 UTC, so that headless runs show the same relative times
 //   --fail ENDPOINT=MODE answer that endpoint with a failure (repeatable). ENDPOINT is a path or its last
 //                       part, optionally with one query field ("bc_bbs.php?bbs=pinglun"); MODE is 500,
 //                       empty, nonxml or never (no answer)
@@ -19,10 +22,10 @@
 namespace {
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: folia-sample-server [--port N] [--seed N] [--fail ENDPOINT=500|empty|nonxml|never]...\n"
-        "                           [--write-config FILE] [--list-books]\n");
+    std::fprintf(stderr,
+                 "usage: folia-sample-server [--port N] [--seed N] [--now SECONDS|wall]\n"
+                 "                           [--fail ENDPOINT=500|empty|nonxml|never]...\n"
+                 "                           [--write-config FILE] [--list-books]\n");
     return 2;
 }
 
@@ -50,6 +53,14 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], ~0ull, number)) return usage();
             options.seed = number;
+        } else if (std::strcmp(argv[i], "--now") == 0 && i + 1 < argc) {
+            if (std::strcmp(argv[++i], "wall") == 0) {
+                options.now = static_cast<long long>(std::time(nullptr));
+            } else if (parseNumber(argv[i], 1ull << 40, number)) {
+                options.now = static_cast<long long>(number);
+            } else {
+                return usage();
+            }
         } else if (std::strcmp(argv[i], "--fail") == 0 && i + 1 < argc) {
             const auto rule = sample::FailRule::parse(argv[++i]);
             if (!rule) return usage();
@@ -64,7 +75,7 @@ int main(int argc, char** argv) {
     }
 
     if (listBooks) {
-        const sample::Library library(options.seed, static_cast<long long>(std::time(nullptr)));
+        const sample::Library library(options.seed, options.now);
         std::fputs(library.listing().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }

@@ -27,6 +27,7 @@ void AuthorService::getDataPage(const std::string& authorId, const std::string& 
 void AuthorService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     bookList_.clear();
+    replyRead_ = static_cast<bool>(root);
     if (!root) return;
     totalCount_ = attributeOf(root, "totalCount");
     totalPage_ = attributeOf(root, "totalPage");

@@ -24,10 +24,14 @@ public:
 
     // Without a root the list is emptied and the root values stay.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
+    // unlike a well-formed one that lists nothing.
+    bool replyRead() const { return replyRead_; }
 
     std::string className() const override { return "AuthorService"; }
 
 private:
+    bool replyRead_ = false;
     std::vector<std::shared_ptr<AuthorItem>> bookList_;
     std::optional<std::string> totalCount_;
     std::optional<std::string> totalPage_;

@@ -38,8 +38,10 @@ void DetailService::getDataWhere(const std::string& bookId, const std::optional<
 
 void DetailService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyRead_ = false;
     if (!root) return;
     for (xml::Element book = root; book; book = book.nextSibling("Book")) {
+        if (book.child("BookName") || book.child("BookId")) replyRead_ = true;
         readText(book, "BookName", bookName);
         readText(book, "NickName", category);
         readText(book, "Hide", isHide);

@@ -28,6 +28,9 @@ public:
     // An unset opener code is sent as "(null)"; values go into the query as they are.
     void getDataWhere(const std::string& bookId, const std::optional<std::string>& where);
     void parseXML(const std::string& text) override;
+    // Whether the last reply spoke of a book (its name or its id): one that is not XML, or holds neither,
+    // is a failure for the page rather than a book without data.
+    bool replyRead() const { return replyRead_; }
 
     Items chapter, bbsList, keyWordArr;
     Text bookName, descri, state, imgUrl, autnor, wordCount, upDataTime, category, renQi, authorId, theBookId,
@@ -35,4 +38,7 @@ public:
         bookTag, isSee, myscore, thePopularity, subscription, subscriptionId, collection, colId;
 
     std::string className() const override { return "DetailService"; }
+
+private:
+    bool replyRead_ = false;
 };

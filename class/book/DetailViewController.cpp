@@ -249,6 +249,13 @@ void DetailViewController::navigationIndex(int index) {
         selectedView_->setFrame({37.55 + 76.8 * index, 36, 12, 7});
         selectedView_->setImage(cover::image(images[index]));
     }
+    // The new tab's rows start at their first row: a header scrolled away stays away, but the offset
+    // that the previous tab's longer rows needed is not kept.
+    if (myTabView_ && headerView_) {
+        const gfx::Point offset = myTabView_->contentOffset();
+        const double top = headerView_->frame().height();
+        if (offset.y > top) myTabView_->setContentOffset({offset.x, top});
+    }
 }
 
 void DetailViewController::serviceStarted(int handle) {
@@ -260,11 +267,13 @@ void DetailViewController::serviceStarted(int handle) {
         showFireWheel();
 }
 
-void DetailViewController::serviceFailed(int) {
+void DetailViewController::serviceFailed(int handle) {
     hideFireWheel();
     hideIndicView();
     mark("DetailViewController-serviceFailed");
     alert("哎呀，网络好像有问题");
+    // A package list that failed to come is asked again by a tap on its tab.
+    if (handle == DownLoadDirectoryService::kHandle && buffer_downLoad_.empty()) click_[2] = true;
     if (myTabView_) myTabView_->reloadData();
 }
 
@@ -274,6 +283,8 @@ void DetailViewController::serviceFinished(int handle) {
     hideIndicView();
     switch (handle) {
         case DetailService::kHandle:
+            // A reply that is not about a book builds no header of unset values.
+            if (!service_->replyRead()) return serviceFailed(handle);
             creatTableHeaderViewAndFootView();
             myTabView_->reloadData();
             writeSomeThing_button_->setHidden(false);
@@ -298,6 +309,7 @@ void DetailViewController::serviceFinished(int handle) {
             bookListReply();
             break;
         case DownLoadDirectoryService::kHandle:
+            if (!downLoadservice_->replyRead()) return serviceFailed(handle);
             packageListReply();
             break;
         default:

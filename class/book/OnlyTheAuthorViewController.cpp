@@ -1,5 +1,7 @@
 #include "book/OnlyTheAuthorViewController.h"
 
+#include <algorithm>
+
 #include "bookstore/SourceViewController.h"
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
@@ -111,8 +113,10 @@ void OnlyTheAuthorViewController::doneLoadingTableViewData() {
     if (_refreshHeaderView) _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*myTabView_);
 }
 
-void OnlyTheAuthorViewController::serviceFinished(int) {
+void OnlyTheAuthorViewController::serviceFinished(int handle) {
     hideFireWheel();
+    // A reply that is not XML is a failure, not an author without works.
+    if (!service_->replyRead()) return serviceFailed(handle);
     const auto& page = service_->bookList();
     for (const auto& work : page) dataArr_.push_back(work);
     const int totalPage = fnd::intValue32(service_->totalPage().value_or(""));
@@ -145,7 +149,20 @@ void OnlyTheAuthorViewController::serviceFinished(int) {
 void OnlyTheAuthorViewController::serviceFailed(int) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
-    if (_refreshHeaderView) _refreshHeaderView->refreshLastUpdatedDate();
+    // The next pull asks the failed page again. A list not shown yet is shown with its footer, so that a
+    // first page that failed can be asked again too.
+    currentPageIndex_ = std::max(0, currentPageIndex_ - 1);
+    if (!myTabView_->superview()) {
+        customTitleView();
+        view()->addSubview(myTabView_);
+        myTabView_->reloadData();
+    }
+    if (!_refreshHeaderView) {
+        _refreshHeaderView = ui::make<EGORefreshTableHeaderView>(gfx::Rect(0, 0, 320, 70));
+        _refreshHeaderView->setDelegate(sharedAs<OnlyTheAuthorViewController>());
+        myTabView_->setTableFooterView(_refreshHeaderView);
+    }
+    _refreshHeaderView->refreshLastUpdatedDate();
     doneLoadingTableViewData();
 }
 

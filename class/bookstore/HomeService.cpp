@@ -18,6 +18,7 @@ void HomeService::getHomePage() {
 
 void HomeService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyRead_ = static_cast<bool>(root);
     if (!root) return;
     books_.clear();
     for (const xml::Element& element : root.children("Books")) {

@@ -24,9 +24,13 @@ public:
 
     // A text without a root element changes nothing; otherwise every "Books" child becomes one element.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
+    // unlike a well-formed one that lists nothing.
+    bool replyRead() const { return replyRead_; }
 
     std::string className() const override { return "HomeService"; }
 
 private:
+    bool replyRead_ = false;
     std::vector<std::shared_ptr<HomeItem>> books_;
 };

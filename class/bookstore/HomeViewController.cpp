@@ -132,6 +132,8 @@ void HomeViewController::serviceFinished(int handle) {
         if (joinService_->receivedAccount()) defaults.setString("ispost_token", "1");
         return;
     }
+    // A reply that is not XML says nothing about the page: the failure panel, and a re-tap asks again.
+    if (!service_->replyRead()) return serviceFailed(handle);
     bannerItem_.reset();
     sections_.clear();
     for (const auto& element : service_->books()) {
@@ -173,9 +175,9 @@ std::optional<int> HomeViewController::numberOfItemsInCoverFlow(YKCoverFlow&) {
 }
 
 std::optional<gfx::Point> HomeViewController::originOfPageControlInBanner(YKCoverFlow&) {
-    if (!bannerItem_) return gfx::Point(0, 0);
+    if (!bannerItem_) return gfx::Point{0, 0};
     const long long n = static_cast<long long>(bannerItem_->bookArray.size());
-    return gfx::Point(static_cast<double>(std::max(0LL, (325 - 12 * n) / 2)), 103);
+    return gfx::Point{static_cast<double>(std::max(0LL, (325 - 12 * n) / 2)), 103};
 }
 
 std::shared_ptr<ui::View> HomeViewController::coverFlowViewForItemAtIndex(YKCoverFlow&, int index) {

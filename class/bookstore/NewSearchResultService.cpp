@@ -39,6 +39,7 @@ void NewSearchResultService::getBookTagDataPageIndexPageSize(const std::string& 
 
 void NewSearchResultService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyRead_ = static_cast<bool>(root);
     if (!root) return;
     if (which_ == kBookName) {
         bookNum_ = attributeOf(root, "booksNum");

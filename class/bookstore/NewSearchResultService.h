@@ -31,10 +31,14 @@ public:
 
     // A text without a root changes nothing.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
+    // unlike a well-formed one that lists nothing.
+    bool replyRead() const { return replyRead_; }
 
     std::string className() const override { return "NewSearchResultService"; }
 
 private:
+    bool replyRead_ = false;
     void request(int which, const char* action, const std::string& keyword, const std::string& page,
                  const std::string& size);
 

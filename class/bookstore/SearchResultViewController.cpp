@@ -1,5 +1,7 @@
 #include "bookstore/SearchResultViewController.h"
 
+#include <algorithm>
+
 #include "bookstore/ColorLabel.h"
 #include "bookstore/SearchNavigation.h"
 #include "bookstore/SourceViewController.h"
@@ -25,6 +27,12 @@ using bookstore::clearLabel;
 using bookstore::trimmed;
 
 namespace {
+
+// The result list from under the kind bar to the bottom of the screen (the tab strip is hidden here),
+// so that its last row can be seen whole, with its footer or without.
+double resultListHeight() {
+    return ui::Screen::main().bounds().height() - 64 - 88;
+}
 
 void emptyTermAlert() {
     auto alertView =
@@ -90,7 +98,7 @@ void SearchResultViewController::viewDidLoad() {
     historyAndAssociateTab_->setTag(kHistoryListTag);
     historyAndAssociateTab_->setHidden(true);
     view()->addSubview(historyAndAssociateTab_);
-    searchResultTab_ = makePlainList({0, 92, 320, tall() ? 493.0 : 405.0});
+    searchResultTab_ = makePlainList({0, 92, 320, resultListHeight() - 4});
     searchResultTab_->setTag(kResultListTag);
     view()->addSubview(searchResultTab_);
 
@@ -264,9 +272,10 @@ void SearchResultViewController::textFieldDidBeginEditing(ui::TextField&) {
         historyAndAssociateTab_->reloadData();
         box_.showCancelButton();
     } else {
+        // Nothing to offer: the results stay in view.
         historyAndAssociateTab_->setBackgroundColor(gfx::Color::clear());
         historyAndAssociateTab_->setHidden(true);
-        searchResultTab_->setHidden(true);
+        searchResultTab_->setHidden(false);
     }
 }
 
@@ -304,6 +313,8 @@ void SearchResultViewController::serviceFinished(int handle) {
         historyAndAssociateTab_->reloadData();
         return;
     }
+    // A reply that is not XML is a failure, not a search that found nothing.
+    if (!resultService_->replyRead()) return serviceFailed(handle);
     isFinish_ = true;
     const int which = resultService_->which();
     auto& list = listOfKind(which - 1);
@@ -324,7 +335,7 @@ void SearchResultViewController::serviceFinished(int handle) {
         _refreshHeaderView->setBackgroundColor(gfx::Color::clear());
         _refreshHeaderView->setDelegate(sharedAs<SearchResultViewController>());
         searchResultTab_->setTableFooterView(_refreshHeaderView);
-        searchResultTab_->setFrame({0, 88, 320, tall() ? 483.0 : 395.0});
+        searchResultTab_->setFrame({0, 88, 320, resultListHeight()});
     }
     _refreshHeaderView->refreshLastUpdatedDate();
     doneLoadingTableViewData();
@@ -340,20 +351,30 @@ void SearchResultViewController::removeFooter() {
         _refreshHeaderView.reset();
         searchResultTab_->setTableFooterView(nullptr);
     }
-    searchResultTab_->setFrame({0, 88, 320, tall() ? 540.0 : 450.0});
+    searchResultTab_->setFrame({0, 88, 320, resultListHeight()});
 }
 
-void SearchResultViewController::serviceFailed(int) {
-    isFinish_ = true;
+void SearchResultViewController::serviceFailed(int handle) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
-    if (bookAuthorTagBag_) {
-        const int tag = buttonIndex_ == 0 ? 10 : buttonIndex_ == 1 ? 20 : 30;
-        if (auto button = std::dynamic_pointer_cast<ui::Control>(bookAuthorTagBag_->viewWithTag(tag)))
-            button->setEnabled(true);
+    if (handle == SearchService::kSuggestionHandle) {
+        // The suggestions are asked while typing: the panel is seen above the keyboard.
+        bookstore::liftPanelAboveKeyboard(*view(), kErrorPanelTag);
+        return;
     }
+    isFinish_ = true;
+    // The page that failed is asked again by the next pull: the footer stops loading and the page
+    // number goes back to the last page that arrived.
+    currentPageIndex_ = std::max(0, currentPageIndex_ - 1);
+    doneLoadingTableViewData();
+    // The kind bar is there even when the first page failed: its current kind, enabled, asks again.
+    creatBookAuthorTag();
+    const int tag = buttonIndex_ == 0 ? 10 : buttonIndex_ == 1 ? 20 : 30;
+    if (auto button = std::dynamic_pointer_cast<ui::Control>(bookAuthorTagBag_->viewWithTag(tag)))
+        button->setEnabled(true);
     searchResultTab_->reloadData();
     historyAndAssociateTab_->setHidden(true);
+    searchResultTab_->setHidden(false);
 }
 
 // Footer

@@ -214,9 +214,11 @@ void SearchViewController::serviceFinished(int handle) {
     historyAndAssociateTab_->reloadData();
 }
 
-void SearchViewController::serviceFailed(int) {
+void SearchViewController::serviceFailed(int handle) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
+    // The suggestions are asked while typing: the panel is seen above the keyboard.
+    if (handle != NewSearchService::kHandle) bookstore::liftPanelAboveKeyboard(*view(), kErrorPanelTag);
 }
 
 int SearchViewController::numberOfRowsInSection(ui::TableView& tableView, int) {

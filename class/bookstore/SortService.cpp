@@ -18,6 +18,7 @@ void SortService::getDefaultDataTheCatagory_IdThePage(const std::string& item, c
 
 void SortService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyRead_ = static_cast<bool>(root);
     if (!root) return;
     if (root.hasAttribute("pageCount")) pageCount_ = root.attribute("pageCount");
     if (root.hasAttribute("TotalCount")) totalCount_ = root.attribute("TotalCount");

@@ -27,10 +27,14 @@ public:
 
     // Without a root nothing changes; absent root attributes keep their last values.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
+    // unlike a well-formed one that lists nothing.
+    bool replyRead() const { return replyRead_; }
 
     std::string className() const override { return "SortService"; }
 
 private:
+    bool replyRead_ = false;
     std::vector<std::shared_ptr<SortItem>> bookLists_;
     std::optional<std::string> pageCount_;
     std::optional<std::string> totalCount_;

@@ -100,7 +100,7 @@ void SortViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     std::weak_ptr<SortViewController> weak = sharedAs<SortViewController>();
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
-    mytableview_ = makePlainList({0, 40, 320, tall() ? 486.0 : 398.0});
+    mytableview_ = makePlainList({0, 40, 320, listHeight(40)});
 
     creatData();
     creatNavItem();
@@ -224,6 +224,11 @@ void SortViewController::creatNewSectionHead() {
     fenleiButton_->addTarget(weak.lock(), &SortViewController::fenleiClick, ui::ControlEvents::TouchUpInside);
     sectionHeadView_->addSubview(fenleiButton_);
     view()->addSubview(sectionHeadView_);
+}
+
+double SortViewController::listHeight(double top) {
+    // Under the status bar and the navigation bar, above the tab strip.
+    return ui::Screen::main().bounds().height() - 64 - BCTabBarController::kTabBarHeight - top;
 }
 
 void SortViewController::requestData() {
@@ -379,20 +384,25 @@ void SortViewController::fenleiClick() {
         isOpen_ = true;
         fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2.png"), ui::ControlState::Normal);
         fenleiButton_->setTitleColorForState(kLight, ui::ControlState::Normal);
-        mytableview_->setFrame({0, 105, 320, tall() ? 418.0 : 330.0});
+        mytableview_->setFrame({0, 105, 320, listHeight(105)});
         sectionHeadView_->setFrame({0, 0, 320, 105});
         if (!drawer_)
             buildDrawer();
         else
             drawer_->setFrame({0, 40, 320, 65});
+        drawer_->setHidden(false);
     } else {
         isOpen_ = false;
-        if (drawer_) drawer_->setFrame({0, 0, 0, 0});
+        // The strips stick out of a zero frame: hidden, the drawer neither draws them nor takes their taps.
+        if (drawer_) {
+            drawer_->setFrame({0, 0, 0, 0});
+            drawer_->setHidden(true);
+        }
         sectionHeadView_->setFrame({0, 0, 320, 35});
         fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2_selected_.png"),
                                                   ui::ControlState::Normal);
         fenleiButton_->setTitleColorForState(kDark, ui::ControlState::Normal);
-        mytableview_->setFrame({0, 40, 320, tall() ? 486.0 : 398.0});
+        mytableview_->setFrame({0, 40, 320, listHeight(40)});
     }
 }
 
@@ -414,9 +424,11 @@ void SortViewController::removeFooter() {
     mytableview_->setTableFooterView(nullptr);
 }
 
-void SortViewController::serviceFinished(int) {
+void SortViewController::serviceFinished(int handle) {
     mark("serviceFinished");
     hideFireWheel();
+    // A reply that is not XML is a failure, not an empty category.
+    if (!service_->replyRead()) return serviceFailed(handle);
     const auto& page = service_->bookLists();
     for (const auto& book : page) dataArr_.push_back(book);
     const long long total = fnd::intValue(service_->totalCount().value_or(""));

@@ -95,6 +95,8 @@ private:
     void highlight(const std::vector<std::shared_ptr<ui::Button>>& buttons, const ui::Button* chosen);
     void creatCells();
     void removeFooter();
+    // The list's height from `top` down to the tab strip, so that its last row can be seen whole.
+    static double listHeight(double top);
 
     std::vector<std::shared_ptr<MainAndChildCategoryItem>> mainLocalNameIdArr_;
     std::vector<std::vector<std::shared_ptr<MainAndChildCategoryItem>>> childLocalNameIdArr_;

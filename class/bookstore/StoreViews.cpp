@@ -1,8 +1,11 @@
 #include "bookstore/StoreViews.h"
 
+#include <algorithm>
+
 #include "foundation/TextValue.h"
 #include "gfx/Image.h"
 #include "ui/ImageView.h"
+#include "ui/KeyboardPanel.h"
 
 namespace bookstore {
 
@@ -52,6 +55,16 @@ std::string trimmed(const std::string& text) {
     auto first = text.find_first_not_of(blanks);
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+void liftPanelAboveKeyboard(ui::View& root, int tag) {
+    auto panel = root.viewWithTag(tag);
+    if (!panel || !ui::KeyboardPanel::isVisible() || panel->superview().get() != &root) return;
+    const double keyboardTop = root.convertRectFromView(ui::KeyboardPanel::shownFrame(), nullptr).y();
+    const gfx::Rect frame = panel->frame();
+    if (frame.maxY() <= keyboardTop) return;
+    const double y = std::max(0.0, (keyboardTop - frame.height()) / 2);
+    panel->setFrame({frame.x(), y, frame.width(), frame.height()});
 }
 
 }  // namespace bookstore

@@ -26,5 +26,8 @@ int litStars(const std::optional<std::string>& rating);
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 // White space and line breaks trimmed from both ends.
 std::string trimmed(const std::string& text);
+// While the keyboard is up, moves the screen's error panel (the view of `tag` in `root`) up so that it
+// is seen above the keyboard, centred between the top of `root` and the keyboard.
+void liftPanelAboveKeyboard(ui::View& root, int tag);
 
 }  // namespace bookstore

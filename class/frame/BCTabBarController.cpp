@@ -108,8 +108,11 @@ void BCTabBarController::tabBarDidSelectTabAtIndex(BCTabBar&, unsigned index) {
     if (tapped == selectedViewController_) {
         if (nav) {
             // The breadcrumb as the pushed screen left it: the root marks itself again as the pop
-            // shows it.
-            bool onHomeScreen = SingletonState::sharedStateInstance().error_class() == "HomeViewController";
+            // shows it. A call made while the home page itself is shown (the joins of the first
+            // launch) renames the breadcrumb, so a stack holding only its root counts as that too.
+            const bool onHomeScreen =
+                SingletonState::sharedStateInstance().error_class() == "HomeViewController" ||
+                nav->viewControllers().size() == 1;
             nav->popToRootViewControllerAnimated(true);
             auto root = tabRootOf(*nav);
             if (root && index == 1) root->reflash_View();

@@ -35,7 +35,9 @@ void TurnDirectoryViewController::switchAction() {
         btnSwitch_->setBackgroundImageForState(
             gfx::Image::named(dark ? "readBtn_3_night.png" : "readBtn_3.png"), ui::ControlState::Normal);
         if (pagingBarWanted()) showPagingBar(false);
+        // The other tab's rows start at their first row, whatever the contents' offset was.
         table_->reloadData();
+        table_->setContentOffset({0, 0});
         if (tagArray_.empty()) {
             if (!errorPage_) initErrorPage();
             view()->addSubview(errorPage_);
@@ -47,6 +49,7 @@ void TurnDirectoryViewController::switchAction() {
     btnSwitch_->setBackgroundImageForState(gfx::Image::named("booktag_1.png"), ui::ControlState::Normal);
     if (pagingBarWanted()) showPagingBar(true);
     table_->reloadData();
+    table_->setContentOffset({0, 0});
     if (errorPage_) {
         errorPage_->removeFromSuperview();
         errorPage_.reset();

@@ -19,6 +19,7 @@ void DownLoadDirectoryService::getDirectoryPage(const std::string& bookId, const
 
 void DownLoadDirectoryService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyRead_ = static_cast<bool>(root);
     if (!root) return;
     pageIndex_ = root.optionalAttribute("PageIndex");
     totalCount_ = root.optionalAttribute("TotalCount");

@@ -33,10 +33,14 @@ public:
 
     // Reads a reply; a text without a root element changes nothing.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
+    // unlike a well-formed one that lists nothing.
+    bool replyRead() const { return replyRead_; }
 
     std::string className() const override { return "DownLoadDirectoryService"; }
 
 private:
+    bool replyRead_ = false;
     std::vector<std::shared_ptr<Item>> array_;
     std::optional<std::string> pageIndex_;
     std::optional<std::string> totalCount_;

@@ -318,6 +318,7 @@ void MarkViewController::openDir() {
     }
     DirView->addSubview(dirTable_);
     dirTable_->reloadData();
+    dirTable_->setContentOffset({0, 0});
     witch = 0;
     auto tab = [&](const gfx::Rect& frame, const std::string& title, void (MarkViewController::*action)()) {
         auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
@@ -422,7 +423,7 @@ void MarkViewController::goToDirAction() {
     witch = 0;
     setTabLooks();
     creatDirCellsBagId(_itemId, _bagID);
-    if (dirTable_) dirTable_->reloadData();
+    showTabFromTop();
 }
 
 void MarkViewController::goToDownladAction() {
@@ -437,7 +438,14 @@ void MarkViewController::goToDownladAction() {
         downLoadService->getDirectoryPage(_itemId, "1");
     }
     creatDownloadCell();
-    if (dirTable_) dirTable_->reloadData();
+    showTabFromTop();
+}
+
+void MarkViewController::showTabFromTop() {
+    if (!dirTable_) return;
+    // The other tab's rows: the offset of the rows shown before means nothing for them.
+    dirTable_->reloadData();
+    dirTable_->setContentOffset({0, 0});
 }
 
 void MarkViewController::creatDownloadCell() {

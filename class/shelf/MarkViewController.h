@@ -138,6 +138,8 @@ public:
     std::string className() const override { return "MarkViewController"; }
 
 private:
+    // Reloads the side panel's list for the tab just chosen, from its first row.
+    void showTabFromTop();
     // The two-tone rule under a group header of the history and package lists.
     static void addHeaderRule(ui::View& header);
     void mark(const std::string& word) const;

@@ -9,6 +9,8 @@ namespace {
 
 class ScreenRegistryTest : public ::testing::Test {
 protected:
+    // A launched app installs its own makers; each case starts from none.
+    void SetUp() override { ScreenRegistry::reset(); }
     void TearDown() override { ScreenRegistry::reset(); }
 };
 

@@ -222,5 +222,55 @@ TEST_F(DetailViewControllerPackagesTest, AtTheQuotaThePanelListsEveryBooksPackag
     ASSERT_TRUE(spinUntil([&] { return downloadRequests() > before; }));
 }
 
+TEST_F(DetailViewControllerPackagesTest, AnUnreadablePackageListIsAFailureThatTheTabAsksAgain) {
+    const std::string sound = packagesReply.get();
+    packagesReply = "<html><body>busy";
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
+    spinFor(0.15);
+    dismissGuides();
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_EQ(mainRows(), 0);
+    packagesReply = sound;
+    headless.clock().advance(1.5);
+    before = server.requestCount();
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before && mainRows() > 0; }));
+    spinFor(0.1);
+    dismissGuides();
+    EXPECT_EQ(mainRows(), 3);
+    EXPECT_TRUE(driver().findByText("1-30"));
+}
+
+TEST_F(DetailViewControllerPackagesTest, AfterAScrolledCatalogueThePackagesStartAtTheirFirstRow) {
+    std::string chapters = "<root GatherId=\"\" TotalCount=\"30\">";
+    for (int i = 1; i <= 30; ++i)
+        chapters +=
+            "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) + "章\"/>";
+    setCatalogue("/1", chapters + "</root>");
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(222);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before && mainRows() == 30; }));
+    spinFor(0.15);
+    dismissGuides();
+    auto table = page->myTabView();
+    for (int i = 0; i < 6; ++i) {
+        driver().drag({160, 420}, {160, 120}, 0.3);
+        headless.clock().advance(2);
+    }
+    ASSERT_GT(table->contentOffset().y, page->headerView()->frame().height() + 300);
+    before = server.requestCount();
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before && mainRows() > 0; }));
+    spinFor(0.1);
+    dismissGuides();
+    EXPECT_LE(table->contentOffset().y, page->headerView()->frame().height());
+    EXPECT_TRUE(driver().findByText("1-30"));
+    EXPECT_TRUE(driver().findByText("181-210"));
+}
+
 }  // namespace
 }  // namespace folia::test

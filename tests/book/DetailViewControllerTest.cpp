@@ -103,15 +103,31 @@ TEST_F(DetailViewControllerTest, WithoutABookIdNothingIsAskedAndTheReaderIsTold)
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(DetailViewControllerTest, ANonXmlReplyStillBuildsAHeaderOfUnsetValues) {
-    coverReply = "not xml at all";
-    openFromShelf();
-    EXPECT_EQ(page->title(), "书籍信息");
-    ASSERT_EQ(driver().alerts().size(), 1u);
-    EXPECT_EQ(driver().alerts()[0].message, "没有获得最新章节的数据，请刷新数据..");
-    EXPECT_FALSE(page->collectButton()->state);
-    EXPECT_FALSE(page->pursueButton()->state);
-    EXPECT_EQ(DetailViewController::litStars(page->service()->renQi), 0);
+TEST_F(DetailViewControllerTest, AReplyThatIsNotAboutABookIsAFailureWithoutAHeader) {
+    showShelf();
+    for (const char* text : {"not xml at all", "<root/>", "<html><body>busy</body></html>"}) {
+        SCOPED_TRACE(text);
+        coverReply = text;
+        ASSERT_TRUE(driver().tapText("山海"));
+        page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+        ASSERT_TRUE(page);
+        settle();
+        ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+        EXPECT_FALSE(page->headerView());
+        EXPECT_FALSE(driver().findByText("56年前", true));
+        EXPECT_TRUE(driver().alerts().empty());
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+        headless.clock().advance(1.5);
+    }
+    // Opened again once the server answers soundly, the page is whole.
+    coverReply = coverOf("");
+    ASSERT_TRUE(driver().tapText("山海"));
+    page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    settle();
+    ASSERT_TRUE(spinUntil([&] { return page->headerView() != nullptr; }));
+    EXPECT_EQ(page->title(), "山海");
 }
 
 TEST_F(DetailViewControllerTest, TheUpdateTimeCountsBackInMinutesHoursDaysWeeksMonthsAndYears) {

@@ -120,7 +120,7 @@ std::vector<std::string> BookstoreTestBase::sent(const std::string& path, const 
     return out;
 }
 
-void BookstoreTestBase::pullUp(const ui::TableView& table) {
+void BookstoreTestBase::pullUp(const ui::TableView& table, double settle) {
     auto& list = const_cast<ui::TableView&>(table);
     list.setContentOffset({0, std::max(0.0, list.maximumContentOffset().y)});
     advance(0.1);
@@ -130,7 +130,7 @@ void BookstoreTestBase::pullUp(const ui::TableView& table) {
     driver().dragPath({{160, from}, {160, from - 180}}, 0.8, true);
     advance(0.1);
     driver().lift();
-    advance(1);
+    advance(settle);
 }
 
 bool BookstoreTestBase::tapRow(const ui::TableView& table, int row, int section) {

@@ -46,8 +46,8 @@ protected:
     // Every value of a query field in the requests to a path, in order.
     std::vector<std::string> sent(const std::string& path, const std::string& field) const;
     std::vector<FixtureRequest> requestsTo(const std::string& path) const;
-    // Drags a table up from its bottom far enough to pull its footer.
-    void pullUp(const ui::TableView& table);
+    // Drags a table up from its bottom far enough to pull its footer, then lets `settle` seconds pass.
+    void pullUp(const ui::TableView& table, double settle = 1);
     // Taps the visible row's centre.
     bool tapRow(const ui::TableView& table, int row, int section = 0);
 

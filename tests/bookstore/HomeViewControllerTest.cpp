@@ -240,4 +240,38 @@ TEST_F(HomeViewControllerTest, TheSearchButtonOpensTheSearchScreenWithoutTheTabB
     EXPECT_FALSE(driver().isOnScreen(*shell()->tabBar()));
 }
 
+TEST_F(HomeViewControllerTest, AReplyThatIsNotXmlIsAFailureThatARetapAsksAgain) {
+    homeReply = "<html><body>busy";
+    start();
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_FALSE(home()->table()->superview());
+    homeReply = "<root>" + books("2", "推荐", 5) + books("0", "最新更新", 3) + "</root>";
+    advance(1.5);
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
+    ASSERT_TRUE(home()->table()->superview());
+    EXPECT_TRUE(driver().findByText("最新更新之书1"));
+}
+
+TEST_F(HomeViewControllerTest, ARetapRightAfterTheFirstLaunchReloads) {
+    // A first launch: no account and a push token not yet sent, so the joins go out while the home page
+    // is shown.
+    defaults().removeObjectForKey("userid");
+    defaults().removeObjectForKey("session");
+    defaults().removeObjectForKey("ispost_token");
+    defaults().setString("token", "feedface");
+    int joins = 0;
+    server_.setHandler("/appapi/login_server/app_member_login_server.php", [&](const FixtureRequest&) {
+        ++joins;
+        return FixtureReply{200, "<r><Lottery userid=\"99\" session=\"S9\" nickname=\"n\"/></r>"};
+    });
+    start();
+    advance(1);
+    ASSERT_EQ(joins, 2);  // the guest's and the one that carries the token
+    selectTab(0);
+    advance(1);
+    EXPECT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), 2u);
+}
+
 }  // namespace

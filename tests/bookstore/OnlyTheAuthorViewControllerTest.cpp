@@ -146,4 +146,30 @@ TEST_F(OnlyTheAuthorViewControllerTest, TheBackGuardReturnsToTheRootFromADeepSta
     EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
+TEST_F(OnlyTheAuthorViewControllerTest, AReplyThatIsNotXmlIsAFailureThatAPullAsksAgain) {
+    authorPages = {{"1", "<html><body>busy"}};
+    open();
+    EXPECT_TRUE(driver().alerts().empty());  // not "no works found"
+    EXPECT_EQ(top(0), screen);
+    ASSERT_TRUE(screen->refreshHeaderView());
+    advance(1.5);
+    pullUp(*screen->myTabView(), 0.3);
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_TRUE(driver().alerts().empty());
+    authorPages = {{"1", works(1, 8, "2")}, {"2", works(9, 8, "2")}};
+    advance(1.5);
+    pullUp(*screen->myTabView());
+    EXPECT_EQ(pages(), (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_EQ(rows(), 8);
+    EXPECT_TRUE(driver().findByText("作品1"));
+    // A further page that failed is asked again too, not skipped.
+    failing = true;
+    pullUp(*screen->myTabView());
+    failing = false;
+    advance(1.5);
+    pullUp(*screen->myTabView());
+    EXPECT_EQ(pages(), (std::vector<std::string>{"1", "1", "1", "2", "2"}));
+    EXPECT_EQ(rows(), 16);
+}
+
 }  // namespace

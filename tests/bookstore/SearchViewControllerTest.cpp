@@ -13,7 +13,9 @@
 #include "store/data.h"
 #include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/BarButtonItem.h"
+#include "ui/KeyboardPanel.h"
 #include "ui/NavigationItem.h"
+#include "ui/Screen.h"
 
 namespace {
 
@@ -194,7 +196,7 @@ TEST_F(SearchViewControllerTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
     pullUp(*screen->searchResultTab());
     EXPECT_EQ(resultRequests().back(), "bookname:山海:4");
     EXPECT_FALSE(screen->refreshHeaderView());
-    EXPECT_EQ(screen->searchResultTab()->frame(), gfx::Rect(0, 88, 320, 450));
+    EXPECT_EQ(screen->searchResultTab()->frame(), gfx::Rect(0, 88, 320, 328));
 }
 
 TEST_F(SearchViewControllerTest, NoResultsAlertAndTheKindBarStays) {
@@ -298,3 +300,152 @@ TEST_F(SearchViewControllerTest, AFailedPageAlertsAndReenablesItsKind) {
 }
 
 }  // namespace
+
+// The faults a reader could not get out of: a page that failed, a reply that is not XML, the field
+// touched without history, the last rows and the panel of a failed suggestion.
+class SearchViewControllerRecoveryTest : public SearchViewControllerTest {
+protected:
+    // The first call launches the app; later ones start from the home page again.
+    std::shared_ptr<SearchResultViewController> searchFor(const std::string& term) {
+        openSearch();
+        touchField(search->textField());
+        driver().type(term);
+        driver().pressReturn();
+        advance(0.6);  // within the second of a failure panel
+        return results();
+    }
+    void openSearch() {
+        if (launched) {
+            stack(0)->popToRootViewControllerAnimated(false);
+            advance(0.5);
+            auto home = std::dynamic_pointer_cast<HomeViewController>(stack(0)->viewControllers()[0]);
+            ASSERT_TRUE(
+                driver().tap(home->navigationItem()->rightBarButtonItem()->customView()->subviews()[1]));
+            advance(1);
+            search = std::dynamic_pointer_cast<SearchViewController>(top(0));
+            ASSERT_TRUE(search);
+            return;
+        }
+        open();
+        launched = true;
+    }
+    bool launched = false;
+    // The lowest point of the screen a row can be seen at: above the tab strip when it is shown.
+    double visibleBottom() {
+        auto tabs = shell()->tabBar();
+        return driver().isOnScreen(*tabs) ? driver().screenRect(*tabs).y()
+                                          : ui::Screen::main().bounds().height();
+    }
+};
+
+TEST_F(SearchViewControllerRecoveryTest, AFailedFurtherPageStopsLoadingAndTheNextPullAsksItAgain) {
+    resultPages = {{"bookname/1", bookPage(1, 12)}, {"bookname/2", bookPage(13, 12)}};
+    auto screen = searchFor("山海");
+    ASSERT_TRUE(screen && screen->refreshHeaderView());
+    failing = true;
+    pullUp(*screen->searchResultTab());
+    EXPECT_EQ(resultRequests().back(), "bookname:山海:2");
+    ASSERT_TRUE(screen->refreshHeaderView());
+    EXPECT_EQ(screen->refreshHeaderView()->state(), EGOPullRefreshState::Normal);
+    EXPECT_FALSE(driver().findByText("加载中", true));
+    failing = false;
+    advance(1.5);
+    pullUp(*screen->searchResultTab());
+    EXPECT_EQ(resultRequests(),
+              (std::vector<std::string>{"bookname:山海:1", "bookname:山海:2", "bookname:山海:2"}));
+    EXPECT_EQ(screen->searchResultTab()->numberOfRowsInSection(0), 24);
+}
+
+TEST_F(SearchViewControllerRecoveryTest, AFailedOrUnreadableFirstPageShowsTheKindBarToAskAgain) {
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "not XML" : "error page");
+        if (unreadable)
+            resultPages = {{"bookname/1", "<html><body>busy"}};
+        else
+            failing = true;
+        auto screen = searchFor("山海");
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+        EXPECT_TRUE(driver().alerts().empty());  // not "nothing found"
+        ASSERT_TRUE(screen->bookAuthorTagBag() && driver().isOnScreen(*screen->bookAuthorTagBag()));
+        failing = false;
+        resultPages = {{"bookname/1", bookPage(1, 8)}};
+        advance(1.5);
+        ASSERT_TRUE(driver().tapText("小说"));
+        advance(1.5);
+        EXPECT_EQ(resultRequests().back(), "bookname:山海:1");
+        EXPECT_EQ(screen->searchResultTab()->numberOfRowsInSection(0), 8);
+        EXPECT_TRUE(driver().findByText("山海经1"));
+    }
+}
+
+TEST_F(SearchViewControllerRecoveryTest, AWellFormedEmptyReplyStillFindsNothing) {
+    resultPages = {{"bookname/1", "<r booksNum=\"0\" hastag=\"0\"/>"}};
+    searchFor("山海");
+    auto alerts = driver().alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "暂无相关作品..");
+    EXPECT_FALSE(driver().findByText("哎呀，网络好像有问题"));
+}
+
+TEST_F(SearchViewControllerRecoveryTest, TouchingTheFieldWithoutHistoryKeepsTheResults) {
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    auto screen = searchFor("山海");
+    ASSERT_TRUE(screen);
+    data store;
+    store.deleteAll();
+    touchField(screen->textField());
+    EXPECT_FALSE(screen->searchResultTab()->isHidden());
+    EXPECT_TRUE(driver().findByText("山海经1"));
+}
+
+TEST_F(SearchViewControllerRecoveryTest, TheLastResultScrollsWhollyIntoView) {
+    for (const bool lastPageCame : {false, true}) {  // with the footer, and without it
+        SCOPED_TRACE(lastPageCame ? "without the footer" : "with the footer");
+        resultPages = {{"bookname/1", bookPage(1, 9)}, {"bookname/2", "<r booksNum=\"9\"/>"}};
+        auto screen = searchFor("山海");
+        ASSERT_TRUE(screen);
+        auto& list = *screen->searchResultTab();
+        const int rows = list.numberOfRowsInSection(0);
+        ASSERT_EQ(rows, 9);
+        if (lastPageCame) {
+            pullUp(list);
+            ASSERT_FALSE(screen->refreshHeaderView());
+        }
+        for (int i = 0; i < 4; ++i) {
+            driver().drag({160, 420}, {160, 120}, 0.3);
+            advance(2);
+        }
+        auto last = list.cellForRowAtIndexPath({0, rows - 1});
+        ASSERT_TRUE(last);
+        EXPECT_LE(last->convertRectToView(last->bounds(), nullptr).maxY(), visibleBottom() + 0.01);
+    }
+}
+
+TEST_F(SearchViewControllerRecoveryTest, AFailedSuggestionShowsItsPanelAboveTheKeyboard) {
+    server_.setHandler("/qxso_capacityword.php", [](const folia::test::FixtureRequest&) {
+        return folia::test::FixtureReply{500, ""};
+    });
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    for (const bool onResults : {false, true}) {
+        SCOPED_TRACE(onResults ? "results" : "search");
+        std::shared_ptr<ui::TextField> field;
+        if (onResults) {
+            auto screen = searchFor("山海");
+            ASSERT_TRUE(screen);
+            field = screen->textField();
+        } else {
+            openSearch();
+            field = search->textField();
+        }
+        touchField(field);
+        driver().type("经");
+        advance(0.7);
+        auto panel = driver().findByTag(BaseViewControllerViewController::kErrorPanelTag);
+        ASSERT_TRUE(panel);
+        EXPECT_LE(driver().screenRect(*panel).maxY(), ui::KeyboardPanel::shownFrame().y());
+        EXPECT_TRUE(driver().isOnScreen(*driver().findByText("哎呀，网络好像有问题")));
+        field->resignFirstResponder();
+        advance(1.5);
+    }
+}

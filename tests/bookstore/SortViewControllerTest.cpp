@@ -97,10 +97,10 @@ TEST_F(SortViewControllerTest, KindsFollowNewestOrHottestAndTheFilter) {
     advance(1);
     EXPECT_EQ(items(), (std::vector<std::string>{"newupdate", "collection", "allclick", "finish_newbook",
                                                  "newupdate"}));
-    EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 105, 320, 330));
+    EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 105, 320, 261));
     ASSERT_TRUE(driver().tapText("分类"));
     advance(0.5);
-    EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 40, 320, 398));
+    EXPECT_EQ(screen->mytableview()->frame(), gfx::Rect(0, 40, 320, 326));
 }
 
 TEST_F(SortViewControllerTest, AMainCategoryResetsTheChildAndTheFilter) {
@@ -172,6 +172,74 @@ TEST_F(SortViewControllerTest, AFailureEmptiesTheListAndSaysSo) {
     EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(screen->refreshHeaderView());
+}
+
+TEST_F(SortViewControllerTest, AClosedDrawerIsGoneAndATapWhereItsFiltersWereReachesTheRowBelow) {
+    sortPages = {{"1", page(1, 40, 300, 8)}};
+    open();
+    ASSERT_TRUE(driver().tapText("分类"));
+    advance(0.5);
+    auto filter = driver().findByText("完结");
+    ASSERT_TRUE(filter);
+    const gfx::Point where = driver().screenRect(*filter).center();
+    ASSERT_TRUE(driver().tapText("分类"));
+    advance(0.5);
+    for (const char* name : {"全部", "完结", "连载", "架空历史"})
+        EXPECT_FALSE(driver().findByText(name)) << name;
+    const size_t asked = items().size();
+    driver().tap(where);
+    advance(1);
+    EXPECT_EQ(items().size(), asked);  // no filter was chosen
+    ASSERT_TRUE(coverPageOn(1));
+    EXPECT_EQ(coverPageOn(1)->entry.bookId, "1");
+    stack(1)->popViewControllerAnimated(false);
+    advance(0.5);
+    // Opened again, it is whole and works.
+    ASSERT_TRUE(driver().tapText("分类"));
+    advance(0.5);
+    ASSERT_TRUE(driver().tapText("连载"));
+    advance(1);
+    EXPECT_EQ(items().back(), "newupdate");
+    EXPECT_EQ(items().size(), asked + 1);
+}
+
+TEST_F(SortViewControllerTest, AReplyThatIsNotXmlIsAFailureThatARetapAsksAgain) {
+    sortPages = {{"1", "<html><body>busy"}};
+    open();
+    EXPECT_TRUE(driver().alerts().empty());  // not "nothing found"
+    EXPECT_EQ(rows(), 0);
+    driver().tap(shell()->tabBar()->tabs()[1]);
+    advance(0.3);
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_TRUE(driver().alerts().empty());
+    sortPages = {{"1", page(1, 40, 300, 8)}};
+    advance(1.5);
+    selectTab(1);
+    advance(1);
+    EXPECT_EQ(rows(), 40);
+    EXPECT_TRUE(driver().findByText("书1"));
+}
+
+TEST_F(SortViewControllerTest, TheLastRowScrollsWhollyIntoViewAboveTheTabStrip) {
+    sortPages = {{"1", page(1, 25, 25, 1)}};
+    open();
+    ASSERT_EQ(rows(), 25);
+    for (const bool drawerOpen : {false, true}) {
+        SCOPED_TRACE(drawerOpen ? "drawer open" : "drawer closed");
+        if (drawerOpen) {
+            ASSERT_TRUE(driver().tapText("分类"));
+            advance(0.5);
+        }
+        auto& list = *screen->mytableview();
+        for (int i = 0; i < 12; ++i) {
+            driver().drag({160, 400}, {160, 100}, 0.3);
+            advance(2);
+        }
+        auto last = list.cellForRowAtIndexPath({0, 24});
+        ASSERT_TRUE(last);
+        const double tabTop = driver().screenRect(*shell()->tabBar()).y();
+        EXPECT_LE(last->convertRectToView(last->bounds(), nullptr).maxY(), tabTop + 0.01);
+    }
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(SourceViewControllerTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBoo
     EXPECT_EQ(sent[0].query, "session=S1&ct=def&ac=show&bid=7&sourceid=2%26x");
     auto alerts = driver().alerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, "将跳转至QX书城(QX搜小说)去阅读该书，书签将保存在QX书城中");
+    // The shipped configuration names the partner as its site names itself.
+    EXPECT_EQ(alerts[0].message, "将跳转至搜小说(QX搜小说)去阅读该书，书签将保存在搜小说中");
     driver().pressAlertButton("确定");
 
     const long long before = defaults().integerForKey("param_tch2");

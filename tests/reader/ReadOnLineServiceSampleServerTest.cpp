@@ -67,7 +67,8 @@ TEST_F(ReadOnLineServiceSampleServerTest, TheCatalogueListsVolumesThenAVolumesCh
     service->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize("10001", "2", 1, 40);
     wait();
     EXPECT_EQ(service->Vid(), "2");
-    ASSERT_EQ(service->directoryList().size(), 24u);
+    // The second volume holds chapters 25 to 60.
+    ASSERT_EQ(service->directoryList().size(), 36u);
     EXPECT_EQ(service->directoryList()[0]->chapterId(), "100010025");
     EXPECT_EQ(service->directoryList()[0]->bookChapter(),
               server.library().chapterTitle(*server.library().book("10001"), 25));

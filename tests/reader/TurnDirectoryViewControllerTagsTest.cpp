@@ -164,5 +164,25 @@ TEST_F(TurnDirectoryViewControllerTagsTest, TheTabHidesAManyPageBarAndSwitchingB
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 372));
 }
 
+TEST_F(TurnDirectoryViewControllerTagsTest, EachTabStartsAtItsTopWhateverTheOtherWasScrolledTo) {
+    openOnline("77", std::nullopt, "3", "c3");
+    auto first = driver().findByText("第1章");
+    ASSERT_TRUE(first);
+    for (int i = 0; i < 4; ++i) {
+        driver().drag({160, 400}, {160, 100}, 0.3);
+        driver().advance(2);
+    }
+    ASSERT_FALSE(driver().findByText("第1章"));
+    driver().tap(gfx::Point{298, driver().screenRect(*screen_->view()).y() + 22});
+    ASSERT_EQ(screen_->showTab(), 2);
+    driver().advance(0.1);
+    EXPECT_TRUE(driver().findByText("床前明月光"));
+    EXPECT_TRUE(driver().findByText("疑是地上霜"));
+    driver().tap(gfx::Point{298, driver().screenRect(*screen_->view()).y() + 22});
+    ASSERT_EQ(screen_->showTab(), 1);
+    driver().advance(0.1);
+    EXPECT_TRUE(driver().findByText("第1章"));
+}
+
 }  // namespace
 }  // namespace folia::test

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "AreaSupport.h"
 #include "SampleServer.h"
 #include "codec/Escape.h"
 #include "foundation/Defaults.h"
@@ -101,7 +102,9 @@ TEST_F(SampleServerEndpointTest, EveryCoverReplyDescribesItsBookAndItsPictureIsS
         EXPECT_EQ(root.child("BookType").text(), book.finished ? "完结" : "连载");
         EXPECT_EQ(root.child("NickName").text(), book.childName);
         EXPECT_EQ(root.child("ChapteridFirst").text(), sample::Library::chapterId(book, 1));
-        EXPECT_EQ(root.child("UpdateTime").text().size(), 19u);
+        // Dated from the headless app's start, so that a headless cover page shows how long ago.
+        EXPECT_EQ(root.child("UpdateTime").text(), sample::dateTimeText(book.updateTime));
+        EXPECT_LT(book.updateTime, sample::Library::kHeadlessStart);
         EXPECT_EQ(root.child("collection").text(), "0");
         EXPECT_FALSE(root.child("SubscriptionId"));
         const auto latest = root.child("LastedChapters").child("Chapter");
@@ -173,28 +176,60 @@ TEST_F(SampleServerEndpointTest, FollowAndCollectStateIsKeptPerUserAndShownInThe
     expectNoProblems();
 }
 
+// The catalogue roads of the cover page: a flat catalogue of three pages, a volume of more than one
+// page, a volume list of two pages; and packages labelled with the chapters they hold.
 TEST_F(SampleServerEndpointTest, CataloguesComeFlatOrInVolumesPageByPage) {
-    auto flat = xmlOf("/reader/bc_chapter.php?pagesize=30&bookId=10002&pageIndex=2").root();
-    EXPECT_EQ(flat.attribute("GatherId"), "");
-    EXPECT_EQ(flat.attribute("TotalCount"), "40");
-    ASSERT_EQ(count(flat, "Book"), 10u);
-    EXPECT_EQ(flat.child("Book").attribute("ChapterId"), "100020031");
+    struct Case {
+        const char* query;
+        bool volumes;
+        const char* vid;
+        const char* total;
+        size_t rows;
+        std::string firstId;  // of the page's first row
+    };
+    const Case cases[] = {
+        {"bookId=10002&pageIndex=1", false, "0", "72", 30, "100020001"},
+        {"bookId=10002&pageIndex=3", false, "0", "72", 12, "100020061"},
+        {"bookId=10001&pageIndex=1", true, "0", "4", 4, "1"},
+        {"bookId=10001&pageIndex=1&vid=2", true, "2", "36", 30, "100010025"},
+        {"bookId=10001&pageIndex=2&vid=2", true, "2", "36", 6, "100010055"},
+        {"bookId=10003&pageIndex=2", true, "0", "31", 1, "31"},
+        {"bookId=10003&pageIndex=1&vid=31", true, "31", "4", 4, "100030121"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto root = xmlOf(std::string("/reader/bc_chapter.php?pagesize=30&") + c.query).root();
+        EXPECT_EQ(root.attribute("GatherId").empty(), !c.volumes);
+        EXPECT_EQ(root.attribute("Vid"), c.vid);
+        EXPECT_EQ(root.attribute("TotalCount"), c.total);
+        EXPECT_EQ(count(root, "Book"), c.rows);
+        EXPECT_EQ(root.child("Book").attribute("ChapterId"), c.firstId);
+    }
+    EXPECT_EQ(xmlOf("/reader/bc_chapter.php?pagesize=30&bookId=10003&pageIndex=2")
+                  .root()
+                  .child("Book")
+                  .attribute("BookChapter"),
+              library().book("10003")->volumes[30].title);
 
-    // Thirty-one volumes: the second page of the volume list holds the last one.
-    auto volumes = xmlOf("/reader/bc_chapter.php?pagesize=30&bookId=10003&pageIndex=2").root();
-    EXPECT_NE(volumes.attribute("GatherId"), "");
-    EXPECT_EQ(volumes.attribute("TotalCount"), "31");
-    ASSERT_EQ(count(volumes, "Book"), 1u);
-    EXPECT_EQ(volumes.child("Book").attribute("BookChapter"), library().book("10003")->volumes[30].title);
-    auto volume = xmlOf("/reader/bc_chapter.php?pagesize=30&bookId=10003&pageIndex=1&vid=31").root();
-    EXPECT_EQ(volume.attribute("Vid"), "31");
-    EXPECT_EQ(volume.attribute("TotalCount"), "4");
-    EXPECT_EQ(volume.child("Book").attribute("ChapterId"), "100030121");
-
-    auto packages = xmlOf("/reader/bc_down_chapters.php?bookId=10003&pageIndex=1&pagesize=10000").root();
-    EXPECT_EQ(packages.attribute("TotalCount"), "5");
-    ASSERT_EQ(count(packages, "Chapters"), 5u);
-    EXPECT_EQ(packages.child("Chapters").attribute("Description"), "第1-30章");
+    const std::pair<const char*, std::vector<std::string>> packageCases[] = {
+        {"10001", {"第1-30章", "第31-60章", "第61-90章", "第91-96章"}},
+        {"10003", {"第1-30章", "第31-60章", "第61-90章", "第91-120章", "第121-124章"}},
+        {"10011", {"第1-30章"}},
+        {"10010", {"第1-8章"}},
+    };
+    for (const auto& [id, labels] : packageCases) {
+        SCOPED_TRACE(id);
+        auto packages =
+            xmlOf(std::string("/reader/bc_down_chapters.php?bookId=") + id + "&pageIndex=1&pagesize=10000")
+                .root();
+        EXPECT_EQ(packages.attribute("TotalCount"), std::to_string(labels.size()));
+        std::vector<std::string> shown;
+        for (const auto& package : packages.children("Chapters")) {
+            EXPECT_EQ(package.attribute("id"), std::to_string(shown.size() + 1));
+            shown.push_back(package.attribute("Description"));
+        }
+        EXPECT_EQ(shown, labels);
+    }
     expectNoProblems();
 }
 
@@ -311,8 +346,13 @@ TEST_F(SampleServerEndpointTest, TheHomePageHasItsBannerThenBookAndBookListSecti
         } else {
             EXPECT_GT(count(books, "Book"), 0u);
             for (const auto& book : books.children("Book")) {
-                ASSERT_TRUE(library().book(book.attribute("bid")));
-                EXPECT_TRUE(library().book(book.attribute("bid"))->own());
+                const sample::Book* held = library().book(book.attribute("bid"));
+                ASSERT_TRUE(held);
+                EXPECT_TRUE(held->own());
+                // The book sections give each book's word count, not its chapter count.
+                if (books.attribute("type") == "0") {
+                    EXPECT_EQ(book.attribute("number"), std::to_string(held->size)) << held->id;
+                }
             }
         }
     }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "Library.h"
@@ -16,13 +20,52 @@
 namespace folia::test {
 namespace {
 
-constexpr long long kNow = 1766016000;
+constexpr long long kNow = sample::Library::kHeadlessStart;
 
-// The chapter text as the reader shows it: each "<br>" a line break.
-std::string shownText(std::string text) {
-    for (size_t at = text.find("<br>"); at != std::string::npos; at = text.find("<br>", at))
-        text.replace(at, 4, "\n");
-    return text;
+std::string shownText(const std::string& text) {
+    return sample::Library::shownText(text);
+}
+
+// The text in simplified characters, by the library's converter.
+std::string simplified(const std::string& text) {
+    static const std::unique_ptr<icu::Transliterator> convert = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("[^俱姊沈著藉];Traditional-Simplified"), UTRANS_FORWARD, status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    EXPECT_TRUE(convert);
+    if (!convert) return text;
+    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+    convert->transliterate(unicode);
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+}
+
+bool startsWith(const std::string& text, const std::string& head) {
+    return text.compare(0, head.size(), head) == 0;
+}
+
+// Whether the text ends a sentence: 。！？ perhaps followed by a closing quotation mark.
+bool endsASentence(std::string text) {
+    for (const char* quote : {"”", "’", "」", "』"}) {
+        if (text.size() >= 3 && text.compare(text.size() - 3, 3, quote) == 0) text.resize(text.size() - 3);
+    }
+    for (const char* end : {"。", "！", "？"}) {
+        if (text.size() >= 3 && text.compare(text.size() - 3, 3, end) == 0) return true;
+    }
+    return false;
+}
+
+// Text that reads as literature: no Latin letter or digit, and it starts with a word, not with a mark.
+void expectLiterary(const std::string& text) {
+    EXPECT_EQ(text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+              std::string::npos)
+        << text.substr(0, 300);
+    for (const char* mark : {"，", "。", "、", "；", "：", "！", "？", "”", "）", "》"})
+        EXPECT_FALSE(startsWith(text, mark)) << text.substr(0, 300);
+    EXPECT_EQ(simplified(text), text) << text.substr(0, 300);
 }
 
 // The payload of a package file: the blocks after the signature without their filler bytes.
@@ -118,6 +161,18 @@ TEST(LibraryTest, LongBooksVolumesAndChapterLengths) {
     EXPECT_GE(long_, 2);
     EXPECT_GE(manyVolumes, 2);
 
+    // The catalogue roads: a volume longer than one page of 30 chapters, and a flat catalogue of
+    // three pages.
+    EXPECT_TRUE(std::any_of(library().books().begin(), library().books().end(), [](const sample::Book& b) {
+        return b.own() && std::any_of(b.volumes.begin(), b.volumes.end(),
+                                      [](const sample::Volume& v) { return v.chapterCount > 30; });
+    }));
+    EXPECT_TRUE(std::any_of(library().books().begin(), library().books().end(), [](const sample::Book& b) {
+        return b.own() && b.volumes.empty() && b.chapters > 60;
+    }));
+    EXPECT_EQ(library().book("10001")->volumes[1].chapterCount, 36);
+    EXPECT_EQ(library().book("10002")->chapters, 72);
+
     for (const char* id : {"10001", "10003", "10012", "20001"}) {
         const sample::Book& book = *library().book(id);
         for (int n = 1; n <= book.chapters; ++n) {
@@ -129,11 +184,129 @@ TEST(LibraryTest, LongBooksVolumesAndChapterLengths) {
             EXPECT_LE(length, 8000u);
             // No mark but the line breaks.
             EXPECT_EQ(shownText(text).find_first_of("<>"), std::string::npos);
+            // Whole paragraphs of the poems, in simplified characters: each indented, the chapter
+            // starting at a sentence and ending with one.
+            size_t start = 0;
+            for (size_t end = 0; end != std::string::npos; start = end + 4) {
+                end = text.find("<br>", start);
+                const std::string paragraph =
+                    text.substr(start, end == std::string::npos ? end : end - start);
+                ASSERT_TRUE(startsWith(paragraph, "　　")) << paragraph;
+                expectLiterary(paragraph.substr(6));
+            }
+            EXPECT_TRUE(endsASentence(text)) << text.substr(text.size() - 60);
             EXPECT_EQ(sample::Library::chapterNumber(book, sample::Library::chapterId(book, n)), n);
         }
         EXPECT_EQ(sample::Library::chapterNumber(book, sample::Library::chapterId(book, book.chapters + 1)),
                   0);
     }
+}
+
+// Synopses, comments, book-list reviews and chapter and volume titles come from the poems too.
+TEST(LibraryTest, SynopsesCommentsAndTitlesAreWholeSentencesOfThePoems) {
+    for (const auto& book : library().books()) {
+        SCOPED_TRACE(book.id);
+        expectLiterary(book.description);
+        EXPECT_TRUE(endsASentence(book.description)) << book.description;
+        EXPECT_LE(sample::characterCount(book.description), 240u);
+        EXPECT_GT(sample::characterCount(book.description), 10u);
+        for (const auto& comment : library().comments(book.id)) {
+            const std::string content = comment.content.substr(0, comment.content.find("推荐《"));
+            expectLiterary(content);
+            EXPECT_TRUE(endsASentence(content)) << content;
+        }
+        for (const auto& volume : book.volumes)
+            expectLiterary(volume.title.substr(volume.title.find(' ') + 1));
+        for (int n : {1, book.chapters}) {
+            const std::string title = library().chapterTitle(book, n);
+            expectLiterary(title.substr(title.find(' ') + 1));
+        }
+    }
+    for (const auto& list : library().bookLists()) {
+        for (const auto& [id, review] : list.books) {
+            expectLiterary(review);
+            EXPECT_TRUE(endsASentence(review)) << review;
+        }
+    }
+}
+
+// The dates count back from the moment the library is made: books still being written were updated
+// within the last three days, finished ones months ago, and comments before that moment.
+TEST(LibraryTest, UpdateAndCommentTimesCountBackFromTheGivenMoment) {
+    for (const auto& book : library().books()) {
+        SCOPED_TRACE(book.id);
+        const long long age = kNow - book.updateTime;
+        if (book.finished) {
+            EXPECT_GE(age, 30 * 86400);
+            EXPECT_LT(age, 440 * 86400);
+        } else {
+            EXPECT_GT(age, 0);
+            EXPECT_LT(age, 3 * 86400);
+        }
+        for (const auto& comment : library().comments(book.id)) {
+            EXPECT_LT(comment.time, kNow);
+            EXPECT_GT(comment.time, kNow - 120 * 86400);
+        }
+    }
+    const sample::Library later(sample::Library::kDefaultSeed, kNow + 86400);
+    EXPECT_EQ(later.book("10001")->updateTime, library().book("10001")->updateTime + 86400);
+}
+
+// The corpus takes the two poetry anthologies only, in simplified characters and without their titles,
+// attributions and colour codes; a poem that stops mid-sentence or has a character the reading font
+// lacks is left out.
+TEST(CorpusTest, ReadsThePoetryAnthologiesAsSimplifiedText) {
+    const TempHome home;
+    const auto folder = fnd::Paths::home() / "fortunes";
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    };
+    write("tang300",
+          "\x1b[32m《靜夜思》\x1b[m\n\x1b[33m作者：李白\x1b[m\n床前明月光，疑是地上霜。\n"
+          "舉頭望明月，低頭思故鄉。\n%\n"
+          "\x1b[32m《殘句》\x1b[m\n\x1b[33m作者：無名\x1b[m\n一句還沒有說完，\n%\n"
+          "\x1b[32m《韋諷錄事宅觀曹將軍畫馬圖》\x1b[m\n作者：杜甫\n昔日太宗拳毛騧，近時郭家獅子花。\n");
+    write("song100",
+          "\x1b[32m题目:《村行》\x1b[m\n\x1b[33m作者:王禹偁（９５４－１００１）\x1b[m\n"
+          "马穿山径菊初黄，信马悠悠野兴长。\n万壑有声含晚籁，数峰无语立斜阳。\n\n"
+          "            其二\n\n乱蝶狂蜂俱有意，兔葵燕麦自无知。\n");
+    write("chinese",
+          "Debian 是一个自由的操作系统。它的软件包由志愿者维护。\n"
+          "\x1b[33m    -- Osamu Aoki, Debian 参考\x1b[m\n");
+    const sample::Corpus corpus = sample::Corpus::load(folder);
+    ASSERT_FALSE(corpus.isBuiltIn());
+    const std::vector<sample::Corpus::Passage> passages = {
+        {"床前明月光，疑是地上霜。举头望明月，低头思故乡。"},
+        {"马穿山径菊初黄，信马悠悠野兴长。万壑有声含晚籁，数峰无语立斜阳。",
+         "乱蝶狂蜂俱有意，兔葵燕麦自无知。"},
+    };
+    EXPECT_EQ(corpus.passages(), passages);
+    EXPECT_EQ(corpus.lines(),
+              (std::vector<std::string>{
+                  "床前明月光，疑是地上霜。", "举头望明月，低头思故乡。", "马穿山径菊初黄，信马悠悠野兴长。",
+                  "万壑有声含晚籁，数峰无语立斜阳。", "乱蝶狂蜂俱有意，兔葵燕麦自无知。"}));
+    EXPECT_EQ(corpus.phrases().front(), "床前明月光");
+
+    // A stanza ends after four lines at the end of a sentence.
+    write("tang300",
+          "第一行诗，写在此处。\n第二行诗，写在此处，\n第三行诗，写在此处。\n第四行诗，写在此处，\n"
+          "第五行诗，写在此处。\n第六行诗，写在此处。\n");
+    write("song100", "");
+    const sample::Corpus stanzas = sample::Corpus::load(folder);
+    EXPECT_EQ(
+        stanzas.passages(),
+        (std::vector<sample::Corpus::Passage>{{"第一行诗，写在此处。第二行诗，写在此处，第三行诗，写在此处。"
+                                               "第四行诗，写在此处，第五行诗，写在此处。",
+                                               "第六行诗，写在此处。"}}));
+    // Comment lines start and end a sentence.
+    EXPECT_EQ(stanzas.lines(), (std::vector<std::string>{"第一行诗，写在此处。", "第六行诗，写在此处。"}));
+}
+
+TEST(CorpusTest, SentencesEndAtTheirMarksWithTheirClosingQuotes) {
+    EXPECT_EQ(sample::sentencesOf("他说：“走吧。”我们走了！去哪？山高；水长。不知道"),
+              (std::vector<std::string>{"他说：“走吧。”", "我们走了！", "去哪？", "山高；水长。", "不知道"}));
+    EXPECT_TRUE(sample::sentencesOf("").empty());
 }
 
 TEST(LibraryTest, CommentsListsAndCoversAreThere) {
@@ -225,9 +398,9 @@ TEST(LibraryTest, TheReaderReadsAPackageAcrossItsChapters) {
     fnd::Paths::atomicWrite(ReadLocalService::downloadsFolder() + "100035.flb", *file);
     data store;
     store.initDataBase_fromFunc("AppDelegate");
-    store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(book.name, book.id, std::string("5"),
-                                                                sample::Library::packageLabel(5), book.author,
-                                                                std::string(""), std::string("2"));
+    store.insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
+        book.name, book.id, std::string("5"), sample::Library::packageLabel(book, 5), book.author,
+        std::string(""), std::string("2"));
     const auto toc = ReadLocalService::getDirectoryOfBookidAndBagid("10003", "5");
     ASSERT_TRUE(toc);
     ASSERT_EQ(toc->size(), 4u);
@@ -239,13 +412,13 @@ TEST(LibraryTest, TheReaderReadsAPackageAcrossItsChapters) {
     const auto last = ReadLocalService::getLastChapterOfBookidAndBagid("10003", "5");
     EXPECT_EQ(last->chapterid(), "100030124");
     EXPECT_EQ(last->nextChpaterid(), "");
-    const auto cover =
-        ReadLocalService::getBagOfBookidAndBagidAndCharpt("10003", "5", sample::Library::packageLabel(5));
+    const auto cover = ReadLocalService::getBagOfBookidAndBagidAndCharpt(
+        "10003", "5", sample::Library::packageLabel(book, 5));
     ASSERT_TRUE(cover);
     EXPECT_EQ(cover->authorId(), book.authorId);
     EXPECT_EQ(cover->bookName(), book.name);
-    EXPECT_TRUE(
-        ReadLocalService::getImageOfBookidAndBagidAndCharpt("10003", "5", sample::Library::packageLabel(5)));
+    EXPECT_TRUE(ReadLocalService::getImageOfBookidAndBagidAndCharpt("10003", "5",
+                                                                    sample::Library::packageLabel(book, 5)));
 }
 
 TEST(LibraryTest, ListBooksPrintsOneBookALine) {

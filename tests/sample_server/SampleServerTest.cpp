@@ -99,6 +99,11 @@ TEST(SampleServerConfigTest, TheShippedConfigurationIsTheSampleServersOn18080) {
     std::string shipped;
     ASSERT_TRUE(fnd::Paths::readFile(FOLIA_SOURCE_DIR "/resources/config.plist", shipped));
     EXPECT_EQ(shipped, sample::SampleOperator{}.configPlist(18080));
+    // The partner is named as its own pages name it.
+    const auto config = OperatorConfig::fromPlistText(shipped);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->partnerName, "搜小说");
+    EXPECT_EQ(config->partnerName, sample::SampleOperator{}.partnerName);
 }
 
 // The app's own services against a running sample server, configured by what the server writes.

@@ -275,5 +275,24 @@ TEST_F(MarkViewControllerPanelTest, TheInformationButtonShowsThePackagesCoverOve
     EXPECT_TRUE(overlay->subviews().empty());
 }
 
+TEST_F(MarkViewControllerPanelTest, EachTabStartsAtItsTopWhateverTheOtherWasScrolledTo) {
+    openPanel();
+    for (int i = 0; i < 3; ++i) {
+        driver().drag(rowPoint(8), {rowPoint(8).x, rowPoint(8).y - 300}, 0.3);
+        driver().advance(2.0);
+    }
+    ASSERT_GT(shelf->dirTable()->contentOffset().y, 600);
+    ASSERT_TRUE(driver().tapText("下载"));
+    ASSERT_TRUE(spinUntil([&] { return listButtons().size() == 2; }));
+    driver().advance(0.1);
+    EXPECT_EQ(shelf->dirTable()->contentOffset().y, 0);
+    EXPECT_TRUE(driver().findByText("1-30"));
+    EXPECT_TRUE(driver().findByText("31-60"));
+    ASSERT_TRUE(driver().tapText("目录"));
+    driver().advance(0.1);
+    EXPECT_EQ(shelf->dirTable()->contentOffset().y, 0);
+    EXPECT_TRUE(driver().isOnScreen(*shelf->chapterCells().at(0)));
+}
+
 }  // namespace
 }  // namespace folia::test

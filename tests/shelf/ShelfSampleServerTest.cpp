@@ -142,7 +142,7 @@ TEST_F(ShelfSampleServerTest, TheShelfsCallsAreAcceptedAndAnsweredFromTheSampleL
     ASSERT_TRUE(run([&] { counts->getAllNewMark("10005,10002"); }));
     ASSERT_EQ(counts->markArray().size(), 2u);
     EXPECT_EQ(counts->markArray()[0]->chapternumber, 66);
-    EXPECT_EQ(counts->markArray()[1]->chapternumber, 40);
+    EXPECT_EQ(counts->markArray()[1]->chapternumber, 72);
 
     auto seen = make<SeenService>();
     ASSERT_TRUE(run([&] { seen->getData("10003"); }));
