@@ -257,7 +257,7 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
             const auto& lines = corpus_.lines();
             std::string content = lines[k % lines.size()];
             if (k % 5 == 0) content += "推荐《" + books_[(k >> 8) % std::size(kFeatured)].name + "》";
-            if (k % 7 == 3) content += "书评见 http://www.example.com/review/" + book.id;
+            if (k % 5 == 0 && k % 3 == 0) content += "，书评见 http://www.example.com/review/" + book.id;
             const size_t user = (k >> 16) % std::size(kUserNames);
             list.push_back(Comment{std::to_string(nextCommentId_++), book.id, kUserNames[user],
                                    std::to_string(8000001 + user), content, std::min(time, now - 60)});
