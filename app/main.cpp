@@ -3,6 +3,7 @@
 //   folia-reader [--home DIR] [--config FILE] [--tall]
 //   folia-reader [--home DIR] [--config FILE] [--tall] --headless --script FILE --shots DIR
 //   folia-reader [--home DIR] --push JSON   hands a remote notification to the window running on DIR
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +96,14 @@ void launchApp() {
     app.launch();
 }
 
+// Ctrl+C or a polite kill during a script: the run stops at the next command and the app quits the way
+// it always does, so that what it saves on leaving is saved.
+volatile std::sig_atomic_t interruptSignal = 0;
+
+void noteInterrupt(int signal) {
+    interruptSignal = signal;
+}
+
 int runHeadless(const Options& o) {
     host::Headless headless(host::HeadlessOptions{.tall = o.tall});
     host::connectDeviceServices();
@@ -109,11 +118,18 @@ int runHeadless(const Options& o) {
     std::error_code ec;
     std::filesystem::create_directories(shots, ec);
     host::ScriptRunner runner(headless.driver(), shots, std::cout);
+    std::signal(SIGINT, noteInterrupt);
+    std::signal(SIGTERM, noteInterrupt);
+    runner.setInterruptQuery([] { return interruptSignal != 0; });
     auto result = runner.runFile(o.script);
-    if (!result.ok)
+    if (interruptSignal != 0) {
+        std::fprintf(stderr, "folia-reader: interrupted at line %d\n", result.failedLine);
+    } else if (!result.ok) {
         std::fprintf(stderr, "script failed at line %d: %s\n", result.failedLine, result.message.c_str());
+    }
     ui::Application::shared().terminate();
     ui::Application::shared().reset();
+    if (interruptSignal != 0) return 128 + interruptSignal;
     return result.ok ? 0 : 1;
 }
 

@@ -18,6 +18,9 @@ struct Ratio {
     std::string anchor;  // the benchmark it is compared with
     bool cpu = false;    // CPU time instead of wall time
     std::string goal;    // what the ratio should be, printed beside it
+    // When set, a user counter (such as "heapMB") compared by difference instead of the times:
+    // "growth <name> - <anchor> <counter> = x (goal)".
+    std::string counter = "";
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -30,6 +33,9 @@ public:
             if (run.error_occurred || run.iterations == 0) continue;
             // The name without its arguments ("/iterations:3", "/repeats:5", ...).
             const std::string name = run.run_name.function_name;
+            for (const auto& [key, value] : run.counters)
+                if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+                    counters_[name + "\n" + key] = value.value;
             if (run.run_type == Run::RT_Aggregate) {
                 // With only the aggregates reported, the median stands for the repetitions.
                 if (run.aggregate_name != "median") continue;
@@ -45,6 +51,19 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const Ratio& r : ratios_) {
+            if (!r.counter.empty()) {
+                auto a = counters_.find(r.name + "\n" + r.counter),
+                     b = counters_.find(r.anchor + "\n" + r.counter);
+                if (a == counters_.end() || b == counters_.end()) {
+                    std::printf("growth %s - %s %s: not measured\n", r.name.c_str(), r.anchor.c_str(),
+                                r.counter.c_str());
+                    continue;
+                }
+                std::printf("growth %s - %s %s = %.3g (%.3g, anchor %.3g; goal %s)\n", r.name.c_str(),
+                            r.anchor.c_str(), r.counter.c_str(), a->second - b->second, a->second, b->second,
+                            r.goal.c_str());
+                continue;
+            }
             auto& times = r.cpu ? cpu_ : wall_;
             auto& medians = r.cpu ? medianCpu_ : medianWall_;
             auto pick = [&](const std::string& name) {
@@ -95,6 +114,7 @@ private:
     std::vector<Ratio> ratios_;
     std::map<std::string, std::vector<double>> wall_, cpu_;
     std::map<std::string, double> medianWall_, medianCpu_;
+    std::map<std::string, double> counters_;  // "name\ncounter"
 };
 
 inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {

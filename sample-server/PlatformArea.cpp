@@ -1,5 +1,7 @@
 #include "PlatformArea.h"
 
+#include <mutex>
+
 #include "RequestChecks.h"
 
 namespace sample {
@@ -20,6 +22,21 @@ void PlatformArea::install(Router& router, SampleContext& context) {
                    body += "</squaredomains>\n";
                    body += "</serverlist>\n";
                    return SampleReply::xml(std::move(body));
+               });
+    // The version check: the version code the server was started with, and where to get it.
+    router.add("GET", "/android/appinfo.php", "req_type", "update",
+               [&context](const SampleRequest& request, std::vector<std::string>& problems) {
+                   for (auto& p : RequestChecks::suffix(request, context.op))
+                       problems.push_back(std::move(p));
+                   std::string version;
+                   {
+                       std::lock_guard lock(context.users.mutex);
+                       version = context.users.appVersion;
+                   }
+                   return SampleReply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root version=\"" +
+                                           version + "\" intro=\"新版本" + version +
+                                           "：更快的翻页与更稳的书包下载。\" url=\"http://" + context.host() +
+                                           "/app/download\"/>\n");
                });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The fixed platform host's endpoints: the host-list refresh, which points every role at this server.
+// The fixed platform host's endpoints: the host-list refresh, which points every role at this server,
+// and the version check, which answers the version code the server was started with.
 #include "Router.h"
 #include "SampleContext.h"
 

@@ -42,6 +42,9 @@ std::string SampleOperator::configPlist(int port) const {
     config.set("encSubstitute", static_cast<long long>(encSubstitute));
     config.set("partnerHost", host);
     config.set("partnerName", partnerName);
+    config.set("siteHost", host);
+    config.set("appStoreUrl", "http://" + host + "/app/rate");
+    config.set("recoveryNumber", "10690000");
     return fnd::Plist::write(config);
 }
 

@@ -46,6 +46,8 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
     context_.op = std::move(op);
     context_.library = std::make_unique<Library>(options.seed, options.now,
                                                  options.corpus ? *options.corpus : Corpus::installed());
+    context_.users.outboxFile = options.outboxFile;
+    context_.users.appVersion = options.appVersion;
     PlatformArea::install(router_, context_);
     AccountArea::install(router_, context_);
     UsageArea::install(router_, context_);

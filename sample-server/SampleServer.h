@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ServerOptions {
     const Corpus* corpus = nullptr;
     // Endpoints that answer with a failure.
     std::vector<FailRule> failures;
+    // The app home's text-message outbox, where the binding and recovery SMS arrive; empty: none.
+    std::string outboxFile;
+    // The version code the version check answers.
+    std::string appVersion = "130313";
 };
 
 class SampleServer {

@@ -10,6 +10,12 @@
 //   --fail ENDPOINT=MODE answer that endpoint with a failure (repeatable). ENDPOINT is a path or its last
 //                       part, optionally with one query field ("bc_bbs.php?bbs=pinglun"); MODE is 500,
 //                       empty, nonxml or never (no answer)
+//   --outbox FILE       the app home's text-message outbox ("HOME/outbox.txt"): a binding or recovery
+//                       SMS found there counts as received
+//   --app-version N     the version code the version check answers (default 130313, one newer than the
+//                       app's 130312)
+//   --help              this text; the server starts with the demo account phone 13800138000,
+//                       password 123456
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,11 +27,14 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+    std::fprintf(out,
                  "usage: folia-sample-server [--port N] [--seed N] [--now SECONDS|wall]\n"
                  "                           [--fail ENDPOINT=500|empty|nonxml|never]...\n"
-                 "                           [--write-config FILE] [--list-books]\n");
+                 "                           [--outbox FILE] [--app-version N] [--write-config FILE]\n"
+                 "                           [--list-books]\n"
+                 "The server keeps accounts while it runs and starts with the demo account\n"
+                 "phone 13800138000, password 123456.\n");
     return 2;
 }
 
@@ -67,6 +76,14 @@ int main(int argc, char** argv) {
             options.failures.push_back(*rule);
         } else if (std::strcmp(argv[i], "--write-config") == 0 && i + 1 < argc) {
             configFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--outbox") == 0 && i + 1 < argc) {
+            options.outboxFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--app-version") == 0 && i + 1 < argc) {
+            if (!parseNumber(argv[++i], 999999999, number)) return usage();
+            options.appVersion = std::to_string(number);
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            usage(stdout);
+            return 0;
         } else if (std::strcmp(argv[i], "--list-books") == 0) {
             listBooks = true;
         } else {

@@ -2,7 +2,9 @@
 // beside its anchor: the same program started only to refuse its arguments, which costs the process,
 // the loading of its libraries and nothing of the app. A headless run draws only for a screenshot, so
 // the start to the tab shell decodes no image; the start to a screenshot of the first frame is measured
-// beside it, for reference: it decodes what that frame shows and writes the PNG.
+// beside it, for reference: it decodes what that frame shows and writes the PNG. The start is measured
+// on a home that has been through a launch (the settings it wrote, a history of 200 books, 200 covers
+// in the image cache) and, as a second figure, on the empty home.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -18,6 +20,7 @@
 #include "bench/Ratios.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
+#include "store/data.h"
 
 extern char** environ;
 
@@ -37,6 +40,8 @@ public:
         std::ofstream(path_ / "start.script") << "wait 4\nexpect label \"tab 0\"\n";
         std::ofstream(path_ / "frame.script") << "wait 4\nexpect label \"tab 0\"\nshot first\n";
     }
+    // Takes the home through a launch, then adds a history and cached covers.
+    void launchOnce(const std::vector<std::string>& args);
     ~BenchHome() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
@@ -76,20 +81,51 @@ std::vector<std::string> headlessArgs(const BenchHome& home, const char* script)
             (home.path() / "shots").string()};
 }
 
-void startHeadless(benchmark::State& state, const char* script) {
+void BenchHome::launchOnce(const std::vector<std::string>& args) {
+    run(args);
+    const auto home = path_ / "home";
+    fnd::Paths::setHome(home);
+    fnd::Defaults::resetStandard();
+    {
+        data store;
+        store.initDataBase_fromFunc("AppDelegate");
+        for (int i = 0; i < 200; ++i) {
+            const std::string id = std::to_string(100000 + i);
+            store
+                .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+                    id, "书名" + id, "2" + id, "第一百二十章 风起云涌", "作者", "1234",
+                    "http://img.example/" + id + ".jpg", "12%", i, 0, "TurnPageViewController");
+        }
+    }
+    const auto covers = home / "Library" / "Caches" / "ImageCache";
+    std::filesystem::create_directories(covers);
+    std::error_code ec;
+    for (int i = 0; i < 200; ++i)
+        std::filesystem::copy_file(FOLIA_BINARY_DIR "/bin/resources/defaultbookback@2x.png",
+                                   covers / ("cover" + std::to_string(i)), ec);
+    fnd::Defaults::resetStandard();
+}
+
+void startHeadless(benchmark::State& state, const char* script, bool launched) {
     BenchHome home;
     const auto args = headlessArgs(home, script);
+    if (launched) home.launchOnce(args);
     if (run(args) != 0) state.SkipWithError("the start did not reach the tab shell");
     for (auto _ : state) benchmark::DoNotOptimize(run(args));
 }
 
 void BM_HeadlessStartToTabShell(benchmark::State& state) {
-    startHeadless(state, "start.script");
+    startHeadless(state, "start.script", true);
 }
 BENCHMARK(BM_HeadlessStartToTabShell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_HeadlessStartToTabShellOnAnEmptyHome(benchmark::State& state) {
+    startHeadless(state, "start.script", false);
+}
+BENCHMARK(BM_HeadlessStartToTabShellOnAnEmptyHome)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_HeadlessStartToFirstFrameShot(benchmark::State& state) {
-    startHeadless(state, "frame.script");
+    startHeadless(state, "frame.script", true);
 }
 BENCHMARK(BM_HeadlessStartToFirstFrameShot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -103,5 +139,6 @@ BENCHMARK(BM_AnchorProcessThatOnlyStarts)->Unit(benchmark::kMillisecond)->UseRea
 
 BENCH_RATIOS_MAIN({
     {"BM_HeadlessStartToTabShell", "BM_AnchorProcessThatOnlyStarts", false, "1.5 or less"},
+    {"BM_HeadlessStartToTabShellOnAnEmptyHome", "BM_AnchorProcessThatOnlyStarts", false, "second figure"},
     {"BM_HeadlessStartToFirstFrameShot", "BM_AnchorProcessThatOnlyStarts", false, "for reference"},
 })

@@ -1,15 +1,21 @@
 // The home page and a category list of 40 rows from the reply's arrival to the drawn screen: the reply
-// read, the screen's rows built, the window laid out and drawn at scale 2.
+// read, the screen's rows built, the window laid out and drawn at scale 2. A category list of 10,000
+// rows and a search history of 10,000 terms (opened by touching the field) are set beside the same
+// with 100, with the heap each open screen keeps ("heapMB") and its growth.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/Memory.h"
+#include "bench/Ratios.h"
 #include "bookstore/HomeViewController.h"
+#include "bookstore/SearchViewController.h"
 #include "bookstore/SortViewController.h"
 #include "foundation/Defaults.h"
 #include "gfx/Surface.h"
 #include "host/Headless.h"
+#include "store/data.h"
 #include "tests/support/TempHome.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -40,9 +46,9 @@ std::string homeReply() {
     return out + "</Books></root>";
 }
 
-std::string sortReply() {
+std::string sortReply(int rows = 40) {
     std::string out = "<root TotalCount=\"300\" pageCount=\"8\">";
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < rows; ++i)
         out += "<Book BookName=\"天火诀\" BookId=\"" + std::to_string(i) +
                "\" Groom=\"7\" size=\"36839\" imgurl=\"\" "
                "BookDescribe=\"程子曰：论语之书，成于有子曾子之门人，故其书独二子以子称。\"/>";
@@ -68,7 +74,7 @@ struct OnScreen {
         headless.driver().advance(0.1);
     }
     void draw() {
-        window->layoutIfNeeded();
+        window->layoutWindowIfNeeded();
         window->renderScreen(surface.canvas());
     }
 };
@@ -96,5 +102,67 @@ void BM_CategoryListOf40FromReplyToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_CategoryListOf40FromReplyToScreen)->Unit(benchmark::kMillisecond);
 
+void categoryList(benchmark::State& state, int rows) {
+    OnScreen<SortViewController> page;
+    const std::string reply = sortReply(rows);
+    // The heap the open list holds beyond what the screen held before its first list.
+    const double before = folia::bench::heapInUseMB();
+    double kept = 0;
+    for (auto _ : state) {
+        page.screen->reflash_View();
+        page.screen->service()->parseXML(reply);
+        page.screen->serviceFinished(SortService::kHandle);
+        page.draw();
+        kept = folia::bench::heapInUseMB() - before;
+    }
+    state.counters["heapMB"] = kept;
+}
+
+void BM_CategoryListOf100FromReplyToScreen(benchmark::State& state) {
+    categoryList(state, 100);
+}
+BENCHMARK(BM_CategoryListOf100FromReplyToScreen)->Unit(benchmark::kMillisecond);
+
+void BM_CategoryListOf10000FromReplyToScreen(benchmark::State& state) {
+    categoryList(state, 10000);
+}
+BENCHMARK(BM_CategoryListOf10000FromReplyToScreen)->Unit(benchmark::kMillisecond);
+
+void searchHistory(benchmark::State& state, int terms) {
+    OnScreen<SearchViewController> page;
+    {
+        data store;
+        store.initDataBase_fromFunc("AppDelegate");
+        for (int i = 0; i < terms; ++i) store.addItemToSearchlist("搜索词" + std::to_string(i));
+    }
+    // The heap the open history holds beyond what the screen held before it opened.
+    const double before = folia::bench::heapInUseMB();
+    double kept = 0;
+    for (auto _ : state) {
+        page.screen->textFieldDidBeginEditing(*page.screen->textField());
+        page.draw();
+        kept = folia::bench::heapInUseMB() - before;
+    }
+    state.counters["heapMB"] = kept;
+}
+
+void BM_SearchHistoryOf100Terms(benchmark::State& state) {
+    searchHistory(state, 100);
+}
+BENCHMARK(BM_SearchHistoryOf100Terms)->Unit(benchmark::kMillisecond);
+
+void BM_SearchHistoryOf10000Terms(benchmark::State& state) {
+    searchHistory(state, 10000);
+}
+BENCHMARK(BM_SearchHistoryOf10000Terms)->Unit(benchmark::kMillisecond);
+
 }  // namespace
-BENCHMARK_MAIN();
+
+BENCH_RATIOS_MAIN({
+    {"BM_CategoryListOf10000FromReplyToScreen", "BM_CategoryListOf100FromReplyToScreen", false,
+     "1.5 or less"},
+    {"BM_CategoryListOf10000FromReplyToScreen", "BM_CategoryListOf100FromReplyToScreen", false,
+     "less than 10 MB", "heapMB"},
+    {"BM_SearchHistoryOf10000Terms", "BM_SearchHistoryOf100Terms", false, "1.5 or less"},
+    {"BM_SearchHistoryOf10000Terms", "BM_SearchHistoryOf100Terms", false, "less than 10 MB", "heapMB"},
+})

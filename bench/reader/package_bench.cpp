@@ -115,7 +115,7 @@ void BM_UnpackPackage(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * home.packageFile().size()));
 }
-BENCHMARK(BM_UnpackPackage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackPackage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Anchor: raw inflate of the same archive's entries, in memory.
 void BM_AnchorInflateArchive(benchmark::State& state) {
@@ -124,7 +124,7 @@ void BM_AnchorInflateArchive(benchmark::State& state) {
     if (inflateAll(home.archive(), out) == 0) state.SkipWithError("no entries inflated");
     for (auto _ : state) benchmark::DoNotOptimize(inflateAll(home.archive(), out));
 }
-BENCHMARK(BM_AnchorInflateArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorInflateArchive)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Second anchor, the floor the file system sets: the same inflate, each entry then written to a file of
 // its own (open, write, close) in a fresh folder, without any check.
@@ -163,8 +163,10 @@ BENCHMARK(BM_AnchorInflateAndWriteFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The unpack's share of raw inflate speed: the anchor's time over the unpack's.
+// The unpack's share of raw inflate speed: the anchor's time over the unpack's; and the unpack's CPU
+// time (all its threads) over that of inflating alone.
 BENCH_RATIOS_MAIN({
+    {"BM_UnpackPackage", "BM_AnchorInflateArchive", true, "2 or less (CPU of all threads)"},
     {"BM_AnchorInflateArchive", "BM_UnpackPackage", false, "0.5 or more (unpack at half of raw inflate)"},
     {"BM_AnchorInflateAndWriteFiles", "BM_UnpackPackage", false, "the file system's floor, for reference"},
 })

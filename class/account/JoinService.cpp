@@ -1,5 +1,6 @@
 #include "account/JoinService.h"
 
+#include "account/AccountHost.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
@@ -12,8 +13,7 @@ void JoinService::applyJoinFromFunc(const std::string& fromFunc) {
     setHandle(kHandle);
 
     const std::string token = fnd::Defaults::standard().stringForKey("token").value_or("(null)");
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) +
-                  "/appapi/login_server/app_member_login_server.php?token=" + token);
+    InitOptionURL(account::hostOfRole(2) + "/appapi/login_server/app_member_login_server.php?token=" + token);
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     std::string imei = deviceIdentifier();

@@ -1,5 +1,6 @@
 #include "account/ReceivePhoneBindService.h"
 
+#include "account/AccountHost.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
@@ -14,7 +15,7 @@ void ReceivePhoneBindService::receivePhoneBindMsgAndTypeFromFunc(const std::stri
 
     const char* path = type == "bind" ? "/appapi/qxuser/qxuser_mobile_bd_server.php?"
                                       : "/appapi/qxuser/qxuser_app_new_send.php?";
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) + path);
+    InitOptionURL(account::hostOfRole(2) + path);
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

@@ -1,5 +1,6 @@
 #include "account/ReceivePwdBackMsgService.h"
 
+#include "account/AccountHost.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
@@ -10,7 +11,7 @@ void ReceivePwdBackMsgService::receivePwdBackMsgFromFunc(const std::string& from
     state.setError_class("ReceivePwdBackMsgService_receive");
     setHandle(kHandle);
 
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(2) + "/appapi/qxuser/qxuser_app_send.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_app_send.php?");
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("mobile"), deviceIdentifier());

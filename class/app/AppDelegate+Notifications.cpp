@@ -194,7 +194,9 @@ void AppDelegate::bindPollFinished() {
 
 void AppDelegate::bindPollFailed() {
     if (_receviePhoneCount > 1) {
+        // Given up: the profile screen restarts a poll marked so.
         _receviePhoneCount = 0;
+        settings().setString("receiveState", "faild");
         return;
     }
     fnd::RunLoop::main().after(30.0, sharedAs<AppDelegate>(), [this] { recevie2(); });

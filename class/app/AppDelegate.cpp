@@ -1,9 +1,19 @@
 #include "app/AppDelegate.h"
 
+#include "account/AboutViewController.h"
+#include "account/BindEmailViewController.h"
+#include "account/BindPhoneViewController.h"
+#include "account/FunctionIntroViewController.h"
 #include "account/JoinService.h"
+#include "account/LoginViewController.h"
+#include "account/MyZoneViewController.h"
+#include "account/PwdBackViewController.h"
+#include "account/PwdModifyViewController.h"
 #include "account/ReceivePhoneBindService.h"
 #include "account/ReceivePwdBackMsgService.h"
+#include "account/SuggestViewController.h"
 #include "account/UserCenterViewController.h"
+#include "account/WebViewController.h"
 #include "book/AddTagsViewController.h"
 #include "book/DetailBookListViewController.h"
 #include "book/DetailViewController.h"
@@ -20,6 +30,7 @@
 #include "bookstore/SourceViewController.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
+#include "frame/AccountScreenRequests.h"
 #include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
@@ -29,7 +40,9 @@
 #include "service/SingletonState.h"
 #include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
+#include "shelf/HistoryBooksViewController.h"
 #include "shelf/MarkViewController.h"
+#include "shelf/MyBookListViewController.h"
 #include "store/data.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
@@ -101,6 +114,11 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     else
         fnd::RunLoop::main().after(1.0, sharedAs<AppDelegate>(), [this] { fadeSplash(); });
 
+    // No binding poll runs yet: one an earlier run left under way has given up, so that the profile
+    // screen starts it again.
+    if (defaults().stringForKey("receiveState").value_or("") == "doing")
+        defaults().setString("receiveState", "faild");
+
     setUpStore();
     // Nothing downloads yet: rows and files an earlier run left mid-download are put right.
     DownloadQueue::resetInterruptedDownloads();
@@ -114,6 +132,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
 void AppDelegate::sendJoin() {
     join_ = std::make_shared<JoinService>();
     join_->setDelegate(weakAs<ServiceDelegate>());
+    // A login made while the join was under way keeps its account.
+    join_->setKeepsStoredAccount(true);
     join_->applyJoinFromFunc("AppDelegate");
 }
 
@@ -298,6 +318,32 @@ void AppDelegate::installScreenHandoffs() {
         page->setSegIndex(request.segIndex);
         return page;
     });
+
+    // The user centre and the account screens: each made plain, nothing passed.
+    ScreenRegistry::install<screen::Profile>(
+        [](const screen::Profile&) { return ui::make<MyZoneViewController>(); });
+    ScreenRegistry::install<screen::Collections>(
+        [](const screen::Collections&) { return ui::make<HistoryBooksViewController>(); });
+    ScreenRegistry::install<screen::MyBookList>(
+        [](const screen::MyBookList&) { return ui::make<MyBookListViewController>(); });
+    ScreenRegistry::install<screen::Feedback>(
+        [](const screen::Feedback&) { return ui::make<SuggestViewController>(); });
+    ScreenRegistry::install<screen::About>(
+        [](const screen::About&) { return ui::make<AboutViewController>(); });
+    ScreenRegistry::install<screen::Login>(
+        [](const screen::Login&) { return ui::make<LoginViewController>(); });
+    ScreenRegistry::install<screen::PasswordRecovery>(
+        [](const screen::PasswordRecovery&) { return ui::make<PwdBackViewController>(); });
+    ScreenRegistry::install<screen::PhoneBinding>(
+        [](const screen::PhoneBinding&) { return ui::make<BindPhoneViewController>(); });
+    ScreenRegistry::install<screen::EmailBinding>(
+        [](const screen::EmailBinding&) { return ui::make<BindEmailViewController>(); });
+    ScreenRegistry::install<screen::PasswordChange>(
+        [](const screen::PasswordChange&) { return ui::make<PwdModifyViewController>(); });
+    ScreenRegistry::install<screen::WebSite>(
+        [](const screen::WebSite&) { return ui::make<WebViewController>(); });
+    ScreenRegistry::install<screen::FeatureTour>(
+        [](const screen::FeatureTour&) { return ui::make<FunctionIntroViewController>(); });
 }
 
 void AppDelegate::creatMain() {

@@ -76,9 +76,9 @@ public:
     // Shows the text to the user as a local notification 5 s from now.
     void push(const std::string& text);
     // Starts polling for the answer to the password-recovery SMS, unless a run is under way.
-    void startReceivePwd();
+    void startReceivePwd() override;
     // Starts polling for the answer to the phone-binding SMS, unless a run is under way.
-    void startReceiveBind();
+    void startReceiveBind() override;
     // Polls made in the current run of each; 0: idle.
     long long receviePwdMsgCount() const { return _receviePwdMsgCount; }
     long long receviePhoneCount() const { return _receviePhoneCount; }

@@ -4,15 +4,6 @@
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 AuthorService::AuthorService() {
     setHandle(kHandle);
 }
@@ -29,17 +20,17 @@ void AuthorService::parseXML(const std::string& text) {
     bookList_.clear();
     replyRead_ = static_cast<bool>(root);
     if (!root) return;
-    totalCount_ = attributeOf(root, "totalCount");
-    totalPage_ = attributeOf(root, "totalPage");
-    authorName_ = attributeOf(root, "authorName");
+    totalCount_ = root.optionalAttribute("totalCount");
+    totalPage_ = root.optionalAttribute("totalPage");
+    authorName_ = root.optionalAttribute("authorName");
     for (const xml::Element& book : root.children("Book")) {
         auto item = std::make_shared<AuthorItem>();
-        item->bookName = attributeOf(book, "name");
-        item->state = attributeOf(book, "status");
-        item->imgUrl = attributeOf(book, "imageUrl");
-        item->bookId = attributeOf(book, "id");
-        item->description = attributeOf(book, "des");
-        item->src = attributeOf(book, "src");
+        item->bookName = book.optionalAttribute("name");
+        item->state = book.optionalAttribute("status");
+        item->imgUrl = book.optionalAttribute("imageUrl");
+        item->bookId = book.optionalAttribute("id");
+        item->description = book.optionalAttribute("des");
+        item->src = book.optionalAttribute("src");
         bookList_.push_back(std::move(item));
     }
 }

@@ -3,15 +3,6 @@
 #include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 BookListService::BookListService() {
     setHandle(kHandle);
 }
@@ -26,16 +17,16 @@ void BookListService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     if (!root) return;
     xml::Element first = root.child("SCBL");
-    totalCount = first ? attributeOf(first, "BookListCount") : std::nullopt;
+    totalCount = first ? first.optionalAttribute("BookListCount") : std::nullopt;
     for (xml::Element scbl = first; scbl; scbl = scbl.nextSibling("SCBL")) {
         bookListArr.clear();
         for (const xml::Element& one : scbl.children("SCBLItem")) {
             auto item = std::make_shared<BookListItem>();
-            item->scblItemName = attributeOf(one, "SCBLItemName");
-            item->scblItemDescribe = attributeOf(one, "SCBLItemDescribe");
-            item->scblItmeId = attributeOf(one, "SCBLItmeId");
-            item->scblItemCount = attributeOf(one, "SCBLItemCount");
-            item->scblItemBookdes = attributeOf(one, "SCBLItemBookdes");
+            item->scblItemName = one.optionalAttribute("SCBLItemName");
+            item->scblItemDescribe = one.optionalAttribute("SCBLItemDescribe");
+            item->scblItmeId = one.optionalAttribute("SCBLItmeId");
+            item->scblItemCount = one.optionalAttribute("SCBLItemCount");
+            item->scblItemBookdes = one.optionalAttribute("SCBLItemBookdes");
             bookListArr.push_back(std::move(item));
         }
     }

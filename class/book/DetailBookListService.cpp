@@ -3,15 +3,6 @@
 #include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 DetailBookListService::DetailBookListService() = default;
 
 void DetailBookListService::getData(const std::string& listId) {
@@ -27,19 +18,19 @@ void DetailBookListService::parseXML(const std::string& text) {
     name.reset();
     number.reset();
     if (!root) return;
-    scblItemDescribe = attributeOf(root, "SCBLItemDescribe");
-    name = attributeOf(root, "SCBLItemName");
-    number = attributeOf(root, "SCBLItemCount");
+    scblItemDescribe = root.optionalAttribute("SCBLItemDescribe");
+    name = root.optionalAttribute("SCBLItemName");
+    number = root.optionalAttribute("SCBLItemCount");
     for (const xml::Element& one : root.children("SCBLItemChild")) {
         auto item = std::make_shared<DetailBookItem>();
-        item->bookName = attributeOf(one, "BookName");
-        item->bookType = attributeOf(one, "BookType");
-        item->bookDescribe = attributeOf(one, "BookDescribe");
-        item->groom = attributeOf(one, "Groom");
-        item->bookId = attributeOf(one, "BookId");
-        item->imgurl = attributeOf(one, "imgurl");
-        item->authorName = attributeOf(one, "artist");
-        item->typeName = attributeOf(one, "TypeName");
+        item->bookName = one.optionalAttribute("BookName");
+        item->bookType = one.optionalAttribute("BookType");
+        item->bookDescribe = one.optionalAttribute("BookDescribe");
+        item->groom = one.optionalAttribute("Groom");
+        item->bookId = one.optionalAttribute("BookId");
+        item->imgurl = one.optionalAttribute("imgurl");
+        item->authorName = one.optionalAttribute("artist");
+        item->typeName = one.optionalAttribute("TypeName");
         detailList.push_back(std::move(item));
     }
 }

@@ -7,11 +7,6 @@
 
 namespace {
 
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
 void readText(const xml::Element& parent, const char* name, std::optional<std::string>& into) {
     if (auto child = parent.child(name)) into = child.text();
 }
@@ -71,9 +66,9 @@ void DetailService::parseXML(const std::string& text) {
             chapter.clear();
             for (const xml::Element& one : list.children("Chapter")) {
                 auto item = std::make_shared<Detailtem>();
-                item->chapterTitle = attributeOf(one, "chaptertitle");
-                item->chapterId = attributeOf(one, "chapterid");
-                item->newChapterIndex = attributeOf(one, "chapterindex");
+                item->chapterTitle = one.optionalAttribute("chaptertitle");
+                item->chapterId = one.optionalAttribute("chapterid");
+                item->newChapterIndex = one.optionalAttribute("chapterindex");
                 chapter.push_back(std::move(item));
             }
         }
@@ -81,22 +76,22 @@ void DetailService::parseXML(const std::string& text) {
             keyWordArr.clear();
             for (const xml::Element& one : list.children("KeyWord")) {
                 auto item = std::make_shared<Detailtem>();
-                item->keyWordId = attributeOf(one, "KeyWordId");
-                item->keyWordName = attributeOf(one, "KeyWordName");
+                item->keyWordId = one.optionalAttribute("KeyWordId");
+                item->keyWordName = one.optionalAttribute("KeyWordName");
                 keyWordArr.push_back(std::move(item));
             }
         }
-        if (auto first = book.child("BbsInfos")) allbbsCount = attributeOf(first, "ItemCount_sum");
+        if (auto first = book.child("BbsInfos")) allbbsCount = first.optionalAttribute("ItemCount_sum");
         for (const xml::Element& list : book.children("BbsInfos")) {
             bbsList.clear();
             for (const xml::Element& one : list.children("Bbs")) {
                 auto item = std::make_shared<Detailtem>();
-                item->bbsId = attributeOf(one, "BbsId");
-                item->bbsIdUserName = attributeOf(one, "BbsIdUserName");
-                item->bbsIdUserId = attributeOf(one, "BbsIdUserId");
-                item->bbsContent = attributeOf(one, "BbsContent");
-                item->bbsTime = attributeOf(one, "BbsTime");
-                item->bbsSrc = attributeOf(one, "BbsSrc");
+                item->bbsId = one.optionalAttribute("BbsId");
+                item->bbsIdUserName = one.optionalAttribute("BbsIdUserName");
+                item->bbsIdUserId = one.optionalAttribute("BbsIdUserId");
+                item->bbsContent = one.optionalAttribute("BbsContent");
+                item->bbsTime = one.optionalAttribute("BbsTime");
+                item->bbsSrc = one.optionalAttribute("BbsSrc");
                 bbsList.push_back(std::move(item));
             }
         }

@@ -1,5 +1,9 @@
 // The catalogue tab: 30 entries a page under a bar of page buttons, volumes opening their own chapter
 // lists, and the hand-off of a chapter (or the latest one) to the reading screen.
+#include <cmath>
+#include <functional>
+#include <map>
+
 #include "book/CoverViews.h"
 #include "book/DetailViewController.h"
 #include "foundation/Defaults.h"
@@ -16,6 +20,56 @@
 namespace {
 
 const gfx::Color kText = gfx::Color::rgb255(56, 56, 56);
+
+// The catalogue's bar of page buttons, 75 points apart: it holds only the buttons in view (and one
+// either side), making them as it scrolls, so a catalogue of any size costs the same few buttons.
+class PageBar : public ui::ScrollView {
+public:
+    using Maker = std::function<std::shared_ptr<ui::Button>(int index)>;
+    using ui::ScrollView::ScrollView;
+
+    void setButtons(int count, Maker maker) {
+        for (auto& [index, button] : shown_) button->removeFromSuperview();
+        shown_.clear();
+        count_ = count;
+        maker_ = std::move(maker);
+        showButtonsInView();
+    }
+
+    void layoutSubviews() override {
+        ui::ScrollView::layoutSubviews();
+        showButtonsInView();
+    }
+
+protected:
+    void contentOffsetDidChange() override { showButtonsInView(); }
+
+private:
+    void showButtonsInView() {
+        if (!maker_ || count_ <= 0) return;
+        const double x = contentOffset().x, width = bounds().width();
+        const int first = std::max(0, static_cast<int>(std::floor((x - 12) / 75)) - 1);
+        const int last = std::min(count_ - 1, static_cast<int>(std::floor((x + width - 12) / 75)) + 1);
+        for (auto it = shown_.begin(); it != shown_.end();) {
+            if (it->first < first || it->first > last) {
+                it->second->removeFromSuperview();
+                it = shown_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (int i = first; i <= last; ++i)
+            if (!shown_.contains(i))
+                if (auto button = maker_(i)) {
+                    addSubview(button);
+                    shown_[i] = button;
+                }
+    }
+
+    int count_ = 0;
+    Maker maker_;
+    std::map<int, std::shared_ptr<ui::Button>> shown_;
+};
 
 }  // namespace
 
@@ -40,15 +94,17 @@ void DetailViewController::goCatalog() {
         return;
     }
     mark("DetailViewController-online-22");
-    if (!BookId_.empty())
+    if (!BookId_.empty()) {
+        askedPage1_ = 0;
         direService_->getDataPage(BookId_, "1");
-    else
+    } else
         alert1("数据有误，请刷新界面..");
 }
 
 void DetailViewController::catalogueReply(bool volume) {
     DirectoryService& from = volume ? *toVidService_ : *direService_;
     (volume ? muluArr2_ : muluArr1_) = from.directoryList;
+    if (!volume) rowsPage1_ = askedPage1_;
     // A reply for a tab the reader has left only fills its list.
     if (click_[1]) {
         if (volume) muluMark_ = 2;
@@ -69,36 +125,37 @@ void DetailViewController::catalogueReply(bool volume) {
 
 void DetailViewController::creatChapterScroview(int total) {
     if (!section1HeadView_) return;
-    if (chapterScroview_) {
-        for (auto& sub : std::vector<std::shared_ptr<ui::View>>(chapterScroview_->subviews()))
-            sub->removeFromSuperview();
-    } else {
-        chapterScroview_ = ui::make<ui::ScrollView>(gfx::Rect());
+    if (!chapterScroview_) {
+        chapterScroview_ = ui::make<PageBar>(gfx::Rect());
         chapterScroview_->setBackgroundColor(gfx::Color::rgb255(196, 201, 195));
         chapterScroview_->setShowsHorizontalScrollIndicator(false);
         chapterScroview_->setShowsVerticalScrollIndicator(false);
         section1HeadView_->addSubview(chapterScroview_);
     }
     chapterBtnCount_ = (total + 29) / 30;
-    for (int i = 0; i < chapterBtnCount_; ++i) {
+    chapterScroview_->setFrame({0, 42.5, 320, 50});
+    chapterScroview_->setContentSize({75.0 * chapterBtnCount_ + 24, 0});
+    section1HeadView_->setFrame({0, 0, 320, 93});
+    auto weak = weakAs<DetailViewController>();
+    const int count = chapterBtnCount_;
+    std::static_pointer_cast<PageBar>(chapterScroview_)->setButtons(count, [weak, total, count](int i) {
+        auto self = weak.lock();
+        if (!self) return std::shared_ptr<ui::Button>();
         auto button = cover::customButton({12 + 75.0 * i, 10, 70, 30});
         button->setBackgroundImageForState(
-            cover::image(i == chapterIdIndex_ ? "cover_ml_2.png" : "cover_ml_1.png"),
+            cover::image(i == self->chapterIdIndex_ ? "cover_ml_2.png" : "cover_ml_1.png"),
             ui::ControlState::Normal);
         button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
         button->setTag(i);
         button->titleLabel()->setFont(gfx::Font::systemFont(14));
-        cover::onTouchUp(
-            button, weakAs<DetailViewController>(),
-            [](DetailViewController& self, ui::Control& control) { self.toThisChapterPage(control.tag()); });
-        const int last = i == chapterBtnCount_ - 1 ? total : 30 * i + 30;
+        cover::onTouchUp(button, weak, [](DetailViewController& page, ui::Control& control) {
+            page.toThisChapterPage(control.tag());
+        });
+        const int last = i == count - 1 ? total : 30 * i + 30;
         button->setTitleForState(std::to_string(30 * i + 1) + "-" + std::to_string(last),
                                  ui::ControlState::Normal);
-        chapterScroview_->addSubview(button);
-    }
-    chapterScroview_->setFrame({0, 42.5, 320, 50});
-    chapterScroview_->setContentSize({75.0 * chapterBtnCount_ + 24, 0});
-    section1HeadView_->setFrame({0, 0, 320, 93});
+        return button;
+    });
 }
 
 void DetailViewController::hideChapterScroview() {
@@ -118,9 +175,10 @@ void DetailViewController::toThisChapterPage(int tag) {
                     ui::ControlState::Normal);
             }
     const std::string page = std::to_string(tag + 1);
-    if (muluMark_ == 1)
+    if (muluMark_ == 1) {
+        askedPage1_ = tag;
         direService_->getDataPage(BookId_, page);
-    else
+    } else
         toVidService_->getDataPageVid(BookId_, page, mulu2Vid_);
 }
 
@@ -155,8 +213,10 @@ void DetailViewController::catalogueRowTapped(int row) {
         }
         if (row >= 0 && row < static_cast<int>(muluArr1_.size()) && muluArr1_[row] &&
             !muluArr1_[row]->bookChapter().empty()) {
-            // Volume lists come 30 a page: the volume's number counts the pages before this one.
-            const int vid = 30 * chapterIdIndex_ + row + 1;
+            // Volume lists come 30 a page: the volume's number counts the pages before the one
+            // these rows came with (not the highlighted button's, which a failed request or the
+            // back row leave elsewhere).
+            const int vid = 30 * rowsPage1_ + row + 1;
             chapterIdIndex_ = 0;
             firstMuluChapter_ = muluArr1_[row]->bookChapter();
             toVidService_->getDataPageVid(BookId_, "1", vid);
@@ -178,6 +238,7 @@ void DetailViewController::catalogueRowTapped(int row) {
                 hideChapterScroview();
             myTabView_->reloadData();
         } else {
+            askedPage1_ = 0;
             direService_->getDataPage(BookId_, "1");
         }
         return;

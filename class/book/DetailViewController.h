@@ -93,6 +93,7 @@ public:
     const std::shared_ptr<ui::View>& bagListView() const { return bagListView_; }
     const std::shared_ptr<ui::TableView>& bagListTabView() const { return bagListTabView_; }
     const std::shared_ptr<DetailService>& service() const { return service_; }
+    const std::shared_ptr<DirectoryService>& directoryService() const { return direService_; }
     const std::vector<std::shared_ptr<bookMarkItem>>& bookTagListArr() const { return bookTagListArr_; }
     int muluMark() const { return muluMark_; }
     int chapterIdIndex() const { return chapterIdIndex_; }
@@ -263,6 +264,8 @@ private:
     int mulu2Vid_ = 0;
     std::string firstMuluChapter_;
     int chapterIdIndex_ = 0;
+    // The catalogue page (from 0) last asked for, and the one the listed entries came with.
+    int askedPage1_ = 0, rowsPage1_ = 0;
     int chapterBtnCount_ = 0;
 
     std::vector<std::shared_ptr<BookListItem>> buffer_bookList_;

@@ -3,15 +3,6 @@
 #include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 DirectoryService::DirectoryService() {
     setHandle(kHandle);
 }
@@ -25,10 +16,10 @@ void DirectoryService::getDataPage(const std::string& bookId, const std::string&
 void DirectoryService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     if (!root) return;
-    gatherId = attributeOf(root, "GatherId");
-    bookName = attributeOf(root, "BookName");
-    vid = attributeOf(root, "Vid");
-    totalCount = attributeOf(root, "TotalCount");
+    gatherId = root.optionalAttribute("GatherId");
+    bookName = root.optionalAttribute("BookName");
+    vid = root.optionalAttribute("Vid");
+    totalCount = root.optionalAttribute("TotalCount");
     directoryList.clear();
     for (const xml::Element& book : root.children("Book")) {
         auto item = std::make_shared<DirectoryItem>();

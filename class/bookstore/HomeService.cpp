@@ -1,10 +1,7 @@
 #include "bookstore/HomeService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 HomeService::HomeService() {
     setHandle(kHandle);
@@ -23,32 +20,32 @@ void HomeService::parseXML(const std::string& text) {
     books_.clear();
     for (const xml::Element& element : root.children("Books")) {
         auto home = std::make_shared<HomeItem>();
-        home->type = attributeOf(element, "type");
-        home->typeName = attributeOf(element, "typeName");
+        home->type = element.optionalAttribute("type");
+        home->typeName = element.optionalAttribute("typeName");
         const std::string type = home->type.value_or("");
         if (type == "2" || type == "0") {
             for (const xml::Element& book : element.children("Book")) {
                 auto item = std::make_shared<Item>();
-                item->setItemId(attributeOf(book, "bid"));
-                item->setItemTitle(attributeOf(book, "title"));
-                item->setArtist(attributeOf(book, "artist"));
-                item->setImgurl(attributeOf(book, "imgurl"));
-                item->setDescription(attributeOf(book, "description"));
+                item->setItemId(book.optionalAttribute("bid"));
+                item->setItemTitle(book.optionalAttribute("title"));
+                item->setArtist(book.optionalAttribute("artist"));
+                item->setImgurl(book.optionalAttribute("imgurl"));
+                item->setDescription(book.optionalAttribute("description"));
                 if (type == "0") {
-                    item->setTag(attributeOf(book, "tag"));
-                    item->setGroom(attributeOf(book, "groom"));
-                    item->setSize(attributeOf(book, "number"));
-                    item->setBooktype(attributeOf(book, "booktype"));
+                    item->setTag(book.optionalAttribute("tag"));
+                    item->setGroom(book.optionalAttribute("groom"));
+                    item->setSize(book.optionalAttribute("number"));
+                    item->setBooktype(book.optionalAttribute("booktype"));
                 }
                 home->bookArray.push_back(std::move(item));
             }
         } else if (type == "1") {
             for (const xml::Element& list : element.children("Bookitem")) {
                 auto item = std::make_shared<Item>();
-                item->setItemId(attributeOf(list, "bid"));
-                item->setItemTitle(attributeOf(list, "title"));
-                item->setDescription(attributeOf(list, "description"));
-                item->setSize(attributeOf(list, "number"));
+                item->setItemId(list.optionalAttribute("bid"));
+                item->setItemTitle(list.optionalAttribute("title"));
+                item->setDescription(list.optionalAttribute("description"));
+                item->setSize(list.optionalAttribute("number"));
                 home->bookArray.push_back(std::move(item));
             }
         }

@@ -1,9 +1,6 @@
 #include "bookstore/MainAndChildCategoryService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 MainAndChildCategoryService::MainAndChildCategoryService() {
     setHandle(kHandle);
@@ -19,14 +16,14 @@ void MainAndChildCategoryService::parseXML(const std::string& text) {
     if (!root) return;
     for (const xml::Element& main : root.children("mainCategary")) {
         auto row = std::make_shared<MainAndChildCategoryItem>();
-        row->mainCategoryName = attributeOf(main, "mainCategaryName");
-        row->mainCategoryCid = attributeOf(main, "mainCid");
+        row->mainCategoryName = main.optionalAttribute("mainCategaryName");
+        row->mainCategoryCid = main.optionalAttribute("mainCid");
         mainArr_.push_back(std::move(row));
         std::vector<std::shared_ptr<MainAndChildCategoryItem>> children;
         for (const xml::Element& child : main.children("childCatagary")) {
             auto item = std::make_shared<MainAndChildCategoryItem>();
-            item->childCategoryName = attributeOf(child, "childCatagaryName");
-            item->childCategoryCid = attributeOf(child, "childCid");
+            item->childCategoryName = child.optionalAttribute("childCatagaryName");
+            item->childCategoryCid = child.optionalAttribute("childCid");
             children.push_back(std::move(item));
         }
         childArr_.push_back(std::move(children));

@@ -1,11 +1,8 @@
 #include "bookstore/NewSearchResultService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "codec/Escape.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 NewSearchResultService::NewSearchResultService() {
     setHandle(kHandle);
@@ -42,18 +39,18 @@ void NewSearchResultService::parseXML(const std::string& text) {
     replyRead_ = static_cast<bool>(root);
     if (!root) return;
     if (which_ == kBookName) {
-        bookNum_ = attributeOf(root, "booksNum");
-        pageIndex__ = attributeOf(root, "pageIndex");
+        bookNum_ = root.optionalAttribute("booksNum");
+        pageIndexValue_ = root.optionalAttribute("pageIndex");
     }
-    hasTag_ = attributeOf(root, "hastag");
+    hasTag_ = root.optionalAttribute("hastag");
     searchResultArr_.clear();
     if (which_ == kAuthor) {
         for (const xml::Element& author : root.children("Author")) {
             auto item = std::make_shared<NewSearchServiceItem>();
-            item->authorId = attributeOf(author, "authorId");
-            item->authorName3 = attributeOf(author, "authorName");
-            item->worksNum = attributeOf(author, "worksNum");
-            item->bookName3 = attributeOf(author, "bookName");
+            item->authorId = author.optionalAttribute("authorId");
+            item->authorName3 = author.optionalAttribute("authorName");
+            item->worksNum = author.optionalAttribute("worksNum");
+            item->bookName3 = author.optionalAttribute("bookName");
             searchResultArr_.push_back(std::move(item));
         }
         return;
@@ -61,24 +58,24 @@ void NewSearchResultService::parseXML(const std::string& text) {
     for (const xml::Element& book : root.children("Book")) {
         auto item = std::make_shared<NewSearchServiceItem>();
         if (which_ == kBookTag) {
-            item->bookId4 = attributeOf(book, "bookId");
-            item->tags = attributeOf(book, "tags");
-            item->type = attributeOf(book, "type");
-            item->bookName4 = attributeOf(book, "bookName");
-            item->des4 = attributeOf(book, "des");
-            item->authorName4 = attributeOf(book, "authorName");
-            item->src4 = attributeOf(book, "src");
-            item->status4 = attributeOf(book, "status");
-            item->imageUrl4 = attributeOf(book, "imageUrl");
+            item->bookId4 = book.optionalAttribute("bookId");
+            item->tags = book.optionalAttribute("tags");
+            item->type = book.optionalAttribute("type");
+            item->bookName4 = book.optionalAttribute("bookName");
+            item->des4 = book.optionalAttribute("des");
+            item->authorName4 = book.optionalAttribute("authorName");
+            item->src4 = book.optionalAttribute("src");
+            item->status4 = book.optionalAttribute("status");
+            item->imageUrl4 = book.optionalAttribute("imageUrl");
         } else {
-            item->bookId = attributeOf(book, "bookId");
-            item->bookType2 = attributeOf(book, "type");
-            item->bookName2 = attributeOf(book, "bookName");
-            item->bookDescription2 = attributeOf(book, "des");
-            item->authorName = attributeOf(book, "authorName");
-            item->src = attributeOf(book, "src");
-            item->status = attributeOf(book, "status");
-            item->imageUrl = attributeOf(book, "imageUrl");
+            item->bookId = book.optionalAttribute("bookId");
+            item->bookType2 = book.optionalAttribute("type");
+            item->bookName2 = book.optionalAttribute("bookName");
+            item->bookDescription2 = book.optionalAttribute("des");
+            item->authorName = book.optionalAttribute("authorName");
+            item->src = book.optionalAttribute("src");
+            item->status = book.optionalAttribute("status");
+            item->imageUrl = book.optionalAttribute("imageUrl");
         }
         searchResultArr_.push_back(std::move(item));
     }

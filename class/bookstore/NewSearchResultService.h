@@ -26,7 +26,7 @@ public:
     int which() const { return which_; }
     std::vector<std::shared_ptr<NewSearchServiceItem>>& searchResultArr() { return searchResultArr_; }
     const std::optional<std::string>& bookNum() const { return bookNum_; }
-    const std::optional<std::string>& pageIndex_() const { return pageIndex__; }
+    const std::optional<std::string>& pageIndex_() const { return pageIndexValue_; }
     const std::optional<std::string>& hasTag() const { return hasTag_; }
 
     // A text without a root changes nothing.
@@ -45,6 +45,6 @@ private:
     int which_ = 0;
     std::vector<std::shared_ptr<NewSearchServiceItem>> searchResultArr_;
     std::optional<std::string> bookNum_;
-    std::optional<std::string> pageIndex__;
+    std::optional<std::string> pageIndexValue_;
     std::optional<std::string> hasTag_;
 };

@@ -1,10 +1,7 @@
 #include "bookstore/NewSearchService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 NewSearchService::NewSearchService() {
     setHandle(kHandle);
@@ -23,9 +20,9 @@ void NewSearchService::parseXML(const std::string& text) {
         hotBookArr_.clear();
         for (const xml::Element& book : books.children("DetailBook")) {
             auto item = std::make_shared<NewSearchServiceItem>();
-            item->bookName = attributeOf(book, "bookName");
-            item->bookDescription = attributeOf(book, "bookDes");
-            item->bookType = attributeOf(book, "bookType");
+            item->bookName = book.optionalAttribute("bookName");
+            item->bookDescription = book.optionalAttribute("bookDes");
+            item->bookType = book.optionalAttribute("bookType");
             hotBookArr_.push_back(std::move(item));
         }
     }

@@ -34,6 +34,9 @@ std::string bareHost(std::string_view host) {
 }  // namespace
 
 std::optional<std::string> partnerHostOf(std::string_view url) {
+    // The HTTP client reads an address only up to a NUL byte, so past one the host seen here is not the
+    // one the request would go to.
+    if (url.find('\0') != std::string_view::npos) return std::nullopt;
     auto colon = url.find("://");
     if (colon == std::string_view::npos) return std::nullopt;
     const std::string scheme = lower(url.substr(0, colon));

@@ -66,7 +66,8 @@ struct PartnerDecision {
 
 PartnerDecision decidePartnerLoad(const PartnerLoad& load, const PartnerSettings& settings);
 
-// The lower-case host of an http or https address, without user and port; nothing for another scheme.
+// The lower-case host of an http or https address, without user and port; nothing for another scheme
+// or an address holding a NUL byte.
 std::optional<std::string> partnerHostOf(std::string_view url);
 // The host is the domain or lies under it.
 bool hostInDomain(std::string_view host, std::string_view domain);

@@ -1,9 +1,6 @@
 #include "bookstore/RankService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 void RankService::getDefaultDataThePage(const std::string& item, const std::string& page) {
     setHandle(1);
@@ -15,17 +12,17 @@ void RankService::getDefaultDataThePage(const std::string& item, const std::stri
 void RankService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     if (!root) return;
-    totalCount_ = attributeOf(root, "TotalCount");
-    pageCount_ = attributeOf(root, "pageCount");
+    totalCount_ = root.optionalAttribute("TotalCount");
+    pageCount_ = root.optionalAttribute("pageCount");
     bookLists_.clear();
     for (const xml::Element& book : root.children("Book")) {
         auto item = std::make_shared<RankItem>();
-        item->booName = attributeOf(book, "BookName");
-        item->artist = attributeOf(book, "artist");
-        item->type = attributeOf(book, "ParentTypeName");
-        item->imgUrl = attributeOf(book, "imgurl");
-        item->bookId = attributeOf(book, "BookId");
-        item->bookDescribe = attributeOf(book, "BookDescribe");
+        item->booName = book.optionalAttribute("BookName");
+        item->artist = book.optionalAttribute("artist");
+        item->type = book.optionalAttribute("ParentTypeName");
+        item->imgUrl = book.optionalAttribute("imgurl");
+        item->bookId = book.optionalAttribute("BookId");
+        item->bookDescribe = book.optionalAttribute("BookDescribe");
         bookLists_.push_back(std::move(item));
     }
 }

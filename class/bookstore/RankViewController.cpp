@@ -13,6 +13,7 @@
 #include "store/data.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"

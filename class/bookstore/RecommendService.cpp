@@ -1,9 +1,6 @@
 #include "bookstore/RecommendService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 RecommendService::RecommendService() {
     setHandle(kHandle);
@@ -20,10 +17,10 @@ void RecommendService::parseXML(const std::string& text) {
     recommendList_.clear();
     for (const xml::Element& book : root.children("Book")) {
         auto item = std::make_shared<RecommendItem>();
-        item->rebookId = attributeOf(book, "BookId");
-        item->rebookName = attributeOf(book, "BookName");
-        item->rebookDescri = attributeOf(book, "BookDescribe");
-        item->rebookImgurl = attributeOf(book, "imgurl");
+        item->rebookId = book.optionalAttribute("BookId");
+        item->rebookName = book.optionalAttribute("BookName");
+        item->rebookDescri = book.optionalAttribute("BookDescribe");
+        item->rebookImgurl = book.optionalAttribute("imgurl");
         recommendList_.push_back(std::move(item));
     }
 }

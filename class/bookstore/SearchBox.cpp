@@ -2,6 +2,7 @@
 
 #include "bookstore/StoreViews.h"
 #include "gfx/Image.h"
+#include "ui/Label.h"
 #include "ui/Screen.h"
 #include "util/Utils.h"
 
@@ -56,24 +57,27 @@ void SearchBox::hiddenCancelButton() {
     cancelButton->setFrame({320, 11, 0, 0});
 }
 
+std::shared_ptr<ui::TableViewCell> historyCell(const std::vector<std::shared_ptr<Item>>& entries,
+                                               size_t row) {
+    const bool entry = row < entries.size();
+    const std::string text = entry ? entries[row]->itemTitle().value_or("") : "清空搜索历史";
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell2");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    auto content = cell->contentView();
+    content->addSubview(clearLabel({20, 0, 280, 40}, text, gfx::Font::systemFont(17),
+                                   entry ? gfx::Color::blackColor() : gfx::Color::grayColor(),
+                                   entry ? gfx::TextAlignment::Left : gfx::TextAlignment::Center));
+    auto line = ui::make<ui::ImageView>(gfx::Rect(0, 39, 320, 1));
+    line->setImage(gfx::Image::named("directoryLine.png"));
+    content->addSubview(line);
+    return cell;
+}
+
 std::vector<std::shared_ptr<ui::TableViewCell>> historyCells(
     const std::vector<std::shared_ptr<Item>>& entries, bool withClearRow) {
     std::vector<std::shared_ptr<ui::TableViewCell>> cells;
-    auto makeCell = [](const std::string& text, gfx::Color color, gfx::TextAlignment alignment) {
-        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell2");
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-        auto content = cell->contentView();
-        content->addSubview(clearLabel({20, 0, 280, 40}, text, gfx::Font::systemFont(17), color, alignment));
-        auto line = ui::make<ui::ImageView>(gfx::Rect(0, 39, 320, 1));
-        line->setImage(gfx::Image::named("directoryLine.png"));
-        content->addSubview(line);
-        return cell;
-    };
-    for (const auto& entry : entries)
-        cells.push_back(
-            makeCell(entry->itemTitle().value_or(""), gfx::Color::blackColor(), gfx::TextAlignment::Left));
-    if (withClearRow)
-        cells.push_back(makeCell("清空搜索历史", gfx::Color::grayColor(), gfx::TextAlignment::Center));
+    for (size_t row = 0; row < entries.size() + (withClearRow ? 1 : 0); ++row)
+        cells.push_back(historyCell(entries, row));
     return cells;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/AlertView.h"
 #include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "util/UrlImageView.h"

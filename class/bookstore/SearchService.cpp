@@ -1,10 +1,7 @@
 #include "bookstore/SearchService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 void SearchService::getMoreKeys(const std::string& escapedText) {
     setHandle(kSuggestionHandle);
@@ -30,7 +27,7 @@ void SearchService::parseXML(const std::string& text) {
         searchKey_.clear();
         for (const xml::Element& entry : root.children("item")) {
             auto item = std::make_shared<Item>();
-            item->setItemTitle(attributeOf(entry, "title"));
+            item->setItemTitle(entry.optionalAttribute("title"));
             searchKey_.push_back(std::move(item));
         }
         return;
@@ -39,9 +36,9 @@ void SearchService::parseXML(const std::string& text) {
         mostBookList_.clear();
         for (const xml::Element& book : books.children("Keybook")) {
             auto item = std::make_shared<SearchItem>();
-            item->keyBookName = attributeOf(book, "KeybookName");
-            item->keyBookId = attributeOf(book, "KeybookId");
-            item->keyBookNumber = attributeOf(book, "KeybookNum");
+            item->keyBookName = book.optionalAttribute("KeybookName");
+            item->keyBookId = book.optionalAttribute("KeybookId");
+            item->keyBookNumber = book.optionalAttribute("KeybookNum");
             mostBookList_.push_back(std::move(item));
         }
     }
@@ -49,11 +46,11 @@ void SearchService::parseXML(const std::string& text) {
         mostAuthorList_.clear();
         for (const xml::Element& author : authors.children("Keyauthor")) {
             auto item = std::make_shared<SearchItem>();
-            item->keyAuthorId = attributeOf(author, "KeyauthorId");
-            item->keyAuthorName = attributeOf(author, "KeyauthorName");
-            item->keyAuthorBookId = attributeOf(author, "KeyauthorBookId");
-            item->keyAuthorBookName = attributeOf(author, "KeyauthorBookname");
-            item->keyAuthorNumber = attributeOf(author, "KeyauthorNum");
+            item->keyAuthorId = author.optionalAttribute("KeyauthorId");
+            item->keyAuthorName = author.optionalAttribute("KeyauthorName");
+            item->keyAuthorBookId = author.optionalAttribute("KeyauthorBookId");
+            item->keyAuthorBookName = author.optionalAttribute("KeyauthorBookname");
+            item->keyAuthorNumber = author.optionalAttribute("KeyauthorNum");
             mostAuthorList_.push_back(std::move(item));
         }
     }

@@ -13,6 +13,7 @@
 #include "ui/AlertView.h"
 #include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 
@@ -142,7 +143,9 @@ void SearchViewController::creatCells() {
 }
 
 void SearchViewController::creatCells2() {
-    cells2_ = bookstore::historyCells(sourceArray_, whichShow_ == 1 && !sourceArray_.empty());
+    // The rows are made as the list first asks for them (cellForRowAtIndexPath): a history of
+    // thousands of terms opens at the cost of the rows on screen.
+    cells2_.assign(sourceArray_.size() + (whichShow_ == 1 && !sourceArray_.empty() ? 1 : 0), nullptr);
 }
 
 void SearchViewController::send(const std::string& term) {
@@ -228,9 +231,11 @@ int SearchViewController::numberOfRowsInSection(ui::TableView& tableView, int) {
 
 std::shared_ptr<ui::TableViewCell> SearchViewController::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                                const ui::IndexPath& path) {
-    const auto& cells = tableView.tag() == kHotListTag ? cells_ : cells2_;
+    auto& cells = tableView.tag() == kHotListTag ? cells_ : cells2_;
     if (path.row < 0 || path.row >= static_cast<int>(cells.size())) return ui::make<ui::TableViewCell>();
-    return cells[path.row];
+    auto& cell = cells[path.row];
+    if (!cell) cell = bookstore::historyCell(sourceArray_, static_cast<size_t>(path.row));
+    return cell;
 }
 
 void SearchViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {

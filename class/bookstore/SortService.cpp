@@ -1,9 +1,6 @@
 #include "bookstore/SortService.h"
 
-#include "bookstore/ReplyAttributes.h"
 #include "xml/XmlDocument.h"
-
-using bookstore::attributeOf;
 
 SortService::SortService() {
     setHandle(kHandle);
@@ -25,14 +22,14 @@ void SortService::parseXML(const std::string& text) {
     bookLists_.clear();
     for (const xml::Element& book : root.children("Book")) {
         auto item = std::make_shared<SortItem>();
-        item->booName = attributeOf(book, "BookName");
-        item->artist = attributeOf(book, "artist");
-        item->imgUrl = attributeOf(book, "imgurl");
-        item->type = attributeOf(book, "ParentTypeName");
-        item->bookId = attributeOf(book, "BookId");
-        item->bookDescribe = attributeOf(book, "BookDescribe");
-        item->renQi = attributeOf(book, "Groom");
-        item->wordCount = attributeOf(book, "size");
+        item->booName = book.optionalAttribute("BookName");
+        item->artist = book.optionalAttribute("artist");
+        item->imgUrl = book.optionalAttribute("imgurl");
+        item->type = book.optionalAttribute("ParentTypeName");
+        item->bookId = book.optionalAttribute("BookId");
+        item->bookDescribe = book.optionalAttribute("BookDescribe");
+        item->renQi = book.optionalAttribute("Groom");
+        item->wordCount = book.optionalAttribute("size");
         bookLists_.push_back(std::move(item));
     }
 }

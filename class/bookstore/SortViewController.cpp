@@ -10,6 +10,7 @@
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "ui/AlertView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -150,7 +151,7 @@ void SortViewController::creatData() {
         }
         childLocalNameIdArr_.push_back(std::move(children));
     }
-    theNewItem__ = "newupdate";
+    theNewItemValue_ = "newupdate";
     hotOrOther_ = 0;
     ccCid_ = "1";
 }
@@ -232,7 +233,8 @@ double SortViewController::listHeight(double top) {
 }
 
 void SortViewController::requestData() {
-    service_->getDefaultDataTheCatagory_IdThePage(theNewItem__, ccCid_, std::to_string(currentPageIndex_));
+    service_->getDefaultDataTheCatagory_IdThePage(theNewItemValue_, ccCid_,
+                                                  std::to_string(currentPageIndex_));
 }
 
 void SortViewController::reflash_View() {
@@ -260,7 +262,7 @@ void SortViewController::mainCategoryClick(ButtonItem& button) {
     mark("mainCategoryClick");
     PVService::sharedPVService()->setPV("param_tch_ios2_17");
     lianZaiOrWanJieIndex_ = 0;
-    theNewItem__ = listKind(hotOrOther_, 0);
+    theNewItemValue_ = listKind(hotOrOther_, 0);
     ccCid_ = std::to_string(button.cid_);
     mainMarkIndex_ = button.theTag_;
     marker_->setFrame({button.frame().x() + 22, 36, 12, 10});
@@ -283,7 +285,7 @@ void SortViewController::hotOrOtherClick(int tag) {
     mark("hotOrOtherClick");
     PVService::sharedPVService()->setPV("param_tch_ios2_18");
     hotOrOther_ = tag;
-    theNewItem__ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
+    theNewItemValue_ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
     newImg_->setImage(gfx::Image::named(tag == 0 ? "sort2Black.png" : "sort1White.png"));
     hotImg_->setImage(gfx::Image::named(tag == 0 ? "sort2White.png" : "sort1Black.png"));
     for (int i = 0; i < 2; ++i)
@@ -313,7 +315,7 @@ void SortViewController::lianzaiOrOther(ui::Button& button) {
     mark("lianzaiOrOther");
     PVService::sharedPVService()->setPV("param_tch_ios2_21");
     lianZaiOrWanJieIndex_ = button.tag();
-    theNewItem__ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
+    theNewItemValue_ = listKind(hotOrOther_, lianZaiOrWanJieIndex_);
     highlight(filterButtons_, &button);
     restart();
 }
@@ -480,32 +482,35 @@ void SortViewController::serviceFailed(int) {
 
 void SortViewController::creatCells() {
     mark("creatCells");
-    cells_.clear();
+    // A row's cell (and its cover's download) is made when the list first asks for it
+    // (cellForRowAtIndexPath): a list of a thousand books shows at the cost of the rows on screen.
+    cells_.assign(dataArr_.size(), nullptr);
+}
+
+std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& book) {
     const auto grey = gfx::Color::rgb255(119, 119, 119);
-    for (const auto& book : dataArr_) {
-        auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-        auto content = cell->contentView();
-        mark("creatCells-111");
-        auto cover = ui::make<UrlImageView>(gfx::Rect(7, 11, 55, 68));
-        cover->setImageFromUrlWithUrl(false, book->imgUrl);
-        content->addSubview(cover);
-        content->addSubview(
-            clearLabel({75, 8, 235, 25}, book->booName.value_or(""), gfx::Font::systemFont(15), kDark));
-        mark("creatCells-222");
-        bookstore::addStars(*content, 75, 35, book->renQi);
-        content->addSubview(clearLabel({155, 27, 135, 25}, book->wordCount.value_or("(null)") + "字",
-                                       gfx::Font::systemFont(12), grey, gfx::TextAlignment::Right));
-        mark("creatCells-333");
-        auto synopsis =
-            clearLabel({75, 50, 223, 35}, book->bookDescribe.value_or(""), gfx::Font::systemFont(12), grey);
-        synopsis->setNumberOfLines(0);
-        content->addSubview(synopsis);
-        content->addSubview(imageView({305, 39, 8, 15}, "arrow_.png"));
-        mark("creatCells-444");
-        bookstore::addRule(*content, 89);
-        cells_.push_back(cell);
-    }
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    auto content = cell->contentView();
+    mark("creatCells-111");
+    auto cover = ui::make<UrlImageView>(gfx::Rect(7, 11, 55, 68));
+    cover->setImageFromUrlWithUrl(false, book.imgUrl);
+    content->addSubview(cover);
+    content->addSubview(
+        clearLabel({75, 8, 235, 25}, book.booName.value_or(""), gfx::Font::systemFont(15), kDark));
+    mark("creatCells-222");
+    bookstore::addStars(*content, 75, 35, book.renQi);
+    content->addSubview(clearLabel({155, 27, 135, 25}, book.wordCount.value_or("(null)") + "字",
+                                   gfx::Font::systemFont(12), grey, gfx::TextAlignment::Right));
+    mark("creatCells-333");
+    auto synopsis =
+        clearLabel({75, 50, 223, 35}, book.bookDescribe.value_or(""), gfx::Font::systemFont(12), grey);
+    synopsis->setNumberOfLines(0);
+    content->addSubview(synopsis);
+    content->addSubview(imageView({305, 39, 8, 15}, "arrow_.png"));
+    mark("creatCells-444");
+    bookstore::addRule(*content, 89);
+    return cell;
 }
 
 int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
@@ -515,7 +520,12 @@ int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
 std::shared_ptr<ui::TableViewCell> SortViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                              const ui::IndexPath& path) {
     if (path.row < 0 || path.row >= static_cast<int>(cells_.size())) return ui::make<ui::TableViewCell>();
-    return cells_[path.row];
+    auto& cell = cells_[path.row];
+    if (!cell) {
+        const auto& book = path.row < static_cast<int>(dataArr_.size()) ? dataArr_[path.row] : nullptr;
+        cell = book ? bookCell(*book) : ui::make<ui::TableViewCell>();
+    }
+    return cell;
 }
 
 void SortViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {

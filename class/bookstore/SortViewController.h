@@ -70,7 +70,7 @@ public:
     const std::shared_ptr<ui::TableView>& mytableview() const { return mytableview_; }
     const std::shared_ptr<EGORefreshTableHeaderView>& refreshHeaderView() const { return _refreshHeaderView; }
     const std::shared_ptr<ui::View>& drawer() const { return drawer_; }
-    const std::string& theNewItem_() const { return theNewItem__; }
+    const std::string& theNewItem_() const { return theNewItemValue_; }
     const std::string& ccCid() const { return ccCid_; }
     int currentPageIndex() const { return currentPageIndex_; }
     size_t rowCount() const { return dataArr_.size(); }
@@ -94,6 +94,8 @@ private:
     void buildDrawer();
     void highlight(const std::vector<std::shared_ptr<ui::Button>>& buttons, const ui::Button* chosen);
     void creatCells();
+    // One book's row: cover, name, stars, size and synopsis.
+    std::shared_ptr<ui::TableViewCell> bookCell(const SortItem& book);
     void removeFooter();
     // The list's height from `top` down to the tab strip, so that its last row can be seen whole.
     static double listHeight(double top);
@@ -103,7 +105,7 @@ private:
     std::vector<std::shared_ptr<SortItem>> dataArr_;
     std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
     int currentPageIndex_ = 1;
-    std::string theNewItem__ = "newupdate";
+    std::string theNewItemValue_ = "newupdate";
     std::string ccCid_ = "1";
     int hotOrOther_ = 0;
     int lianZaiOrWanJieIndex_ = 0;

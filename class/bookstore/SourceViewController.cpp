@@ -23,7 +23,7 @@ SourceViewController::~SourceViewController() {
 std::string SourceViewController::bookPageAddress() const {
     const std::string session = fnd::Defaults::standard().stringForKey("session").value_or("(null)");
     return bookstore::partnerSiteAddress() + "/i.php?session=" + session +
-           "&ct=def&ac=show&bid=" + codec::escapeQueryValue(bookId__) +
+           "&ct=def&ac=show&bid=" + codec::escapeQueryValue(bookIdValue_) +
            "&sourceid=" + codec::escapeQueryValue(sourceId_);
 }
 

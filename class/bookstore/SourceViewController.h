@@ -13,8 +13,8 @@ public:
     SourceViewController();
     ~SourceViewController() override;
 
-    const std::string& bookId_() const { return bookId__; }
-    void setBookId_(std::string id) { bookId__ = std::move(id); }
+    const std::string& bookId_() const { return bookIdValue_; }
+    void setBookId_(std::string id) { bookIdValue_ = std::move(id); }
     const std::string& sourceId() const { return sourceId_; }
     void setSourceId(std::string id) { sourceId_ = std::move(id); }
     const std::string& authorName() const { return authorName_; }
@@ -37,7 +37,7 @@ public:
     std::string className() const override { return "SourceViewController"; }
 
 private:
-    std::string bookId__;
+    std::string bookIdValue_;
     std::string sourceId_;
     std::string authorName_;
     std::shared_ptr<ui::WebView> webView_;

@@ -6,6 +6,7 @@
 #include "gfx/Image.h"
 #include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 
 namespace bookstore {
 

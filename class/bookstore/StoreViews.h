@@ -8,8 +8,11 @@
 #include "gfx/Font.h"
 #include "gfx/Geometry.h"
 #include "gfx/Text.h"
-#include "ui/Label.h"
 #include "ui/View.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 namespace bookstore {
 

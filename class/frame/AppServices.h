@@ -29,4 +29,8 @@ public:
     virtual void setChose(long long c) = 0;
     // Queues the download of a book's package, unless one of that book and package is queued already.
     virtual void queuePackageDownload(const std::string& bookId, const std::string& bagId) = 0;
+    // The polls that wait for the answer to the phone-binding and password-recovery SMS, each started
+    // unless one of its kind is under way.
+    virtual void startReceiveBind() = 0;
+    virtual void startReceivePwd() = 0;
 };

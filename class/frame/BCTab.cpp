@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/Label.h"
+
 BCTab::BCTab(std::string iconImageName, std::string labelName)
     : ui::Button({}, ui::ButtonType::Custom),
       iconImageName_(std::move(iconImageName)),

@@ -9,13 +9,13 @@
 #include "gfx/Font.h"
 #include "gfx/Text.h"
 #include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/ViewController.h"
 
 class AppServices;
 namespace ui {
+class Label;
 class TableView;
-}
+}  // namespace ui
 
 class BaseViewControllerViewController : public ui::ViewController {
 public:

@@ -1,6 +1,9 @@
 #include "reader/ReadLocalService.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "codec/Utf8.h"
@@ -219,14 +222,28 @@ std::optional<std::string> ReadLocalService::decodePackage(std::istream& in) {
         std::string_view(block, kSignatureLength) != kSignature) {
         return std::nullopt;
     }
+    // The rest is read whole, then each block is moved down over the byte after the one before it:
+    // one read and one pass, not a small append per block.
     std::string payload;
-    for (;;) {
-        in.read(block, kBlockLength);
-        const std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        payload.append(block, static_cast<size_t>(got));
-        in.ignore(1);
+    const auto start = in.tellg();
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    if (start >= 0 && end >= start) {
+        in.seekg(start);
+        payload.resize(static_cast<size_t>(end - start));
+        in.read(payload.data(), static_cast<std::streamsize>(payload.size()));
+        payload.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    } else {
+        in.clear();
+        payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    size_t to = 0;
+    for (size_t from = 0; from < payload.size(); from += kBlockLength + 1) {
+        const size_t n = std::min<size_t>(kBlockLength, payload.size() - from);
+        if (to != from) std::memmove(payload.data() + to, payload.data() + from, n);
+        to += n;
+    }
+    payload.resize(to);
     return payload;
 }
 
@@ -267,6 +284,38 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
     }
     fnd::Paths::removeFile(*packageFilePath(bookid, bagid));
     return true;
+}
+
+bool ReadLocalService::isReadablePackageFile(const fs::path& file, const fs::path& scratch) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    const auto payload = decodePackage(in);
+    if (!payload) return false;
+    fnd::Paths::removeTree(scratch);
+    bool readable = codec::unzipBufferTo(*payload, scratch, true) == codec::UnzipResult::Ok;
+    if (readable) {
+        const xml::Element contents = readXmlRoot(scratch / "chapterinfo.xml");
+        size_t listed = 0;
+        for (const xml::Element& chapter : contents.children("Chapter")) {
+            ++listed;
+            const std::string name = chapter.attribute("name");
+            if (!staysInside(name)) {
+                readable = false;
+                break;
+            }
+            const xml::Element root = readXmlRoot(scratch / name);
+            std::string id, content;
+            setFromChild(root, "ChapterId", id);
+            setFromChild(root, "ChapterContent", content);
+            if (id.empty() || content.empty()) {
+                readable = false;
+                break;
+            }
+        }
+        if (listed == 0) readable = false;
+    }
+    fnd::Paths::removeTree(scratch);
+    return readable;
 }
 
 std::optional<ReadLocalService::Directory> ReadLocalService::getDirectoryOfBookidAndBagid(

@@ -50,6 +50,11 @@ public:
     // The archive held in the package's file; nothing when the file is missing or not a package.
     static std::optional<std::string> decode2Zip3OfBookidAndBagid(const std::string& bookid,
                                                                   const std::string& bagid);
+    // Whether a package file holds a whole archive whose table of contents lists at least one chapter
+    // and every listed chapter can be read with its id and text: the archive is unpacked into the
+    // scratch folder, which is removed again. A file cut short fails here.
+    static bool isReadablePackageFile(const std::filesystem::path& file,
+                                      const std::filesystem::path& scratch);
     // Decodes the package file and unpacks it into its folder; on success the package file is deleted.
     // A failed unpack keeps the package file and leaves no folder behind, so the next use tries again.
     static bool getTheRealBookBagOfBookidAndBagidAndCharpt(const std::string& bookid,

@@ -5,6 +5,7 @@
 #include "reader/TurnDirectoryViewController.h"
 #include "store/data.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableViewCell.h"
 #include "util/Utils.h"

@@ -9,6 +9,7 @@
 #include "reader/ReadLocalService.h"
 #include "service/SingletonState.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TableViewCell.h"

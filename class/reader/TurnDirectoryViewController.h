@@ -23,9 +23,12 @@
 #include "store/BookTagInfo.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
-#include "ui/Label.h"
 #include "ui/Slider.h"
 #include "ui/TableView.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class TurnDirectoryViewController : public BaseViewControllerViewController,
                                     public ServiceDelegate,

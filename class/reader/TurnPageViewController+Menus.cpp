@@ -11,6 +11,7 @@
 #include "service/PVService.h"
 #include "store/data.h"
 #include "ui/Application.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 
 namespace {

@@ -36,8 +36,11 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/Slider.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class TurnPageViewController : public BaseViewControllerViewController,
                                public ServiceDelegate,

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "ui/ImageView.h"
-#include "ui/Label.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class UILightSwitchDelegate {
 public:

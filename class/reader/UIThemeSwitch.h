@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "ui/ImageView.h"
-#include "ui/Label.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class UIThemeSwitchDelegate {
 public:

@@ -102,6 +102,20 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
             field = number;
         } else if (name == "partnerName" && value.name() == "string") {
             config.partnerName = value.text();
+        } else if (name == "siteHost" && value.name() == "string") {
+            config.siteHost = value.text();
+        } else if (name == "appStoreUrl" && value.name() == "string") {
+            config.appStoreUrl = value.text();
+        } else if (name == "recoveryNumber" && value.name() == "string") {
+            config.recoveryNumber = value.text();
+        } else if (name == "roleSchemes" && value.name() == "array") {
+            for (const xml::Element& scheme : value.children()) {
+                const std::string text = scheme.text();
+                if (scheme.name() != "string" || (text != "http" && text != "https") ||
+                    config.roleSchemes.size() == 4)
+                    return reject(error, "roleSchemes must be up to four of \"http\" and \"https\"");
+                config.roleSchemes.push_back(text);
+            }
         }
     }
 
@@ -115,7 +129,13 @@ std::optional<OperatorConfig> OperatorConfig::fromPlistText(std::string_view tex
     if (!haveMultiplier) return reject(error, "encMultiplier must be a five-digit integer");
     if (!haveSubstitute) return reject(error, "encSubstitute must be a nine-digit integer");
     if (!havePartner) return reject(error, "partnerHost missing");
+    if (config.siteHost.empty()) config.siteHost = config.platformHost;
     return config;
+}
+
+std::string OperatorConfig::schemeOfRole(int role) const {
+    if (role < 0 || static_cast<size_t>(role) >= roleSchemes.size()) return "http";
+    return roleSchemes[static_cast<size_t>(role)];
 }
 
 std::optional<OperatorConfig> OperatorConfig::fromFile(const std::filesystem::path& file,

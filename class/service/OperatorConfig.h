@@ -8,10 +8,13 @@
 // by "!", each alternative four hosts joined by "_"), "platformHost", "signingSecret" (32 hex digits),
 // "encPositions" (five integers 0-12), "encMultiplier" (five digits), "encSubstitute" (nine digits),
 // "partnerHost", and optionally "partnerName" (the partner site's name as the book-page notice shows
-// it). Optional limits, each a positive integer with the default below when absent:
-// "packageMaxBytes" (the largest package file a download accepts), "downloadMinBytesPerSecond" and
-// "downloadSlowSeconds" (a package transfer slower than that rate for that long fails like an idle one),
-// "serviceReplyMaxBytes" (the largest reply of a server call).
+// it), "siteHost" (the product's web site; the platform host when absent), "appStoreUrl" (the rating
+// page the user centre opens; none when absent) and "recoveryNumber" (where the password-recovery SMS
+// goes), "roleSchemes" (up to four texts, "http" or "https", the scheme of host roles 0 to 3; "http"
+// where none is given, the operator's plain protocol). Optional limits, each a positive integer with the
+// default below when absent: "packageMaxBytes" (the largest package file a download accepts),
+// "downloadMinBytesPerSecond" and "downloadSlowSeconds" (a package transfer slower than that rate for that
+// long fails like an idle one), "serviceReplyMaxBytes" (the largest reply of a server call).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,6 +36,13 @@ public:
     long long serviceReplyMaxBytes = 4LL * 1024 * 1024;
     // The name used when the file gives none.
     std::string partnerName = "QX书城";
+    std::string siteHost;
+    std::string appStoreUrl;
+    std::string recoveryNumber = "10690000";
+    std::vector<std::string> roleSchemes;
+
+    // "http" or "https" for a host role.
+    std::string schemeOfRole(int role) const;
 
     // Nothing, with the reason in `error`, when the text is not such a dict or a value is missing or
     // out of range.

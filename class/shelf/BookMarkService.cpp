@@ -1,6 +1,7 @@
 #include "shelf/BookMarkService.h"
 
 #include "foundation/TextValue.h"
+#include "shelf/ShelfRequestParams.h"
 #include "xml/XmlDocument.h"
 
 BookMarkService::BookMarkService() {
@@ -8,7 +9,7 @@ BookMarkService::BookMarkService() {
 }
 
 void BookMarkService::getAllNewMark(const std::string& bookIds) {
-    InitCommonParamsWithURL("bc_get_bookinfos.php?bookId=" + bookIds);
+    InitCommonParamsWithURL("bc_get_bookinfos.php?bookId=" + ShelfRequestParams::escapedIdList(bookIds));
     sendPost();
 }
 

@@ -1,5 +1,6 @@
 #include "shelf/DownLoadDirectoryService.h"
 
+#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -12,8 +13,8 @@ DownLoadDirectoryService::DownLoadDirectoryService() {
 }
 
 void DownLoadDirectoryService::getDirectoryPage(const std::string& bookId, const std::string& page) {
-    InitCommonParamsWithURL("bc_down_chapters.php?bookId=" + bookId + "&pageIndex=" + page +
-                            "&pagesize=10000");
+    InitCommonParamsWithURL("bc_down_chapters.php?bookId=" + codec::escapeQueryValue(bookId) +
+                            "&pageIndex=" + codec::escapeQueryValue(page) + "&pagesize=10000");
     sendPost();
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/TextValue.h"
 #include "frame/AppServices.h"
+#include "reader/ReadLocalService.h"
 #include "service/OperatorConfig.h"
 #include "service/ServiceBase.h"
 #include "shelf/DownloadQueue.h"
@@ -178,6 +179,10 @@ void FileDownload2::connectionDidFinishLoading(net::UrlConnection& connection) {
     if (head_ != kSignature) return failTransfer("reply is not a package file");
     std::FILE* file = fhandle_.release();
     if (std::fclose(file) != 0) return failTransfer("package file cannot be written");
+    // A body cut short can still match the length it was sent with; only a package whose chapters all
+    // read counts as downloaded.
+    if (!ReadLocalService::isReadablePackageFile(temporaryPath_, temporaryPath_ + ".check"))
+        return failTransfer("package file is damaged");
     std::error_code error;
     std::filesystem::rename(temporaryPath_, packagePath(), error);
     if (error) return failTransfer("package file cannot be named");

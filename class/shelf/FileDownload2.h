@@ -5,11 +5,12 @@
 //
 // The data goes to a temporary file of this download alone; only a complete transfer that answered
 // with a success status, a body that says where it ends (a length or chunked encoding) and ends there,
-// no larger than the configured package limit and starting with the package signature, is renamed to
-// the package file's name. A transfer slower than the configured least rate for the configured time
-// fails like an idle one. A failed or stopped download removes its temporary file, so no half file
-// ever carries the package's name, and a failed one leaves the queue (DownloadQueue holds the rules).
-// Ids that could name something outside the downloads folder fail the download.
+// no larger than the configured package limit, starting with the package signature and holding a
+// whole archive whose chapters all read, is renamed to the package file's name. A transfer slower
+// than the configured least rate for the configured time fails like an idle one. A failed or stopped
+// download removes its temporary file, so no half file ever carries the package's name, and a failed
+// one leaves the queue (DownloadQueue holds the rules). Ids that could name something outside the
+// downloads folder fail the download.
 //
 // Starting one (after the row was recorded with state "0"):
 //

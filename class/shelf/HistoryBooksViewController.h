@@ -9,9 +9,12 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "shelf/CollectionService.h"
-#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "util/Item.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class HistoryBooksViewController : public BaseViewControllerViewController,
                                    public ui::TableViewDataSource,

@@ -21,7 +21,7 @@ void LookHistoryService::getAllHistoryBooks() {
 
 void LookHistoryService::deleteBooks(const std::string& bookIds) {
     type_ = kDelete;
-    InitOptionURL(tagUrl("bc_book_deliwatch_book.php?bid=") + bookIds +
+    InitOptionURL(tagUrl("bc_book_deliwatch_book.php?bid=") + ShelfRequestParams::escapedIdList(bookIds) +
                   "&user_id=" + ShelfRequestParams::userId() + "&session=" + ShelfRequestParams::session());
     sendPost();
 }

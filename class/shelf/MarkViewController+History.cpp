@@ -86,16 +86,30 @@ void MarkViewController::creatMarkCells() {
         return;
     }
     table->setHidden(false);
-    for (auto& group : markArray) {
-        std::vector<std::shared_ptr<ui::TableViewCell>> groupCells;
-        for (size_t i = 0; i < group->data.size(); ++i) {
-            auto row = std::dynamic_pointer_cast<bookMarkItem>(group->data[i]);
-            if (!row) continue;
-            bool plain = group->data.size() > 1 && i + 1 < group->data.size();
-            groupCells.push_back(makeHistoryCell(*row, plain));
+    // A row's cell is made when the table first asks for it (historyCell): a history of thousands of
+    // books opens at the cost of the rows on screen.
+    for (auto& group : markArray) markCells.emplace_back(group->data.size());
+}
+
+std::shared_ptr<ui::TableViewCell> MarkViewController::historyCell(const ui::IndexPath& indexPath) {
+    if (indexPath.section < 0 || indexPath.section >= static_cast<int>(markCells.size()))
+        return ui::make<ui::TableViewCell>();
+    auto& rows = markCells[indexPath.section];
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size()))
+        return ui::make<ui::TableViewCell>();
+    auto& cell = rows[indexPath.row];
+    if (cell) return cell;
+    auto row = historyRow(indexPath);
+    if (!row) return cell = ui::make<ui::TableViewCell>();
+    const bool plain = rows.size() > 1 && static_cast<size_t>(indexPath.row) + 1 < rows.size();
+    cell = makeHistoryCell(*row, plain);
+    // A row first shown while the list is being edited comes in narrowed like the rows already made.
+    if (markRowsNarrowed_)
+        for (auto& view : cell->contentView()->subviews()) {
+            if (view->tag() == kNarrowedTag) view->setHidden(true);
+            if (view->tag() == kRowBackgroundTag) view->setFrame({15, 0, 250, 35});
         }
-        markCells.push_back(std::move(groupCells));
-    }
+    return cell;
 }
 
 std::shared_ptr<bookMarkItem> MarkViewController::historyRow(const ui::IndexPath& indexPath) const {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/Paths.h"
 #include "frame/AppServices.h"
 #include "reader/ReadLocalService.h"
 #include "reader/TurnPageViewController.h"
@@ -28,6 +29,16 @@ constexpr int kDeleteAlertTag = 222;
 constexpr int kFullAlertTag = 555;
 constexpr int kExistsAlertTag = 666;
 constexpr int kRunningAlertTag = 777;
+constexpr int kDamagedAlertTag = 100;
+constexpr int kDamagedRestartAlertTag = 101;
+
+// Whether the package's table of contents lists chapters and its first chapter reads with its text.
+bool chaptersRead(const std::string& bookId, const std::string& bagId) {
+    const auto chapters = ReadLocalService::getDirectoryOfBookidAndBagid(bookId, bagId);
+    if (!chapters || chapters->empty()) return false;
+    const auto first = ReadLocalService::getFirstChapterOfBookidAndBagid(bookId, bagId);
+    return first && !first->chapterid().empty() && !first->chapterContent().empty();
+}
 const gfx::Color kPackageTitle = gfx::Color::rgb255(56, 56, 56);
 
 std::string withoutChapterMarks(std::string text) {
@@ -218,7 +229,16 @@ void MarkViewController::dirAction(UICustomButton& button) {
         alertView->setTag(kRestartAlertTag);
         alertView->show();
     } else if (state == "2") {
-        openDir();
+        if (chaptersRead(_itemId, _bagID)) {
+            openDir();
+        } else {
+            // A package whose chapters cannot be read says so, then offers to be downloaded again.
+            auto alertView =
+                ui::make<ui::AlertView>("警告", "抱歉！此书包已损坏..", sharedAs<MarkViewController>(),
+                                        "确定", std::vector<std::string>{});
+            alertView->setTag(kDamagedAlertTag);
+            alertView->show();
+        }
     } else if (state == "0" || state == "1") {
         ui::make<ui::AlertView>("提示", "正下载书包，请稍候..", std::weak_ptr<ui::AlertViewDelegate>(),
                                 "确定")
@@ -236,7 +256,24 @@ void MarkViewController::delAction(UICustomButton& button) {
 }
 
 void MarkViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
+    if (alert.tag() == kDamagedAlertTag) {
+        auto offer = ui::make<ui::AlertView>("提示", "想重新下载此书包吗？", sharedAs<MarkViewController>(),
+                                             "确定", std::vector<std::string>{"取消"});
+        offer->setTag(kDamagedRestartAlertTag);
+        offer->show();
+        return;
+    }
     if (index != 0) return;
+    if (alert.tag() == kDamagedRestartAlertTag) {
+        // The damaged package's unpacked folder goes too, so that the new file is the one read.
+        data store;
+        const auto row = store.getDataFromBookBagOfBookidBagid(_itemId, _bagID);
+        if (const auto folder =
+                ReadLocalService::getFullPathOfBookidCharpt(_itemId, row->bagname().value_or("")))
+            fnd::Paths::removeTree(*folder);
+        restartPackage();
+        return;
+    }
     if (alert.tag() == kRestartAlertTag) {
         restartPackage();
     } else if (alert.tag() == kDeleteAlertTag) {

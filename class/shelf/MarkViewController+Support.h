@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,9 +58,7 @@ inline double numberOf(const std::optional<std::string>& text) {
 }
 
 inline std::string formatted(const std::string& pattern, double seconds) {
-    fnd::DateFormatter format;
-    format.setDateFormat(pattern);
-    return format.stringFromDate(seconds);
+    return fnd::DateFormatter::format(pattern, seconds);
 }
 
 // The calendar day before the one holding `seconds`, at the same local time.
@@ -99,17 +98,13 @@ void groupRows(const std::vector<std::shared_ptr<fnd::Object>>& rows,
                std::vector<std::shared_ptr<BookShelfItem>>& groups,
                const std::function<std::pair<std::string, std::string>(const Row&)>& keyAndTitle) {
     groups.clear();
+    // Each book's group by its key, so that thousands of books group in one pass.
+    std::unordered_map<std::string, std::shared_ptr<BookShelfItem>> byKey;
     for (const auto& object : rows) {
         auto row = std::dynamic_pointer_cast<Row>(object);
         if (!row) continue;
         auto [key, title] = keyAndTitle(*row);
-        std::shared_ptr<BookShelfItem> group;
-        for (auto& candidate : groups) {
-            if (candidate->bookId == key) {
-                group = candidate;
-                break;
-            }
-        }
+        auto& group = byKey[key];
         if (!group) {
             group = std::make_shared<BookShelfItem>();
             group->bookId = key;

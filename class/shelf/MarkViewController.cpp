@@ -350,6 +350,7 @@ void MarkViewController::editBegin() {
         table->reloadData();
         return;
     }
+    if (chose_ == 0) markRowsNarrowed_ = true;
     for (auto& view : editMarkArray) {
         if (chose_ == 0 && view->tag() == kNarrowedTag)
             view->setHidden(true);
@@ -369,6 +370,7 @@ void MarkViewController::editEnd() {
         table->reloadData();
         return;
     }
+    markRowsNarrowed_ = false;
     for (auto& view : editMarkArray) {
         if (chose_ == 0 && view->tag() == kNarrowedTag)
             view->setHidden(false);
@@ -413,6 +415,7 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui:
         if (indexPath.row >= 0 && indexPath.row < static_cast<int>(cells.size())) return cells[indexPath.row];
         return ui::make<ui::TableViewCell>();
     }
+    if (chose_ == 0) return historyCell(indexPath);
     const auto& groupCells = chose_ == 0 ? markCells : bagCells;
     if (indexPath.section >= 0 && indexPath.section < static_cast<int>(groupCells.size())) {
         const auto& rows = groupCells[indexPath.section];

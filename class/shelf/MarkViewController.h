@@ -18,9 +18,12 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "util/Item.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class UICustomButton;
 
@@ -53,6 +56,8 @@ public:
     void creatMarkArray();
     void creatBagArray();
     void creatMarkCells();
+    // The history row's cell, made on the table's first asking.
+    std::shared_ptr<ui::TableViewCell> historyCell(const ui::IndexPath& indexPath);
     void creatCells();
     void readAction(int section);
     void cancleMarkLeader();
@@ -191,6 +196,8 @@ private:
     std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> bagCells;
     bool bagEdit = false;
     std::vector<std::shared_ptr<ui::View>> editMarkArray;
+    // The history list is being edited: its rows are narrowed.
+    bool markRowsNarrowed_ = false;
     std::shared_ptr<ui::View> ifull;
     std::string _itemId;
     std::string _bagID;

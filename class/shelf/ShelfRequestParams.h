@@ -10,4 +10,6 @@ public:
     static std::string userId();
     // The stored "session" unchanged and unescaped; "(null)" when none is stored.
     static std::string session();
+    // A comma-separated list of ids taken from replies, each escaped as a query value, the commas kept.
+    static std::string escapedIdList(const std::string& ids);
 };

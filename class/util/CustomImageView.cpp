@@ -1,6 +1,7 @@
 #include "util/CustomImageView.h"
 
 #include "foundation/TextValue.h"
+#include "ui/Label.h"
 
 CustomImageView::CustomImageView(const gfx::Rect& frame, std::string bbsCount)
     : ui::ImageView(frame), bbsCount_(std::move(bbsCount)) {}

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "ui/ImageView.h"
-#include "ui/Label.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 // The screen that handles the tap; it has no operations of its own.
 class CustomImgViewDelegate {

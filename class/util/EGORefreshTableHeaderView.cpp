@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "foundation/Defaults.h"
+#include "ui/Label.h"
 
 namespace {
 

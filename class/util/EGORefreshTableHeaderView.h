@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "ui/ActivityIndicatorView.h"
-#include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/ScrollView.h"
 #include "ui/View.h"
 #include "util/EGORefreshTableHeaderDelegate.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 enum class EGOPullRefreshState { Pulling = 0, Normal = 1, Loading = 2 };
 

@@ -4,6 +4,7 @@
 
 #include "foundation/TextValue.h"
 #include "ui/Event.h"
+#include "ui/Label.h"
 #include "ui/Touch.h"
 
 UICustomSlider::UICustomSlider(const gfx::Rect& frame) : ui::View(frame) {}

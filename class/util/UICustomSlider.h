@@ -10,9 +10,12 @@
 #include <string>
 
 #include "ui/ImageView.h"
-#include "ui/Label.h"
 #include "ui/View.h"
 #include "util/UICustomSliderDelegate.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class UICustomSlider : public ui::View {
 public:

@@ -11,6 +11,19 @@
 #include "account/JoinService.h"
 #include "account/ReceivePhoneBindService.h"
 #include "account/ReceivePwdBackMsgService.h"
+#include "book/AuthorService.h"
+#include "book/BookListService.h"
+#include "book/DetailBookListService.h"
+#include "book/DetailService.h"
+#include "book/DirectoryService.h"
+#include "bookstore/HomeService.h"
+#include "bookstore/MainAndChildCategoryService.h"
+#include "bookstore/NewSearchResultService.h"
+#include "bookstore/NewSearchService.h"
+#include "bookstore/RankService.h"
+#include "bookstore/RecommendService.h"
+#include "bookstore/SearchService.h"
+#include "bookstore/SortService.h"
 #include "codec/Utf8.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -71,5 +84,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     feed<DownLoadDirectoryService>(text);
     feed<LookHistoryService>(text);
     feed<SubscribeService>(text);
+    // The cover page's replies.
+    feed<DetailService>(text);
+    feed<DirectoryService>(text);
+    feed<ToVidService>(text);
+    feed<AuthorService>(text);
+    feed<BookListService>(text);
+    feed<DetailBookListService>(text);
+    // The bookstore's replies.
+    feed<HomeService>(text);
+    feed<MainAndChildCategoryService>(text);
+    feed<NewSearchResultService>(text);
+    feed<NewSearchService>(text);
+    feed<RankService>(text);
+    feed<RecommendService>(text);
+    feed<SearchService>(text);
+    feed<SortService>(text);
     return 0;
 }

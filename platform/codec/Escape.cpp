@@ -1,5 +1,7 @@
 #include "codec/Escape.h"
 
+#include <iconv.h>
+
 namespace codec {
 namespace {
 
@@ -96,6 +98,26 @@ FormFields parseForm(std::string_view body) {
         start = end + 1;
     }
     return fields;
+}
+
+}  // namespace codec
+
+namespace codec {
+
+std::optional<std::string> escapeQueryValueGB18030(std::string_view utf8) {
+    iconv_t cd = ::iconv_open("GB18030", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string in(utf8);
+    std::string out(in.size() * 4 + 4, '\0');
+    char* inPtr = in.data();
+    size_t inLeft = in.size();
+    char* outPtr = out.data();
+    size_t outLeft = out.size();
+    const size_t done = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    ::iconv_close(cd);
+    if (done == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return escapeQueryValue(out);
 }
 
 }  // namespace codec

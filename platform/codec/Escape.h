@@ -1,5 +1,6 @@
 #pragma once
 // Percent-escaping of query values and URL-encoded form bodies, and the reverse for test servers.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,9 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 std::string escapeQueryValue(std::string_view value);
 // As escapeQueryValue, except that a space becomes "+" (application/x-www-form-urlencoded).
 std::string escapeFormValue(std::string_view value);
+// As escapeQueryValue over the GB18030 bytes of a UTF-8 text (through the system's iconv converter);
+// nothing when the text is not valid UTF-8 or the converter is missing.
+std::optional<std::string> escapeQueryValueGB18030(std::string_view utf8);
 // "k1=v1&k2=v2" with names and values escaped by escapeFormValue, in the given order.
 std::string formBody(const FormFields& fields);
 

@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -56,6 +57,16 @@ std::string DateFormatter::stringFromDate(double seconds) const {
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+std::string DateFormatter::format(const std::string& pattern, double seconds) {
+    thread_local std::unordered_map<std::string, std::unique_ptr<DateFormatter>> kept;
+    auto& formatter = kept[pattern];
+    if (!formatter) {
+        formatter = std::make_unique<DateFormatter>();
+        formatter->setDateFormat(pattern);
+    }
+    return formatter->stringFromDate(seconds);
 }
 
 std::optional<double> DateFormatter::dateFromString(const std::string& text) const {

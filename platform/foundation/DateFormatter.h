@@ -27,6 +27,9 @@ public:
 
     // The empty text when no pattern is set.
     std::string stringFromDate(double seconds) const;
+    // The same with a formatter of the pattern (in "zh_CN") made once per thread and kept: for lists
+    // that write a date on each of thousands of rows.
+    static std::string format(const std::string& pattern, double seconds);
     std::optional<double> dateFromString(const std::string& text) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <vector>
 
 namespace fnd {
 
@@ -80,10 +81,13 @@ Paths::path Paths::resources() {
     std::lock_guard lock(pathMutex());
     if (!resourceDir().empty()) return resourceDir();
     if (const char* env = std::getenv("FOLIA_RESOURCES"); env && *env) return env;
-    std::error_code ec;
-    auto exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) return exe.parent_path() / "resources";
-    return "resources";
+    // The program does not move while it runs: its folder is looked up once.
+    static const path besideProgram = [] {
+        std::error_code ec;
+        auto exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? path("resources") : exe.parent_path() / "resources";
+    }();
+    return besideProgram;
 }
 
 bool Paths::exists(const path& p) {
@@ -124,6 +128,29 @@ uint64_t Paths::folderSize(const path& p) {
         if (it->is_regular_file(e2) && !it->is_symlink(e2)) total += it->file_size(e2);
     }
     return total;
+}
+
+double Paths::enumeratedSize(const path& p) {
+    std::error_code ec;
+    double total = 0;
+    if (!fs::is_directory(p, ec)) return 0;
+    for (auto it = fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0) total += double(st.st_size);
+    }
+    return total;
+}
+
+void Paths::removeContents(const path& p) {
+    std::error_code ec;
+    std::vector<path> entries;
+    for (auto it = fs::directory_iterator(p, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        entries.push_back(it->path());
+    for (const auto& entry : entries) {
+        std::error_code e2;
+        fs::remove_all(entry, e2);
+    }
 }
 
 bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode) {

@@ -31,6 +31,13 @@ public:
     static bool removeTree(const path& p);
     // Total size in bytes of the regular files below p (0 when missing).
     static uint64_t folderSize(const path& p);
+    // Sum of the sizes the file system reports for every entry below p at any depth, folders and links
+    // included (each as itself, never followed), as a file manager's enumerator sees them; 0 when p is
+    // missing or not a folder. What a cache-size display counts.
+    static double enumeratedSize(const path& p);
+    // Removes every entry directly inside p (sub-folders with their contents) and keeps p itself; an
+    // entry that cannot be removed is skipped.
+    static void removeContents(const path& p);
     // Writes a temporary file beside p, fsyncs it, renames it over p and fsyncs the folder.
     static bool atomicWrite(const path& p, std::string_view data, unsigned mode = 0600);
     // Whole file as bytes; false when it cannot be read.

@@ -288,8 +288,17 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
            sws[3] = {e.left, size.width - e.left - e.right, e.right};
     double sys[3] = {0, e.top, size.height - e.bottom},
            shs[3] = {e.top, size.height - e.top - e.bottom, e.bottom};
-    double dxs[3] = {x, x + l, x + w - rr}, dws[3] = {l, w - l - rr, rr};
-    double dys[3] = {y, y + t, y + h - b}, dhs[3] = {t, h - t - b, b};
+    // The seams between cells fall on whole device pixels: a seam inside a pixel would have both cells
+    // cover it in part, and two part coverages leave the background showing through as a thin line.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    const bool upright = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+    const auto snapX = [&](double v) { return upright ? (std::round(m.xx * v + m.x0) - m.x0) / m.xx : v; };
+    const auto snapY = [&](double v) { return upright ? (std::round(m.yy * v + m.y0) - m.y0) / m.yy : v; };
+    const double x1 = std::clamp(snapX(x + l), x, x + w), x2 = std::clamp(snapX(x + w - rr), x1, x + w);
+    const double y1 = std::clamp(snapY(y + t), y, y + h), y2 = std::clamp(snapY(y + h - b), y1, y + h);
+    double dxs[3] = {x, x1, x2}, dws[3] = {x1 - x, x2 - x1, x + w - x2};
+    double dys[3] = {y, y1, y2}, dhs[3] = {y1 - y, y2 - y1, y + h - y2};
     bool tile = image->resizingMode() == ImageResizingMode::Tile;
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {

@@ -21,6 +21,9 @@ public:
     static Font fontWithNameSize(std::string_view name, double size);
     static double systemFontSize() { return 17; }
     static const char* systemFamily() { return "WenQuanYi Micro Hei"; }
+    // The CJK family with a real bold face (Debian fonts-noto-cjk): bold text's CJK comes from it, and
+    // so do characters the system family does not have.
+    static const char* cjkFamily() { return "Noto Sans CJK SC"; }
 
     const std::string& family() const { return family_; }
     double pointSize() const { return size_; }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "foundation/Paths.h"
 
@@ -155,6 +156,13 @@ std::map<std::string, std::shared_ptr<Image>>& namedCache() {
     return cache;
 }
 
+// The images found by name, under the resource folder they were found in ("folder\nname"): a name
+// asked again costs no look at the disk.
+std::unordered_map<std::string, std::shared_ptr<Image>>& byNameCache() {
+    static std::unordered_map<std::string, std::shared_ptr<Image>> cache;
+    return cache;
+}
+
 // Width and height from a PNG's header, when it has one of an acceptable size.
 bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
     if (!isPNG(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
@@ -280,7 +288,14 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     std::filesystem::path file(name);
     std::string ext = file.extension().string();
     if (ext.empty()) ext = ".png";
-    std::filesystem::path dir = fnd::Paths::resources() / file.parent_path();
+    const std::filesystem::path resources = fnd::Paths::resources();
+    const std::string known = resources.native() + '\n' + name;
+    {
+        std::lock_guard lock(cacheMutex());
+        auto it = byNameCache().find(known);
+        if (it != byNameCache().end()) return it->second;
+    }
+    std::filesystem::path dir = resources / file.parent_path();
     std::string stem = file.stem().string();
     std::filesystem::path candidates[] = {dir / (stem + "@2x" + ext), dir / (stem + ext)};
     for (auto& path : candidates) {
@@ -288,7 +303,10 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         {
             std::lock_guard lock(cacheMutex());
             auto it = namedCache().find(key);
-            if (it != namedCache().end()) return it->second;
+            if (it != namedCache().end()) {
+                byNameCache()[known] = it->second;
+                return it->second;
+            }
         }
         std::string bytes;
         if (!fnd::Paths::exists(path) || !fnd::Paths::readFile(key, bytes)) continue;
@@ -304,6 +322,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         image->name_ = (file.parent_path() / (stem + ext)).string();
         std::lock_guard lock(cacheMutex());
         namedCache()[key] = image;
+        byNameCache()[known] = image;
         return image;
     }
     return nullptr;
@@ -312,6 +331,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
 void Image::clearNamedCache() {
     std::lock_guard lock(cacheMutex());
     namedCache().clear();
+    byNameCache().clear();
 }
 
 int Image::pixelWidth() const {

@@ -6,8 +6,17 @@ namespace gfx::pangofonts {
 
 Description describe(const Font& font) {
     Description d(pango_font_description_new());
+    // Bold CJK comes from a family with a real bold face: the system family has none, and the bold the
+    // font library makes from the upright face fills dense characters into blocks. Characters the
+    // system family lacks come from the CJK family in either weight.
     std::string families = font.family();
-    if (families != Font::systemFamily()) families += std::string(",") + Font::systemFamily();
+    const std::string system = Font::systemFamily(), cjk = Font::cjkFamily();
+    if (font.isBold()) {
+        families = families == system ? cjk + "," + system : families + "," + cjk + "," + system;
+    } else {
+        if (families != system) families += "," + system;
+        families += "," + cjk;
+    }
     pango_font_description_set_family(d.get(), families.c_str());
     pango_font_description_set_absolute_size(d.get(), font.pointSize() * PANGO_SCALE);
     pango_font_description_set_weight(d.get(), font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -30,7 +39,7 @@ void configure(PangoContext* context) {
 
 PangoAttrList* layoutAttributes() {
     PangoAttrList* list = pango_attr_list_new();
-    pango_attr_list_insert(list, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+    pango_attr_list_insert(list, pango_attr_font_features_new("kern 0, liga 0, clig 0, locl 0"));
     return list;
 }
 

@@ -42,6 +42,7 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
 
     for (const auto& c : commands) {
         auto fail = [&](const std::string& why) { return ScriptResult{false, c.line, c.name + ": " + why}; };
+        if (interrupted_ && interrupted_()) return ScriptResult{false, c.line, "interrupted"};
         auto num = [&](size_t i) -> std::optional<double> {
             return i < c.args.size() ? numberArg(c.args[i]) : std::nullopt;
         };

@@ -15,6 +15,7 @@
 // X as its whole text, as `expect text` does; a point off the screen fails. A failed command or
 // expectation stops the run and reports its line, with the texts on screen and the open alerts.
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -33,6 +34,8 @@ public:
     ScriptRunner(Driver& driver, std::filesystem::path shotsFolder, std::ostream& out);
     ScriptResult runText(const std::string& script);
     ScriptResult runFile(const std::filesystem::path& file);
+    // Asked before each command; when it answers true the run stops there as interrupted (Ctrl+C).
+    void setInterruptQuery(std::function<bool()> query) { interrupted_ = std::move(query); }
 
 private:
     // What was on screen, for the message of a failed step.
@@ -41,6 +44,7 @@ private:
     Driver& driver_;
     std::filesystem::path shots_;
     std::ostream& out_;
+    std::function<bool()> interrupted_;
 };
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
@@ -36,9 +38,39 @@ WindowHost::~WindowHost() {
     delete impl_;
 }
 
+namespace {
+
+bool setInEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+void sayNoDisplay(const char* why) {
+    std::fprintf(stderr,
+                 "folia: there is no display to open a window on (%s).\n"
+                 "folia: run without a window instead: folia-reader --headless --script FILE --shots DIR\n",
+                 why);
+}
+
+}  // namespace
+
 bool WindowHost::open() {
+    // SDL falls back to a video driver that draws nowhere when there is no display, and the app would
+    // run unseen for ever; those drivers count only when asked for by name (SDL_VIDEODRIVER).
+    const bool driverAsked = setInEnvironment("SDL_VIDEODRIVER");
+    if (!driverAsked && !setInEnvironment("DISPLAY") && !setInEnvironment("WAYLAND_DISPLAY")) {
+        sayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "folia: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverAsked && driver &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        sayNoDisplay("the display named by DISPLAY or WAYLAND_DISPLAY cannot be reached");
         return false;
     }
     // Fit the 2x screen into the desktop: full size when it fits, else scaled down.

@@ -34,7 +34,9 @@ public:
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    // Opens the window; false (with a message on stderr) when no video device can be had.
+    // Opens the window; false (with a message on stderr) when no video device can be had, or when the only
+    // one is SDL's offscreen or dummy driver and SDL_VIDEODRIVER did not ask for it (no display: the
+    // message says how to run headless).
     bool open();
     // Runs the main run loop and the window until it is closed; returns the process status.
     int run();

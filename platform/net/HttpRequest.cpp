@@ -94,7 +94,8 @@ void HttpRequest::startAsynchronous() {
     headers_.clear();
     errorKind_ = ErrorKind::None;
     errorText_.clear();
-    if (!cacheFolder_.empty()) fnd::Paths::makeFolders(cacheFolder_);
+    // A form POST carries account values and its reply is never kept, so it gets no cache folder.
+    if (!cacheFolder_.empty() && postFields_.empty()) fnd::Paths::makeFolders(cacheFolder_);
     if (self) fnd::keepAlive(self);
 
     std::weak_ptr<HttpRequest> weak = self;

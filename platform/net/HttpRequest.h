@@ -49,7 +49,8 @@ public:
     bool followsRedirects() const { return followsRedirects_; }
     double timeOutSeconds() const { return timeOutSeconds_; }
 
-    // Created when the request starts. Replies are never served from it, so nothing is stored there.
+    // Created when a GET starts (a form POST gets none). Replies are never served from it, so nothing is
+    // stored there. The client logs no URL, form body or reply.
     void setDownloadCacheFolder(const std::filesystem::path& folder) { cacheFolder_ = folder; }
     const std::filesystem::path& downloadCacheFolder() const { return cacheFolder_; }
 

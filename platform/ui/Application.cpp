@@ -80,6 +80,9 @@ void Application::enterForeground() {
 }
 
 void Application::terminate() {
+    // On the phone an app that is quit passes through the background first, so whatever a screen
+    // keeps on entering the background (a reading position) is kept on quitting too.
+    enterBackground();
     auto delegate = delegate_;
     if (delegate) delegate->applicationWillTerminate(*this);
     post("UIApplicationWillTerminateNotification");

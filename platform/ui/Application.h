@@ -43,6 +43,7 @@ public:
     bool launch(const fnd::PlistValue& options = {});
     void enterBackground();
     void enterForeground();
+    // Enters the background first when not there yet, then tells the delegate the app will end.
     void terminate();
     void receiveMemoryWarning();
     void receiveRemoteNotification(const fnd::PlistValue& userInfo);

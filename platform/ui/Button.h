@@ -11,9 +11,10 @@
 #include "gfx/Image.h"
 #include "ui/Control.h"
 #include "ui/ImageView.h"
-#include "ui/Label.h"
 
 namespace ui {
+
+class Label;
 
 enum class ButtonType { Custom, RoundedRect, DetailDisclosure, InfoLight, InfoDark, ContactAdd };
 

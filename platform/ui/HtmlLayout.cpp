@@ -297,10 +297,13 @@ std::optional<double> HtmlLayout::topOfBlock(size_t block) const {
     return std::nullopt;
 }
 
-void HtmlLayout::draw(gfx::Canvas& canvas, const gfx::Rect& visible,
-                      const std::function<std::shared_ptr<gfx::Image>(const std::string& src)>& image) const {
+size_t HtmlLayout::draw(
+    gfx::Canvas& canvas, const gfx::Rect& visible,
+    const std::function<std::shared_ptr<gfx::Image>(const std::string& src)>& image) const {
+    size_t drawn = 0;
     for (auto& f : fragments_) {
         if (f.frame.maxY() < visible.minY() || f.frame.minY() > visible.maxY()) continue;
+        ++drawn;
         switch (f.kind) {
             case HtmlFragmentKind::Rule:
                 canvas.fillRect(f.frame, f.color);
@@ -335,6 +338,7 @@ void HtmlLayout::draw(gfx::Canvas& canvas, const gfx::Rect& visible,
                 break;
         }
     }
+    return drawn;
 }
 
 }  // namespace ui

@@ -59,9 +59,10 @@ public:
     const HtmlFragment* fragmentAtPoint(gfx::Point p) const;
     // Top of the first fragment of a block, for scrolling to an anchor.
     std::optional<double> topOfBlock(size_t block) const;
-    // Text fragments and rules intersecting `visible`; images through `image`.
-    void draw(gfx::Canvas& canvas, const gfx::Rect& visible,
-              const std::function<std::shared_ptr<gfx::Image>(const std::string& src)>& image) const;
+    // Text fragments and rules intersecting `visible`; images through `image`. Answers how many
+    // fragments it drew.
+    size_t draw(gfx::Canvas& canvas, const gfx::Rect& visible,
+                const std::function<std::shared_ptr<gfx::Image>(const std::string& src)>& image) const;
 
 private:
     std::vector<HtmlFragment> fragments_;

@@ -135,6 +135,15 @@ std::string HtmlUrl::resolve(std::string_view base, std::string_view reference) 
     return t.toString();
 }
 
+std::string HtmlUrl::withoutUserInfo(std::string_view url) {
+    HtmlUrl u = parse(url);
+    if (!u.authority) return std::string(url);
+    const size_t at = u.authority->rfind('@');
+    if (at == std::string::npos) return std::string(url);
+    u.authority = u.authority->substr(at + 1);
+    return u.toString();
+}
+
 std::string HtmlUrl::withoutFragment(std::string_view url) {
     size_t hash = url.find('#');
     return std::string(url.substr(0, hash));

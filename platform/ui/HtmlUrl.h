@@ -21,6 +21,9 @@ public:
     // The absolute address of `reference` seen from the page at `base`. Surrounding white space of the
     // reference is ignored, as browsers do for href and src values.
     static std::string resolve(std::string_view base, std::string_view reference);
+    // The address without a user name and password in its authority ("http://u:p@host/" gives
+    // "http://host/"); other addresses unchanged.
+    static std::string withoutUserInfo(std::string_view url);
     // The address without its fragment.
     static std::string withoutFragment(std::string_view url);
     // True for http and https addresses, the only ones the web view fetches.

@@ -63,6 +63,14 @@ std::string KeyboardPanel::rectText(const gfx::Rect& r) {
            number(r.height()) + "}}";
 }
 
+std::optional<gfx::Rect> KeyboardPanel::rectFromText(const std::string& text) {
+    double x = 0, y = 0, w = 0, h = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "{{%lf, %lf}, {%lf, %lf}%c", &x, &y, &w, &h, &end) != 5 || end != '}')
+        return std::nullopt;
+    return gfx::Rect(x, y, w, h);
+}
+
 bool KeyboardPanel::isVisible() {
     return shared()->shown_;
 }

@@ -13,6 +13,7 @@
 // over punctuation (numbers and punctuation). The return key is labelled by the input's return-key
 // kind. An input with an input view (a picker) shows that view in the panel instead of keys.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     static gfx::Rect shownFrame();
     // A rectangle as the user info writes it: "{{0, 264}, {320, 216}}".
     static std::string rectText(const gfx::Rect& r);
+    // The rectangle of a notification's frame text ("{{x, y}, {w, h}}"); nothing when it is not one.
+    static std::optional<gfx::Rect> rectFromText(const std::string& text);
 
     // While alive, a resigning text input does not hide the panel (focus moves to another input).
     class Transfer {

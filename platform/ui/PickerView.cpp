@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "gfx/Canvas.h"
+#include "ui/Label.h"
 #include "ui/Touch.h"
 
 namespace ui {
@@ -22,24 +23,35 @@ constexpr int kFirstYear = 1900, kLastYear = 2100;
 
 // The wheel panel: a light frame, the rows, the band across the middle.
 void drawWheel(gfx::Canvas& canvas, const PickerWheel& wheel, double x, double width, double height,
-               const std::function<std::string(int)>& title) {
+               const std::function<std::string(int)>& title,
+               const std::function<std::shared_ptr<View>(int)>& rowView = {}, bool band = true) {
     gfx::Font font = gfx::Font::boldSystemFont(20);
     double mid = height / 2;
+    const double rowH = wheel.rowHeight;
     canvas.save();
     canvas.clipToRect(gfx::Rect(x, 0, width, height));
     canvas.fillRect(gfx::Rect(x + 2, 0, width - 4, height), gfx::Color::whiteColor());
-    int first = std::max(0, int(std::floor(wheel.offset - mid / kRow)) - 1);
-    int last = std::min(wheel.rows - 1, int(std::ceil(wheel.offset + mid / kRow)) + 1);
+    int first = std::max(0, int(std::floor(wheel.offset - mid / rowH)) - 1);
+    int last = std::min(wheel.rows - 1, int(std::ceil(wheel.offset + mid / rowH)) + 1);
     for (int row = first; row <= last; ++row) {
-        double y = mid - kRow / 2 + (row - wheel.offset) * kRow;
+        double y = mid - rowH / 2 + (row - wheel.offset) * rowH;
+        if (auto v = rowView ? rowView(row) : nullptr) {
+            canvas.save();
+            canvas.translate(x - v->frame().x(), y - v->frame().y());
+            v->render(canvas);
+            canvas.restore();
+            continue;
+        }
         canvas.drawTextInRect(
-            title(row), gfx::Rect(x + 8, y + (kRow - font.lineHeight()) / 2, width - 16, font.lineHeight()),
+            title(row), gfx::Rect(x + 8, y + (rowH - font.lineHeight()) / 2, width - 16, font.lineHeight()),
             font, gfx::Color::blackColor(), gfx::TextAlignment::Center, gfx::LineBreakMode::TailTruncation,
             1);
     }
-    canvas.fillRect(gfx::Rect(x, mid - kRow / 2, width, kRow), gfx::Color::rgba(0.55, 0.6, 0.75, 0.25));
-    canvas.strokeRect(gfx::Rect(x + 0.5, mid - kRow / 2 + 0.5, width - 1, kRow - 1),
-                      gfx::Color::rgba(0.4, 0.45, 0.6));
+    if (band) {
+        canvas.fillRect(gfx::Rect(x, mid - rowH / 2, width, rowH), gfx::Color::rgba(0.55, 0.6, 0.75, 0.25));
+        canvas.strokeRect(gfx::Rect(x + 0.5, mid - rowH / 2 + 0.5, width - 1, rowH - 1),
+                          gfx::Color::rgba(0.4, 0.45, 0.6));
+    }
     canvas.restore();
 }
 
@@ -66,7 +78,7 @@ int PickerWheel::selected() const {
 }
 
 int PickerWheel::rowAtY(double y, double panelHeight) const {
-    return int(std::lround(offset + (y - panelHeight / 2) / kRow));
+    return int(std::lround(offset + (y - panelHeight / 2) / rowHeight));
 }
 
 // PickerView
@@ -79,6 +91,14 @@ PickerView::PickerView(const gfx::Rect& frame) : View(frame) {
 void PickerView::reloadAllComponents() {
     auto source = dataSource_.lock();
     wheel_.rows = source ? std::max(0, source->pickerViewNumberOfRowsInComponent(*this, 0)) : 0;
+    auto d = delegate_.lock();
+    wheel_.rowHeight = kRowHeight;
+    componentWidth_ = std::max(0.0, bounds().width() - 20);
+    if (d) {
+        if (auto h = d->pickerViewRowHeightForComponent(*this, 0); h && *h > 0) wheel_.rowHeight = *h;
+        if (auto w = d->pickerViewWidthForComponent(*this, 0); w && *w > 0) componentWidth_ = *w;
+    }
+    rowViews_.clear();
     wheel_.offset = std::clamp(wheel_.offset, 0.0, std::max(0.0, wheel_.rows - 1.0));
     setNeedsDisplay();
 }
@@ -94,15 +114,42 @@ void PickerView::selectRowInComponentAnimated(int row, int, bool) {
     setNeedsDisplay();
 }
 
+std::shared_ptr<View> PickerView::viewForRowForComponent(int row, int component) {
+    auto d = delegate_.lock();
+    if (!d) return nullptr;
+    auto& kept = rowViews_[row];
+    kept = d->pickerViewViewForRowForComponentReusingView(*this, row, component, kept);
+    return kept;
+}
+
+namespace {
+
+// The text of the first label in a row view, depth first.
+std::optional<std::string> labelText(const View& view) {
+    if (auto* label = dynamic_cast<const Label*>(&view)) return label->text();
+    for (const auto& sub : view.subviews())
+        if (auto text = labelText(*sub)) return text;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string PickerView::titleForRow(int row) {
     auto d = delegate_.lock();
-    return d ? d->pickerViewTitleForRowForComponent(*this, row, 0) : std::string();
+    if (!d) return {};
+    std::string title = d->pickerViewTitleForRowForComponent(*this, row, 0);
+    if (!title.empty()) return title;
+    if (auto v = viewForRowForComponent(row, 0)) return labelText(*v).value_or("");
+    return title;
 }
 
 void PickerView::drawRect(gfx::Canvas& canvas, const gfx::Rect&) {
     if (wheel_.rows == 0 && dataSource_.lock()) reloadAllComponents();
-    drawWheel(canvas, wheel_, 10, bounds().width() - 20, bounds().height(),
-              [this](int row) { return titleForRow(row); });
+    const double width = std::min(componentWidth_, bounds().width());
+    drawWheel(
+        canvas, wheel_, (bounds().width() - width) / 2, width, bounds().height(),
+        [this](int row) { return titleForRow(row); },
+        [this](int row) { return viewForRowForComponent(row, 0); }, showsSelectionIndicator_);
 }
 
 void PickerView::touchesBeganWithEvent(const TouchSet& touches, const Event&) {
@@ -118,7 +165,7 @@ void PickerView::touchesMovedWithEvent(const TouchSet& touches, const Event&) {
     double y = touches.front()->locationInView(this).y;
     if (std::abs(y - startY_) > kTapSlop) moved_ = true;
     if (!moved_) return;
-    wheel_.offset = std::clamp(startOffset_ - (y - startY_) / kRow, -0.5, wheel_.rows - 0.5);
+    wheel_.offset = std::clamp(startOffset_ - (y - startY_) / wheel_.rowHeight, -0.5, wheel_.rows - 0.5);
     setNeedsDisplay();
 }
 

@@ -6,9 +6,13 @@
 // picker takes the keyboard's place at the bottom of the screen (KeyboardPanel).
 //
 // PickerView has one component: its rows come from the data source, their titles from the delegate,
-// which also hears pickerViewDidSelectRowInComponent. DatePicker is a control of its own wheels (year,
+// which also hears pickerViewDidSelectRowInComponent. As on the phone, the delegate may give the rows'
+// height and the component's width (centred in the picker) and a view for each row in place of its
+// title; such a row view is drawn at the row's place, and its label's text is the row's title for the
+// driver. DatePicker is a control of its own wheels (year,
 // month and day for dates; hour and minute for times) in a time zone, kept between an optional minimum
 // and maximum date; the user's choice sends the value-changed actions.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,14 +33,23 @@ public:
 class PickerViewDelegate {
 public:
     virtual ~PickerViewDelegate() = default;
-    virtual std::string pickerViewTitleForRowForComponent(PickerView& picker, int row, int component) = 0;
+    virtual std::string pickerViewTitleForRowForComponent(PickerView&, int, int) { return {}; }
     virtual void pickerViewDidSelectRowInComponent(PickerView&, int, int) {}
+    // Not given: rows 44 points high, the component as wide as the picker less 20 points.
+    virtual std::optional<double> pickerViewRowHeightForComponent(PickerView&, int) { return std::nullopt; }
+    virtual std::optional<double> pickerViewWidthForComponent(PickerView&, int) { return std::nullopt; }
+    // A view shown for the row, or null for its title; `reusing` is the view given before for that row.
+    virtual std::shared_ptr<View> pickerViewViewForRowForComponentReusingView(PickerView&, int, int,
+                                                                              std::shared_ptr<View>) {
+        return nullptr;
+    }
 };
 
 // One turning column: its number of rows and where it stands (in rows, fractional while dragged).
 struct PickerWheel {
     int rows = 0;
     double offset = 0;
+    double rowHeight = 44;
     // The row it rests on.
     int selected() const;
     // The row drawn at a height in the panel, counted from the band in the middle.
@@ -59,6 +72,16 @@ public:
     // Turns to a row without telling the delegate (animated or not, it rests at once).
     void selectRowInComponentAnimated(int row, int component, bool animated);
     std::string titleForRow(int row);
+    // As the delegate gives them (or the defaults), read at each reload.
+    double rowHeightForComponent(int) const { return wheel_.rowHeight; }
+    double widthForComponent(int) const { return componentWidth_; }
+    // The view the delegate gave for a row, asked for when drawn or read; null for a titled row.
+    std::shared_ptr<View> viewForRowForComponent(int row, int component);
+    bool showsSelectionIndicator() const { return showsSelectionIndicator_; }
+    void setShowsSelectionIndicator(bool on) {
+        showsSelectionIndicator_ = on;
+        setNeedsDisplay();
+    }
 
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override;
@@ -71,6 +94,9 @@ private:
     std::weak_ptr<PickerViewDataSource> dataSource_;
     std::weak_ptr<PickerViewDelegate> delegate_;
     PickerWheel wheel_;
+    double componentWidth_ = 300;
+    bool showsSelectionIndicator_ = true;
+    std::map<int, std::shared_ptr<View>> rowViews_;
     double startY_ = 0, startOffset_ = 0;
     bool moved_ = false;
 };

@@ -77,8 +77,15 @@ void TableView::computeGeometry() {
             std::optional<double> h = dl ? dl->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
             sec.rowHeights[r] = std::max(0.0, h.value_or(rowHeight_));
         }
-        sec.header = dl ? dl->viewForHeaderInSection(*this, s) : nullptr;
-        sec.footer = dl ? dl->viewForFooterInSection(*this, s) : nullptr;
+        // A header or footer whose height is not given decides its height by being there.
+        if (!hh && dl) {
+            sec.header = dl->viewForHeaderInSection(*this, s);
+            sec.headerAsked = true;
+        }
+        if (!fh && dl) {
+            sec.footer = dl->viewForFooterInSection(*this, s);
+            sec.footerAsked = true;
+        }
         bool grouped = style_ == TableViewStyle::Grouped;
         sec.headerHeight = std::max(0.0, hh ? *hh : (sec.header || grouped ? sectionHeaderHeight_ : 0));
         sec.footerHeight = std::max(0.0, fh ? *fh : (sec.footer || grouped ? sectionFooterHeight_ : 0));
@@ -235,9 +242,24 @@ std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath&
     return it == visible_.end() ? nullptr : it->second;
 }
 
+void TableView::askHeaderAndFooter(Section& sec, int index) {
+    if (sec.headerAsked && sec.footerAsked) return;
+    auto dl = delegate();
+    if (!sec.headerAsked) {
+        sec.headerAsked = true;
+        sec.header = dl ? dl->viewForHeaderInSection(*this, index) : nullptr;
+    }
+    if (!sec.footerAsked) {
+        sec.footerAsked = true;
+        sec.footer = dl ? dl->viewForFooterInSection(*this, index) : nullptr;
+    }
+}
+
 std::shared_ptr<View> TableView::headerViewForSection(int section) const {
     if (section < 0 || section >= numberOfSections()) return nullptr;
-    return sections_[section].header;
+    auto& sec = const_cast<TableView*>(this)->sections_[section];
+    const_cast<TableView*>(this)->askHeaderAndFooter(sec, section);
+    return sec.header;
 }
 
 std::optional<TableViewCellGroupPosition> TableView::groupPosition(const IndexPath& ip) const {
@@ -315,8 +337,10 @@ void TableView::layoutVisible() {
     }
     // Section headers and footers on screen; headers pinned to the top of the visible area.
     double top = contentOffset().y + contentInset().top;
-    for (auto& sec : sections_) {
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        auto& sec = sections_[s];
         bool onScreen = sec.bottom > visibleRect.minY() && sec.top < visibleRect.maxY();
+        if (onScreen) askHeaderAndFooter(sec, static_cast<int>(s));
         if (sec.header) {
             if (onScreen && sec.headerHeight > 0) {
                 double y = style_ == TableViewStyle::Grouped

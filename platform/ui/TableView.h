@@ -211,7 +211,13 @@ private:
         double bottom = 0;
         std::shared_ptr<View> header;
         std::shared_ptr<View> footer;
+        // Whether the delegate was asked for the header (footer) view: with its height given, it is
+        // asked when the section first comes into view, so that thousands of sections cost nothing
+        // until seen.
+        bool headerAsked = false;
+        bool footerAsked = false;
     };
+    void askHeaderAndFooter(Section& section, int index);
 
     void computeGeometry();
     void placeSections();

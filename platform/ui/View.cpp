@@ -289,6 +289,22 @@ void View::setNeedsLayout() {
     scheduleLayoutPass();
 }
 
+namespace {
+
+// The upright box around a rectangle's four corners after a conversion.
+template <class Convert>
+gfx::Rect boundingBox(const gfx::Rect& r, Convert convert) {
+    gfx::Point a = convert({r.minX(), r.minY()});
+    gfx::Point b = convert({r.maxX(), r.minY()});
+    gfx::Point c = convert({r.minX(), r.maxY()});
+    gfx::Point d = convert({r.maxX(), r.maxY()});
+    double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
+    double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 void View::layoutTreeIfNeeded() {
     if (needsLayout_) {
         needsLayout_ = false;
@@ -297,6 +313,28 @@ void View::layoutTreeIfNeeded() {
     }
     auto subs = subviews_;
     for (auto& s : subs) s->layoutTreeIfNeeded();
+}
+
+bool View::outsideArea(const gfx::Rect& rect, const gfx::Rect& area) const {
+    // An empty view that does not clip may still show subviews hanging out of it.
+    if (rect.isEmpty()) return clipsToBounds_;
+    return !rect.intersects(area);
+}
+
+void View::layoutVisibleTreeIfNeeded(const gfx::Rect& visible) {
+    if (needsLayout_) {
+        needsLayout_ = false;
+        auto keep = weak_from_this().lock();
+        layoutSubviews();
+    }
+    // What the subviews may show is cut by this view's bounds when it clips.
+    const gfx::Rect area = clipsToBounds_ ? visible.intersection(bounds_) : visible;
+    auto subs = subviews_;
+    for (auto& s : subs) {
+        if (s->outsideArea(s->frame(), area)) continue;  // laid out when it comes into view
+        const gfx::Rect inSub = boundingBox(area, [&](gfx::Point p) { return s->fromSuperview(p); });
+        s->layoutVisibleTreeIfNeeded(inSub);
+    }
 }
 
 void View::layoutIfNeeded() {
@@ -379,6 +417,11 @@ void View::render(gfx::Canvas& canvas) {
     canvas.translate(c.x, c.y);
     if (!t.isIdentity()) canvas.concat(t);
     canvas.translate(-b.width() / 2 - b.x(), -b.height() / 2 - b.y());
+    // A view wholly outside what the canvas still shows is not drawn, nor are its subviews.
+    if (outsideArea(b, canvas.clipBounds())) {
+        canvas.restore();
+        return;
+    }
     bool group = a < 1;
     if (group) canvas.beginTransparencyLayer(a);
     double radius = layer_.cornerRadius();
@@ -449,22 +492,6 @@ gfx::Point View::convertPointToView(gfx::Point p, const View* view) const {
 gfx::Point View::convertPointFromView(gfx::Point p, const View* view) const {
     return view ? view->convertPointToView(p, this) : fromWindow(p);
 }
-
-namespace {
-
-// The upright box around a rectangle's four corners after a conversion.
-template <class Convert>
-gfx::Rect boundingBox(const gfx::Rect& r, Convert convert) {
-    gfx::Point a = convert({r.minX(), r.minY()});
-    gfx::Point b = convert({r.maxX(), r.minY()});
-    gfx::Point c = convert({r.minX(), r.maxY()});
-    gfx::Point d = convert({r.maxX(), r.maxY()});
-    double x0 = std::min({a.x, b.x, c.x, d.x}), x1 = std::max({a.x, b.x, c.x, d.x});
-    double y0 = std::min({a.y, b.y, c.y, d.y}), y1 = std::max({a.y, b.y, c.y, d.y});
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-}  // namespace
 
 gfx::Rect View::convertRectToView(const gfx::Rect& r, const View* view) const {
     return boundingBox(r, [&](gfx::Point p) { return convertPointToView(p, view); });

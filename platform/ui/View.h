@@ -9,6 +9,10 @@
 //   proportion to their sizes, or equally when they are all zero. Then the view needs layout.
 // - Layout runs on the next pass of the main run loop (or at once with layoutIfNeeded), before
 //   touches are delivered and before the window is drawn.
+// - Views outside the visible area (the window, cut by every superview that clips to its bounds) are
+//   neither laid out by the run loop's pass nor drawn, and neither are their subviews: a subview that
+//   hangs outside such a view's frame goes with it. An empty view that does not clip counts as
+//   visible, for what hangs out of it. layoutIfNeeded lays out the whole tree.
 // - Animations: inside an animation block the model value changes at once and the presentation
 //   value moves on the clock. Setting an animated property outside a block stops its running animation
 //   (its completion reports not finished) and shows the new value at once.
@@ -241,6 +245,11 @@ private:
     void resizeSubviews(gfx::Size oldSize);
     void applyAutoresizing(gfx::Size oldSize, gfx::Size newSize);
     void layoutTreeIfNeeded();
+    // The layout pass before drawing: lays out the views that show in visible (this view's bounds
+    // coordinates) and leaves those outside it marked, to be laid out when they come into view.
+    void layoutVisibleTreeIfNeeded(const gfx::Rect& visible);
+    // Whether the view, at rect, shows nothing of itself or its subviews inside area.
+    bool outsideArea(const gfx::Rect& rect, const gfx::Rect& area) const;
     bool takesTouches() const;
     void setAnimated(AnimatedProperty property, const AnimatedValue& oldValue, const AnimatedValue& newValue);
     // Sets a model value and hands the change to setAnimated; gives the old value.

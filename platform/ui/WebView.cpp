@@ -17,8 +17,14 @@ public:
         setBackgroundColor(gfx::Color::clear());
     }
 
+    // Only what the clip lets through, the part of the page on the screen: a long page is not drawn
+    // whole every frame.
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override {
-        owner_->layout_.draw(canvas, rect, [this](const std::string& src) { return owner_->imageFor(src); });
+        const gfx::Rect visible = rect.intersection(canvas.clipBounds());
+        owner_->drawnFragments_ =
+            visible.isEmpty() ? 0 : owner_->layout_.draw(canvas, visible, [this](const std::string& src) {
+                return owner_->imageFor(src);
+            });
     }
     void touchesBeganWithEvent(const TouchSet& touches, const Event&) override {
         tracking_ = !touches.empty();
@@ -119,7 +125,9 @@ void WebView::loadRequest(const std::string& url) {
     navigate(url, WebViewNavigationType::Other, std::nullopt);
 }
 
-void WebView::navigate(const std::string& url, WebViewNavigationType type, std::optional<int> historyIndex) {
+void WebView::navigate(const std::string& given, WebViewNavigationType type,
+                       std::optional<int> historyIndex) {
+    const std::string url = HtmlUrl::withoutUserInfo(given);
     if (!ask(url, type)) return;
     if (type == WebViewNavigationType::LinkClicked && index_ >= 0 && !history_[index_].isHtmlString &&
         HtmlUrl::withoutFragment(url) == HtmlUrl::withoutFragment(history_[index_].url) &&
@@ -189,13 +197,15 @@ void WebView::fetchMain(const std::string& url, int hops, std::optional<int> his
     }
     request_ = net::HttpRequest::requestWithURL(url);
     request_->setFollowsRedirects(false);
+    request_->setMaxResponseBytes(maxPageBytes_);
     request_->setOnFinished([weak, generation, url, hops, historyIndex, replaceEntry](net::HttpRequest& r) {
         auto self = weak.lock();
         if (!self || self->generation_ != generation) return;
         auto keep = self->request_;
         self->request_.reset();
         if (isRedirect(r)) {
-            std::string target = HtmlUrl::resolve(url, r.responseHeader("Location"));
+            std::string target =
+                HtmlUrl::withoutUserInfo(HtmlUrl::resolve(url, r.responseHeader("Location")));
             if (hops >= kMaxRedirects) {
                 self->fail({WebError::kTooManyRedirects, "too many redirects", target});
                 return;
@@ -279,8 +289,9 @@ std::vector<std::string> WebView::frameURLs() const {
 }
 
 void WebView::loadFrames() {
-    frames_.resize(document_.frameSources().size());
     auto sources = document_.frameSources();
+    if (sources.size() > kMaxFrames) sources.resize(kMaxFrames);
+    frames_.resize(sources.size());
     unsigned generation = generation_;
     for (size_t i = 0; i < sources.size() && generation == generation_; ++i) {
         if (ask(sources[i], WebViewNavigationType::Other, false) && generation == generation_)
@@ -288,8 +299,9 @@ void WebView::loadFrames() {
     }
 }
 
-void WebView::loadFrame(int frame, const std::string& url, int hops) {
+void WebView::loadFrame(int frame, const std::string& given, int hops) {
     if (frame < 0 || frame >= static_cast<int>(frames_.size())) return;
+    const std::string url = HtmlUrl::withoutUserInfo(given);
     if (auto& old = frames_[frame].request) old->cancel();
     frames_[frame].request.reset();
     if (!HtmlUrl::isHttp(url)) return;
@@ -297,6 +309,7 @@ void WebView::loadFrame(int frame, const std::string& url, int hops) {
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     auto request = net::HttpRequest::requestWithURL(url);
     request->setFollowsRedirects(false);
+    request->setMaxResponseBytes(maxPageBytes_);
     request->setOnFinished([weak, generation, frame, url, hops](net::HttpRequest& r) {
         auto self = weak.lock();
         if (!self || self->generation_ != generation) return;
@@ -334,7 +347,7 @@ void WebView::showFrame(int frame, const std::string& url, const std::string& ht
     }
     if (runs.empty()) runs.push_back(HtmlRun{inner.title().empty() ? " " : inner.title(), false, false, ""});
     document_.setFrameContent(frame, std::move(runs));
-    relayout();
+    scheduleRelayout();
 }
 
 void WebView::makeFields() {
@@ -453,22 +466,38 @@ void WebView::relayout() {
     page_->setNeedsDisplay();
 }
 
+void WebView::scheduleRelayout() {
+    if (relayoutPosted_) return;
+    relayoutPosted_ = true;
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    unsigned generation = generation_;
+    fnd::RunLoop::main().post([weak, generation] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->relayoutPosted_ = false;
+        if (self->generation_ == generation) self->relayout();
+    });
+}
+
 void WebView::loadImages() {
     std::vector<std::string> wanted;
     for (auto& b : document_.blocks()) {
+        if (wanted.size() >= kMaxImages) break;
         if (b.kind != HtmlBlockKind::Image || !HtmlUrl::isHttp(b.src)) continue;
         if (std::find(wanted.begin(), wanted.end(), b.src) == wanted.end()) wanted.push_back(b.src);
     }
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     unsigned generation = generation_;
     for (auto& src : wanted) {
-        auto request = net::HttpRequest::requestWithURL(src);
+        // The block keeps the address as written; the fetch drops any user name and password.
+        auto request = net::HttpRequest::requestWithURL(HtmlUrl::withoutUserInfo(src));
+        request->setMaxResponseBytes(maxPageBytes_);
         request->setOnFinished([weak, generation, src](net::HttpRequest& r) {
             auto self = weak.lock();
             if (!self || self->generation_ != generation) return;
             if (auto image = gfx::Image::imageWithData(r.responseData())) {
                 self->images_.emplace_back(src, image);
-                self->relayout();
+                self->scheduleRelayout();
             }
         });
         request->startAsynchronous();

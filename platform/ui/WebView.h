@@ -25,7 +25,12 @@
 //   field) sends a GET form: its action address with the query replaced by the named fields, hidden
 //   inputs and the pressed button's name and value, form-encoded in document order, as a FormSubmitted
 //   main-frame load. POST forms are not submitted (their buttons do nothing).
-// - Only http and https addresses are fetched; any other fails with the unsupported-address error.
+// - Only http and https addresses are fetched; any other fails with the unsupported-address error. A user
+//   name and password in an address are dropped before it is offered or fetched; they are never sent.
+// - The page, each frame and each image is taken up to maxPageBytes (as the app's server replies are
+//   capped); a larger main page fails the load (didFailLoadWithError), a larger frame or image is not
+//   shown. At most kMaxImages images and kMaxFrames frames of a page are fetched. Only the part of the
+//   page on the screen is drawn.
 // - A link to the same page with another fragment scrolls to the anchor without loading.
 // - An HTTP error status still shows the page the server sent, as browsers do.
 #include <memory>
@@ -99,6 +104,14 @@ public:
     const std::string& title() const { return document_.title(); }
     bool isLoading() const { return loading_; }
 
+    static constexpr size_t kDefaultMaxPageBytes = size_t{4} << 20;
+    static constexpr size_t kMaxImages = 100;
+    static constexpr size_t kMaxFrames = 16;
+    void setMaxPageBytes(size_t bytes) { maxPageBytes_ = bytes; }
+    size_t maxPageBytes() const { return maxPageBytes_; }
+    // How many fragments of the page the last drawing drew (what the screen showed of it).
+    size_t drawnFragmentCount() const { return drawnFragments_; }
+
     std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
     const HtmlDocument& document() const { return document_; }
     const HtmlLayout& pageLayout() const { return layout_; }
@@ -145,6 +158,8 @@ private:
                 bool replaceEntry);
     void fail(const WebError& error);
     void relayout();
+    // One relayout on the next turn of the loop, however many images and frames arrived before it.
+    void scheduleRelayout();
     void loadImages();
     std::shared_ptr<gfx::Image> imageFor(const std::string& src) const;
 
@@ -165,6 +180,9 @@ private:
     std::vector<Frame> frames_;
     std::vector<std::pair<size_t, std::shared_ptr<TextField>>> fields_;
     std::shared_ptr<FieldReturn> fieldReturn_;
+    size_t maxPageBytes_ = kDefaultMaxPageBytes;
+    size_t drawnFragments_ = 0;
+    bool relayoutPosted_ = false;
 };
 
 }  // namespace ui

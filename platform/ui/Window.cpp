@@ -194,7 +194,7 @@ void Window::layoutAllWindows() {
 
 void Window::layoutWindowIfNeeded() {
     auto keep = sharedAs<Window>();
-    layoutTreeIfNeeded();
+    layoutVisibleTreeIfNeeded(bounds());
     auto overlays = overlays_;
     for (auto& o : overlays) o->layoutTreeIfNeeded();
 }

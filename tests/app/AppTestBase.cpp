@@ -1,6 +1,7 @@
 #include "tests/app/AppTestBase.h"
 
 #include "app/AppDelegate.h"
+#include "frame/ScreenRegistry.h"
 #include "gfx/Image.h"
 #include "service/OperatorConfig.h"
 #include "ui/Application.h"
@@ -21,6 +22,8 @@ AppTestBase::AppTestBase() {
 }
 
 AppTestBase::~AppTestBase() {
+    // The launch filled the screen registry; the next test starts without it.
+    ScreenRegistry::reset();
     ui::Application::shared().reset();
     OperatorConfig::reset();
     headless_.reset();

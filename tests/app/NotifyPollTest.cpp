@@ -197,14 +197,14 @@ TEST_F(NotifyPollTest, StartingABindingRunWhileOneIsUnderWayChangesNothing) {
     EXPECT_EQ(advanceAndCount(0.1, kRegisterPath), 2u);
 }
 
-TEST_F(NotifyPollTest, BindingFailuresEndTheRunAtTheSecondAndLeaveItDoing) {
+TEST_F(NotifyPollTest, BindingFailuresEndTheRunAtTheSecondAndMarkItGivenUp) {
     server_.setReply(kRegisterPath, FixtureReply{.drop = true});
     app()->startReceiveBind();
     EXPECT_EQ(advanceAndCount(10, kRegisterPath), 1u);
     EXPECT_EQ(advanceAndCount(29.9, kRegisterPath), 1u);
     EXPECT_EQ(advanceAndCount(0.1, kRegisterPath), 2u);
     EXPECT_EQ(app()->receviePhoneCount(), 0);
-    EXPECT_EQ(defaults().stringForKey("receiveState"), "doing");
+    EXPECT_EQ(defaults().stringForKey("receiveState"), "faild");
     EXPECT_EQ(advanceAndCount(60, kRegisterPath), 2u);
 }
 

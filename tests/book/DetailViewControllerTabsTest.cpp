@@ -227,6 +227,109 @@ TEST_F(DetailViewControllerTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensI
     EXPECT_EQ(page->chapterIdIndex(), 0);
 }
 
+TEST_F(DetailViewControllerTabsTest,
+       EveryPageButtonOfAHundredThousandChaptersWorksAndTheBarHoldsOnlyTheButtonsInView) {
+    setCatalogue("/1", chapters(100000, 1, 30));
+    setCatalogue("/2", chapters(100000, 31, 30));
+    setCatalogue("/7", chapters(100000, 181, 30));
+    setCatalogue("/3334", chapters(100000, 99991, 10));
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(222);
+    waitForReply(before);
+    auto bar = page->chapterScroview();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->contentSize().width, 75.0 * 3334 + 24);
+    EXPECT_EQ(barTitles(),
+              (std::vector<std::string>{"1-30", "31-60", "61-90", "91-120", "121-150", "151-180"}));
+
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("31-60"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "pageIndex"), "2");
+    EXPECT_EQ(mainRows(), 30);
+    EXPECT_TRUE(driver().findByText("  第31章"));
+    EXPECT_EQ(page->chapterIdIndex(), 1);
+
+    // Dragged along, the bar makes the buttons coming into view and lets go of those leaving it.
+    const gfx::Rect onScreen = bar->convertRectToView(bar->bounds(), nullptr);
+    EXPECT_FALSE(driver().findByText("181-210"));
+    driver().drag({300, onScreen.midY()}, {20, onScreen.midY()}, 1.0);
+    settle();
+    EXPECT_LE(barTitles().size(), 8u);  // those in view and one either side
+    EXPECT_FALSE(driver().findByText("1-30"));
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("181-210"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "pageIndex"), "7");
+    EXPECT_TRUE(driver().findByText("  第181章"));
+
+    // At the far end the last button asks for the last page.
+    bar->setContentOffset({bar->contentSize().width - bar->bounds().width(), 0});
+    settle();
+    EXPECT_LE(barTitles().size(), 8u);  // those in view and one either side
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("99991-100000"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "pageIndex"), "3334");
+    EXPECT_EQ(mainRows(), 10);
+}
+
+// A volume's number counts the pages before the one its row came with, whichever page button is lit.
+TEST_F(DetailViewControllerTabsTest, AVolumeOpensTheNumberOfThePageItsRowCameWith) {
+    std::string volumes1 = "<root GatherId=\"g\" TotalCount=\"31\">";
+    for (int i = 1; i <= 30; ++i)
+        volumes1 += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
+    volumes1 += "</root>";
+    const std::string volumes2 =
+        "<root GatherId=\"g\" TotalCount=\"31\"><Book ChapterId=\"\" BookChapter=\"第31卷\"/></root>";
+    const std::string inVolume =
+        "<root GatherId=\"g\" TotalCount=\"1\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/></root>";
+    setCatalogue("/1", volumes1);
+    setCatalogue("/2", volumes2);
+    setCatalogue("1/1", inVolume);
+    setCatalogue("31/1", inVolume);
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(222);
+    waitForReply(before);
+
+    // After the back row: the rows are still the second page's while the first button is lit.
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("31-31"));
+    waitForReply(before);
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("  第31卷"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "vid"), "31");
+    ASSERT_TRUE(driver().tapText("返回  第31卷"));
+    spinFor(0.1);
+    EXPECT_EQ(page->chapterIdIndex(), 0);
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("  第31卷"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "vid"), "31");
+
+    // After a failed page request: the rows are still the first page's while the second button is lit.
+    ASSERT_TRUE(driver().tapText("返回  第31卷"));
+    spinFor(0.1);
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("1-30"));
+    waitForReply(before);
+    EXPECT_TRUE(driver().findByText("  第1卷"));
+    failing = true;
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("31-31"));
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    failing = false;
+    headless.clock().advance(2);  // the error panel fades
+    EXPECT_EQ(page->chapterIdIndex(), 1);
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("  第1卷"));
+    waitForReply(before);
+    EXPECT_EQ(field(server.lastRequest(), "vid"), "1");
+}
+
 TEST_F(DetailViewControllerTabsTest, AReplyForATabAlreadyLeftFillsItsListWithoutSwitchingTheTable) {
     setCatalogue("/1", chapters(3, 1, 3));
     server.setHandler("/reader/bc_chapter.php", [this](const FixtureRequest&) {

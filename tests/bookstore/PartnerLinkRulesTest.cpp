@@ -140,6 +140,18 @@ TEST(PartnerLinkRulesTest, WithoutDomainsNothingLoadsAndNothingGetsTheSession) {
     }
 }
 
+// The HTTP client stops reading an address at a NUL byte: "http://www.evil.\0.partner.example/" would
+// go to www.evil, so such an address is nobody's partner page and gets no session.
+TEST(PartnerLinkRulesTest, AnAddressWithANulByteGetsNoSession) {
+    const std::string url = std::string("http://www.evil.", 16) + std::string(1, '\0') + ".partner.example/p";
+    for (auto kind : {PartnerNavigation::LinkClicked, PartnerNavigation::Other}) {
+        const auto d = decidePartnerLoad({url, kind, true, kPage}, settings());
+        EXPECT_EQ(d.action, PartnerAction::Refuse);
+        EXPECT_TRUE(d.rewritten.empty());
+    }
+    EXPECT_FALSE(bookstore::partnerHostOf(url));
+}
+
 TEST(PartnerLinkRulesTest, HostsAndQueryValuesAreParsed) {
     EXPECT_EQ(bookstore::partnerHostOf("HTTP://User:pw@Host.Example:80/x?y#z"), "host.example");
     EXPECT_EQ(bookstore::partnerHostOf("https://host.example./"), "host.example");

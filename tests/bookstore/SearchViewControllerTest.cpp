@@ -152,6 +152,30 @@ TEST_F(SearchViewControllerTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCle
     EXPECT_FALSE(search->historyAndAssociateTab()->isHidden());
 }
 
+TEST_F(SearchViewControllerTest, ALongHistoryShowsItsRowsAsTheyComeIntoViewAndItsLastRowClearsIt) {
+    open();
+    data store;
+    for (int i = 0; i < 1000; ++i) store.addItemToSearchlist("词" + std::to_string(i));
+    const auto terms = history();
+    touchField(search->textField());
+    auto list = search->historyAndAssociateTab();
+    ASSERT_EQ(list->numberOfRowsInSection(0), 1001);
+    EXPECT_TRUE(driver().findByText(terms.front()));
+    EXPECT_FALSE(driver().findByText(terms[500]));
+    // A row far down, made when scrolled to, searches its own term.
+    ASSERT_TRUE(tapRow(*list, 500));
+    advance(1);
+    driver().pressAlertButton("确定");  // no results
+    ASSERT_TRUE(results());
+    EXPECT_EQ(results()->keyWord(), terms[500]);
+    stack(0)->popViewControllerAnimated(false);
+    advance(0.5);
+    touchField(search->textField());
+    ASSERT_TRUE(tapRow(*list, 1000));
+    advance(0.5);
+    EXPECT_TRUE(history().empty());
+}
+
 TEST_F(SearchViewControllerTest, AHotBookOpensItsResultsAndLeavesTheHistory) {
     open();
     ASSERT_TRUE(driver().tapText("热书二"));

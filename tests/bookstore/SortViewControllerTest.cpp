@@ -2,6 +2,8 @@
 // and by pulling, the drawer, taps on rows, the re-tap and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bookstore/SortViewController.h"
 #include "frame/BCTab.h"
 #include "frame/BCTabBar.h"
@@ -126,6 +128,35 @@ TEST_F(SortViewControllerTest, AMainCategoryResetsTheChildAndTheFilter) {
     advance(1);
     EXPECT_EQ(cids().back(), "40");
     EXPECT_EQ(screen->childLocalNameIdArr()[3].size(), 15u);
+}
+
+TEST_F(SortViewControllerTest, ARowIsMadeAndItsCoverAskedForWhenItComesIntoView) {
+    std::string reply = "<r TotalCount=\"40\" pageCount=\"1\">";
+    for (int i = 1; i <= 40; ++i) {
+        const std::string n = std::to_string(i);
+        reply += "<Book BookName=\"书" + n + "\" BookId=\"" + n +
+                 "\" Groom=\"5\" size=\"1000\" BookDescribe=\"简介" + n + "\" imgurl=\"" +
+                 server_.url("/cover/" + n + ".png") + "\"/>";
+    }
+    sortPages = {{"1", reply + "</r>"}};
+    open();
+    auto coversAsked = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : server_.requests())
+            if (r.path.starts_with("/cover/")) out.push_back(r.path);
+        return out;
+    };
+    EXPECT_EQ(rows(), 40);
+    const auto first = coversAsked();
+    EXPECT_NE(std::find(first.begin(), first.end(), "/cover/1.png"), first.end());
+    EXPECT_LT(first.size(), 10u);
+    EXPECT_EQ(std::find(first.begin(), first.end(), "/cover/36.png"), first.end());
+    ASSERT_TRUE(tapRow(*screen->mytableview(), 35));
+    advance(1);
+    const auto later = coversAsked();
+    EXPECT_NE(std::find(later.begin(), later.end(), "/cover/36.png"), later.end());
+    ASSERT_TRUE(coverPageOn(1));
+    EXPECT_EQ(coverPageOn(1)->entry.bookId, "36");
 }
 
 TEST_F(SortViewControllerTest, ARowOpensItsCoverPage) {

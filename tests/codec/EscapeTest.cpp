@@ -41,3 +41,30 @@ TEST(EscapeTest, FormBodyRoundTripsThroughParseForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EscapeTest, Gb18030QueryValueEscapesTheGb18030Bytes) {
+    const struct {
+        const char* utf8;
+        const char* escaped;
+    } cases[] = {
+        {"中&=", "%D6%D0%26%3D"},
+        {"a b+#?~", "a%20b%2B%23%3F~"},
+        {"", ""},
+        {"意见\n反馈", "%D2%E2%BC%FB%0A%B7%B4%C0%A1"},
+        {"😀", "%949%FC6"},
+    };
+    for (const auto& c : cases) {
+        auto escaped = codec::escapeQueryValueGB18030(c.utf8);
+        ASSERT_TRUE(escaped) << c.utf8;
+        EXPECT_EQ(*escaped, c.escaped) << c.utf8;
+    }
+}
+
+TEST(EscapeTest, Gb18030QueryValueRefusesInvalidUtf8) {
+    EXPECT_FALSE(codec::escapeQueryValueGB18030("ab\xff"));
+    EXPECT_FALSE(codec::escapeQueryValueGB18030("\xe4\xb8"));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 # Shared steps of the end-to-end runs against the sample server, sourced by each run's script:
 #   e2e_begin NAME OUT     a fresh OUT with home/ and shots/, and the server stopped on every way out
-#   e2e_start_server BIN   the sample server on a free loopback port, OUT/config.plist pointing at it
+#   e2e_start_server BIN [ARG...]  the sample server (with those options) on a free loopback port,
+#                          OUT/config.plist pointing at it
 #   e2e_run READER SCRIPT  the app headless on OUT/home; its dumps go to OUT/dump.txt
 #   e2e_stop_server        stops the server and prints its log
 #   e2e_setting KEY        a string setting the app stored
@@ -32,7 +33,7 @@ e2e_quiet_stop() {
 
 e2e_start_server() {
     server_bin=$1
-    setpriv --pdeathsig TERM "$server_bin" --port 0 >"$out/server.out" 2>"$out/server.log" &
+    setpriv --pdeathsig TERM "$server_bin" --port 0 "${@:2}" >"$out/server.out" 2>"$out/server.log" &
     server_pid=$!
     port=
     for _ in $(seq 200); do

@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -65,6 +66,33 @@ TEST(CanvasTest, NineSliceKeepsCornersUnscaled) {
         expectColor(s.colorAtPoint(60, 40), Color::whiteColor());
         expectColor(s.colorAtPoint(9.5, 40), Color::clear());
         expectColor(s.colorAtPoint(110, 40), Color::clear());
+    }
+}
+
+// Drawn at fractional points (the cover page's boxes and buttons), the slices of one colour meet without
+// a lighter line between them: every device pixel wholly inside the rectangle is the image's colour.
+TEST(CanvasTest, NineSliceAtAFractionalPlaceShowsNoSeam) {
+    Surface source(12, 12, 2);
+    source.canvas().fillRect({0, 0, 12, 12}, Color::redColor());
+    const auto solid = source.snapshot();
+    const struct {
+        double x, y, w, h;
+    } places[] = {{10.25, 10.25, 100.3, 30.7}, {10.75, 5.5, 57.25, 20.25}, {3.1, 3.3, 11.0, 11.0}};
+    for (auto mode : {gfx::ImageResizingMode::Stretch, gfx::ImageResizingMode::Tile}) {
+        for (const auto& p : places) {
+            SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.w));
+            Surface s(140, 60);
+            s.clear(Color::whiteColor());
+            s.canvas().drawImage(solid->resizableImageWithCapInsets({4, 4.5, 4, 4.5}, mode),
+                                 {p.x, p.y, p.w, p.h});
+            int seams = 0;
+            for (int py = int(std::ceil(p.y * 2)); py < int(std::floor((p.y + p.h) * 2)); ++py)
+                for (int px = int(std::ceil(p.x * 2)); px < int(std::floor((p.x + p.w) * 2)); ++px) {
+                    const Color c = s.pixelAt(px, py);
+                    if (c.g > 0.02 || c.b > 0.02) ++seams;
+                }
+            EXPECT_EQ(seams, 0);
+        }
     }
 }
 

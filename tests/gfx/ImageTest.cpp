@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gfx/Image.h"
@@ -62,6 +63,21 @@ TEST_F(ImageTest, PrefersTheDoubleScaleFileAndSizesInPoints) {
     EXPECT_EQ(plain->scale(), 1);
     EXPECT_EQ(plain->size(), (Size{10, 4}));
     EXPECT_EQ(Image::named("plain.png"), plain);  // cached
+}
+
+TEST_F(ImageTest, AKnownNameIsAnsweredWithoutLookingAtTheFolderAgain) {
+    res.write("known.png", pngBytes(4, 4, Color::redColor()));
+    auto known = Image::named("known");
+    ASSERT_TRUE(known);
+    // Gone from the disk, the image is still the one found, under either spelling already asked.
+    std::filesystem::remove(std::filesystem::path(res.dir()) / "known.png");
+    EXPECT_EQ(Image::named("known"), known);
+    // Another resource folder is looked at afresh.
+    gfxtest::TempResources other;
+    other.write("known.png", pngBytes(6, 6, Color::blueColor()));
+    auto there = Image::named("known");
+    ASSERT_TRUE(there);
+    EXPECT_EQ(there->size(), (Size{6, 6}));
 }
 
 TEST_F(ImageTest, MissingOrOutsideNamesAreNull) {

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/Driver.h"
 #include "host/WindowHost.h"
@@ -35,6 +37,39 @@ TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     EXPECT_EQ(host.run(), 0);
     EXPECT_EQ(drawn, 3);
     EXPECT_EQ(host.framesDrawn(), 3);
+}
+
+// Without a display the host says so and how to run headless, rather than drawing into SDL's offscreen
+// driver unseen for ever; the offscreen driver asked for by name still opens (as above).
+TEST(WindowHostTest, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+        unsetenv(name);
+    }
+    for (const char* display : {"", ":99"}) {
+        SCOPED_TRACE(display);
+        if (*display) setenv("DISPLAY", display, 1);
+        host::Driver driver;
+        host::WindowHost host({}, driver, [](gfx::Canvas&) {});
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(host.open());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("no display"), std::string::npos) << said;
+        EXPECT_NE(said.find("--headless"), std::string::npos) << said;
+        EXPECT_EQ(host.run(), 1) << "nothing runs after a failed open";
+    }
+    for (const auto& s : saved) {
+        if (s.value)
+            setenv(s.name, s.value->c_str(), 1);
+        else
+            unsetenv(s.name);
+    }
 }
 
 TEST(WindowHostTest, DeskKeysMapToEditingKeys) {

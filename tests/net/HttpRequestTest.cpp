@@ -271,6 +271,20 @@ TEST_F(HttpRequestTest, CacheFolderIsCreatedAndNothingIsStoredInIt) {
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
+TEST_F(HttpRequestTest, AFormPostGetsNoCacheFolderAndItsReplyStaysOffTheDisk) {
+    server_.setReply("/p", {.body = "secret reply"});
+    auto folder = fnd::Paths::caches() / "ResponseCache" / "feedbeef";
+    auto request = HttpRequest::requestWithURL(server_.url("/p"));
+    request->addPostValue("pwd", "123456");
+    request->setDownloadCacheFolder(folder);
+    Calls calls;
+    calls.attach(*request);
+    request->startAsynchronous();
+    ASSERT_TRUE(spinUntil([&] { return calls.ended(); }));
+    EXPECT_EQ(calls.body, "secret reply");
+    EXPECT_FALSE(fnd::Paths::exists(folder));
+}
+
 TEST_F(HttpRequestTest, ARequestNobodyHoldsRunsToItsEnd) {
     server_.setReply("/f", {.body = "kept", .delay = 0.05});
     Calls calls;

@@ -123,6 +123,9 @@ protected:
         settle(before);
     }
 
+    // Taps the switch between the catalogue and the bookmarks at the right of the screen's bar.
+    void tapSwitch() { driver().tap(gfx::Point{298, driver().screenRect(*screen_->view()).y() + 22}); }
+
     // Waits until the request sent after `before` requests has been answered and handled.
     void settle(size_t before) {
         ASSERT_TRUE(driver().waitFor([&] { return server_.requestCount() > before; }));

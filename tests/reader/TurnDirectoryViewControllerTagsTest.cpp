@@ -25,7 +25,7 @@ protected:
 
     void openTab(const std::string& book = "77") {
         openOnline(book, std::nullopt, "3", "c3");
-        driver().tap(gfx::Point{298, driver().screenRect(*screen_->view()).y() + 22});
+        tapSwitch();
         ASSERT_EQ(screen_->showTab(), 2);
     }
 
@@ -62,7 +62,7 @@ TEST_F(TurnDirectoryViewControllerTagsTest, ListsTheBooksBookmarksNewestFirstWit
     EXPECT_TRUE(driver().findByText("2025/12/18 08:00:03"));
     EXPECT_FALSE(driver().findByText("您还没有添加标签.."));
 
-    screen_->switchAction();
+    tapSwitch();
     EXPECT_TRUE(driver().findByText("目录"));
     EXPECT_TRUE(driver().findByText("第1章"));
 }
@@ -124,7 +124,7 @@ TEST_F(TurnDirectoryViewControllerTagsTest, DeletingRemovesTheStoreRowAndTheLast
 TEST_F(TurnDirectoryViewControllerTagsTest, AfterADeletionPickingTheChapterBeingReadRefreshesTheReader) {
     openTab();
     swipeDelete("第5章");
-    screen_->switchAction();
+    tapSwitch();
     ASSERT_TRUE(driver().tapText("第3章"));
     EXPECT_EQ(reader_->calls, (std::vector<std::string>{"refresh"}));
     EXPECT_TRUE(popped());
@@ -147,7 +147,7 @@ TEST_F(TurnDirectoryViewControllerTagsTest, BookWithoutBookmarksShowsTheEmptyPag
     EXPECT_EQ(empty->superview()->frame(), gfx::Rect(0, 215, 320, 100));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 460, 320, 44));
 
-    screen_->switchAction();
+    tapSwitch();
     EXPECT_FALSE(driver().findByText("您还没有添加标签.."));
     EXPECT_TRUE(driver().findByText("目录"));
     EXPECT_TRUE(driver().findByText("第1章"));
@@ -156,10 +156,10 @@ TEST_F(TurnDirectoryViewControllerTagsTest, BookWithoutBookmarksShowsTheEmptyPag
 TEST_F(TurnDirectoryViewControllerTagsTest, TheTabHidesAManyPageBarAndSwitchingBackBringsItAgain) {
     openOnline("77", std::nullopt, "3", "c3");
     ASSERT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 416, 320, 44));
-    screen_->switchAction();
+    tapSwitch();
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 460, 320, 44));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
-    screen_->switchAction();
+    tapSwitch();
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 416, 320, 44));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 372));
 }

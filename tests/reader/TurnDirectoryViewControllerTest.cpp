@@ -109,8 +109,8 @@ TEST_F(TurnDirectoryViewControllerTest, OnePageCatalogueNeverShowsThePagingBar) 
     EXPECT_EQ(screen_->pageCount(), 1);
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 460, 320, 44));
-    screen_->switchAction();
-    screen_->switchAction();
+    tapSwitch();
+    tapSwitch();
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 460, 320, 44));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
 }
@@ -209,7 +209,7 @@ TEST_F(TurnDirectoryViewControllerTallTest, TallScreenLaysTheBarsOutBelowA548Poi
     EXPECT_EQ(bubble->frame(), gfx::Rect(50, 568, 220, 56));
     slider->sendActionsForControlEvents(ui::ControlEvents::TouchDown);
     EXPECT_EQ(bubble->frame(), gfx::Rect(50, 448, 220, 56));
-    screen_->switchAction();
+    tapSwitch();
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 548, 320, 44));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 504));
 }

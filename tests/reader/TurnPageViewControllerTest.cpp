@@ -13,6 +13,7 @@
 #include "gfx/Unicode.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
+#include "service/OperatorConfig.h"
 #include "store/data.h"
 #include "tests/reader/PackageFixture.h"
 #include "tests/reader/ReadingBookFixture.h"
@@ -36,7 +37,7 @@ protected:
         env_.pointAt(server_.port());
         server_.setHandler(kChapterPath, chapterReply);
         setReaderDefaults();
-        data().initDataBase_fromFunc("ReadingScreenTest");
+        data().initDataBase_fromFunc("TurnPageViewControllerTest");
         window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
         window_->makeKeyAndVisible();
         root_ = ui::make<ui::ViewController>();
@@ -136,7 +137,7 @@ protected:
     }
 
     data::Bookmarks bookmarks(const std::string& bookid) {
-        return data().getAllBookMarkOfBookidFromFunc(bookid, "ReadingScreenTest");
+        return data().getAllBookMarkOfBookidFromFunc(bookid, "TurnPageViewControllerTest");
     }
 
     ServiceTestEnv env_;
@@ -377,6 +378,21 @@ TEST_F(TurnPageViewControllerTest, ThePositionIsSavedWhenTheScreenLeavesAndInThe
     EXPECT_EQ(marks[0]->param2, int(gfx::unicode::utf16(chapterText(1)).size()) - 1);
 }
 
+// Quitting the app (the window closed, a script's end, Ctrl+C) while reading keeps the position, as
+// leaving the app on the phone does.
+TEST_F(TurnPageViewControllerTest, QuittingWhileReadingSavesThePosition) {
+    openOnline("c1");
+    tapRight();
+    ASSERT_TRUE(bookmarks(kBook).empty());
+    ui::Application::shared().terminate();
+    // Back to the state the app runs in, for the tests after this one.
+    ui::Application::shared().enterForeground();
+    const auto marks = bookmarks(kBook);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->chapterid, "c1");
+    EXPECT_EQ(marks[0]->param1, screen_->lineArray()->at(14).startIndex());
+}
+
 TEST_F(TurnPageViewControllerTest, LeavingBeforeTheFirstReplySavesNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{500, ""}; });
     failedReplies_ = 1;
@@ -386,6 +402,34 @@ TEST_F(TurnPageViewControllerTest, LeavingBeforeTheFirstReplySavesNothing) {
     nav_->popViewControllerAnimated(false);
     driver().advance(0.1);
     EXPECT_TRUE(bookmarks(kBook).empty());
+}
+
+// A chapter reply past the reply size cap ends as any failed chapter: the toast, and the page stays.
+TEST_F(TurnPageViewControllerTest, AChapterReplyPastTheSizeCapFailsAndKeepsThePage) {
+    auto config = OperatorConfig::current();
+    config.serviceReplyMaxBytes = 20000;
+    OperatorConfig::use(config);
+    server_.setHandler(kChapterPath, [](const FixtureRequest& request) {
+        FixtureReply reply = chapterReply(request);
+        for (const auto& [k, v] : request.queryFields)
+            if (k == "chapterid" && v == "c2") reply.body += std::string(60000, ' ');
+        return reply;
+    });
+    failedReplies_ = 1;  // the silent fetch of c2
+    openOnline("c1");
+    ASSERT_EQ(shownChapterId(), "c1");
+    tapRight();
+    tapRight();
+    ASSERT_EQ(shownPageNumber(), "3/3");
+    const size_t before = server_.requestCount();
+    tapRight();
+    ASSERT_TRUE(driver().waitFor([&] {
+        driver().advance(0.05);
+        return server_.requestCount() > before && driver().findByText("哎呀，网络好像有问题") != nullptr;
+    }));
+    EXPECT_FALSE(screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag));
+    EXPECT_EQ(shownChapterId(), "c1");
+    EXPECT_EQ(shownPageNumber(), "3/3");
 }
 
 TEST_F(TurnPageViewControllerTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {

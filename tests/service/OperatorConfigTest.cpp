@@ -80,6 +80,39 @@ TEST(OperatorConfigTest, TransferLimitsDefaultAndMustBePositive) {
     }
 }
 
+// The account screens' values: the web site (the platform host when absent), the rating page, the
+// recovery number and the scheme of each host role (plain http unless the operator says https).
+TEST(OperatorConfigTest, TheAccountValuesHaveTheirDefaultsAndTheRoleSchemesAreChecked) {
+    const auto defaults = OperatorConfig::fromPlistText(plist(entries()));
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->siteHost, "p.example:8080");
+    EXPECT_EQ(defaults->appStoreUrl, "");
+    for (int role = -1; role <= 4; ++role) EXPECT_EQ(defaults->schemeOfRole(role), "http") << role;
+    const auto given = OperatorConfig::fromPlistText(
+        plist(entries() + "<key>siteHost</key><string>www.example</string>"
+                          "<key>appStoreUrl</key><string>https://store.example/app</string>"
+                          "<key>recoveryNumber</key><string>10690123</string>"
+                          "<key>roleSchemes</key><array><string>http</string><string>https</string>"
+                          "<string>https</string></array>"));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->siteHost, "www.example");
+    EXPECT_EQ(given->appStoreUrl, "https://store.example/app");
+    EXPECT_EQ(given->recoveryNumber, "10690123");
+    EXPECT_EQ(given->schemeOfRole(0), "http");
+    EXPECT_EQ(given->schemeOfRole(2), "https");
+    EXPECT_EQ(given->schemeOfRole(3), "http") << "not given: plain";
+    for (const char* bad :
+         {"<string>ftp</string>", "<integer>1</integer>",
+          "<string>http</string><string>http</string><string>http</string><string>http</string>"
+          "<string>http</string>"}) {
+        std::string error;
+        EXPECT_FALSE(OperatorConfig::fromPlistText(
+            plist(entries() + "<key>roleSchemes</key><array>" + bad + "</array>"), &error))
+            << bad;
+        EXPECT_NE(error.find("roleSchemes"), std::string::npos) << bad;
+    }
+}
+
 TEST(OperatorConfigTest, RefusesWhatTheCheckValueOrSigningCannotUseAndNeverShowsTheSecret) {
     const std::pair<const char*, std::string> cases[] = {
         {"not a plist", "secret " + std::string(kSecret)},

@@ -146,8 +146,11 @@ TEST_F(ServiceBaseTest, FormFieldsMakeAPostWhoseBodyAndCacheKeyCarryEveryFieldIn
     EXPECT_EQ(got.queryFields.front(), (std::pair<std::string, std::string>{"a", "1"}));
     EXPECT_EQ(got.queryFields[1].first, "soft_id");
 
+    // The request is given its folder by the key, but a form POST's reply is never kept: no folder.
     const std::string key = url + "?platform_n=(null)&b=2&a=x y&c=书";
-    EXPECT_TRUE(fnd::Paths::exists(fnd::Paths::caches() / "ResponseCache" / codec::md5Hex(key)));
+    EXPECT_EQ(service->request()->downloadCacheFolder(),
+              fnd::Paths::caches() / "ResponseCache" / codec::md5Hex(key));
+    EXPECT_FALSE(fnd::Paths::exists(fnd::Paths::caches() / "ResponseCache" / codec::md5Hex(key)));
 }
 
 TEST_F(ServiceBaseTest, AGetHasNoFieldsAndACacheKeyEndingInNullTwice) {

@@ -10,6 +10,7 @@
 #include "service/ServiceBase.h"
 #include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
+#include "tests/reader/PackageFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/RawReplyServer.h"
@@ -41,6 +42,11 @@ std::string packageBody(size_t payloadBytes) {
     std::string body = "foliareaderbag1.0";
     for (size_t i = 0; i < payloadBytes; ++i) body.push_back(static_cast<char>('a' + i % 26));
     return body;
+}
+
+// A whole package of three readable chapters.
+std::string wholePackage() {
+    return packageBytes(zipBytes(packageEntries("77", 1, 3, 3)));
 }
 
 std::filesystem::path downloads() {
@@ -93,7 +99,7 @@ protected:
 };
 
 TEST_F(FileDownload2Test, ACompleteTransferBecomesThePackageFileAndLeavesTheQueue) {
-    const std::string body = packageBody(300);
+    const std::string body = wholePackage();
     FixtureReply reply;
     reply.chunks = {body.substr(0, 100), body.substr(100, 100), body.substr(200)};
     server.setReply("/pkg.flb", reply);
@@ -128,7 +134,7 @@ TEST_F(FileDownload2Test, ACompleteTransferBecomesThePackageFileAndLeavesTheQueu
 }
 
 TEST_F(FileDownload2Test, AReplyWithoutALengthStillFillsTheFileButShowsNoProgress) {
-    const std::string body = packageBody(500);
+    const std::string body = wholePackage();
     FixtureReply reply;
     reply.chunks = {body.substr(0, 250), body.substr(250)};
     reply.withLength = false;
@@ -236,6 +242,43 @@ TEST_F(FileDownload2Test, ABodyCutShortWithoutALengthOrPastTheLimitFails) {
     }
 }
 
+// A body cut short but sent with the length of what was sent, or a whole archive whose chapters do not
+// read, is no package: the row is failed and nothing carries the package's name.
+TEST_F(FileDownload2Test, APackageWhoseChaptersDoNotReadFails) {
+    const std::string whole = wholePackage();
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    RawReplyServer cutShort("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(cut.size()) +
+                            "\r\nConnection: close\r\n\r\n" + cut);
+    ZipEntries missingChapter = packageEntries("77", 1, 3, 3);
+    missingChapter.erase(missingChapter.begin() + 1);
+    ZipEntries emptyChapter = packageEntries("77", 1, 3, 3);
+    emptyChapter[2].second = chapterXml("773", "", "772", "");
+    ZipEntries noChapters = {{"chapterinfo.xml", tocXml({})}, {"bookcover.xml", coverXml("77", "唐诗")}};
+    server.setReply("/missing.flb", FixtureReply{200, packageBytes(zipBytes(missingChapter))});
+    server.setReply("/empty.flb", FixtureReply{200, packageBytes(zipBytes(emptyChapter))});
+    server.setReply("/none.flb", FixtureReply{200, packageBytes(zipBytes(noChapters))});
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"cut short with a matching length", cutShort.url("/p.flb")},
+        {"a listed chapter missing", url("/missing.flb")},
+        {"a chapter without text", url("/empty.flb")},
+        {"no chapters listed", url("/none.flb")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->events.clear();
+        record("77", "3");
+        auto download = FileDownload2::startWithUrlBookIdBagIdDelegate(
+            c.url, "77", "3", recorder->weakAs<FileDownloadDelegate>());
+        ASSERT_TRUE(spinUntil([&] { return ended(); }));
+        EXPECT_EQ(recorder->events, std::vector<std::string>{"fail 3 no file"});
+        EXPECT_TRUE(downloadedNames().empty()) << "the check leaves nothing behind";
+        EXPECT_TRUE(app->queue().empty());
+    }
+}
+
 // A transfer that keeps sending, but far below the least rate, fails like an idle one.
 TEST_F(FileDownload2Test, ATricklingTransferFails) {
     useLimits(1 << 20, 1000, 1);
@@ -339,7 +382,7 @@ TEST_F(FileDownload2Test, ARestartReplacesAStaleFileAndTheFinishRemovesOnlyItsOw
     auto other = start("/other.flb", "7", "73");
     ASSERT_EQ(other->primaryKey(), failed->primaryKey());
 
-    server.setReply("/pkg.flb", FixtureReply{200, packageBody(20)});
+    server.setReply("/pkg.flb", FixtureReply{200, wholePackage()});
     recorder->events.clear();
     auto restart = start("/pkg.flb");
     ASSERT_EQ(app->queue().size(), 2u);
@@ -391,7 +434,7 @@ TEST_F(FileDownload2Test, TheUrlIsTheListsOrTheChapterDownloadOfThePackagesFirst
                   prefix);
     }
 
-    server.setReply("/reader/bc_chapter_download.php", FixtureReply{200, packageBody(5)});
+    server.setReply("/reader/bc_chapter_download.php", FixtureReply{200, wholePackage()});
     auto download =
         start(FileDownload2::urlOfBookIdBagIdListUrl("77", "2", std::nullopt)
                   .substr(std::string("http://127.0.0.1:" + std::to_string(server.port())).size()),
@@ -406,7 +449,7 @@ TEST_F(FileDownload2Test, TheUrlIsTheListsOrTheChapterDownloadOfThePackagesFirst
 }
 
 TEST_F(FileDownload2Test, AGoneDelegateOrNoApplicationDelegateStillEndsTheDownload) {
-    server.setReply("/pkg.flb", FixtureReply{200, packageBody(5)});
+    server.setReply("/pkg.flb", FixtureReply{200, wholePackage()});
     ui::Application::shared().reset();
     auto download = start("/pkg.flb");
     recorder.reset();

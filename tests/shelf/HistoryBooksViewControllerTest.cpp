@@ -10,6 +10,7 @@
 #include "shelf/HistoryBooksViewController.h"
 #include "store/data.h"
 #include "tests/app/AppTestBase.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 

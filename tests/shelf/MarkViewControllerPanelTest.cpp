@@ -122,6 +122,58 @@ TEST_F(MarkViewControllerPanelTest, ADownloadedPackageOpensThePanelOnItsChapters
     EXPECT_TRUE(driver().findByText("下载"));
 }
 
+// A package stored as downloaded whose chapters cannot be read says it is damaged instead of opening an
+// empty panel, and offers to be downloaded again; agreeing starts the download and takes the damaged
+// folder away.
+class MarkViewControllerDamagedPackageTest : public MarkViewControllerPanelTest {
+protected:
+    std::string folder() const { return *ReadLocalService::getFullPathOfBookidCharpt("77", packageLabel(1)); }
+
+    void expectDamagedAndOfferedAgain() {
+        std::shared_ptr<UICustomButton> package;
+        for (auto& sub : shelf->packageCells()[0][0]->contentView()->subviews())
+            if (auto button = std::dynamic_pointer_cast<UICustomButton>(sub)) package = button;
+        ASSERT_TRUE(package);
+        ASSERT_TRUE(driver().tap(package));
+        driver().advance(0.3);
+        EXPECT_FALSE(shelf->dirView() && shelf->dirView()->superview() && panelX() < 320)
+            << "no empty panel slides in";
+        auto alerts = driver().alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, "警告");
+        EXPECT_EQ(alerts[0].message, "抱歉！此书包已损坏..");
+        ASSERT_TRUE(driver().pressAlertButton("确定"));
+        driver().advance(0.3);
+        alerts = driver().alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "想重新下载此书包吗？");
+        const size_t before = server.requestCount();
+        ASSERT_TRUE(driver().pressAlertButton("确定"));
+        EXPECT_FALSE(fnd::Paths::exists(folder())) << "the damaged folder goes";
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
+        EXPECT_EQ(server.lastRequest().path, "/reader/bc_chapter_download.php");
+        ASSERT_TRUE(spinUntil([&] {
+            driver().advance(0.05);
+            return driver().alerts().size() == 1;
+        }));
+        EXPECT_EQ(driver().alerts()[0].message, "网络异常，书包下载失败！");
+    }
+};
+
+TEST_F(MarkViewControllerDamagedPackageTest, APackageFileCutShort) {
+    const std::string whole = packageBytes(zipBytes(packageEntries("77", 1, 30, 30)));
+    fnd::Paths::removeTree(folder());
+    writePackageFile("77", "1", whole.substr(0, whole.size() / 2));
+    expectDamagedAndOfferedAgain();
+}
+
+TEST_F(MarkViewControllerDamagedPackageTest, AnUnpackedFolderWithoutItsContents) {
+    fnd::Paths::removeTree(folder());
+    ASSERT_TRUE(fnd::Paths::makeFolders(folder()));
+    ASSERT_TRUE(fnd::Paths::atomicWrite(folder() + "/chapterinfo.xml", "<?xml version=\"1.0\"?><x"));
+    expectDamagedAndOfferedAgain();
+}
+
 // A tap on a row, and a touch that moves half a point before it lifts, open that chapter.
 TEST_F(MarkViewControllerPanelTest, ATapOnAChapterClosesThePanelAndOpensTheReadingScreenThere) {
     for (double wobble : {0.0, 0.5}) {

@@ -16,6 +16,7 @@
 #include "tests/support/Spin.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -479,6 +480,57 @@ TEST_F(MarkViewControllerTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegm
     ASSERT_TRUE(driver().tap(segmentButton(0)));
     shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 0});
     EXPECT_EQ(defaults.integerForKey("param_tch_ios1_16"), 1);
+}
+
+TEST_F(MarkViewControllerTest, HistoryRowsFirstShownWhileEditingComeNarrowedAndDoneRestoresThem) {
+    fnd::Defaults::standard().setString("markLeader", "1");
+    for (int i = 0; i < 200; ++i) {
+        saveOnline("b" + std::to_string(i), "书" + std::to_string(i), "1", "50");
+        headless.clock().advance(1);
+    }
+    show(0);
+    auto table = shelf->mainTable();
+    ASSERT_EQ(table->numberOfSections(), 200);
+    // The row background and the two small labels of a row as the table shows it.
+    auto parts = [&](int section) {
+        struct {
+            std::shared_ptr<ui::View> background;
+            std::vector<std::shared_ptr<ui::View>> small;
+        } out;
+        auto cell = table->cellForRowAtIndexPath({section, 0});
+        if (!cell) return out;
+        for (auto& sub : cell->contentView()->subviews()) {
+            if (sub->tag() == 321) out.background = sub;
+            if (sub->tag() == 123) out.small.push_back(sub);
+        }
+        return out;
+    };
+    driver().advance(0.1);
+    ASSERT_TRUE(driver().tap(rightButton()));
+    driver().advance(0.5);
+    EXPECT_TRUE(table->isEditing());
+    table->setContentOffset({0, table->maximumContentOffset().y});
+    driver().advance(0.2);
+    auto last = parts(199);
+    ASSERT_TRUE(last.background);
+    EXPECT_EQ(last.background->frame(), gfx::Rect(15, 0, 250, 35));
+    ASSERT_EQ(last.small.size(), 2u);
+    for (auto& label : last.small) EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(texts(*table->cellForRowAtIndexPath({199, 0})).front(), "章1");
+
+    ASSERT_TRUE(driver().tap(rightButton()));
+    driver().advance(0.5);
+    EXPECT_FALSE(table->isEditing());
+    EXPECT_EQ(last.background->frame(), gfx::Rect(15, 0, 290, 35));
+    for (auto& label : last.small) EXPECT_FALSE(label->isHidden());
+    // Rows first shown after editing ended come in whole.
+    table->scrollToRowAtIndexPathAtScrollPositionAnimated({100, 0}, ui::TableViewScrollPosition::Middle,
+                                                          false);
+    driver().advance(0.2);
+    auto middle = parts(100);
+    ASSERT_TRUE(middle.background);
+    EXPECT_EQ(middle.background->frame(), gfx::Rect(15, 0, 290, 35));
+    for (auto& label : middle.small) EXPECT_FALSE(label->isHidden());
 }
 
 TEST_F(MarkViewControllerTest, EditModeNarrowsTheFollowedRowsAndDoneRestoresThem) {

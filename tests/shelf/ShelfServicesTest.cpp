@@ -172,6 +172,50 @@ TEST_F(ShelfServicesTest, WithoutAnAccountTheCallsCarryTheGuestIdAndANullSession
     expectEveryCallSent();
 }
 
+// Ids come from replies: one that carries query syntax must stay one value of its own field.
+TEST_F(ShelfServicesTest, IdsFromRepliesAreEscapedInTheirField) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<ServiceBase>()> call;
+        const char* path;
+        std::string query;
+    };
+    const std::vector<Case> cases = {
+        {"package list",
+         [this] {
+             auto s = make<DownLoadDirectoryService>();
+             s->getDirectoryPage("77&pagesize=1", "1#x");
+             return s;
+         },
+         "/reader/bc_down_chapters.php", "bookId=77%26pagesize%3D1&pageIndex=1%23x&pagesize=10000&soft_id="},
+        {"chapter counts",
+         [this] {
+             auto s = make<BookMarkService>();
+             s->getAllNewMark("77,7 8&x=1,");
+             return s;
+         },
+         "/reader/bc_get_bookinfos.php", "bookId=77,7%208%26x%3D1,&soft_id="},
+        {"look history delete",
+         [this] {
+             auto s = make<LookHistoryService>();
+             s->deleteBooks("77,78&user_id=1");
+             return s;
+         },
+         "/reader/tag/bc_book_deliwatch_book.php", "bid=77,78%26user_id%3D1&user_id="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setReply(c.path, FixtureReply{200, "<root/>"});
+        delegate->events.clear();
+        server.clearRequests();
+        auto service = c.call();
+        ASSERT_TRUE(spinUntil([&] { return delegate->ended(); }));
+        const FixtureRequest got = server.lastRequest();
+        EXPECT_EQ(got.path, c.path);
+        EXPECT_EQ(got.query.substr(0, c.query.size()), c.query) << got.query;
+    }
+}
+
 TEST_F(ShelfServicesTest, AFailedCallReachesTheOwnerByHandleAndChangesNothing) {
     auto follow = make<SubscribeService>();
     follow->setSubId(std::string("old"));

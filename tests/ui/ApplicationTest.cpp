@@ -31,6 +31,7 @@ public:
         calls.push_back("remote");
     }
     void applicationDidReceiveMemoryWarning(Application&) override { calls.push_back("memoryWarning"); }
+    void applicationWillTerminate(Application&) override { calls.push_back("willTerminate"); }
 };
 
 class WarnedScreen : public ViewController {
@@ -53,6 +54,34 @@ protected:
     void TearDown() override { Application::shared().reset(); }
     fnd::ManualClockScope clock;
 };
+
+// Quitting while active passes through the background, as leaving the app on the phone does, so what a
+// screen saves on entering the background is saved; quitting from the background enters it only once.
+TEST_F(ApplicationTest, TerminatePassesThroughTheBackgroundFirst) {
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto& app = Application::shared();
+    app.setDelegate(delegate);
+    app.launch();
+    int backgroundPosts = 0;
+    auto observer = std::make_shared<int>(0);
+    fnd::NotificationCenter::defaultCenter().addObserver(
+        observer, "UIApplicationDidEnterBackgroundNotification",
+        [&](const fnd::Notification&) { ++backgroundPosts; });
+    delegate->calls.clear();
+    app.terminate();
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"willResignActive", "didEnterBackground", "willTerminate"}));
+    EXPECT_EQ(backgroundPosts, 1);
+
+    app.setDelegate(delegate);
+    app.enterForeground();
+    app.enterBackground();
+    delegate->calls.clear();
+    app.terminate();
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"willTerminate"}));
+    EXPECT_EQ(backgroundPosts, 2);
+    fnd::NotificationCenter::defaultCenter().removeObserver(observer.get());
+}
 
 TEST_F(ApplicationTest, LifeCycleCallsTheDelegateThenPostsTheNotifications) {
     auto delegate = std::make_shared<RecordingDelegate>();

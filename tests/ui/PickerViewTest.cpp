@@ -8,6 +8,7 @@
 
 #include "tests/ui/UiTestSupport.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 #include "ui/PickerView.h"
 #include "ui/TextField.h"
 
@@ -85,6 +86,48 @@ TEST_F(PickerViewTest, APickerTakesTheKeyboardsPlaceAndDragsAndTapsChooseARow) {
     EXPECT_EQ(picker->superview(), nullptr);
     EXPECT_EQ(KeyboardPanel::shared()->keyAtPoint({5, 20}), "q");
     plain->resignFirstResponder();
+}
+
+// Rows as a profile form draws them: 50 points high, a 300-point component, each row a label view.
+struct LabelRows : PickerViewDataSource, PickerViewDelegate {
+    std::vector<std::string> titles{"男", "女"};
+    std::vector<int> selected;
+    int asked = 0;
+    int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return int(titles.size()); }
+    std::optional<double> pickerViewRowHeightForComponent(PickerView&, int) override { return 50; }
+    std::optional<double> pickerViewWidthForComponent(PickerView&, int) override { return 300; }
+    std::shared_ptr<View> pickerViewViewForRowForComponentReusingView(
+        PickerView&, int row, int, std::shared_ptr<View> reusing) override {
+        ++asked;
+        if (reusing) return reusing;
+        auto label = make<Label>(gfx::Rect(0, 0, 300, 50));
+        label->setText(titles.at(row));
+        label->setFont(gfx::Font::systemFont(24));
+        return label;
+    }
+    void pickerViewDidSelectRowInComponent(PickerView&, int row, int) override { selected.push_back(row); }
+};
+
+TEST_F(PickerViewTest, RowViewsOfTheDelegatesHeightAndWidthAreDrawnAndTurnedByTheirOwnHeight) {
+    auto rows = std::make_shared<LabelRows>();
+    auto picker = make<PickerView>(gfx::Rect(0, 200, 320, 216));
+    picker->setDataSource(rows);
+    picker->setDelegate(rows);
+    picker->reloadAllComponents();
+    window->addSubview(picker);
+    EXPECT_EQ(picker->rowHeightForComponent(0), 50);
+    EXPECT_EQ(picker->widthForComponent(0), 300);
+    EXPECT_EQ(picker->titleForRow(1), "女") << "the row view's label names the row";
+    auto first = picker->viewForRowForComponent(0, 0);
+    EXPECT_EQ(picker->viewForRowForComponent(0, 0), first) << "the view given before is offered again";
+
+    double band = 200 + 108;
+    uitest::tap(*window, {160, band + 50});  // one 50-point row below the band
+    EXPECT_EQ(picker->selectedRowInComponent(0), 1);
+    drag({160, band}, {160, band + 60});  // a little more than one row down
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+    EXPECT_EQ((rows->selected), (std::vector<int>{1, 0}));
+    EXPECT_GE(rows->asked, 2);
 }
 
 TEST_F(PickerViewTest, ADatePickerShowsTheDateInItsTimeZoneAndKeepsToTheMaximum) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "gfx/Surface.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/ScrollView.h"
 
 using namespace ui;
 using uitest::RecordingView;
@@ -151,6 +153,66 @@ TEST_F(ViewTest, LayoutRunsOnTheNextPassOrWhenAsked) {
     v->setFrame({0, 0, 20, 20});
     clock.advance(0);
     EXPECT_EQ(v->layouts, 2);
+}
+
+// Counts its layouts and draws.
+class CountingView : public View {
+public:
+    using View::View;
+    int layouts = 0, draws = 0;
+    void layoutSubviews() override { ++layouts; }
+    void drawRect(gfx::Canvas&, const gfx::Rect&) override { ++draws; }
+};
+
+TEST_F(ViewTest, ViewsOutsideTheVisibleAreaAreNeitherLaidOutNorDrawnUntilTheyComeIntoView) {
+    auto w = uitest::makeWindow();
+    auto scroll = make<ScrollView>(gfx::Rect(0, 0, 320, 100));
+    scroll->setClipsToBounds(true);
+    scroll->setContentSize({5000, 100});
+    w->addSubview(scroll);
+    auto shown = make<CountingView>(gfx::Rect(10, 10, 50, 50));
+    auto far = make<CountingView>(gfx::Rect(4000, 10, 50, 50));
+    auto farChild = make<CountingView>(gfx::Rect(0, 0, 10, 10));
+    far->addSubview(farChild);
+    scroll->addSubview(shown);
+    scroll->addSubview(far);
+    // Outside the window, and hanging out of a view outside it, with nothing clipping in between.
+    auto below = make<CountingView>(gfx::Rect(0, 600, 50, 50));
+    auto hanging = make<CountingView>(gfx::Rect(0, -300, 50, 50));
+    below->addSubview(hanging);
+    w->addSubview(below);
+    // An empty view that does not clip still shows (and lays out) what hangs out of it.
+    auto empty = make<CountingView>(gfx::Rect(100, 200, 0, 0));
+    auto inEmpty = make<CountingView>(gfx::Rect(0, 0, 30, 30));
+    empty->addSubview(inEmpty);
+    w->addSubview(empty);
+
+    gfx::Surface surface(320, 480, 1);
+    clock.advance(0);
+    w->renderScreen(surface.canvas());
+    EXPECT_EQ(shown->layouts, 1);
+    EXPECT_EQ(shown->draws, 1);
+    EXPECT_EQ(inEmpty->layouts, 1);
+    EXPECT_EQ(inEmpty->draws, 1);
+    for (auto* hidden : {far.get(), farChild.get(), below.get(), hanging.get()}) {
+        EXPECT_EQ(hidden->layouts, 0);
+        EXPECT_EQ(hidden->draws, 0);
+        EXPECT_TRUE(hidden->needsLayout());
+    }
+
+    // Scrolled into view, the far view and its subview are laid out and drawn on the next frame.
+    scroll->setContentOffset({3900, 0});
+    w->renderScreen(surface.canvas());
+    EXPECT_EQ(far->layouts, 1);
+    EXPECT_EQ(far->draws, 1);
+    EXPECT_EQ(farChild->layouts, 1);
+    EXPECT_EQ(farChild->draws, 1);
+    EXPECT_EQ(shown->draws, 1);  // now out of view
+
+    // Asked directly, layout covers the whole tree.
+    w->layoutIfNeeded();
+    EXPECT_EQ(below->layouts, 1);
+    EXPECT_EQ(hanging->layouts, 1);
 }
 
 class MoveHooksView : public View {

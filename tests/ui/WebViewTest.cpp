@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Clock.h"
+#include "gfx/Surface.h"
 #include "gfx/Unicode.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Spin.h"
@@ -282,6 +283,80 @@ TEST_F(WebViewTest, AGetFormSendsItsFieldsAsAFormSubmission) {
     EXPECT_EQ(web_->requestURL(), sent);
     EXPECT_EQ(server_.lastRequest().method, "GET");
     EXPECT_EQ(web_->title(), "结果");
+}
+
+// A page larger than the cap fails the load and shows nothing of it; an image past the cap is not
+// shown, one within it is.
+TEST_F(WebViewTest, APageOrImageLargerThanTheCapIsNotTaken) {
+    web_->setMaxPageBytes(4096);
+    std::string big = "<title>大</title>";
+    while (big.size() < 6000) big += "<p>很长的一页</p>";
+    server_.setReply("/big.php", html(big));
+    web_->loadRequest(server_.url("/big.php"));
+    ASSERT_TRUE(folia::test::spinUntil([&] { return !web_->isLoading(); }));
+    ASSERT_FALSE(log_->log.empty());
+    EXPECT_EQ(log_->log.back().rfind("fail ", 0), 0u) << log_->log.back();
+    EXPECT_EQ(web_->document().blocks().size(), 0u);
+
+    gfx::Surface small(8, 8, 1);
+    gfx::Surface large(200, 200, 1);
+    FixtureReply smallPng{200, small.pngData(), "image/png"};
+    std::string noisy = large.pngData();
+    while (noisy.size() < 5000) noisy += std::string(1000, '\0');
+    server_.setReply("/small.png", smallPng);
+    server_.setReply("/large.png", FixtureReply{200, noisy, "image/png"});
+    server_.setReply("/pics.php", html("<title>图</title><img src='/small.png'><img src='/large.png'>"));
+    web_->loadRequest(server_.url("/pics.php"));
+    ASSERT_TRUE(waitFinished(1));
+    ASSERT_TRUE(folia::test::spinUntil(
+        [&] { return requestsFor(server_, "/small.png") == 1 && requestsFor(server_, "/large.png") == 1; }));
+    folia::test::spinFor(0.2);
+    size_t images = 0;
+    for (auto& f : web_->pageLayout().fragments())
+        if (f.kind == ui::HtmlFragmentKind::Image) {
+            ++images;
+            EXPECT_NE(f.src.find("small.png"), std::string::npos) << f.src;
+        }
+    EXPECT_EQ(images, 1u);
+}
+
+// A user name and password in a link's address are dropped: the delegate is offered the address
+// without them and the request carries no credentials.
+TEST_F(WebViewTest, CredentialsInAnAddressAreNeverSent) {
+    const std::string port = std::to_string(server_.port());
+    server_.setReply("/login.php",
+                     html("<title>甲</title><a href='http://reader:secret@127.0.0.1:" + port +
+                          "/book/b.php'>进入</a><img src='http://u:p@127.0.0.1:" + port + "/pic.png'>"));
+    web_->loadRequest("http://name:pw@127.0.0.1:" + port + "/login.php");
+    ASSERT_TRUE(waitFinished(1));
+    EXPECT_EQ(web_->requestURL(), server_.url("/login.php"));
+    tapLink(u"进入");
+    ASSERT_TRUE(waitFinished(2));
+    EXPECT_EQ(web_->requestURL(), server_.url("/book/b.php"));
+    ASSERT_TRUE(folia::test::spinUntil([&] { return requestsFor(server_, "/pic.png") == 1; }));
+    for (const auto& line : log_->log) EXPECT_EQ(line.find('@'), std::string::npos) << line;
+    for (const auto& request : server_.requests()) {
+        SCOPED_TRACE(request.path);
+        EXPECT_EQ(request.header("Authorization"), "");
+    }
+}
+
+// A long page draws what the screen shows of it, not the whole page, wherever it is scrolled to.
+TEST_F(WebViewTest, OnlyThePartOfThePageOnTheScreenIsDrawn) {
+    std::string page = "<title>长</title>";
+    for (int i = 0; i < 2000; ++i) page += "<p>第" + std::to_string(i) + "段</p>";
+    server_.setReply("/long.php", html(page));
+    web_->loadRequest(server_.url("/long.php"));
+    ASSERT_TRUE(waitFinished(1));
+    ASSERT_GE(web_->pageLayout().fragments().size(), 2000u);
+    for (double y : {0.0, web_->pageLayout().height() / 2}) {
+        SCOPED_TRACE(y);
+        web_->scrollView()->setContentOffset({0, y});
+        gfx::Surface surface(320, 480);
+        window_->renderScreen(surface.canvas());
+        EXPECT_GT(web_->drawnFragmentCount(), 0u);
+        EXPECT_LT(web_->drawnFragmentCount(), 100u);
+    }
 }
 
 }  // namespace

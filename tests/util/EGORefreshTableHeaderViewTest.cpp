@@ -7,6 +7,7 @@
 #include "host/Headless.h"
 #include "tests/support/TempHome.h"
 #include "tests/util/WidgetTestSupport.h"
+#include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"

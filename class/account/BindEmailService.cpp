@@ -1,0 +1,37 @@
+#include "account/BindEmailService.h"
+
+#include "account/AccountHost.h"
+#include "foundation/Defaults.h"
+#include "service/OperatorConfig.h"
+#include "service/SingletonState.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+void BindEmailService::bindEmailAndPwdAndUseridFromFunc(const std::string& email,
+                                                        const std::optional<std::string>& pwd,
+                                                        const std::string& userid,
+                                                        const std::string& fromFunc) {
+    SingletonState& state = SingletonState::sharedStateInstance();
+    state.setError_class("BindEmailService_bind");
+    if (pwd) {
+        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_user_email_server.php?");
+        addParamWithValue(std::string("pwd"), *pwd);
+    } else {
+        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_email_bd_server.php?");
+    }
+    Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
+                                                   OperatorConfig::current().signingSecret);
+    addParamWithValue(std::string("email"), email);
+    addParamWithValue(std::string("userid"), userid);
+    sendPost();
+    state.setError_class(fromFunc);
+}
+
+void BindEmailService::parseXML(const std::string& text) {
+    const xml::Document doc = xml::Document::parse(text);
+    const xml::Element item = doc.root().child("Item");
+    if (!item) return;
+    email_ = item.optionalAttribute("email");
+    code_ = item.optionalAttribute("code");
+    message_ = item.optionalAttribute("message");
+}

@@ -1,0 +1,33 @@
+#include "account/ModifyService.h"
+
+#include "account/AccountHost.h"
+#include "foundation/Defaults.h"
+#include "service/OperatorConfig.h"
+#include "service/SingletonState.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+void ModifyService::getDataOfIdNickGenderBirthdayFromFunc(const std::string& userid,
+                                                          const std::optional<std::string>& nick,
+                                                          const std::optional<std::string>& gender,
+                                                          const std::optional<std::string>& birthday,
+                                                          const std::string& fromFunc) {
+    SingletonState& state = SingletonState::sharedStateInstance();
+    state.setError_class("ModifyService_getData");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_edit_info_server.php?");
+    Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
+                                                   OperatorConfig::current().signingSecret);
+    addParamWithValue(std::string("userid"), userid);
+    if (nick) addParamWithValue(std::string("nickname"), *nick);
+    if (gender) addParamWithValue(std::string("gender"), *gender);
+    if (birthday) addParamWithValue(std::string("birthday"), *birthday);
+    sendPost();
+    state.setError_class(fromFunc);
+}
+
+void ModifyService::parseXML(const std::string& text) {
+    const xml::Document doc = xml::Document::parse(text);
+    const xml::Element item = doc.root().child("item");
+    if (!item) return;
+    backMessage_ = item.optionalAttribute("message");
+}
