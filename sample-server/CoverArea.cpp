@@ -184,25 +184,6 @@ SampleReply postReply(SampleContext& context, const SampleRequest& request,
     return xmlReply("<root" + attribute("code", "1") + attribute("message", "发表成功") + "/>");
 }
 
-SampleReply wallReply(const SampleContext& context, const SampleRequest& request,
-                      std::vector<std::string>& problems) {
-    const std::string start = field(request, "starttime");
-    if (!allDigits(start)) problems.push_back("starttime \"" + start + "\" is not a number");
-    const long long after = allDigits(start) && start.size() < 18 ? std::stoll(start) : 0;
-    const size_t size = static_cast<size_t>(positiveField(request, "pagesize", 100, problems));
-    std::string body = "<root>";
-    size_t count = 0;
-    for (const Comment& c : context.library->allComments()) {
-        if (c.time <= after) continue;
-        if (count++ == size) break;
-        const Book* book = context.library->book(c.bookId);
-        body += "<Comment" + attribute("BookId", c.bookId) + attribute("BookName", book ? book->name : "") +
-                attribute("UserName", c.userName) + attribute("UserId", c.userId) +
-                attribute("Content", c.content) + attribute("Time", std::to_string(c.time)) + "/>";
-    }
-    return xmlReply(body + "</root>");
-}
-
 SampleReply worksReply(const SampleContext& context, const SampleRequest& request,
                        std::vector<std::string>& problems) {
     const Library& library = *context.library;
@@ -254,11 +235,6 @@ void CoverArea::install(Router& router, SampleContext& context) {
                [&context](const SampleRequest& request, std::vector<std::string>& problems) {
                    check(request, context, {"bid", "content", "userid"}, problems);
                    return postReply(context, request, problems);
-               });
-    router.add("GET", "/reader/comment/bc_reader_comment_wall.php",
-               [&context](const SampleRequest& request, std::vector<std::string>& problems) {
-                   check(request, context, {"starttime", "pagesize", "user_id"}, problems);
-                   return wallReply(context, request, problems);
                });
     router.add("GET", "/qxso_author_production.php",
                [&context](const SampleRequest& request, std::vector<std::string>& problems) {

@@ -1,8 +1,8 @@
 #pragma once
 // The cover page's endpoints and those of the screens it leads to, over the sample library: the cover
 // reply ("bc_cover.php", with the user's follow and collect state), the book lists holding a book and
-// one list ("bc_yelist.php"), a book's comments and posting one ("bc_bbs.php"), the comment wall
-// ("comment/bc_reader_comment_wall.php") and an author's works ("/qxso_author_production.php").
+// one list ("bc_yelist.php"), a book's comments and posting one ("bc_bbs.php") and an author's works
+// ("/qxso_author_production.php").
 #include "Router.h"
 #include "SampleContext.h"
 

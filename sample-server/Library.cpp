@@ -244,7 +244,7 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
     }
 
     // Comments: many on the first book (several pages of 40), none on the fourth, six to eight on the
-    // second, a few elsewhere; some name another book in 《》.
+    // second, a few elsewhere; some name another book in 《》 and some carry a web address.
     for (const Book& book : books_) {
         if (!book.own()) continue;
         const uint64_t r = mix(31, idNumber(book.id));
@@ -257,6 +257,7 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(see
             const auto& lines = corpus_.lines();
             std::string content = lines[k % lines.size()];
             if (k % 5 == 0) content += "推荐《" + books_[(k >> 8) % std::size(kFeatured)].name + "》";
+            if (k % 5 == 0 && k % 3 == 0) content += "，书评见 http://www.example.com/review/" + book.id;
             const size_t user = (k >> 16) % std::size(kUserNames);
             list.push_back(Comment{std::to_string(nextCommentId_++), book.id, kUserNames[user],
                                    std::to_string(8000001 + user), content, std::min(time, now - 60)});

@@ -11,6 +11,11 @@ void Router::add(const std::string& method, const std::string& path, const std::
     routes_.push_back(Route{method, path, queryName, queryValue, std::move(handler)});
 }
 
+void Router::addWhenPresent(const std::string& method, const std::string& path, const std::string& queryName,
+                            Handler handler) {
+    routes_.push_back(Route{method, path, queryName, {}, std::move(handler), false, true});
+}
+
 void Router::addPrefix(const std::string& method, const std::string& prefix, Handler handler) {
     routes_.push_back(Route{method, prefix, {}, {}, std::move(handler), true});
 }
@@ -19,7 +24,10 @@ std::optional<SampleReply> Router::route(const SampleRequest& request,
                                          std::vector<std::string>& problems) const {
     for (const auto& route : routes_) {
         if (route.prefix ? request.path.rfind(route.path, 0) != 0 : route.path != request.path) continue;
-        if (!route.queryName.empty() && request.queryValue(route.queryName) != route.queryValue) continue;
+        if (!route.queryName.empty()) {
+            const auto value = request.queryValue(route.queryName);
+            if (route.anyValue ? !value : value != route.queryValue) continue;
+        }
         if (route.method != request.method) {
             problems.push_back("sent as " + request.method + ", expected " + route.method);
         }

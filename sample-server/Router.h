@@ -24,6 +24,10 @@ public:
     void add(const std::string& method, const std::string& path, const std::string& queryName,
              const std::string& queryValue, Handler handler);
 
+    // An endpoint that shares its path with others and is told apart by the presence of a query field.
+    void addWhenPresent(const std::string& method, const std::string& path, const std::string& queryName,
+                        Handler handler);
+
     // Endpoints under a folder: every path that begins with `prefix`.
     void addPrefix(const std::string& method, const std::string& prefix, Handler handler);
 
@@ -38,6 +42,7 @@ private:
         std::string queryValue;
         Handler handler;
         bool prefix = false;
+        bool anyValue = false;
     };
     std::vector<Route> routes_;
 };

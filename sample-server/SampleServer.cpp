@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "AccountArea.h"
+#include "CommunityArea.h"
 #include "CoverArea.h"
 #include "PartnerArea.h"
 #include "PlatformArea.h"
@@ -51,6 +52,7 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
     AccountArea::install(router_, context_);
     UsageArea::install(router_, context_);
     ReaderArea::install(router_, context_);
+    CommunityArea::install(router_, context_);
     ShelfArea::install(router_, context_);
     CoverArea::install(router_, context_);
     StoreArea::install(router_, context_);

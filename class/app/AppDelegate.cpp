@@ -14,10 +14,17 @@
 #include "account/SuggestViewController.h"
 #include "account/UserCenterViewController.h"
 #include "account/WebViewController.h"
+#include "book/AddTagsViewController.h"
 #include "book/DetailBookListViewController.h"
 #include "book/DetailViewController.h"
+#include "book/HotRecommentViewController.h"
+#include "book/MoreBookListViewController.h"
+#include "book/MoreCommentViewController.h"
 #include "book/OnlyTheAuthorViewController.h"
+#include "book/ThisAuthorViewController.h"
+#include "book/WriteViewController.h"
 #include "bookstore/HomeViewController.h"
+#include "bookstore/ResultSearchViewController.h"
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/SortViewController.h"
 #include "bookstore/SourceViewController.h"
@@ -274,6 +281,41 @@ void AppDelegate::installScreenHandoffs() {
         auto page = ui::make<SearchResultViewController>();
         page->setKeyWord(request.keyWord);
         page->setTheButtonIndex(request.buttonIndex);
+        return page;
+    });
+    ScreenRegistry::install<screen::CommentList>([](const screen::CommentList& request) {
+        auto page = ui::make<MoreCommentViewController>();
+        page->setBookId(request.bookId);
+        return page;
+    });
+    ScreenRegistry::install<screen::CommentEditor>([](const screen::CommentEditor& request) {
+        auto page = ui::make<WriteViewController>();
+        page->setBookId(request.bookId);
+        return page;
+    });
+    ScreenRegistry::install<screen::CommentWall>(
+        [](const screen::CommentWall&) { return ui::make<HotRecommentViewController>(); });
+    ScreenRegistry::install<screen::PartnerSearch>([](const screen::PartnerSearch& request) {
+        auto page = ui::make<ResultSearchViewController>();
+        page->setSearch_key(request.searchKey);
+        return page;
+    });
+    ScreenRegistry::install<screen::TagEditor>([](const screen::TagEditor& request) {
+        auto page = ui::make<AddTagsViewController>();
+        page->setBookid(request.bookId);
+        page->setTagStr(request.tags);
+        return page;
+    });
+    ScreenRegistry::install<screen::MoreBookLists>([](const screen::MoreBookLists& request) {
+        auto page = ui::make<MoreBookListViewController>();
+        page->setBookId(request.bookId);
+        return page;
+    });
+    ScreenRegistry::install<screen::AuthorSearch>([](const screen::AuthorSearch& request) {
+        auto page = ui::make<ThisAuthorViewController>();
+        page->setKeyWord(request.keyWord);
+        page->setTheSegIndex(request.theSegIndex);
+        page->setSegIndex(request.segIndex);
         return page;
     });
 

@@ -63,4 +63,25 @@ struct CommentEditor {
 // The home page's comment wall.
 struct CommentWall {};
 
+// The community screens' requests: the partner site's search page for a title shown on the comment
+// wall, the keyword-tag editor, the more book lists screen and the author search screen.
+struct PartnerSearch {
+    std::string searchKey{};
+};
+struct TagEditor {
+    std::string bookId{};
+    // The reader's tags, space-separated.
+    std::string tags{};
+};
+struct MoreBookLists {
+    std::string bookId{};
+};
+struct AuthorSearch {
+    std::string keyWord{};
+    // The segment highlighted at first (0 by book name, 1 by author) and the search asked at load
+    // (2 by book name, 3 by author, anything else none).
+    int theSegIndex = 0;
+    int segIndex = 0;
+};
+
 }  // namespace screen

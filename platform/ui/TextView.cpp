@@ -77,6 +77,7 @@ bool TextView::shouldChangeText(Range range, const std::string& replacement) {
 
 void TextView::didChangeText() {
     updateContentSize();
+    scrollCaretToVisible();
     if (auto d = delegate()) d->textViewDidChange(*this);
 }
 
@@ -189,9 +190,55 @@ void TextView::touchesEndedWithEvent(const TouchSet& touches, const Event&) {
     if (!editable_ || isDragging()) return;
     if (editing_ && !touches.empty()) {
         moveCaretTo(characterIndexAtPoint(touches.front()->locationInView(this)), false);
+        scrollCaretToVisible();
         return;
     }
     becomeFirstResponder();
+}
+
+void TextView::editingStateDidChange() {
+    updateContentSize();
+    scrollCaretToVisible();
+}
+
+void TextView::pressEditKey(EditKey key, bool extendSelection) {
+    EditableText::pressEditKey(key, extendSelection);
+    scrollCaretToVisible();
+}
+
+void TextView::setMarkedText(const std::string& utf8) {
+    EditableText::setMarkedText(utf8);
+    updateContentSize();
+    scrollCaretToVisible();
+}
+
+gfx::Rect TextView::caretRect() const {
+    const std::u16string shown = shownText();
+    const double width = std::max(0.0, bounds().width() - 2 * kInset);
+    const auto lines =
+        gfx::TextMeasurer::shared().layoutLines(shown, font(), width, gfx::LineBreakMode::WordWrap);
+    const size_t at =
+        std::min(caret_, gfx::unicode::utf16(text_).size()) + gfx::unicode::utf16(marked_).size();
+    Spot s = spotOf(lines, shown, at, font());
+    double top = kInset + s.line * font().lineHeight();
+    if (at > 0 && at == shown.size() && shown.back() == u'\n') {
+        s.x = 0;
+        top = kInset + lines.size() * font().lineHeight();
+    }
+    return gfx::Rect(kInset + s.x, top, 2, font().lineHeight());
+}
+
+void TextView::scrollCaretToVisible() {
+    if (!editing_) return;
+    const gfx::Rect caret = caretRect();
+    const double visible = bounds().height();
+    const double top = caret.y() - kInset, bottom = caret.y() + caret.height() + kInset;
+    const double maxOffset = std::max(0.0, contentSize().height - visible);
+    double y = contentOffset().y;
+    if (bottom > y + visible) y = bottom - visible;
+    if (top < y) y = top;
+    y = std::clamp(y, 0.0, maxOffset);
+    if (y != contentOffset().y) setContentOffset({contentOffset().x, y});
 }
 
 }  // namespace ui

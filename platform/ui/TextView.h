@@ -4,7 +4,9 @@
 // the return key inserts a line break. The delegate order is the text field's:
 // textViewShouldBeginEditing, textViewDidBeginEditing, then per edit shouldChangeTextInRange (UTF-16 range)
 // and textViewDidChange; resigning asks textViewShouldEndEditing, then textViewDidEndEditing.
-// Text is drawn wrapped by words inside an 8-point inset; the content size follows the text.
+// Text is drawn wrapped by words inside an 8-point inset; the content size follows the text. While
+// editing, the view scrolls to keep the caret's line in view after typing, pasting, deleting, composing
+// and moving the caret (by key or by tap), as the phone's text view does.
 #include <memory>
 #include <string>
 
@@ -46,12 +48,16 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void pressReturn() override { insertText("\n"); }
+    void pressEditKey(EditKey key, bool extendSelection) override;
+    void setMarkedText(const std::string& utf8) override;
 
     void setFrame(const gfx::Rect& frame) override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
     void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
     // The caret's index in the text for a point in the view's content (the nearest boundary).
     size_t characterIndexAtPoint(gfx::Point p) const;
+    // The caret's line in content coordinates (the caret's x, the line's top, 2 wide, one line high).
+    gfx::Rect caretRect() const;
 
 private:
     Responder& editingResponder() override { return *this; }
@@ -62,10 +68,12 @@ private:
     void didEndEditing() override;
     bool shouldChangeText(Range range, const std::string& replacement) override;
     void didChangeText() override;
-    void editingStateDidChange() override { updateContentSize(); }
+    void editingStateDidChange() override;
     void textLayoutDidChange() override { updateContentSize(); }
     void textAppearanceDidChange() override { setNeedsDisplay(); }
     void updateContentSize();
+    // Scrolls the least distance that shows the caret's line and the inset around it.
+    void scrollCaretToVisible();
     size_t lineStart(const std::u16string& units, size_t caret) const override;
     size_t lineEnd(const std::u16string& units, size_t caret) const override;
     // The text as drawn: with the composition at the caret.

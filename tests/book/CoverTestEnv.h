@@ -81,6 +81,8 @@ protected:
         ScreenRegistry::install<screen::AuthorWorks>(nullptr);
         ScreenRegistry::install<screen::SourcePage>(nullptr);
         ScreenRegistry::install<screen::TagSearch>(nullptr);
+        ScreenRegistry::install<screen::CommentList>(nullptr);
+        ScreenRegistry::install<screen::CommentEditor>(nullptr);
         server.setHandler("/reader/bc_cover.php",
                           [this](const FixtureRequest&) { return reply(coverReply); });
         server.setHandler("/reader/bc_reader_update_remind.php", [this](const FixtureRequest& request) {

@@ -1,0 +1,46 @@
+#include "book/MoreCommentService.h"
+
+#include "codec/Escape.h"
+#include "util/Utils.h"
+#include "xml/XmlDocument.h"
+
+namespace {
+
+std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
+    if (!element.hasAttribute(name)) return std::nullopt;
+    return element.attribute(name);
+}
+
+}  // namespace
+
+MoreCommentService::MoreCommentService() {
+    setHandle(kHandle);
+}
+
+void MoreCommentService::getDataPagesizeBbsidBbs_rand_num(const std::string& bookId,
+                                                          const std::string& pageSize,
+                                                          const std::string& bbsid, const std::string& page) {
+    using codec::escapeQueryValue;
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_bbs.php?bid=" +
+                  escapeQueryValue(bookId) + "&bbs=see&bbs_num=" + escapeQueryValue(pageSize) +
+                  "&bbsid=" + escapeQueryValue(bbsid) + "&bbs_rand_num=" + escapeQueryValue(page));
+    sendPost();
+}
+
+void MoreCommentService::parseXML(const std::string& text) {
+    commentList.clear();
+    const xml::Element root = xml::Document::parse(text).root();
+    replyParsed = static_cast<bool>(root);
+    if (!root) return;
+    for (xml::Element infos = root.child("BbsInfos"); infos; infos = infos.nextSibling("BbsInfos")) {
+        totalCount = attributeOf(infos, "BbsSum");
+        for (const xml::Element& one : infos.children("Bbs")) {
+            auto item = std::make_shared<MoreCommentItem>();
+            item->bbsIdUserName = attributeOf(one, "UserName");
+            item->bbsContent = attributeOf(one, "BbsContent");
+            item->bbsTime = attributeOf(one, "BbsTime");
+            item->bbsId = attributeOf(one, "BbsId");
+            commentList.push_back(std::move(item));
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Posts one comment on a book: "bc_bbs.php?bbs=pinglun". The caller passes the comment text and the
+// user id already escaped as query values; the reply's root attributes "message" and "code" ("1":
+// accepted) are read.
+#include <optional>
+#include <string>
+
+#include "service/ServiceBase.h"
+
+class SubmitService : public ServiceBase {
+public:
+    static constexpr int kHandle = 3;
+
+    SubmitService();
+
+    void getDataContentUserName(const std::string& bookId, const std::string& escapedContent,
+                                const std::string& escapedUserId);
+    // Every reply starts from no result: one without a root element leaves both unset.
+    void parseXML(const std::string& text) override;
+
+    std::optional<std::string> result;
+    std::optional<std::string> submitCode;
+
+    std::string className() const override { return "SubmitService"; }
+};

@@ -1,0 +1,181 @@
+// The community screens that no screen opens yet, opened through the registry on the cover page's
+// stack: the rating stars, the keyword-tag editor, the more book lists screen and the author search.
+#include "book/AddTagsViewController.h"
+#include "book/CustomGradeView.h"
+#include "book/MoreBookListViewController.h"
+#include "book/ThisAuthorViewController.h"
+#include "codec/Escape.h"
+#include "tests/book/CommunityTestEnv.h"
+#include "ui/KeyboardPanel.h"
+
+namespace folia::test {
+namespace {
+
+std::string listsOf(int count) {
+    std::string out = "<root><SCBL BookListCount=\"" + std::to_string(count) + "\">";
+    for (int i = 0; i < count; ++i)
+        out += "<SCBLItem SCBLItemName=\"单" + std::to_string(i) + "\" SCBLItmeId=\"L" + std::to_string(i) +
+               "\" SCBLItemCount=\"3\" SCBLItemDescribe=\"说明\"/>";
+    return out + "</SCBL></root>";
+}
+
+std::string booksOf(int count, int pages) {
+    std::string out =
+        "<root TotalCount=\"" + std::to_string(count) + "\" TotalPage=\"" + std::to_string(pages) + "\">";
+    for (int i = 0; i < count; ++i)
+        out += "<Book BookName=\"书" + std::to_string(i) + "\" AuthorName=\"某\" BookId=\"" +
+               std::to_string(100 + i) + "\" Description=\"简介\" BookType=\"玄幻\"/>";
+    return out + "</root>";
+}
+
+class CommunityScreensTest : public CommunityTest {
+protected:
+    template <class Request>
+    void open(const Request& request) {
+        openCover();
+        ScreenRegistry::push(nav.get(), request);
+        settle();
+    }
+    std::vector<std::string> starImages(const CustomGradeView& stars) {
+        std::vector<std::string> out;
+        for (auto& sub : stars.subviews())
+            if (auto b = std::dynamic_pointer_cast<ui::Button>(sub)) {
+                auto image = b->backgroundImageForState(ui::ControlState::Normal);
+                out.push_back(image == gfx::Image::named("newStar2-1.png") ? "lit" : "dim");
+            }
+        return out;
+    }
+};
+
+TEST_F(CommunityScreensTest, StarsLightUpToTheTappedOneAndSendEachNewScoreOnce) {
+    openFromShelf();
+    auto stars = ui::make<CustomGradeView>(gfx::Rect(40, 200, 150, 20), "7", 10, 20, std::string("42"));
+    page->view()->addSubview(stars);
+    EXPECT_EQ(starImages(*stars), (std::vector<std::string>{"lit", "lit", "lit", "lit", "dim"}))
+        << "7 lights four";
+    ASSERT_TRUE(driver().tap(stars->subviews().at(2)));
+    ASSERT_TRUE(waitForRequests("/reader/tag/bc_book_iwatch.php", 1));
+    auto sent = requestsTo("/reader/tag/bc_book_iwatch.php").at(0);
+    EXPECT_EQ(field(sent, "scores"), "6");
+    EXPECT_EQ(field(sent, "bid"), "42");
+    EXPECT_EQ(starImages(*stars), (std::vector<std::string>{"lit", "lit", "lit", "dim", "dim"}));
+    ASSERT_TRUE(driver().tap(stars->subviews().at(2)));
+    arrive();
+    EXPECT_EQ(requestsTo("/reader/tag/bc_book_iwatch.php").size(), 1u) << "the same score is not sent again";
+
+    for (auto [score, lit] : {std::pair{"0", 0}, std::pair{"10", 5}, std::pair{"1", 1}}) {
+        auto other = ui::make<CustomGradeView>(gfx::Rect(0, 0, 150, 20), score, 10, 20, std::nullopt);
+        auto images = starImages(*other);
+        EXPECT_EQ(std::count(images.begin(), images.end(), "lit"), lit) << score;
+    }
+}
+
+TEST_F(CommunityScreensTest, TheTagEditorAddsCandidatesAndTypedTagsAndSavesThemEscaped) {
+    tagsReply = "<root><item title=\"热血\"/><item title=\"穿越\"/></root>";
+    open(screen::TagEditor{"42", ""});
+    auto editor = top<AddTagsViewController>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitForRequests("/reader/tag/bc_book_alttag.php", 1));
+    arrive();
+    EXPECT_EQ(field(requestsTo("/reader/tag/bc_book_alttag.php").at(0), "user_id"), "8000000");
+    EXPECT_TRUE(editor->btnbag()->isHidden()) << "nothing changed yet";
+    EXPECT_EQ(editor->number_label()->text(), "最多20个标签");
+    ASSERT_TRUE(driver().tapText("热血"));
+    EXPECT_FALSE(editor->btnbag()->isHidden());
+    EXPECT_EQ(editor->number_label()->text(), "还剩19个标签");
+
+    ASSERT_TRUE(driver().tap(editor->textField()));
+    headless.clock().advance(0.5);
+    EXPECT_LT(editor->bottomView()->frame().y(), 371 - 200) << "the input bar rides on the keyboard";
+    driver().type("甲 a-b");
+    headless.clock().advance(0.6);
+    EXPECT_TRUE(driver().alerts().empty());
+    driver().pressReturn();
+    EXPECT_EQ(editor->headerview()->getText(), "热血 甲 a-b");
+    driver().type("《书》");
+    driver().pressReturn();
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "含有非法字符..");
+    closeAlerts();
+    EXPECT_EQ(editor->headerview()->getText(), "热血 甲 a-b");
+
+    ASSERT_TRUE(driver().tap(editor->btnbag()));
+    ASSERT_TRUE(waitForRequests("/reader/tag/bc_book_iwatch.php", 1));
+    auto saved = requestsTo("/reader/tag/bc_book_iwatch.php").at(0);
+    EXPECT_EQ(field(saved, "tag"), "热血 甲 a-b");
+    EXPECT_NE(saved.query.find("tag=" + codec::escapeQueryValue("热血 甲 a-b") + "&hastag=true"),
+              std::string::npos);
+    arrive();
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "添加成功");
+    driver().pressAlertButton("确定");
+    settle();
+    EXPECT_EQ(nav->topViewController(), page);
+}
+
+TEST_F(CommunityScreensTest, MoreBookListsPageUntilAPageAddsNothingAndAnEmptyBookAlerts) {
+    bookListsReply = listsOf(21);
+    open(screen::MoreBookLists{"42"});
+    auto lists = top<MoreBookListViewController>();
+    ASSERT_TRUE(lists);
+    ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", 1));
+    arrive();
+    EXPECT_EQ(lists->dataArr().size(), 21u);
+    ASSERT_TRUE(lists->refreshHeaderView());
+    EXPECT_TRUE(lists->refreshHeaderView()->superview()) << "more than 20: the footer stays";
+    bookListsReply = "<root/>";
+    lists->egoRefreshTableHeaderDidTriggerRefresh(*lists->refreshHeaderView());
+    ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", 2));
+    arrive();
+    EXPECT_EQ(field(requestsTo("/reader/bc_yelist.php").back(), "pageIndex"), "2");
+    EXPECT_EQ(lists->dataArr().size(), 21u);
+    EXPECT_FALSE(lists->refreshHeaderView()->superview()) << "a page that adds nothing ends the paging";
+
+    nav->popToViewControllerAnimated(page, false);
+    ScreenRegistry::push(nav.get(), screen::MoreBookLists{"42"});
+    settle();
+    ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", 3));
+    arrive();
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "此书暂无书单");
+    driver().pressAlertButton("确定");
+    settle();
+    EXPECT_EQ(nav->topViewController(), page);
+}
+
+TEST_F(CommunityScreensTest, TheAuthorSearchPagesBookResultsAndSwitchesToAuthors) {
+    setSearch("name/1", booksOf(12, 2));
+    setSearch("name/2", booksOf(3, 2));
+    open(screen::AuthorSearch{"山 & 海", 0, 2});
+    auto search = top<ThisAuthorViewController>();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(waitForRequests("/reader/bc_search.php", 1));
+    arrive();
+    auto first = requestsTo("/reader/bc_search.php").at(0);
+    EXPECT_EQ(field(first, "action"), "name");
+    EXPECT_EQ(field(first, "keyword"), "山 & 海");
+    EXPECT_EQ(search->dataArr().size(), 12u);
+    ASSERT_TRUE(search->refreshHeaderView());
+    EXPECT_TRUE(search->refreshHeaderView()->superview()) << "page 1 of 2";
+    EXPECT_TRUE(driver().findByText("书0"));
+    search->egoRefreshTableHeaderDidTriggerRefresh(*search->refreshHeaderView());
+    ASSERT_TRUE(waitForRequests("/reader/bc_search.php", 2));
+    arrive();
+    EXPECT_EQ(search->dataArr().size(), 15u);
+    EXPECT_FALSE(search->refreshHeaderView()->superview()) << "the last page";
+
+    setSearch("author/1", "<root TotalCount=\"0\" TotalPage=\"0\"/>");
+    ASSERT_TRUE(driver().tapText("按作者"));
+    ASSERT_TRUE(waitForRequests("/reader/bc_search.php", 3));
+    arrive();
+    EXPECT_EQ(field(requestsTo("/reader/bc_search.php").back(), "action"), "author");
+    EXPECT_EQ(search->buttonIndex(), 1);
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "抱歉！作者作品未找到..");
+    driver().pressAlertButton("确定");
+    settle();
+    EXPECT_EQ(nav->topViewController(), page);
+}
+
+}  // namespace
+}  // namespace folia::test
