@@ -1,7 +1,5 @@
 #include "AccountArea.h"
 
-#include <iconv.h>
-
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -11,6 +9,7 @@
 #include "AreaSupport.h"
 #include "RequestChecks.h"
 #include "codec/Digest.h"
+#include "codec/Escape.h"
 
 namespace sample {
 namespace {
@@ -40,19 +39,7 @@ SampleReply refused() {
 
 // The feedback text, sent as GB18030 bytes, in UTF-8; as received when it does not convert.
 std::string fromGb18030(const std::string& bytes) {
-    iconv_t cd = ::iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return bytes;
-    std::string in = bytes;
-    std::string out(in.size() * 2 + 4, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    char* outPtr = out.data();
-    size_t outLeft = out.size();
-    const size_t done = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    ::iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) return bytes;
-    out.resize(out.size() - outLeft);
-    return out;
+    return codec::convertEncoding(bytes, "UTF-8", "GB18030").value_or(bytes);
 }
 
 // Whether the outbox holds a message whose body is exactly that text.

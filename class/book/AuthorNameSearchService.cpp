@@ -3,15 +3,6 @@
 #include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 AuthorNameSearchService::AuthorNameSearchService() = default;
 
 void AuthorNameSearchService::getDataPage(const std::string& keyword, const std::string& page) {
@@ -28,15 +19,15 @@ void AuthorNameSearchService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
-    totalCount = attributeOf(root, "TotalCount");
-    pageCount = attributeOf(root, "TotalPage");
+    totalCount = root.optionalAttribute("TotalCount");
+    pageCount = root.optionalAttribute("TotalPage");
     for (const xml::Element& one : root.children("Book")) {
         auto item = std::make_shared<AuthorItem>();
-        item->representBook = attributeOf(one, "BookName");
-        item->theAuthorName = attributeOf(one, "Author");
-        item->bookCount = attributeOf(one, "CountWorks");
-        item->booktype = attributeOf(one, "BookType");
-        item->authorId = attributeOf(one, "AuthorId");
+        item->representBook = one.optionalAttribute("BookName");
+        item->theAuthorName = one.optionalAttribute("Author");
+        item->bookCount = one.optionalAttribute("CountWorks");
+        item->booktype = one.optionalAttribute("BookType");
+        item->authorId = one.optionalAttribute("AuthorId");
         authorBook.push_back(std::move(item));
     }
 }

@@ -3,15 +3,6 @@
 #include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 BookNameSearchService::BookNameSearchService() = default;
 
 void BookNameSearchService::getDataPage(const std::string& keyword, const std::string& page) {
@@ -29,16 +20,16 @@ void BookNameSearchService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
-    totalCount = attributeOf(root, "TotalCount");
-    pageCount = attributeOf(root, "TotalPage");
+    totalCount = root.optionalAttribute("TotalCount");
+    pageCount = root.optionalAttribute("TotalPage");
     for (const xml::Element& one : root.children("Book")) {
         auto item = std::make_shared<AuthorItem>();
-        item->bookName = attributeOf(one, "BookName");
-        item->authorName = attributeOf(one, "AuthorName");
-        item->imgUrl = attributeOf(one, "ImgUrl");
-        item->booktype = attributeOf(one, "BookType");
-        item->bookId = attributeOf(one, "BookId");
-        item->description = attributeOf(one, "Description");
+        item->bookName = one.optionalAttribute("BookName");
+        item->authorName = one.optionalAttribute("AuthorName");
+        item->imgUrl = one.optionalAttribute("ImgUrl");
+        item->booktype = one.optionalAttribute("BookType");
+        item->bookId = one.optionalAttribute("BookId");
+        item->description = one.optionalAttribute("Description");
         searchBook.push_back(std::move(item));
     }
 }

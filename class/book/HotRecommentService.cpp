@@ -5,15 +5,6 @@
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 HotRecommentService::HotRecommentService() {
     setHandle(kHandle);
 }
@@ -35,12 +26,12 @@ void HotRecommentService::parseXML(const std::string& text) {
     if (!root) return;
     for (const xml::Element& one : root.children("Comment")) {
         auto item = std::make_shared<HotRecommentItem>();
-        item->bookId = attributeOf(one, "BookId");
-        item->bookName = attributeOf(one, "BookName");
-        item->userName = attributeOf(one, "UserName");
-        item->userId = attributeOf(one, "UserId");
-        item->content = attributeOf(one, "Content");
-        item->time = attributeOf(one, "Time");
+        item->bookId = one.optionalAttribute("BookId");
+        item->bookName = one.optionalAttribute("BookName");
+        item->userName = one.optionalAttribute("UserName");
+        item->userId = one.optionalAttribute("UserId");
+        item->content = one.optionalAttribute("Content");
+        item->time = one.optionalAttribute("Time");
         hotRecommentArr.push_back(std::move(item));
     }
 }

@@ -4,15 +4,6 @@
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 MoreCommentService::MoreCommentService() {
     setHandle(kHandle);
 }
@@ -33,13 +24,13 @@ void MoreCommentService::parseXML(const std::string& text) {
     replyParsed = static_cast<bool>(root);
     if (!root) return;
     for (xml::Element infos = root.child("BbsInfos"); infos; infos = infos.nextSibling("BbsInfos")) {
-        totalCount = attributeOf(infos, "BbsSum");
+        totalCount = infos.optionalAttribute("BbsSum");
         for (const xml::Element& one : infos.children("Bbs")) {
             auto item = std::make_shared<MoreCommentItem>();
-            item->bbsIdUserName = attributeOf(one, "UserName");
-            item->bbsContent = attributeOf(one, "BbsContent");
-            item->bbsTime = attributeOf(one, "BbsTime");
-            item->bbsId = attributeOf(one, "BbsId");
+            item->bbsIdUserName = one.optionalAttribute("UserName");
+            item->bbsContent = one.optionalAttribute("BbsContent");
+            item->bbsTime = one.optionalAttribute("BbsTime");
+            item->bbsId = one.optionalAttribute("BbsId");
             commentList.push_back(std::move(item));
         }
     }

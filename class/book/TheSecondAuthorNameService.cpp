@@ -3,15 +3,6 @@
 #include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
-namespace {
-
-std::optional<std::string> attributeOf(const xml::Element& element, const char* name) {
-    if (!element.hasAttribute(name)) return std::nullopt;
-    return element.attribute(name);
-}
-
-}  // namespace
-
 TheSecondAuthorNameService::TheSecondAuthorNameService() = default;
 
 void TheSecondAuthorNameService::getDataPage(const std::string& authorId, const std::string& page) {
@@ -27,14 +18,14 @@ void TheSecondAuthorNameService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
-    totalCount = attributeOf(root, "TotalCount");
+    totalCount = root.optionalAttribute("TotalCount");
     for (const xml::Element& one : root.children("Book")) {
         auto item = std::make_shared<AuthorItem>();
-        item->bookName = attributeOf(one, "BookName");
-        item->state = attributeOf(one, "TypeName");
-        item->imgUrl = attributeOf(one, "ImgUrl");
-        item->leibie = attributeOf(one, "BookType");
-        item->bookId = attributeOf(one, "BookId");
+        item->bookName = one.optionalAttribute("BookName");
+        item->state = one.optionalAttribute("TypeName");
+        item->imgUrl = one.optionalAttribute("ImgUrl");
+        item->leibie = one.optionalAttribute("BookType");
+        item->bookId = one.optionalAttribute("BookId");
         secondBookList.push_back(std::move(item));
     }
 }

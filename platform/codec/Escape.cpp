@@ -104,10 +104,11 @@ FormFields parseForm(std::string_view body) {
 
 namespace codec {
 
-std::optional<std::string> escapeQueryValueGB18030(std::string_view utf8) {
-    iconv_t cd = ::iconv_open("GB18030", "UTF-8");
+std::optional<std::string> convertEncoding(std::string_view bytes, const char* to, const char* from) {
+    iconv_t cd = ::iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string in(utf8);
+    std::string in(bytes);
+    // Four bytes out for each in covers every pair of the character sets in use (UTF-8 and GB18030).
     std::string out(in.size() * 4 + 4, '\0');
     char* inPtr = in.data();
     size_t inLeft = in.size();
@@ -117,7 +118,13 @@ std::optional<std::string> escapeQueryValueGB18030(std::string_view utf8) {
     ::iconv_close(cd);
     if (done == static_cast<size_t>(-1) || inLeft != 0) return std::nullopt;
     out.resize(out.size() - outLeft);
-    return escapeQueryValue(out);
+    return out;
+}
+
+std::optional<std::string> escapeQueryValueGB18030(std::string_view utf8) {
+    auto out = convertEncoding(utf8, "GB18030", "UTF-8");
+    if (!out) return std::nullopt;
+    return escapeQueryValue(*out);
 }
 
 }  // namespace codec

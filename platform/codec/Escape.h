@@ -15,6 +15,10 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 std::string escapeQueryValue(std::string_view value);
 // As escapeQueryValue, except that a space becomes "+" (application/x-www-form-urlencoded).
 std::string escapeFormValue(std::string_view value);
+// The bytes of a text re-encoded from one character set to another through the system's iconv
+// converter (names as iconv knows them: "UTF-8", "GB18030"); nullopt when the converter is missing or
+// the text does not convert whole.
+std::optional<std::string> convertEncoding(std::string_view bytes, const char* to, const char* from);
 // As escapeQueryValue over the GB18030 bytes of a UTF-8 text (through the system's iconv converter);
 // nothing when the text is not valid UTF-8 or the converter is missing.
 std::optional<std::string> escapeQueryValueGB18030(std::string_view utf8);

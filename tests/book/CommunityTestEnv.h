@@ -71,7 +71,9 @@ protected:
             }
             const std::string page = field(request, "bbs_rand_num");
             if (page != "1") further.pass();
-            return reply(pageReply(page));
+            FixtureReply answer = reply(pageReply(page));
+            answer.delay = pageDelay;
+            return answer;
         });
         server.setHandler(
             "/reader/comment/bc_reader_comment_wall.php",
@@ -94,6 +96,8 @@ protected:
         server.stop();
     }
 
+    // Seconds of the test clock a comment page's reply is held back.
+    double pageDelay = 0;
     void setPage(const std::string& page, std::string text) {
         std::lock_guard lock(repliesMutex);
         pages[page] = std::move(text);
@@ -132,9 +136,10 @@ protected:
         return spinUntil([&] { return requestsTo(path, bbs).size() >= n; });
     }
     // Lets the replies in flight arrive (time frozen), then moves the clock.
+    // Lets the replies in flight arrive, then moves the clock on, serving the network as it goes.
     void arrive(double seconds = 0.5) {
-        for (int i = 0; i < 20; ++i) fnd::RunLoop::main().runOnce(0.005);
-        headless.clock().advance(seconds);
+        fnd::RunLoop::main().settleSources();
+        advanceFor(seconds);
     }
 
     template <class Screen>

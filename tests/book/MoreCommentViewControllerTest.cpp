@@ -111,8 +111,11 @@ TEST_F(MoreCommentViewControllerTest, PullingDown65PointsReloadsTheFirstPageAnd6
     arrive();
 
     setPage("1", commentPage(120, 3, 3));
+    // The reply is held a moment, so the header is seen loading while it is on its way.
+    pageDelay = 0.5;
     pullDownAndRelease(table, 65);
     EXPECT_EQ(list->refreshHeaderView()->state(), EGORefreshTableDownOull::Loading);
+    pageDelay = 0;
     ASSERT_TRUE(waitForRequests("/reader/bc_bbs.php", 3, "see"));
     arrive(1);
     auto reload = requestsTo("/reader/bc_bbs.php", "see").back();

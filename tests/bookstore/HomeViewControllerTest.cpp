@@ -231,9 +231,13 @@ TEST_F(HomeViewControllerTest, TheSearchButtonOpensTheSearchScreenWithoutTheTabB
     start();
     auto right = home()->navigationItem()->rightBarButtonItem()->customView();
     ASSERT_TRUE(right && right->subviews().size() == 2);
-    ASSERT_TRUE(driver().tap(right->subviews()[0]));  // the comment wall is not built yet: nothing opens
+    // The first button opens the comment wall.
+    ASSERT_TRUE(driver().tap(right->subviews()[0]));
     advance(1);
-    EXPECT_EQ(stack(0)->viewControllers().size(), 1u);
+    ASSERT_EQ(stack(0)->viewControllers().size(), 2u);
+    EXPECT_EQ(top(0)->className(), "HotRecommentViewController");
+    stack(0)->popToRootViewControllerAnimated(false);
+    advance(1);
     ASSERT_TRUE(driver().tap(right->subviews()[1]));
     advance(1);
     ASSERT_TRUE(std::dynamic_pointer_cast<SearchViewController>(top(0)));
