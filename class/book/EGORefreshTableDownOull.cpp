@@ -6,22 +6,7 @@
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
 #include "gfx/Image.h"
-
-namespace {
-
-std::shared_ptr<ui::Label> headerLabel(const gfx::Rect& frame, const gfx::Font& font) {
-    auto label = ui::make<ui::Label>(frame);
-    label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
-    label->setFont(font);
-    label->setTextColor(gfx::Color::rgb255(87, 108, 137));
-    label->setShadowColor(gfx::Color::white(0.9));
-    label->setShadowOffset({0, 1});
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setTextAlignment(gfx::TextAlignment::Center);
-    return label;
-}
-
-}  // namespace
+#include "util/EGORefreshTableHeaderView.h"
 
 EGORefreshTableDownOull::EGORefreshTableDownOull(const gfx::Rect& frame) : ui::View(frame) {
     setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
@@ -30,9 +15,9 @@ EGORefreshTableDownOull::EGORefreshTableDownOull(const gfx::Rect& frame) : ui::V
 
 void EGORefreshTableDownOull::didMake() {
     const double w = frame().width(), h = frame().height();
-    _lastUpdatedLabel = headerLabel({0, h - 30, w, 20}, gfx::Font::systemFont(12));
+    _lastUpdatedLabel = refreshViewLabel({0, h - 30, w, 20}, gfx::Font::systemFont(12));
     addSubview(_lastUpdatedLabel);
-    _statusLabel = headerLabel({0, h - 48, w, 20}, gfx::Font::boldSystemFont(13));
+    _statusLabel = refreshViewLabel({0, h - 48, w, 20}, gfx::Font::boldSystemFont(13));
     addSubview(_statusLabel);
     _arrowImage = ui::Layer::layer();
     ui::Transaction::begin();

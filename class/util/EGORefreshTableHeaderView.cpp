@@ -5,9 +5,7 @@
 #include "foundation/Defaults.h"
 #include "ui/Label.h"
 
-namespace {
-
-std::shared_ptr<ui::Label> footerLabel(const gfx::Rect& frame, const gfx::Font& font) {
+std::shared_ptr<ui::Label> refreshViewLabel(const gfx::Rect& frame, const gfx::Font& font) {
     auto label = ui::make<ui::Label>(frame);
     label->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     label->setFont(font);
@@ -19,8 +17,6 @@ std::shared_ptr<ui::Label> footerLabel(const gfx::Rect& frame, const gfx::Font& 
     return label;
 }
 
-}  // namespace
-
 EGORefreshTableHeaderView::EGORefreshTableHeaderView(const gfx::Rect& frame) : ui::View(frame) {
     setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth);
     setBackgroundColor(gfx::Color::clear());
@@ -28,9 +24,9 @@ EGORefreshTableHeaderView::EGORefreshTableHeaderView(const gfx::Rect& frame) : u
 
 void EGORefreshTableHeaderView::didMake() {
     double w = frame().width();
-    _lastUpdatedLabel = footerLabel({0, 35, w, 20}, gfx::Font::systemFont(12));
+    _lastUpdatedLabel = refreshViewLabel({0, 35, w, 20}, gfx::Font::systemFont(12));
     addSubview(_lastUpdatedLabel);
-    _statusLabel = footerLabel({0, 17, w, 20}, gfx::Font::boldSystemFont(13));
+    _statusLabel = refreshViewLabel({0, 17, w, 20}, gfx::Font::boldSystemFont(13));
     addSubview(_statusLabel);
     _arrowImage = ui::Layer::layer();
     ui::Transaction::begin();

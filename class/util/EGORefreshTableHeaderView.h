@@ -19,6 +19,10 @@ class Label;
 
 enum class EGOPullRefreshState { Pulling = 0, Normal = 1, Loading = 2 };
 
+// A status or date line of a pull-to-refresh view (this footer and the comment list's pull-down header):
+// centred, slate-blue with a light shadow, on a clear background.
+std::shared_ptr<ui::Label> refreshViewLabel(const gfx::Rect& frame, const gfx::Font& font);
+
 class EGORefreshTableHeaderView : public ui::View {
 public:
     static constexpr double kPullDistance = 65;
