@@ -108,7 +108,8 @@ TEST_F(DetailViewControllerTest, AReplyThatIsNotAboutABookIsAFailureWithoutAHead
     for (const char* text : {"not xml at all", "<root/>", "<html><body>busy</body></html>"}) {
         SCOPED_TRACE(text);
         coverReply = text;
-        ASSERT_TRUE(driver().tapText("山海"));
+        // The shelf takes taps again once the popped page's panel has gone.
+        ASSERT_TRUE(advanceUntil([&] { return driver().tapText("山海"); }, 5));
         page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
         ASSERT_TRUE(page);
         // The panel shows for a moment only: step the clock until it does.
@@ -122,7 +123,7 @@ TEST_F(DetailViewControllerTest, AReplyThatIsNotAboutABookIsAFailureWithoutAHead
     }
     // Opened again once the server answers soundly, the page is whole.
     coverReply = coverOf("");
-    ASSERT_TRUE(driver().tapText("山海"));
+    ASSERT_TRUE(advanceUntil([&] { return driver().tapText("山海"); }, 5));
     page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
     ASSERT_TRUE(page);
     settle();
