@@ -1,10 +1,14 @@
 #include "reader/ReadLocalService.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <thread>
 
 #include "codec/Utf8.h"
 #include "codec/Zip.h"
@@ -110,6 +114,21 @@ xml::Element readXmlRoot(const fs::path& file) {
 
 void setFromChild(const xml::Element& root, std::string_view name, std::string& field) {
     if (const xml::Element child = root.child(name)) field = child.text();
+}
+
+// Removes a file whose contents are no longer wanted without waiting for the disk: freeing a file's
+// blocks can wait on the device (a file system that discards freed blocks does it there and then),
+// and a reader is waiting for the package to open. The name goes at once; the file is held open across
+// its removal and let go on a thread of its own, where its blocks are freed.
+void removeWithoutWaiting(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    fnd::Paths::removeFile(file);
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
 }
 
 // The package's folder, unpacking the package first when the folder is not there to read.
@@ -282,7 +301,7 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
         fnd::Paths::removeTree(staging);
         return false;
     }
-    fnd::Paths::removeFile(*packageFilePath(bookid, bagid));
+    removeWithoutWaiting(*packageFilePath(bookid, bagid));
     return true;
 }
 
