@@ -316,13 +316,18 @@ constexpr size_t kPieceBytes = size_t{1} << 20;
 // Writes one entry of an archive in memory. As when read through minizip, the entry must give its
 // declared size (no more is read) with the declared checksum.
 UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& planned,
-                                 const MemoryEntry& entry, int folderFd, const char* name, Scratch& scratch) {
+                                 const MemoryEntry& entry, int folderFd, const char* name,
+                                 std::mutex& creating, Scratch& scratch) {
     if (entry.dataOffset == MemoryEntry::kUnreadable) return UnzipResult::Corrupt;
     const char* packed = bytes.data() + entry.dataOffset;
     std::optional<Fd> fd;
     const auto write = [&](const char* data, size_t size) {
-        if (!fd)
+        if (!fd) {
+            // Making a file locks its folder in the kernel, which spins while another thread holds it:
+            // threads that make files in the same folder take turns here instead, asleep.
+            std::lock_guard lock(creating);
             fd.emplace(::openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+        }
         return fd->get() >= 0 && writeAll(fd->get(), data, size);
     };
     const auto finish = [&](UnzipResult result) {
@@ -521,10 +526,11 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
     for (size_t i : entryOfJob) bytesToWrite += entries[i].size;
 
     const size_t jobs = entryOfJob.size();
+    std::mutex creating;
     Crew::Job job = [&, jobEntries = entryOfJob](size_t k, Scratch& scratch) {
         const size_t i = jobEntries[k];
-        const UnzipResult result =
-            writeEntryFromMemory(bytes, entries[i], located[i], folderFd.get(), names[k].c_str(), scratch);
+        const UnzipResult result = writeEntryFromMemory(bytes, entries[i], located[i], folderFd.get(),
+                                                        names[k].c_str(), creating, scratch);
         if (result == UnzipResult::Corrupt) ::unlinkat(folderFd.get(), names[k].c_str(), 0);
         return result;
     };
