@@ -43,7 +43,7 @@ bool is(char c, unsigned char cls) {
 }
 
 // The end of the run of name characters that starts at p.
-const char* nameRunEnd(const char* p, const char* end) {
+inline __attribute__((always_inline)) const char* nameRunEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const auto within = [](__m128i v, char low, char high) {
@@ -65,7 +65,7 @@ const char* nameRunEnd(const char* p, const char* end) {
 }
 
 // The first `c` at or after p, or end. Sixteen bytes at a step: most runs it crosses are short.
-inline const char* findByte(const char* p, const char* end, char c) {
+inline __attribute__((always_inline)) const char* findByte(const char* p, const char* end, char c) {
 #if defined(__SSE2__)
     const __m128i needle = _mm_set1_epi8(c);
     for (; end - p >= 16; p += 16) {
@@ -81,17 +81,16 @@ inline const char* findByte(const char* p, const char* end, char c) {
 // without a search of its own. Asked from places that never go back.
 class Quotes {
 public:
-    explicit Quotes(std::string_view text) : text_(text) {}
+    explicit Quotes(std::string_view text) : text_(text), blocks_((text.size() + 63) / 64) {}
 
     // The place of the next '"' at or after `from`; the text's size when none.
     size_t next(size_t from) {
         size_t block = from / 64;
-        const size_t blocks = (text_.size() + 63) / 64;
-        if (block >= blocks) return text_.size();
+        if (block >= blocks_) return text_.size();
         load(block);
         uint64_t found = mask_ & (~uint64_t{0} << (from % 64));
         while (!found) {
-            if (++block >= blocks) return text_.size();
+            if (++block >= blocks_) return text_.size();
             load(block);
             found = mask_;
         }
@@ -124,6 +123,7 @@ private:
     }
 
     std::string_view text_;
+    size_t blocks_;
     size_t loaded_ = static_cast<size_t>(-1);
     uint64_t mask_ = 0;
 };
@@ -182,12 +182,20 @@ public:
     }
 
 private:
+    // Names are short: a loop costs less than a library call.
+    static bool same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     Placed place(size_t begin, size_t end, std::string_view name) {
         // Children mostly share one name, so the last one seen is tried first.
         uint32_t id = last_;
-        if (id >= names_.size() || names_[id] != name) {
+        if (id >= names_.size() || !same(names_[id], name)) {
             id = 0;
-            while (id < names_.size() && names_[id] != name) ++id;
+            while (id < names_.size() && !same(names_[id], name)) ++id;
             if (id == names_.size()) names_.push_back(name);
             last_ = id;
         }
@@ -257,7 +265,7 @@ private:
     // At "</": the end tag of the innermost open element, white space allowed before its '>'.
     bool endTag(size_t& at) {
         const size_t p = nameEnd(at + 2);
-        if (t_.substr(at + 2, p - at - 2) != open_.back()) return false;
+        if (!same(t_.substr(at + 2, p - at - 2), open_.back())) return false;
         const size_t q = skipSpace(p);
         if (q == t_.size() || t_[q] != '>') return false;
         at = q + 1;
