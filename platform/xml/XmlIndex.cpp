@@ -39,7 +39,15 @@ struct Classes {
 constexpr Classes kClasses;
 
 bool is(char c, unsigned char cls) {
-    return (kClasses.of[static_cast<unsigned char>(c)] & cls) != 0;
+    // White space and name starts are asked at every step of the walk, which waits for the answer:
+    // worked out from the byte, they cost no load from the table.
+    const auto u = static_cast<unsigned char>(c);
+    if (cls == kSpace)
+        return u <= ' ' &&
+               ((uint64_t{1} << u) & ((1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r'))) != 0;
+    if (cls == kNameStart)
+        return static_cast<unsigned char>((u | 0x20) - 'a') < 26 || u == '_' || u == ':' || u >= 0x80;
+    return (kClasses.of[u] & cls) != 0;
 }
 
 // The end of the run of name characters that starts at p.
