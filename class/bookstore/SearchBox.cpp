@@ -60,7 +60,10 @@ void SearchBox::hiddenCancelButton() {
 std::shared_ptr<ui::TableViewCell> historyCell(const std::vector<std::shared_ptr<Item>>& entries,
                                                size_t row) {
     const bool entry = row < entries.size();
-    const std::string text = entry ? entries[row]->itemTitle().value_or("") : "清空搜索历史";
+    return historyCell(entry ? entries[row]->itemTitle().value_or("") : "清空搜索历史", entry);
+}
+
+std::shared_ptr<ui::TableViewCell> historyCell(const std::string& text, bool entry) {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell2");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     auto content = cell->contentView();

@@ -34,6 +34,8 @@ struct SearchBox {
     void hiddenCancelButton();
 };
 
+// One row of the history list: a term (`entry`), or the clearing row whose text is given.
+std::shared_ptr<ui::TableViewCell> historyCell(const std::string& text, bool entry);
 // One row of the history list: the entry at `row`, or past the entries the clearing row.
 std::shared_ptr<ui::TableViewCell> historyCell(const std::vector<std::shared_ptr<Item>>& entries, size_t row);
 // The rows of the history list: one per entry, then the clearing row when `withClearRow`.
