@@ -192,11 +192,12 @@ int SearchEditor::numberOfRowsInSection(ui::TableView&, int) {
     return n + (whichShow_ == kShowsHistory && n > 0 ? 1 : 0);
 }
 
-std::shared_ptr<ui::TableViewCell> SearchEditor::cellForRowAtIndexPath(ui::TableView&,
+std::shared_ptr<ui::TableViewCell> SearchEditor::cellForRowAtIndexPath(ui::TableView& tableView,
                                                                        const ui::IndexPath& path) {
     const int n = entries();
-    if (path.row >= 0 && path.row < n) return historyCell(entry(path.row), true);
-    if (whichShow_ == kShowsHistory && n > 0 && path.row == n) return historyCell("清空搜索历史", false);
+    if (path.row >= 0 && path.row < n) return historyCell(tableView, entry(path.row), true);
+    if (whichShow_ == kShowsHistory && n > 0 && path.row == n)
+        return historyCell(tableView, "清空搜索历史", false);
     return ui::make<ui::TableViewCell>();
 }
 

@@ -357,6 +357,16 @@ protected:
         launched = true;
     }
     bool launched = false;
+    // The search editor of the search page, or of the results of a search for "山海"; null when the
+    // screen did not open.
+    std::shared_ptr<bookstore::SearchEditor> searchEditorOn(bool results) {
+        if (!results) {
+            openSearch();
+            return search ? search->searchEditor() : nullptr;
+        }
+        auto screen = searchFor("山海");
+        return screen ? screen->searchEditor() : nullptr;
+    }
     // The lowest point of the screen a row can be seen at: above the tab strip when it is shown.
     double visibleBottom() {
         auto tabs = shell()->tabBar();
@@ -456,15 +466,8 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedSuggestionShowsItsPanelAboveTheK
     resultPages = {{"bookname/1", bookPage(1, 8)}};
     for (const bool onResults : {false, true}) {
         SCOPED_TRACE(onResults ? "results" : "search");
-        std::shared_ptr<bookstore::SearchEditor> editor;
-        if (onResults) {
-            auto screen = searchFor("山海");
-            ASSERT_TRUE(screen);
-            editor = screen->searchEditor();
-        } else {
-            openSearch();
-            editor = search->searchEditor();
-        }
+        auto editor = searchEditorOn(onResults);
+        ASSERT_TRUE(editor);
         touchField(editor->textField());
         driver().type("经");
         advance(0.7);
@@ -499,15 +502,8 @@ TEST_F(SearchHistoryPagingTest, AnOpenHistoryFollowsTermsAddedMovedAndTheHistory
     resultPages = {{"bookname/1", bookPage(1, 8)}};
     for (const bool onResults : {false, true}) {
         SCOPED_TRACE(onResults ? "results" : "search");
-        std::shared_ptr<bookstore::SearchEditor> editor;
-        if (onResults) {
-            auto screen = searchFor("山海");
-            ASSERT_TRUE(screen);
-            editor = screen->searchEditor();
-        } else {
-            openSearch();
-            editor = search->searchEditor();
-        }
+        auto editor = searchEditorOn(onResults);
+        ASSERT_TRUE(editor);
         auto& list = *editor->list();
         // Another writer of the history, while the list is open.
         data store;
