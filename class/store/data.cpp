@@ -398,16 +398,16 @@ std::vector<data::HistoryGroupOutline> data::historyOutline_FromFunc(const std::
     // read beside the rows themselves): each book's rows come together, then the groups are put newest
     // first. The shelf opens on this and reads the rows of the groups it shows.
     SqliteStatement read(database_, "SELECT bookid, id FROM bookmark_1 ORDER BY bookid, type");
-    Text book;
+    std::string book;
     while (read.stepRow()) {
-        Text next = read.columnText(0);
+        const std::string_view next = read.columnTextView(0);
         const int64_t id = read.columnInt64(1);
         if (!outline.empty() && next == book) {
             ++outline.back().rows;
             outline.back().newestId = std::max(outline.back().newestId, id);
         } else {
             outline.push_back({id, 1});
-            book = std::move(next);
+            book.assign(next);
         }
     }
     std::sort(outline.begin(), outline.end(), [](const HistoryGroupOutline& a, const HistoryGroupOutline& b) {
