@@ -28,6 +28,7 @@
 #include "tests/reader/ReadingBookFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/shelf/ShelfOnScreen.h"
+#include "tests/support/DumpFile.h"
 #include "tests/support/FixtureServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -45,23 +46,18 @@ TEST_F(TurnPageViewControllerInShellTest, PagesPageNumberAndBothBarsLieOnTheScre
     auto r = reader();
     ASSERT_TRUE(r);
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
-    EXPECT_EQ(onScreen(r->view()), gfx::Rect(0, 0, 320, 480));
     ASSERT_TRUE(shownPage());
-    EXPECT_EQ(onScreen(shownPage()), gfx::Rect(0, 0, 320, 480));
     EXPECT_EQ(shownPageNumber(), "1/3");
-    auto number = driver().findByText("1/3");
-    ASSERT_TRUE(number);
-    EXPECT_EQ(onScreen(number), gfx::Rect(30, 455, 260, 15));
+    // The screen and its page fill the screen, the page number at the foot, the bars out of sight.
+    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/reader/dumps/reading_page.txt"),
+              "");
 
     // The bars come in just below the status bar and at the bottom edge, and stay there.
     tapMiddle();
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/reader/dumps/reading_bars.txt"),
+              "");
     EXPECT_EQ(onScreen(r->topMenu()), gfx::Rect(0, 20, 320, 44));
-    EXPECT_EQ(onScreen(r->bottomMenu()), gfx::Rect(0, 436, 320, 44));
-    auto next = driver().findByText("下一章");
-    ASSERT_TRUE(next);
-    EXPECT_EQ(onScreen(next), gfx::Rect(260, 452, 50, 20));
-    EXPECT_EQ(onScreen(r->view()), gfx::Rect(0, 0, 320, 480));
 }
 
 TEST_F(TurnPageViewControllerInShellTest, EachAppearancePutsTheBarsAwayAlsoAfterTheContents) {
@@ -96,20 +92,11 @@ TEST_F(TurnPageViewControllerInShellTest, ThePopupHoldsTheTwoSlideSwitchesWithTh
     auto theme = r->themeSwitch();
     ASSERT_TRUE(light && theme);
     EXPECT_EQ(light->superview(), r->cMenu());
-    EXPECT_EQ(light->frame(), gfx::Rect(80, 124, 85, 29));
-    EXPECT_EQ(theme->frame(), gfx::Rect(180, 124, 85, 29));
-    EXPECT_EQ(light->image(), gfx::Image::named("switchBg.png"));
-    EXPECT_EQ(theme->image(), gfx::Image::named("switchBg.png"));
-    EXPECT_EQ(theme->thumb()->image(), gfx::Image::named("switchBtn.png"));
-    EXPECT_EQ(light->thumb()->image(), gfx::Image::named("switchBtn2.png"));
-    EXPECT_EQ(theme->labelNight()->text(), "夜间");
-    EXPECT_EQ(theme->labelDay()->text(), "白天");
-    EXPECT_EQ(light->labelYes()->text(), "开启");
-    EXPECT_EQ(light->labelNo()->text(), "关闭");
-    // Day: the theme thumb lies under "白天"; off: the light thumb covers "开启".
-    EXPECT_EQ(theme->thumb()->frame(), gfx::Rect(44.75, 2.5, 38, 24));
+    // The popup as laid out: both switches with their captions, backgrounds and thumbs; day: the theme
+    // thumb lies under "白天"; off: the light thumb covers "开启".
+    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/reader/dumps/reading_popup.txt"),
+              "");
     EXPECT_EQ(theme->labelDay()->textColor(), gfx::Color::rgb255(137, 137, 137));
-    EXPECT_EQ(light->thumb()->frame(), gfx::Rect(2.75, 2.75, 46.5, 23.5));
     EXPECT_TRUE(driver().isOnScreen(*theme->labelDay()));
 
     // A tap slides the thumb and keeps the setting through the screen.
