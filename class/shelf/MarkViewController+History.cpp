@@ -168,6 +168,11 @@ std::shared_ptr<bookMarkItem> MarkViewController::historyRow(const ui::IndexPath
 }
 
 void MarkViewController::openHistoryRow(const bookMarkItem& row) {
+    // The reading screen fills the screen, whether a row or a book's "继续阅读" opens it: the status bar,
+    // the tab strip and the navigation bar go before it is pushed.
+    ui::Application::shared().setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::Fade);
+    setTabBarHiddenAnimated(true, false);
+    if (auto nav = navigationController()) nav->setNavigationBarHiddenAnimated(true, false);
     bool local = row.type != 1;
     auto reader = ui::make<TurnPageViewController>();
     if (local) {

@@ -483,9 +483,6 @@ void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
     if (chose_ == 0) {
         auto row = historyRow(indexPath);
         if (row) {
-            ui::Application::shared().setStatusBarHiddenWithAnimation(true, ui::StatusBarAnimation::Fade);
-            setTabBarHiddenAnimated(true, false);
-            if (auto nav = navigationController()) nav->setNavigationBarHiddenAnimated(true, false);
             if (row->type == 2) countPV("param_tch_ios1_16");
             openHistoryRow(*row);
         }

@@ -175,6 +175,7 @@ private:
     void setTitleColours();
     void slideMarker(double x);
     std::shared_ptr<ui::Button> makeBarButton(const std::string& image, const std::string& title, bool begin);
+    // Pushes the reading screen at the row's place, full screen.
     void openHistoryRow(const bookMarkItem& row);
     std::shared_ptr<bookMarkItem> historyRow(const ui::IndexPath& indexPath);
     // The history group of that section, from the part already read or read now; null when the store no

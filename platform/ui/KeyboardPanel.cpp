@@ -75,6 +75,17 @@ bool KeyboardPanel::isVisible() {
     return shared()->shown_;
 }
 
+void KeyboardPanel::reset() {
+    auto panel = shared();
+    panel->shown_ = false;
+    ++panel->generation_;
+    if (panel->inputView_ && panel->inputView_->superview().get() == panel.get())
+        panel->inputView_->removeFromSuperview();
+    panel->inputView_.reset();
+    if (panel->superview()) panel->removeFromSuperview();
+    panel->setFrame(gfx::Rect());
+}
+
 void KeyboardPanel::post(const std::string& name, const gfx::Rect& begin, const gfx::Rect& end) {
     std::map<std::string, std::string> info = {{"UIKeyboardFrameBeginUserInfoKey", rectText(begin)},
                                                {"UIKeyboardFrameEndUserInfoKey", rectText(end)},

@@ -30,6 +30,10 @@ public:
     static void show();
     static void hide();
     static bool isVisible();
+    // Puts the panel back as it is at launch, saying nothing: down, out of every window, without an
+    // input view, and a slide under way forgotten so that its did- notification never comes. For a host
+    // starting a new run after one that ended with the keyboard up.
+    static void reset();
     // The panel's frame on screen while shown.
     static gfx::Rect shownFrame();
     // A rectangle as the user info writes it: "{{0, 264}, {320, 216}}".

@@ -45,4 +45,9 @@ std::shared_ptr<Responder> Responder::currentFirstResponder() {
     return firstResponder().lock();
 }
 
+void Responder::resignCurrentFirstResponder() {
+    if (auto current = firstResponder().lock()) current->resignFirstResponder();
+    firstResponder().reset();
+}
+
 }  // namespace ui

@@ -28,6 +28,9 @@ public:
     bool isFirstResponder() const;
 
     static std::shared_ptr<Responder> currentFirstResponder();
+    // Asks the current first responder to resign and, when it will not, lets it go all the same: for a
+    // host that ends one run and starts the next with nothing taking keys.
+    static void resignCurrentFirstResponder();
 };
 
 }  // namespace ui

@@ -53,6 +53,16 @@ protected:
             if (auto picker = std::dynamic_pointer_cast<ui::DatePicker>(sub)) return picker;
         return nullptr;
     }
+    // Turns one wheel of the date picker on screen `rows` rows on, as a finger does: a slow drag up that
+    // holds still before it lets go, so that the wheel settles on the row without a fling.
+    void turnWheel(const ui::DatePicker& picker, size_t wheel, int rows) {
+        const gfx::Rect r = driver().screenRect(picker);
+        const double x = r.x() + picker.wheelX(wheel) + picker.wheelWidth(wheel) / 2;
+        const gfx::Point from{x, r.center().y + 70}, to{x, r.center().y + 70 - rows * 44 - 10};
+        driver().dragPath({from, to, to}, 0.4, true);
+        driver().lift();
+        advance(0.5);
+    }
     bool saveShown() { return zone->navigationItem()->rightBarButtonItem() != nullptr; }
     std::shared_ptr<ui::TextField> nick() { return std::dynamic_pointer_cast<ui::TextField>(tagged(101)); }
 
@@ -218,21 +228,23 @@ TEST_F(MyZoneTest, TheBirthdayPickerStartsAt1900AndIsSentWithoutDashes) {
     ASSERT_TRUE(driver().tapText("完成"));
     advance(0.1);
     EXPECT_EQ(buttonTitle(103), "1900-01-01");
-    // A picked date: 1 May 1990.
+    // A picked date: the wheels turned to 2 April 1903.
     ASSERT_TRUE(driver().tap(birthday));
     advance(0.3);
     picker = datePicker();
     ASSERT_TRUE(picker);
-    fnd::DateFormatter formatter;
-    formatter.setDateFormat("yyyy-MM-dd");
-    picker->setDateAnimated(*formatter.dateFromString("1990-05-01"), false);
-    picker->sendActionsForControlEvents(ui::ControlEvents::ValueChanged);
+    turnWheel(*picker, 0, 3);
+    turnWheel(*picker, 1, 3);
+    turnWheel(*picker, 2, 1);
+    EXPECT_EQ(picker->titleForRow(0, picker->selectedRowOfWheel(0)), "1903年");
+    EXPECT_EQ(picker->titleForRow(1, picker->selectedRowOfWheel(1)), "4月");
+    EXPECT_EQ(picker->titleForRow(2, picker->selectedRowOfWheel(2)), "2日");
     ASSERT_TRUE(driver().tapText("完成"));
     advance(0.1);
-    EXPECT_EQ(buttonTitle(103), "1990-05-01");
+    EXPECT_EQ(buttonTitle(103), "1903-04-02");
     ASSERT_TRUE(driver().tapText("保存"));
     ASSERT_TRUE(waitForRequest(kEditPath));
-    EXPECT_EQ(formField(requestsTo(kEditPath).front(), "birthday"), "19900501");
+    EXPECT_EQ(formField(requestsTo(kEditPath).front(), "birthday"), "19030402");
 }
 
 TEST_F(MyZoneTest, AGivenUpBindingPollIsStartedAgainByTheProfile) {

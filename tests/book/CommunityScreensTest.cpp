@@ -6,6 +6,7 @@
 #include "book/ThisAuthorViewController.h"
 #include "codec/Escape.h"
 #include "tests/book/CommunityTestEnv.h"
+#include "tests/support/Gestures.h"
 #include "ui/KeyboardPanel.h"
 
 namespace folia::test {
@@ -124,7 +125,7 @@ TEST_F(CommunityScreensTest, MoreBookListsPageUntilAPageAddsNothingAndAnEmptyBoo
     ASSERT_TRUE(lists->refreshHeaderView());
     EXPECT_TRUE(lists->refreshHeaderView()->superview()) << "more than 20: the footer stays";
     bookListsReply = "<root/>";
-    lists->egoRefreshTableHeaderDidTriggerRefresh(*lists->refreshHeaderView());
+    pullUpPastTheEnd(driver(), *lists->mytableview(), 0.1);
     ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", 2));
     arrive();
     EXPECT_EQ(field(requestsTo("/reader/bc_yelist.php").back(), "pageIndex"), "2");
@@ -158,7 +159,7 @@ TEST_F(CommunityScreensTest, TheAuthorSearchPagesBookResultsAndSwitchesToAuthors
     ASSERT_TRUE(search->refreshHeaderView());
     EXPECT_TRUE(search->refreshHeaderView()->superview()) << "page 1 of 2";
     EXPECT_TRUE(driver().findByText("书0"));
-    search->egoRefreshTableHeaderDidTriggerRefresh(*search->refreshHeaderView());
+    pullUpPastTheEnd(driver(), *search->myTabView(), 0.1);
     ASSERT_TRUE(waitForRequests("/reader/bc_search.php", 2));
     arrive();
     EXPECT_EQ(search->dataArr().size(), 15u);

@@ -4,11 +4,16 @@
 // was asked in, and one held back on the clock arrives when the clock passes its delay.
 #include <gtest/gtest.h>
 
+#include "foundation/NotificationCenter.h"
 #include "host/Headless.h"
 #include "net/HttpRequest.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
+#include "ui/KeyboardPanel.h"
+#include "ui/Screen.h"
 #include "ui/StatusBar.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -23,6 +28,67 @@ TEST(HeadlessTest, TheStatusBarIsAsAtLaunchWhateverAnEarlierRunLeft) {
     host::Headless headless;
     EXPECT_TRUE(ui::StatusBar::shared().isHidden());
 }
+
+// How an earlier run ended while its text field was typing: the field kept alive or let go, the
+// keyboard up or still sliding.
+struct LeftTyping {
+    const char* name;
+    bool keepField;
+    double slideSeconds;
+};
+
+class HeadlessKeyboardTest : public ::testing::TestWithParam<LeftTyping> {};
+
+TEST_P(HeadlessKeyboardTest, ARunStartsWithNothingTypingAndTheKeyboardComesUpAfreshForItsFirstField) {
+    const auto& c = GetParam();
+    std::shared_ptr<ui::TextField> kept;
+    {
+        host::Headless earlier;
+        auto window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        window->makeKeyAndVisible();
+        auto field = ui::make<ui::TextField>(gfx::Rect(20, 100, 280, 31));
+        window->addSubview(field);
+        ASSERT_TRUE(earlier.driver().tap(field));
+        earlier.driver().advance(c.slideSeconds);
+        ASSERT_TRUE(field->isFirstResponder());
+        ASSERT_TRUE(ui::KeyboardPanel::isVisible());
+        if (c.keepField) kept = field;
+    }
+    if (kept) {
+        EXPECT_FALSE(kept->isFirstResponder()) << "the run that ends resigns its input";
+    }
+
+    host::Headless headless;
+    EXPECT_FALSE(ui::Responder::currentFirstResponder());
+    EXPECT_FALSE(ui::KeyboardPanel::isVisible());
+    EXPECT_FALSE(ui::KeyboardPanel::shared()->superview()) << "the panel is in no window";
+
+    std::vector<std::string> heard;
+    auto observer = std::make_shared<int>(0);
+    for (const char* name : {"UIKeyboardWillShowNotification", "UIKeyboardDidShowNotification",
+                             "UIKeyboardWillHideNotification", "UIKeyboardDidHideNotification"})
+        fnd::NotificationCenter::defaultCenter().addObserver(
+            observer, name, [&](const fnd::Notification& n) { heard.push_back(n.name); });
+    auto window = ui::make<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
+    auto field = ui::make<ui::TextField>(gfx::Rect(20, 100, 280, 31));
+    window->addSubview(field);
+    ASSERT_TRUE(headless.driver().tap(field));
+    headless.driver().advance(0.5);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"UIKeyboardWillShowNotification", "UIKeyboardDidShowNotification"}));
+    EXPECT_EQ(ui::KeyboardPanel::shared()->frame(), ui::KeyboardPanel::shownFrame());
+    EXPECT_EQ(ui::KeyboardPanel::shared()->superview(), window);
+    fnd::NotificationCenter::defaultCenter().removeObserver(observer.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(EarlierRuns, HeadlessKeyboardTest,
+                         ::testing::Values(LeftTyping{"KeptAndUp", true, 0.5},
+                                           LeftTyping{"LetGoAndUp", false, 0.5},
+                                           LeftTyping{"LetGoMidSlide", false, 0.1},
+                                           LeftTyping{"KeptMidSlide", true, 0.1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HeadlessTest, AStepSeesEveryPromptReplyAndAHeldOneWhenTheClockPassesItsDelay) {
     folia::test::TempHome home;

@@ -77,6 +77,13 @@ TEST_F(TurnDirectoryViewControllerTest, FlatCatalogueMarksTheChapterBeingReadAnd
     EXPECT_EQ(driver().alerts()[0].message, "无上一页");
 }
 
+// Where the slider's thumb stands on the screen at a value.
+gfx::Point thumbAt(const ui::Slider& slider, double value) {
+    const gfx::Rect b = slider.bounds();
+    return slider.convertPointToView(
+        slider.thumbRectForBounds(b, slider.trackRectForBounds(b), value).center(), nullptr);
+}
+
 TEST_F(TurnDirectoryViewControllerTest, SliderShowsThePageBubbleAndAsksOnlyForAnotherPage) {
     openOnline("77", std::nullopt, "1", "c1");
     auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
@@ -84,22 +91,22 @@ TEST_F(TurnDirectoryViewControllerTest, SliderShowsThePageBubbleAndAsksOnlyForAn
     ASSERT_TRUE(slider && bubble);
     EXPECT_EQ(bubble->frame(), gfx::Rect(50, 480, 220, 56));
 
-    slider->sendActionsForControlEvents(ui::ControlEvents::TouchDown);
+    // The finger goes down on the thumb: the bubble comes up before the thumb moves.
+    const gfx::Point start = thumbAt(*slider, slider->value());
+    driver().dragPath({start, start}, 0.05, true);
     EXPECT_EQ(bubble->frame(), gfx::Rect(50, 360, 220, 56));
-    slider->setValue(2.7);
-    slider->sendActionsForControlEvents(ui::ControlEvents::ValueChanged);
+    driver().dragPath({start, thumbAt(*slider, 2.7)}, 0.2, true);
+    EXPECT_NEAR(slider->value(), 2.7, 0.05);
     EXPECT_TRUE(driver().findByText("2/3页"));
     const size_t before = server_.requestCount();
-    slider->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    driver().lift();
     EXPECT_EQ(bubble->frame(), gfx::Rect(50, 480, 220, 56));
     EXPECT_EQ(slider->value(), 2);
     settle(before);
     EXPECT_EQ(lastQuery(), (Fields{{"bookId", "77"}, {"pageIndex", "2"}, {"pagesize", "40"}}));
     EXPECT_EQ(screen_->pageIndex(), 2);
 
-    slider->sendActionsForControlEvents(ui::ControlEvents::TouchDown);
-    slider->setValue(2.2);
-    slider->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    driver().dragPath({thumbAt(*slider, 2), thumbAt(*slider, 2.2)}, 0.2);
     driver().advance(0.1);
     EXPECT_EQ(server_.requestCount(), before + 1);
 }
@@ -207,8 +214,11 @@ TEST_F(TurnDirectoryViewControllerTallTest, TallScreenLaysTheBarsOutBelowA548Poi
     auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
     auto bubble = tagged(TurnDirectoryViewController::kPageBubbleTag);
     EXPECT_EQ(bubble->frame(), gfx::Rect(50, 568, 220, 56));
-    slider->sendActionsForControlEvents(ui::ControlEvents::TouchDown);
+    const gfx::Point thumb = thumbAt(*slider, slider->value());
+    driver().dragPath({thumb, thumb}, 0.05, true);
     EXPECT_EQ(bubble->frame(), gfx::Rect(50, 448, 220, 56));
+    driver().lift();
+    driver().advance(0.1);
     tapSwitch();
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 548, 320, 44));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 504));

@@ -24,9 +24,11 @@
 #include "shelf/MarkViewController.h"
 #include "store/data.h"
 #include "tests/reader/PackageFixture.h"
+#include "tests/reader/ReaderInShell.h"
 #include "tests/reader/ReadingBookFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/shelf/ShelfOnScreen.h"
+#include "tests/support/DumpFile.h"
 #include "tests/support/FixtureServer.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
@@ -37,176 +39,25 @@ namespace {
 
 using namespace readingbook;
 
-constexpr const char* kDownloadPath = "/reader/bc_chapter_download.php";
-
-class TurnPageViewControllerInShellTest : public ::testing::Test {
-protected:
-    TurnPageViewControllerInShellTest() {
-        env_.pointAt(server_.port());
-        server_.setHandler(kChapterPath, chapterReply);
-        server_.setHandler(kDownloadPath, [](const FixtureRequest&) { return FixtureReply{404, ""}; });
-        setReaderDefaults();
-        auto& defaults = fnd::Defaults::standard();
-        defaults.setString("markLeader", "1");
-        defaults.setString("bagLeader", "1");
-        defaults.setString("LightValue", "600");
-        defaults.setString("theme", "day");
-        defaults.setString("isallday", "0");
-        data().initDataBase_fromFunc("ReadingInShellTest");
-        ui::Application::shared().setDelegate(app_);
-    }
-
-    ~TurnPageViewControllerInShellTest() override {
-        for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
-        for (const auto& entry : app_->queue())
-            if (auto download = std::dynamic_pointer_cast<FileDownload2>(entry)) download->stopDownload();
-        app_->queue().clear();
-        SingletonState::sharedStateInstance().setRootTabBarController(nullptr);
-        ScreenRegistry::reset();
-        ui::Application::shared().reset();
-    }
-
-    host::Driver& driver() { return headless_.driver(); }
-
-    // The shelf in the shell, as the main screen shows it: the status bar is shown.
-    void showShelf() {
-        std::tie(window_, shelf_, nav_, shell_) = folia::test::showShelf(*app_);
-        ui::Application::shared().setStatusBarHidden(false);
-        driver().advance(0.5);
-    }
-
-    // Saves an online position in chapter c1 of the fixture book, shows the shelf and taps its row.
-    void openOnlineFromHistory(int param1 = 0, int param2 = 0) {
-        data()
-            .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
-                std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
-                std::string("李白"), std::string(""), std::string(""), std::string("30%"), param1, param2,
-                "test");
-        showShelf();
-        requestsBefore_ = chapterRequests();
-        ASSERT_TRUE(driver().tapText("第1章"));
-        driver().advance(0.5);
-        ASSERT_TRUE(reader()) << driver().dump();
-        settle();
-    }
-
-    // A package bookmark at the given chapter file of package n of book 77, then its row tapped.
-    void openPackageFromHistory(int n, const std::string& file, const std::string& name) {
-        data()
-            .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
-                std::string(kBook), std::string("唐诗"), file, name, std::string("李白"), std::to_string(n),
-                0, 0, "test");
-        showShelf();
-        ASSERT_TRUE(driver().tapText(name));
-        driver().advance(1);
-        ASSERT_TRUE(reader());
-    }
-
-    std::shared_ptr<TurnPageViewController> reader() const {
-        return std::dynamic_pointer_cast<TurnPageViewController>(nav_->topViewController());
-    }
-
-    // Waits until every chapter asked for so far has arrived (each reply joins the cache) and the
-    // wheel is gone.
-    void settle() {
-        driver().advance(0.5);
-        ASSERT_TRUE(driver().waitFor([&] {
-            driver().advance(0.05);
-            auto r = reader();
-            return r && !r->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
-                   r->serviceArray().size() >= chapterRequests() - requestsBefore_ && nextChapterIn(*r);
-        }));
-        driver().advance(0.5);
-    }
-
-    // The shown chapter's next one has arrived too: its silent fetch may not have reached the server yet
-    // when the first reply is shown.
-    static bool nextChapterIn(const TurnPageViewController& r) {
-        const auto& shown = r.currentService();
-        if (!shown || shown->NextChapterId().empty()) return true;
-        for (const auto& record : r.serviceArray())
-            if (record->ChapterId() == shown->NextChapterId()) return true;
-        return false;
-    }
-
-    size_t chapterRequests() const {
-        size_t n = 0;
-        for (const auto& request : server_.requests())
-            if (request.path == kChapterPath) ++n;
-        return n;
-    }
-
-    // Waits for an alert with that title or message.
-    bool alertShown(const std::string& text) {
-        return driver().waitFor([&] {
-            driver().advance(0.05);
-            for (const auto& alert : ui::AlertView::openAlerts())
-                if (alert->title() == text || alert->message() == text) return true;
-            return driver().findByText(text) != nullptr;
-        });
-    }
-
-    gfx::Rect onScreen(const std::shared_ptr<ui::View>& v) const {
-        const gfx::Point o = v->convertPointToView({0, 0}, nullptr);
-        return {o.x, o.y, v->frame().width(), v->frame().height()};
-    }
-
-    std::shared_ptr<ui::View> shownPage() const {
-        for (const auto& container : reader()->pageCT()->viewArray())
-            if (container->frame().origin.x == 0 && !container->subviews().empty())
-                return container->subviews().front();
-        return nullptr;
-    }
-
-    std::string shownPageNumber() const {
-        auto page = shownPage();
-        if (!page) return "";
-        for (const auto& sub : page->subviews())
-            if (auto label = std::dynamic_pointer_cast<ui::Label>(sub))
-                if (label->text().find('/') != std::string::npos) return label->text();
-        return "";
-    }
-
-    void tapMiddle() {
-        driver().tap(gfx::Point{160, 240});
-        driver().advance(0.5);
-    }
-
-    fnd::ScopedLogSink quiet_{[](fnd::LogLevel, std::string_view) {}};
-    ServiceTestEnv env_;
-    FixtureServer server_;
-    host::Headless headless_;
-    std::shared_ptr<AppDelegate> app_ = std::make_shared<AppDelegate>();
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<MarkViewController> shelf_;
-    std::shared_ptr<ui::NavigationController> nav_;
-    std::shared_ptr<BCTabBarController> shell_;
-    size_t requestsBefore_ = 0;
-};
+class TurnPageViewControllerInShellTest : public ReaderInShellTest {};
 
 TEST_F(TurnPageViewControllerInShellTest, PagesPageNumberAndBothBarsLieOnTheScreenWithTheStatusBarHidden) {
     openOnlineFromHistory();
     auto r = reader();
     ASSERT_TRUE(r);
     EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
-    EXPECT_EQ(onScreen(r->view()), gfx::Rect(0, 0, 320, 480));
     ASSERT_TRUE(shownPage());
-    EXPECT_EQ(onScreen(shownPage()), gfx::Rect(0, 0, 320, 480));
     EXPECT_EQ(shownPageNumber(), "1/3");
-    auto number = driver().findByText("1/3");
-    ASSERT_TRUE(number);
-    EXPECT_EQ(onScreen(number), gfx::Rect(30, 455, 260, 15));
+    // The screen and its page fill the screen, the page number at the foot, the bars out of sight.
+    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/reader/dumps/reading_page.txt"),
+              "");
 
     // The bars come in just below the status bar and at the bottom edge, and stay there.
     tapMiddle();
     EXPECT_FALSE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/reader/dumps/reading_bars.txt"),
+              "");
     EXPECT_EQ(onScreen(r->topMenu()), gfx::Rect(0, 20, 320, 44));
-    EXPECT_EQ(onScreen(r->bottomMenu()), gfx::Rect(0, 436, 320, 44));
-    auto next = driver().findByText("下一章");
-    ASSERT_TRUE(next);
-    EXPECT_EQ(onScreen(next), gfx::Rect(260, 452, 50, 20));
-    EXPECT_EQ(onScreen(r->view()), gfx::Rect(0, 0, 320, 480));
 }
 
 TEST_F(TurnPageViewControllerInShellTest, EachAppearancePutsTheBarsAwayAlsoAfterTheContents) {
@@ -241,20 +92,11 @@ TEST_F(TurnPageViewControllerInShellTest, ThePopupHoldsTheTwoSlideSwitchesWithTh
     auto theme = r->themeSwitch();
     ASSERT_TRUE(light && theme);
     EXPECT_EQ(light->superview(), r->cMenu());
-    EXPECT_EQ(light->frame(), gfx::Rect(80, 124, 85, 29));
-    EXPECT_EQ(theme->frame(), gfx::Rect(180, 124, 85, 29));
-    EXPECT_EQ(light->image(), gfx::Image::named("switchBg.png"));
-    EXPECT_EQ(theme->image(), gfx::Image::named("switchBg.png"));
-    EXPECT_EQ(theme->thumb()->image(), gfx::Image::named("switchBtn.png"));
-    EXPECT_EQ(light->thumb()->image(), gfx::Image::named("switchBtn2.png"));
-    EXPECT_EQ(theme->labelNight()->text(), "夜间");
-    EXPECT_EQ(theme->labelDay()->text(), "白天");
-    EXPECT_EQ(light->labelYes()->text(), "开启");
-    EXPECT_EQ(light->labelNo()->text(), "关闭");
-    // Day: the theme thumb lies under "白天"; off: the light thumb covers "开启".
-    EXPECT_EQ(theme->thumb()->frame(), gfx::Rect(44.75, 2.5, 38, 24));
+    // The popup as laid out: both switches with their captions, backgrounds and thumbs; day: the theme
+    // thumb lies under "白天"; off: the light thumb covers "开启".
+    EXPECT_EQ(compareWithDumpFile(driver().dump(), FOLIA_SOURCE_DIR "/tests/reader/dumps/reading_popup.txt"),
+              "");
     EXPECT_EQ(theme->labelDay()->textColor(), gfx::Color::rgb255(137, 137, 137));
-    EXPECT_EQ(light->thumb()->frame(), gfx::Rect(2.75, 2.75, 46.5, 23.5));
     EXPECT_TRUE(driver().isOnScreen(*theme->labelDay()));
 
     // A tap slides the thumb and keeps the setting through the screen.

@@ -11,6 +11,7 @@
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
 #include "store/data.h"
+#include "tests/reader/ReaderInShell.h"
 #include "tests/reader/ReadingBookFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
@@ -26,44 +27,47 @@ namespace {
 
 using namespace readingbook;
 
-class TurnPageViewControllerMenusTest : public ::testing::Test {
+// The reading screen's bars and popup, the reader opened from a row of the shelf's history in the tab
+// shell and every setting changed by a tap or a drag on the popup.
+class TurnPageViewControllerMenusTest : public ReaderInShellTest {
 protected:
-    TurnPageViewControllerMenusTest() {
-        env_.pointAt(server_.port());
-        server_.setHandler(kChapterPath, chapterReply);
-        setReaderDefaults();
-        auto& defaults = fnd::Defaults::standard();
-        defaults.setString("LightValue", "600");
-        defaults.setString("theme", "day");
-        defaults.setString("isallday", "0");
-        data().initDataBase_fromFunc("SettingsScreenTest");
-        window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
-        window_->makeKeyAndVisible();
-        root_ = ui::make<ui::ViewController>();
-        nav_ = ui::make<ui::NavigationController>(root_);
-        window_->setRootViewController(nav_);
-    }
-
-    ~TurnPageViewControllerMenusTest() override {
-        for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
-    }
-
-    host::Driver& driver() { return headless_.driver(); }
-
     void openOnline(const std::string& chapter) {
-        screen_ = ui::make<TurnPageViewController>();
-        screen_->setBookId(kBook);
-        screen_->setChapterId(chapter);
-        screen_->setJumpFrom(TurnPageViewController::kFromHistory);
-        const size_t base = server_.requestCount();
-        nav_->pushViewControllerAnimated(screen_, false);
-        driver().advance(0.1);
-        ASSERT_TRUE(driver().waitFor([&] {
-            driver().advance(0.05);
-            return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
-                   screen_->serviceArray().size() >= server_.requestCount() - base;
-        }));
+        openChapterFromHistory(chapter);
+        screen_ = reader();
+        ASSERT_TRUE(screen_);
+    }
+
+    // Brings the bars in and opens the popup with the settings button.
+    void openPopup() {
+        tapMiddle();
+        tapView(screen_->topMenu()->subviews()[2]);
+        ASSERT_TRUE(screen_->isShowingCMenu());
+    }
+    // The popup's button with this tag: 1 and 2 are the smaller and larger "A".
+    std::shared_ptr<ui::View> fontButton(int tag) const {
+        for (const auto& sub : screen_->cMenu()->subviews())
+            if (sub->tag() == tag && std::dynamic_pointer_cast<ui::Button>(sub)) return sub;
+        return nullptr;
+    }
+    // The popup's view at this frame: the keep-screen-on switch at (80, 124), the theme switch at (180, 124).
+    std::shared_ptr<ui::View> popupViewAt(const gfx::Rect& frame) const {
+        for (const auto& sub : screen_->cMenu()->subviews())
+            if (sub->frame() == frame) return sub;
+        return nullptr;
+    }
+    std::shared_ptr<ui::View> lightSwitch() const { return popupViewAt(gfx::Rect(80, 124, 85, 29)); }
+    std::shared_ptr<ui::View> themeSwitch() const { return popupViewAt(gfx::Rect(180, 124, 85, 29)); }
+    // Drags the brightness slider's thumb to a value and lets go.
+    void slideLightTo(double value) {
+        const auto& slider = *screen_->sliderLight();
+        const gfx::Rect b = slider.bounds();
+        const gfx::Rect track = slider.trackRectForBounds(b);
+        const gfx::Point from =
+            slider.convertPointToView(slider.thumbRectForBounds(b, track, slider.value()).center(), nullptr);
+        const gfx::Point to =
+            slider.convertPointToView(slider.thumbRectForBounds(b, track, value).center(), nullptr);
+        driver().dragPath({from, to}, 0.3);
+        driver().advance(0.2);
     }
 
     // The page number on the page in the turner's container at rest on screen.
@@ -101,7 +105,6 @@ protected:
 
     std::string setting(const char* key) { return fnd::Defaults::standard().stringForKey(key).value_or(""); }
 
-    void tapMiddle() { driver().tap(gfx::Point{160, 240}), driver().advance(0.5); }
     void tapRight() { driver().tap(gfx::Point{300, 240}), driver().advance(0.5); }
     void tapView(const std::shared_ptr<ui::View>& view) {
         ASSERT_TRUE(driver().tap(view));
@@ -110,12 +113,6 @@ protected:
 
     data::Tags tags() { return data().getAllBooktagsOfBookidIsLocal(kBook, false); }
 
-    ServiceTestEnv env_;
-    FixtureServer server_;
-    host::Headless headless_;
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::ViewController> root_;
-    std::shared_ptr<ui::NavigationController> nav_;
     std::shared_ptr<TurnPageViewController> screen_;
 };
 
@@ -153,12 +150,9 @@ TEST_F(TurnPageViewControllerMenusTest, FontLevelsCutTheTextAgainAndKeepTheTopCh
     const int anchor = screen_->getFirstLineInScreen()->startIndex();
     EXPECT_EQ(anchor, lineStart(1, 14));
 
-    tapMiddle();
-    tapView(screen_->topMenu()->subviews()[2]);
-    std::shared_ptr<ui::View> bigger;
-    for (const auto& sub : screen_->cMenu()->subviews())
-        if (sub->tag() == 2 && std::dynamic_pointer_cast<ui::Button>(sub)) bigger = sub;
-    ASSERT_TRUE(bigger);
+    openPopup();
+    auto bigger = fontButton(2), smaller = fontButton(1);
+    ASSERT_TRUE(bigger && smaller);
     tapView(bigger);
     EXPECT_EQ(setting("FontLevel"), "3");
     EXPECT_EQ(screen_->getPageLineCount(), 12);
@@ -175,13 +169,13 @@ TEST_F(TurnPageViewControllerMenusTest, FontLevelsCutTheTextAgainAndKeepTheTopCh
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.level);
-        screen_->fontChange(s.tag);
+        tapView(s.tag == 2 ? bigger : smaller);
         EXPECT_EQ(setting("FontLevel"), s.level);
         EXPECT_EQ(setting("FontSize"), s.size);
         EXPECT_EQ(setting("LineHeight"), s.lineHeight);
         EXPECT_EQ(shownPageNumber(), s.page);
     }
-    screen_->fontChange(2);
+    tapView(bigger);
     EXPECT_EQ(shownPageNumber(), "2/3");
     EXPECT_EQ(screen_->getFirstLineInScreen()->startIndex(), anchor);
 }
@@ -190,14 +184,18 @@ TEST_F(TurnPageViewControllerMenusTest, BrightnessIsStoredAndDarkensThroughTheOv
     openOnline("c1");
     EXPECT_DOUBLE_EQ(screen_->sliderLight()->value(), 0.6);
     EXPECT_NEAR(screen_->blackView()->alpha(), 0, 1e-9);
-    screen_->lightValueChange(2);
+    openPopup();
+    auto brighter = screen_->cMenu()->subviews().front()->viewWithTag(2);
+    auto darker = screen_->cMenu()->subviews().front()->viewWithTag(1);
+    ASSERT_TRUE(brighter && darker);
+    tapView(brighter);
     EXPECT_DOUBLE_EQ(screen_->sliderLight()->value(), 0.6);
     EXPECT_EQ(setting("LightValue"), "600.000000");
-    screen_->lightValueChange(1);
+    tapView(darker);
     EXPECT_NEAR(screen_->blackView()->alpha(), 0.02, 1e-9);
     EXPECT_EQ(setting("LightValue"), "580.000000");
-    screen_->lightProgressChange(0.1);
-    EXPECT_NEAR(screen_->blackView()->alpha(), 0.5, 1e-9);
+    slideLightTo(0.1);
+    EXPECT_NEAR(screen_->blackView()->alpha(), 0.5, 1e-6);
     EXPECT_EQ(setting("LightValue"), "100.000000");
 }
 
@@ -208,7 +206,8 @@ TEST_F(TurnPageViewControllerMenusTest, TheThemeSwitchIsStoredAndRedrawsScreenAn
     EXPECT_EQ(screen_->backgroundView()->image(), gfx::Image::named("readBg.png"));
     EXPECT_EQ(labelWithText(bottom, "上一章")->textColor(), gfx::Color::rgb255(100, 90, 80));
 
-    screen_->themeChange(2);
+    openPopup();
+    tapView(themeSwitch());
     EXPECT_EQ(setting("theme"), "night");
     EXPECT_FALSE(screen_->backgroundView());
     EXPECT_EQ(screen_->view()->backgroundColor(), gfx::Color::blackColor());
@@ -219,7 +218,7 @@ TEST_F(TurnPageViewControllerMenusTest, TheThemeSwitchIsStoredAndRedrawsScreenAn
     EXPECT_EQ(page->backgroundColor(), gfx::Color::blackColor());
     EXPECT_FALSE(page->image());
 
-    screen_->themeChange(1);
+    tapView(themeSwitch());
     EXPECT_EQ(setting("theme"), "day");
     ASSERT_TRUE(screen_->backgroundView());
     EXPECT_EQ(screen_->topMenu()->image(), gfx::Image::named("topMenuBg.png"));
@@ -231,8 +230,10 @@ TEST_F(TurnPageViewControllerMenusTest, NightAtLoadDrawsTheBuiltInNightColours) 
     openOnline("c1");
     EXPECT_FALSE(screen_->backgroundView());
     EXPECT_EQ(labelWithText(screen_->bottomMenu(), "上一章")->textColor(), gfx::Color::rgb255(92, 92, 92));
-    screen_->themeChange(1);
-    screen_->themeChange(2);
+    openPopup();
+    tapView(themeSwitch());
+    EXPECT_EQ(setting("theme"), "day");
+    tapView(themeSwitch());
     EXPECT_EQ(labelWithText(screen_->bottomMenu(), "上一章")->textColor(), gfx::Color::rgb255(119, 119, 119));
 }
 
@@ -240,14 +241,16 @@ TEST_F(TurnPageViewControllerMenusTest, KeepScreenOnTogglesTheIdleTimer) {
     fnd::Defaults::standard().setString("isallday", "1");
     openOnline("c1");
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
-    screen_->lightChange(2);
+    openPopup();
+    tapView(lightSwitch());
     EXPECT_EQ(setting("isallday"), "0");
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
-    screen_->lightChange(1);
+    tapView(lightSwitch());
     EXPECT_EQ(setting("isallday"), "1");
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
-    nav_->popViewControllerAnimated(false);
-    driver().advance(0.1);
+    // The back button of the top bar takes the reader back to the shelf.
+    tapView(screen_->topMenu()->subviews()[0]);
+    EXPECT_EQ(nav_->topViewController(), shelf_);
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
 }
 
@@ -291,7 +294,8 @@ TEST_F(TurnPageViewControllerMenusTest, RemovingOnTheLastPageClearsToTheEndAndSp
     tapRight();
     ASSERT_EQ(shownPageNumber(), "3/3");
     EXPECT_TRUE(screen_->pageCT()->isTag());
-    screen_->touchTag();
+    tapMiddle();
+    tapView(screen_->touchTagButton());
     auto rows = tags();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->wordindex, lineStart(1, 20));
@@ -299,31 +303,35 @@ TEST_F(TurnPageViewControllerMenusTest, RemovingOnTheLastPageClearsToTheEndAndSp
 
 TEST_F(TurnPageViewControllerMenusTest, BeforeTheFirstChapterArrivesThePopupAndTagButtonDoNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{404, ""}; });
-    screen_ = ui::make<TurnPageViewController>();
-    screen_->setBookId(kBook);
-    screen_->setChapterId("c1");
-    nav_->pushViewControllerAnimated(screen_, false);
+    const std::string row = saveChapterToHistory("c1");
+    showShelf();
+    ASSERT_TRUE(driver().tapText(row));
+    driver().advance(0.5);
+    screen_ = reader();
+    ASSERT_TRUE(screen_);
     ASSERT_TRUE(driver().waitFor([&] {
         driver().advance(0.05);
         return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
                server_.requestCount() > 0;
     }));
-    screen_->setting();
+    for (const auto& alert : ui::AlertView::openAlerts())
+        alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
+    // The middle of the page below the failure panel brings the bars in; their buttons do nothing yet.
+    driver().tap(gfx::Point{160, 290});
+    driver().advance(0.5);
+    ASSERT_TRUE(driver().tap(screen_->topMenu()->subviews()[2]));
+    driver().advance(0.5);
     EXPECT_FALSE(screen_->isShowingCMenu());
     EXPECT_EQ(screen_->cMenu()->frame(), gfx::Rect(14.25, -187, 291.5, 167));
-    screen_->touchTag();
+    ASSERT_TRUE(driver().tap(screen_->touchTagButton()));
+    driver().advance(0.5);
     EXPECT_TRUE(tags().empty());
 }
 
 TEST_F(TurnPageViewControllerMenusTest, ThePopupSwitchesFlipKeepScreenOnAndTheme) {
     openOnline("c1");
-    tapMiddle();
-    tapView(screen_->topMenu()->subviews()[2]);
-    std::shared_ptr<ui::View> light, theme;
-    for (const auto& sub : screen_->cMenu()->subviews()) {
-        if (sub->frame() == gfx::Rect(80, 124, 85, 29)) light = sub;
-        if (sub->frame() == gfx::Rect(180, 124, 85, 29)) theme = sub;
-    }
+    openPopup();
+    auto light = lightSwitch(), theme = themeSwitch();
     ASSERT_TRUE(light && theme);
     tapView(light);
     EXPECT_EQ(setting("isallday"), "1");

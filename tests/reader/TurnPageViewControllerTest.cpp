@@ -131,6 +131,40 @@ protected:
     void tapRight() { driver().tap(gfx::Point{300, 240}), driver().advance(0.5); }
     void tapLeft() { driver().tap(gfx::Point{20, 240}), driver().advance(0.5); }
 
+    // The bars in, as a tap in the middle of the page brings them (when they are out); low in the middle,
+    // clear of a failure panel in the centre.
+    void barsIn() {
+        if (screen_->topMenu()->frame().y() < 0) driver().tap(gfx::Point{160, 290}), driver().advance(0.5);
+    }
+    // Taps a button of the bars, then puts the bars away again if the screen is still showing them.
+    void tapOnBars(const std::string& text) {
+        barsIn();
+        ASSERT_TRUE(driver().tapText(text));
+        driver().advance(0.5);
+        if (nav_->topViewController() == screen_ && screen_->topMenu()->frame().y() >= 0)
+            driver().tap(gfx::Point{160, 240}), driver().advance(0.5);
+    }
+    void nextChapter() { tapOnBars("下一章"); }
+    // Drags the page slider's thumb to a value and lets go.
+    void slideTo(double value) {
+        barsIn();
+        const auto& slider = *screen_->sliderJump();
+        const gfx::Rect b = slider.bounds();
+        const gfx::Rect track = slider.trackRectForBounds(b);
+        const gfx::Point from =
+            slider.convertPointToView(slider.thumbRectForBounds(b, track, slider.value()).center(), nullptr);
+        const gfx::Point to =
+            slider.convertPointToView(slider.thumbRectForBounds(b, track, value).center(), nullptr);
+        driver().dragPath({from, to}, 0.3);
+        driver().advance(0.5);
+    }
+    // The top bar's back button.
+    void leave() {
+        barsIn();
+        ASSERT_TRUE(driver().tap(screen_->topMenu()->subviews()[0]));
+        driver().advance(0.6);
+    }
+
     std::string lastAlertMessage() {
         auto alerts = headless_.driver().alerts();
         return alerts.empty() ? "" : alerts.back().message;
@@ -210,8 +244,8 @@ TEST_F(TurnPageViewControllerTest, OpensTheChapterAtTheSavedPosition) {
         EXPECT_EQ(shownChapterId(), "c2");
         EXPECT_EQ(shownPageNumber(), c.page);
         EXPECT_FALSE(screen_->alertChapNameView()) << "the first chapter is not toasted";
-        nav_->popViewControllerAnimated(false);
-        driver().advance(0.1);
+        leave();
+        EXPECT_EQ(nav_->topViewController(), root_);
     }
 }
 
@@ -233,10 +267,10 @@ TEST_F(TurnPageViewControllerTest, PagesTurnByDragAndSideTap) {
 
 TEST_F(TurnPageViewControllerTest, TheSliderJumpsToTheTruncatedPage) {
     openOnline("c1");
-    screen_->jumpEnd(2.7);
+    slideTo(2.7);
     EXPECT_EQ(screen_->currentIndex(), 1);
     EXPECT_EQ(shownPageNumber(), "2/3");
-    screen_->jumpEnd(3);
+    slideTo(3);
     EXPECT_EQ(shownPageNumber(), "3/3");
 }
 
@@ -319,7 +353,7 @@ TEST_F(TurnPageViewControllerTest, NextChapterComesFromTheCacheAndTheFollowingOn
     EXPECT_EQ(shownPageNumber(), "1/3");
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c1", "c2", "c3"}));
 
-    screen_->jumpToNext();
+    nextChapter();
     settle();
     EXPECT_EQ(shownChapterId(), "c3");
     ASSERT_TRUE(screen_->alertChapNameView());
@@ -370,8 +404,7 @@ TEST_F(TurnPageViewControllerTest, ThePositionIsSavedWhenTheScreenLeavesAndInThe
     ui::Application::shared().enterForeground();
 
     tapRight();
-    nav_->popViewControllerAnimated(false);
-    driver().advance(0.1);
+    leave();
     marks = bookmarks(kBook);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0]->param1, screen_->lineArray()->at(28).startIndex());
@@ -399,8 +432,8 @@ TEST_F(TurnPageViewControllerTest, LeavingBeforeTheFirstReplySavesNothing) {
     openOnline("c1");
     EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
     EXPECT_EQ(lastAlertMessage(), "");
-    nav_->popViewControllerAnimated(false);
-    driver().advance(0.1);
+    leave();
+    EXPECT_EQ(nav_->topViewController(), root_);
     EXPECT_TRUE(bookmarks(kBook).empty());
 }
 
@@ -441,12 +474,11 @@ TEST_F(TurnPageViewControllerTest, APackageOpensAtItsFirstChapterAndSavesItsPosi
     EXPECT_EQ(shownPageNumber(), "1/1");
     EXPECT_EQ(screen_->chapterItemLocal()->chapterContent(), "第1章的正文");
 
-    screen_->jumpToNext();
+    nextChapter();
     EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "52");
     EXPECT_EQ(screen_->chapterItemLocal()->chapterContent(), "第2章的正文");
 
-    nav_->popViewControllerAnimated(false);
-    driver().advance(0.1);
+    leave();
     auto marks = bookmarks("5");
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0]->type, 2);
@@ -477,11 +509,11 @@ TEST_F(TurnPageViewControllerTest, TheChapterCacheKeepsFiveRecords) {
 
 TEST_F(TurnPageViewControllerTest, OverlappingChapterNameToastsStayUntilTheLastIsDue) {
     openOnline("c1");
-    screen_->jumpToNext();
+    nextChapter();
     settle();
     ASSERT_TRUE(screen_->alertChapNameView());
-    driver().advance(1);
-    screen_->jumpToPre();
+    barsIn();
+    ASSERT_TRUE(driver().tapText("上一章"));
     EXPECT_EQ(shownChapterId(), "c1");
     EXPECT_EQ(shownPageNumber(), "1/3");
     driver().advance(2);
@@ -510,10 +542,12 @@ TEST_F(TurnPageViewControllerTest, ThePackageOfTheBooksLastChapterEndsWithTheNot
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
     openPackage("5", "1", "53.xml", "李白");
     ASSERT_TRUE(screen_->chapterItemLocal());
-    screen_->jumpToNext();
+    barsIn();
+    ASSERT_TRUE(driver().tapText("下一章"));
     EXPECT_EQ(lastAlertMessage(), "当前为最后一章");
     EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "53");
     ASSERT_TRUE(driver().pressAlertButton("知道了"));
+    driver().tap(gfx::Point{160, 290}), driver().advance(0.5);  // the bars away again
     tapLeft();
     EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "52");
     EXPECT_EQ(shownPageNumber(), "1/1");
@@ -523,8 +557,7 @@ TEST_F(TurnPageViewControllerTest, APackageWithoutAuthorNeverSavesItsPosition) {
     installPackage("5", 1, packageEntries("5", 1, 3, 3));
     openPackage("5", "1", "", "");
     ASSERT_TRUE(screen_->chapterItemLocal());
-    nav_->popViewControllerAnimated(false);
-    driver().advance(0.1);
+    leave();
     EXPECT_TRUE(bookmarks("5").empty());
 }
 

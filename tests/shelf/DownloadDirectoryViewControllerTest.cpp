@@ -8,6 +8,7 @@
 #include "shelf/FileDownload2.h"
 #include "store/data.h"
 #include "tests/app/AppTestBase.h"
+#include "tests/support/Gestures.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
@@ -16,6 +17,7 @@ namespace {
 
 using folia::test::FixtureReply;
 using folia::test::FixtureRequest;
+using folia::test::pullUpPastTheEnd;
 
 std::string listReply(int pageIndex, int totalCount, int packages, const std::string& urlOfThird = "") {
     std::string xml = "<root PageIndex=\"" + std::to_string(pageIndex) + "\" TotalCount=\"" +
@@ -35,7 +37,9 @@ protected:
         defaults().setString("six_lead", "NO");
         server_.setHandler("/reader/bc_down_chapters.php", [this](const FixtureRequest& r) {
             pagesAsked.push_back(r.query.substr(0, r.query.find("&soft_id=")));
-            return FixtureReply{200, reply};
+            FixtureReply answer{200, reply};
+            answer.delay = replyDelay;
+            return answer;
         });
         launch();
         advance(3.2);
@@ -86,6 +90,7 @@ protected:
 
     data store;
     std::string reply = listReply(1, 5, 5);
+    double replyDelay = 0;
     std::vector<std::string> pagesAsked;
     std::shared_ptr<BCTabBarController> shell;
     std::shared_ptr<ui::NavigationController> nav;
@@ -119,9 +124,11 @@ TEST_F(DownloadDirectoryViewControllerTest, TheFooterLoadsFurtherPagesUntilTheLa
     ASSERT_TRUE(screen->refreshHeaderView());
     EXPECT_EQ(screen->table()->tableFooterView(), screen->refreshHeaderView());
     EXPECT_EQ(screen->refreshHeaderView()->frame().height(), 70);
+    // Each page is held back a moment, so that the footer is seen loading once the list is let go.
+    replyDelay = 0.5;
     for (int page : {2, 3}) {
         reply = listReply(page, 1200, 2);
-        screen->egoRefreshTableHeaderDidTriggerRefresh(*screen->refreshHeaderView());
+        pullUpPastTheEnd(driver(), *screen->table(), 0);
         EXPECT_EQ(screen->egoRefreshTableHeaderDataSourceIsLoading(*screen->refreshHeaderView()), true);
         advance(1);
         EXPECT_EQ(pagesAsked.back(), "bookId=9&pageIndex=" + std::to_string(page) + "&pagesize=10000");

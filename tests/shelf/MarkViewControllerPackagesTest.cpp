@@ -87,7 +87,7 @@ protected:
     }
     void press(const std::shared_ptr<UICustomButton>& button) {
         ASSERT_TRUE(button);
-        button->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+        ASSERT_TRUE(headless.driver().tap(button));
     }
     std::string lastAlertMessage() {
         auto alerts = headless.driver().alerts();

@@ -55,7 +55,7 @@ protected:
         for (auto& sub : shelf->packageCells()[0][0]->contentView()->subviews())
             if (auto button = std::dynamic_pointer_cast<UICustomButton>(sub)) package = button;
         ASSERT_TRUE(package);
-        package->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+        ASSERT_TRUE(driver().tap(package));
         driver().advance(0.3);
     }
     double panelX() const { return shelf->dirView()->frame().x(); }
@@ -276,7 +276,7 @@ TEST_F(MarkViewControllerPanelTest, ThePackageListMarksStoredPackagesAndStartsAn
               gfx::Image::named("down_bg.png"));
     EXPECT_EQ(buttons[1]->frame(), gfx::Rect(95, 5, 80, 35));
 
-    buttons[1]->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    ASSERT_TRUE(driver().tap(buttons[1]));
     data store;
     EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("2"))->state(), "0");
     ASSERT_EQ(app->queue().size(), 1u);
@@ -289,7 +289,7 @@ TEST_F(MarkViewControllerPanelTest, ThePackageListMarksStoredPackagesAndStartsAn
     EXPECT_EQ(shelf->bagGroups().at(0)->data.size(), 2u);
 
     // A stored package asks before it is deleted.
-    listButtons()[0]->sendActionsForControlEvents(ui::ControlEvents::TouchUpInside);
+    ASSERT_TRUE(driver().tap(listButtons()[0]));
     auto alerts = driver().alerts();
     ASSERT_FALSE(alerts.empty());
     EXPECT_EQ(alerts.back().message, "书包已存在，确定删除？");

@@ -47,7 +47,11 @@ protected:
                     reply.delay = listDelay;
                     return reply;
                 }
-                if (name == "act" && value == "minus") return FixtureReply{200, minusReply};
+                if (name == "act" && value == "minus") {
+                    FixtureReply reply{200, minusReply};
+                    reply.delay = minusDelay;
+                    return reply;
+                }
             }
             return FixtureReply{200, "<root/>"};
         });
@@ -106,6 +110,18 @@ protected:
     std::shared_ptr<ui::TableViewCell> cell(int section, int row) {
         return shelf->cellForRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{section, row});
     }
+    // Swipes the row left and taps the delete button it shows, as a user deletes one row; what the tap
+    // sent is still on its way.
+    void swipeAndDelete(const std::shared_ptr<ui::TableViewCell>& row) {
+        ASSERT_TRUE(row);
+        driver().advance(0.1);
+        ASSERT_TRUE(driver().isOnScreen(*row));
+        auto r = driver().screenRect(*row);
+        driver().drag({r.x() + 250, r.center().y}, {r.x() + 150, r.center().y}, 0.2);
+        driver().advance(0.3);
+        ASSERT_TRUE(row->showingDeleteConfirmation());
+        ASSERT_TRUE(driver().tap(row->deleteConfirmationButton()));
+    }
     bool followListArrived() {
         return spinUntil(
             [&] { return !shelf->mainTable()->isHidden() || shown(shelf->nullViewOfFollows()); });
@@ -120,6 +136,7 @@ protected:
     std::string listReply = "<root/>";
     double listDelay = 0;
     std::string minusReply = "<root><state>1</state></root>";
+    double minusDelay = 0;
 };
 
 TEST_F(MarkViewControllerTest, AnEmptyStoreShowsTheHistoryEmptyStateWithoutEditButtonOrGuide) {
@@ -229,8 +246,10 @@ TEST_F(MarkViewControllerTest, TappingAHistoryRowOpensTheReadingScreenAtTheSaved
     headless.clock().advance(60);
     saveLocal("B", "书乙", "c9.txt");
     data().setIsupdateIsupdateFromFunc(std::string("B"), 1, "test");
+    fnd::Defaults::standard().setString("markLeader", "1");
     show(0);
-    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{1, 0});
+    ASSERT_TRUE(driver().tapText("章11"));
+    driver().advance(0.5);
     auto online = reader();
     ASSERT_TRUE(online);
     EXPECT_FALSE(online->isLocal());
@@ -245,7 +264,12 @@ TEST_F(MarkViewControllerTest, TappingAHistoryRowOpensTheReadingScreenAtTheSaved
     EXPECT_FALSE(shell->visible() && shell->tabBar()->superview() && !shell->tabBar()->isHidden() &&
                  driver().isOnScreen(*shell->tabBar()));
 
-    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 0});
+    // Back on the shelf, the package row.
+    nav->popToRootViewControllerAnimated(false);
+    for (int i = 0; i < 3 && !driver().alerts().empty(); ++i) driver().pressAlertButtonAtIndex(0);
+    driver().advance(0.5);
+    ASSERT_TRUE(driver().tapText("包c9.txt"));
+    driver().advance(0.5);
     auto local = reader();
     ASSERT_TRUE(local);
     ASSERT_NE(local, online);
@@ -265,15 +289,24 @@ TEST_F(MarkViewControllerTest, TappingAHistoryRowOpensTheReadingScreenAtTheSaved
 TEST_F(MarkViewControllerTest, ContinueReadingTakesTheLaterOfTheFirstTwoRowsAndTheSecondOnATie) {
     saveOnline("A", "书甲", "1", "5");
     saveLocal("A", "书甲", "c2.txt");
+    fnd::Defaults::standard().setString("markLeader", "1");
     show(0);
     ASSERT_EQ(shelf->groups().size(), 1u);
+    // A section the shelf does not have opens nothing (no header of the table sends it).
     shelf->readAction(5);
     EXPECT_EQ(nav->viewControllers().size(), 1u);
-    shelf->readAction(0);
+    ASSERT_TRUE(driver().tapText("继续阅读"));
+    driver().advance(0.5);
     // Both saved in the same second: the second row (the online one) opens.
     ASSERT_TRUE(reader());
     EXPECT_FALSE(reader()->isLocal());
     EXPECT_EQ(reader()->chapterId(), "1");
+    // The reader comes as from a row: full screen, without the bars of the shelf.
+    EXPECT_TRUE(driver().isOnScreen(*reader()->view()));
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+    EXPECT_FALSE(shell->tabBar()->superview() && !shell->tabBar()->isHidden() &&
+                 driver().isOnScreen(*shell->tabBar()));
 }
 
 TEST_F(MarkViewControllerTest, DeletingTheLastHistoryRowShowsTheEmptyState) {
@@ -296,8 +329,13 @@ TEST_F(MarkViewControllerTest, DeletingTheLastHistoryRowShowsTheEmptyState) {
             EXPECT_EQ(sub->frame(), gfx::Rect(15, 0, 240, 35));
         }
     }
-    shelf->commitEditingStyleForRowAtIndexPath(*shelf->mainTable(), ui::TableViewCellEditingStyle::Delete,
-                                               ui::IndexPath{0, 0});
+    // The row's editing control brings up its delete button.
+    ASSERT_TRUE(row->editingControl());
+    ASSERT_TRUE(driver().tap(row->editingControl()));
+    driver().advance(0.3);
+    ASSERT_TRUE(row->showingDeleteConfirmation());
+    ASSERT_TRUE(driver().tap(row->deleteConfirmationButton()));
+    driver().advance(0.5);
     data store;
     EXPECT_TRUE(store.getAllFromBookmark_FromFunc("test").empty());
     EXPECT_TRUE(shelf->groups().empty());
@@ -339,19 +377,19 @@ TEST_F(MarkViewControllerTest, FollowedBooksComeWithUpdateMarksAndBadges) {
     EXPECT_EQ(fnd::Defaults::standard().stringForKey("updater_number"), "2");
     EXPECT_EQ(rightButton()->titleForState(ui::ControlState::Normal), "编辑");
 
-    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 1});
+    ASSERT_TRUE(driver().tapText("三"));
     EXPECT_EQ(covers, (std::vector<std::string>{"3"}));
 }
 
 TEST_F(MarkViewControllerTest, UnfollowingTheOnlyBookRemovesItAfterTheReplyAndRecordsIt) {
     listReply =
         "<root><Item id=\"s9\" bookid=\"9\" bookTitle=\"九\" updateChapter=\"第9章\" isUpdate=\"0\"/></root>";
+    minusDelay = 0.3;
     show(2);
     ASSERT_TRUE(followListArrived());
-    shelf->commitEditingStyleForRowAtIndexPath(*shelf->mainTable(), ui::TableViewCellEditingStyle::Delete,
-                                               ui::IndexPath{0, 0});
-    EXPECT_EQ(shelf->dataArray().size(), 1u);
-    ASSERT_TRUE(spinUntil([&] { return shelf->dataArray().empty(); }));
+    swipeAndDelete(cell(0, 0));
+    EXPECT_EQ(shelf->dataArray().size(), 1u) << "the row waits for the reply";
+    ASSERT_TRUE(driver().advanceUntil([&] { return shelf->dataArray().empty(); }, 1));
     EXPECT_NE(server.lastRequest().query.find("id=s9"), std::string::npos);
     EXPECT_TRUE(shown(shelf->nullViewOfFollows()));
     EXPECT_FALSE(shelf->navigationItem()->rightBarButtonItem());
@@ -365,8 +403,7 @@ TEST_F(MarkViewControllerTest, ARefusedUnfollowKeepsTheRowAndSaysSo) {
     minusReply = "<root><state>0</state></root>";
     show(2);
     ASSERT_TRUE(followListArrived());
-    shelf->commitEditingStyleForRowAtIndexPath(*shelf->mainTable(), ui::TableViewCellEditingStyle::Delete,
-                                               ui::IndexPath{0, 0});
+    swipeAndDelete(cell(0, 0));
     EXPECT_TRUE(spinUntil([&] {
         for (const auto& alert : driver().alerts())
             if (alert.title == "温馨提示" && alert.message == "删除失败") return true;
@@ -478,7 +515,8 @@ TEST_F(MarkViewControllerTest, UsageIsCountedAtAppearancesAndTapsOfTheStoredSegm
     saveLocal("B", "书乙", "c9.txt");
     defaults.setString("markLeader", "1");
     ASSERT_TRUE(driver().tap(segmentButton(0)));
-    shelf->didSelectRowAtIndexPath(*shelf->mainTable(), ui::IndexPath{0, 0});
+    driver().advance(0.1);
+    ASSERT_TRUE(driver().tapText("包c9.txt"));
     EXPECT_EQ(defaults.integerForKey("param_tch_ios1_16"), 1);
 }
 
