@@ -13,9 +13,14 @@
 #include "service/ServiceDelegate.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
 #include "ui/WebView.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class RankViewController : public BaseViewControllerViewController,
                            public BCTabRoot,

@@ -16,6 +16,7 @@
 #include "ui/KeyboardPanel.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 
 namespace {
 
