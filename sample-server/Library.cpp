@@ -147,7 +147,8 @@ uint64_t Library::mix(uint64_t a, uint64_t b, uint64_t c) const {
     return splitmix(splitmix(splitmix(seed_ ^ a) ^ b) ^ c);
 }
 
-Library::Library(uint64_t seed, long long now, const Corpus& corpus) : seed_(seed), corpus_(corpus) {
+Library::Library(uint64_t seed, long long now, const Corpus& corpus)
+    : seed_(seed), now_(now), corpus_(corpus) {
     for (const auto& passage : corpus_.passages()) {
         std::vector<size_t> lengths;
         for (const auto& paragraph : passage) lengths.push_back(characterCount(paragraph));
@@ -493,6 +494,11 @@ std::string Library::listing() const {
                std::to_string(book.packages()) + "\n";
     }
     return out;
+}
+
+long long Library::now() const {
+    return now_ +
+           std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - born_).count();
 }
 
 }  // namespace sample

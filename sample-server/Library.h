@@ -4,6 +4,7 @@
 // keyword tags, comments and book lists. Everything is derived from a seed and the text corpus, so
 // two libraries of the same seed, corpus and start time are the same; chapter texts are written when
 // they are asked for. Comments posted while the server runs are kept with the library.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -89,6 +90,9 @@ public:
     Library(uint64_t seed, long long now, const Corpus& corpus = Corpus::installed());
 
     uint64_t seed() const { return seed_; }
+    // The library's clock: `now` at construction, moving on with the server's running time, so what
+    // readers post or collect is dated on the same scale as the library's own times.
+    long long now() const;
     const std::vector<Book>& books() const { return books_; }
     const Book* book(const std::string& id) const;
     const std::vector<Tag>& tags() const { return tags_; }
@@ -147,6 +151,8 @@ private:
     static constexpr size_t kIndent = 2;
 
     uint64_t seed_;
+    long long now_;
+    std::chrono::steady_clock::time_point born_ = std::chrono::steady_clock::now();
     const Corpus& corpus_;
     std::vector<Book> books_;
     std::vector<Tag> tags_;

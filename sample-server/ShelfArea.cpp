@@ -156,7 +156,7 @@ void installCollections(Router& router, SampleContext& context, UserState* state
                    for (const auto& c : mine) {
                        if (c.bookId == bookId) return codeReply("1", " ColId=\"" + c.colId + "\"");
                    }
-                   mine.push_back(Collected{std::to_string(state->nextId++), bookId, std::time(nullptr)});
+                   mine.push_back(Collected{std::to_string(state->nextId++), bookId, context.library->now()});
                    return codeReply("100", " ColId=\"" + mine.back().colId + "\"");
                });
     router.add("GET", path, "action", "minus",

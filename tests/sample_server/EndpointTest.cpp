@@ -282,6 +282,10 @@ TEST_F(SampleServerEndpointTest, CommentsPageOnAPostedOneComesFirstAndTheWallSho
     EXPECT_EQ(now.attribute("BbsSum"), std::to_string(total + 1));
     EXPECT_EQ(now.child("Bbs").attribute("BbsContent"), text);
     EXPECT_EQ(now.child("Bbs").attribute("UserName"), "书友8000101");
+    // Dated on the library's clock, as the library's own comments are, not by the wall clock.
+    const long long postedAt = library().comments("10001").front().time;
+    EXPECT_GE(postedAt, sample::Library::kHeadlessStart);
+    EXPECT_LE(postedAt, library().now());
     expectNoProblems();
 
     for (const std::string& content : {std::string("%20%20"), std::string(301, 'a')}) {
