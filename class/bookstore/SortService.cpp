@@ -1,6 +1,27 @@
 #include "bookstore/SortService.h"
 
-#include "xml/XmlDocument.h"
+SortItemList::SortItemList(xml::IndexedDocument::Children books)
+    : books_(std::make_shared<Books>(Books{std::move(books), {}})) {}
+
+std::shared_ptr<SortItem> SortItemList::operator[](size_t i) const {
+    if (i >= size()) return nullptr;
+    auto& made = books_->made;
+    if (made.empty()) made.resize(books_->elements.size());
+    if (!made[i]) {
+        const xml::Element book = books_->elements[i];
+        auto item = std::make_shared<SortItem>();
+        item->booName = book.optionalAttribute("BookName");
+        item->artist = book.optionalAttribute("artist");
+        item->imgUrl = book.optionalAttribute("imgurl");
+        item->type = book.optionalAttribute("ParentTypeName");
+        item->bookId = book.optionalAttribute("BookId");
+        item->bookDescribe = book.optionalAttribute("BookDescribe");
+        item->renQi = book.optionalAttribute("Groom");
+        item->wordCount = book.optionalAttribute("size");
+        made[i] = std::move(item);
+    }
+    return made[i];
+}
 
 SortService::SortService() {
     setHandle(kHandle);
@@ -14,22 +35,11 @@ void SortService::getDefaultDataTheCatagory_IdThePage(const std::string& item, c
 }
 
 void SortService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
-    replyRead_ = static_cast<bool>(root);
-    if (!root) return;
+    const xml::IndexedDocument reply = xml::IndexedDocument::parse(text);
+    replyRead_ = static_cast<bool>(reply);
+    if (!reply) return;
+    const xml::Element root = reply.root();
     if (root.hasAttribute("pageCount")) pageCount_ = root.attribute("pageCount");
     if (root.hasAttribute("TotalCount")) totalCount_ = root.attribute("TotalCount");
-    bookLists_.clear();
-    for (const xml::Element& book : root.children("Book")) {
-        auto item = std::make_shared<SortItem>();
-        item->booName = book.optionalAttribute("BookName");
-        item->artist = book.optionalAttribute("artist");
-        item->imgUrl = book.optionalAttribute("imgurl");
-        item->type = book.optionalAttribute("ParentTypeName");
-        item->bookId = book.optionalAttribute("BookId");
-        item->bookDescribe = book.optionalAttribute("BookDescribe");
-        item->renQi = book.optionalAttribute("Groom");
-        item->wordCount = book.optionalAttribute("size");
-        bookLists_.push_back(std::move(item));
-    }
+    bookLists_ = SortItemList(reply.children("Book"));
 }

@@ -11,6 +11,28 @@
 
 #include "bookstore/SortItem.h"
 #include "service/ServiceBase.h"
+#include "xml/XmlIndex.h"
+
+// The books of one reply. The count comes from the reply's index; a book is made from its element
+// the first time it is asked for and kept, so a reply of thousands costs the rows that are shown.
+// Copies share the books.
+class SortItemList {
+public:
+    SortItemList() = default;
+    explicit SortItemList(xml::IndexedDocument::Children books);
+
+    size_t size() const { return books_ ? books_->elements.size() : 0; }
+    bool empty() const { return size() == 0; }
+    // The book at i; nothing past the end.
+    std::shared_ptr<SortItem> operator[](size_t i) const;
+
+private:
+    struct Books {
+        xml::IndexedDocument::Children elements;
+        std::vector<std::shared_ptr<SortItem>> made;
+    };
+    std::shared_ptr<Books> books_;
+};
 
 class SortService : public ServiceBase {
 public:
@@ -21,7 +43,7 @@ public:
     void getDefaultDataTheCatagory_IdThePage(const std::string& item, const std::string& cid,
                                              const std::string& page);
 
-    std::vector<std::shared_ptr<SortItem>>& bookLists() { return bookLists_; }
+    const SortItemList& bookLists() const { return bookLists_; }
     const std::optional<std::string>& pageCount() const { return pageCount_; }
     const std::optional<std::string>& totalCount() const { return totalCount_; }
 
@@ -35,7 +57,7 @@ public:
 
 private:
     bool replyRead_ = false;
-    std::vector<std::shared_ptr<SortItem>> bookLists_;
+    SortItemList bookLists_;
     std::optional<std::string> pageCount_;
     std::optional<std::string> totalCount_;
 };

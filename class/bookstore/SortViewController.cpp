@@ -242,7 +242,7 @@ void SortViewController::requestData() {
 void SortViewController::reflash_View() {
     if (!service_) return;
     hideFireWheel();
-    dataArr_.clear();
+    clearRows();
     mytableview_->setContentOffsetAnimated({0, 0}, true);
     currentPageIndex_ = 1;
     loading_ = true;
@@ -253,7 +253,7 @@ void SortViewController::restart() {
     hideFireWheel();
     whetherIsFirst_ = true;
     currentPageIndex_ = 1;
-    dataArr_.clear();
+    clearRows();
     loading_ = true;
     requestData();
 }
@@ -433,11 +433,11 @@ void SortViewController::serviceFinished(int handle) {
     hideFireWheel();
     // A reply that is not XML is a failure, not an empty category.
     if (!service_->replyRead()) return serviceFailed(handle);
-    const auto& page = service_->bookLists();
-    for (const auto& book : page) dataArr_.push_back(book);
+    const SortItemList& page = service_->bookLists();
+    dataArr_.push_back(page);
+    rows_ += page.size();
     const long long total = fnd::intValue(service_->totalCount().value_or(""));
-    const bool more =
-        dataArr_.size() < 20 && static_cast<long long>(dataArr_.size()) < total && !page.empty();
+    const bool more = rows_ < 20 && static_cast<long long>(rows_) < total && !page.empty();
     if (more) {
         ++currentPageIndex_;
         requestData();
@@ -461,7 +461,7 @@ void SortViewController::serviceFinished(int handle) {
     _refreshHeaderView->refreshLastUpdatedDate();
     _reloading = false;
     _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*mytableview_);
-    const bool empty = dataArr_.empty();
+    const bool empty = rows_ == 0;
     if (empty) alert1("抱歉！相关作品未找到..");
     if (total <= 40 || empty || currentPageIndex_ == fnd::intValue32(service_->pageCount().value_or("")))
         removeFooter();
@@ -473,7 +473,7 @@ void SortViewController::serviceFailed(int) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
     removeFooter();
-    dataArr_.clear();
+    clearRows();
     creatCells();
     mytableview_->reloadData();
     _reloading = false;
@@ -486,7 +486,20 @@ void SortViewController::creatCells() {
     mark("creatCells");
     // A row's cell (and its cover's download) is made when the list first asks for it
     // (cellForRowAtIndexPath): a list of a thousand books shows at the cost of the rows on screen.
-    cells_.assign(dataArr_.size(), nullptr);
+    cells_.assign(rows_, nullptr);
+}
+
+void SortViewController::clearRows() {
+    dataArr_.clear();
+    rows_ = 0;
+}
+
+std::shared_ptr<SortItem> SortViewController::book(size_t row) const {
+    for (const SortItemList& page : dataArr_) {
+        if (row < page.size()) return page[row];
+        row -= page.size();
+    }
+    return nullptr;
 }
 
 std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& book) {
@@ -524,8 +537,8 @@ std::shared_ptr<ui::TableViewCell> SortViewController::cellForRowAtIndexPath(ui:
     if (path.row < 0 || path.row >= static_cast<int>(cells_.size())) return ui::make<ui::TableViewCell>();
     auto& cell = cells_[path.row];
     if (!cell) {
-        const auto& book = path.row < static_cast<int>(dataArr_.size()) ? dataArr_[path.row] : nullptr;
-        cell = book ? bookCell(*book) : ui::make<ui::TableViewCell>();
+        const auto item = book(static_cast<size_t>(path.row));
+        cell = item ? bookCell(*item) : ui::make<ui::TableViewCell>();
     }
     return cell;
 }
@@ -534,15 +547,15 @@ void SortViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const
     mark("didSelectRow");
     tableView.deselectRowAtIndexPathAnimated(path, true);
     if (loading_) return;
-    if (path.row < 0 || path.row >= static_cast<int>(dataArr_.size())) {
+    const auto item = path.row < 0 ? nullptr : book(static_cast<size_t>(path.row));
+    if (!item) {
         alert1("数据错误，请刷新数据..");
         return;
     }
-    const SortItem& book = *dataArr_[path.row];
     ScreenRegistry::push(
         navigationController().get(),
         screen::CoverPage{
-            .bookId = book.bookId.value_or(""), .bookName = book.booName.value_or(""), .fromeWhere = "3"});
+            .bookId = item->bookId.value_or(""), .bookName = item->booName.value_or(""), .fromeWhere = "3"});
 }
 
 // Footer

@@ -78,7 +78,7 @@ public:
     const std::string& theNewItem_() const { return theNewItemValue_; }
     const std::string& ccCid() const { return ccCid_; }
     int currentPageIndex() const { return currentPageIndex_; }
-    size_t rowCount() const { return dataArr_.size(); }
+    size_t rowCount() const { return rows_; }
     const std::shared_ptr<SortService>& service() const { return service_; }
 
     std::string className() const override { return "SortViewController"; }
@@ -102,12 +102,17 @@ private:
     // One book's row: cover, name, stars, size and synopsis.
     std::shared_ptr<ui::TableViewCell> bookCell(const SortItem& book);
     void removeFooter();
+    // The book of a row of the list, across the pages read so far; nothing past the end.
+    std::shared_ptr<SortItem> book(size_t row) const;
+    void clearRows();
     // The list's height from `top` down to the tab strip, so that its last row can be seen whole.
     static double listHeight(double top);
 
     std::vector<std::shared_ptr<MainAndChildCategoryItem>> mainLocalNameIdArr_;
     std::vector<std::vector<std::shared_ptr<MainAndChildCategoryItem>>> childLocalNameIdArr_;
-    std::vector<std::shared_ptr<SortItem>> dataArr_;
+    // The pages of the list in order; their books are made as rows are shown or opened.
+    std::vector<SortItemList> dataArr_;
+    size_t rows_ = 0;
     std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
     int currentPageIndex_ = 1;
     std::string theNewItemValue_ = "newupdate";

@@ -1,10 +1,19 @@
 #include "reader/ReadLocalService.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "codec/Utf8.h"
 #include "codec/Zip.h"
@@ -110,6 +119,66 @@ xml::Element readXmlRoot(const fs::path& file) {
 
 void setFromChild(const xml::Element& root, std::string_view name, std::string& field) {
     if (const xml::Element child = root.child(name)) field = child.text();
+}
+
+// Closes files on a thread of its own, started the first time it is needed and then parked. It runs as
+// background work: woken, it waits for a free moment instead of taking the processor of the thread that
+// handed it a file.
+class Closer {
+public:
+    static void close(int fd) {
+        static Closer* closer = new Closer;  // never destroyed: its thread stays parked until exit
+        closer->add(fd);
+    }
+
+private:
+    void add(int fd) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!started_) {
+                try {
+                    std::thread(&Closer::run, this).detach();
+                    started_ = true;
+                } catch (const std::system_error&) {
+                }
+            }
+            if (started_) fds_.push_back(fd);
+        }
+        if (!started_) {
+            ::close(fd);
+            return;
+        }
+        wake_.notify_one();
+    }
+
+    void run() {
+        sched_param normal{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !fds_.empty(); });
+            std::vector<int> fds;
+            fds.swap(fds_);
+            lock.unlock();
+            for (int fd : fds) ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<int> fds_;
+    bool started_ = false;
+};
+
+// Removes a file whose contents are no longer wanted without waiting for the disk: freeing a file's
+// blocks can wait on the device (a file system that discards freed blocks does it there and then),
+// and a reader is waiting for the package to open. The name goes at once; the file is held open across
+// its removal and closed by the closer thread, where its blocks are freed.
+void removeWithoutWaiting(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    fnd::Paths::removeFile(file);
+    if (fd >= 0) Closer::close(fd);
 }
 
 // The package's folder, unpacking the package first when the folder is not there to read.
@@ -282,7 +351,7 @@ bool ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt(const std::str
         fnd::Paths::removeTree(staging);
         return false;
     }
-    fnd::Paths::removeFile(*packageFilePath(bookid, bagid));
+    removeWithoutWaiting(*packageFilePath(bookid, bagid));
     return true;
 }
 

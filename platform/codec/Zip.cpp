@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -120,11 +121,7 @@ struct PlannedEntry {
     fs::path relative;
     bool isFolder;
     uint64_t size;
-    unz64_file_pos position;  // where its header is, so that another handle can go straight to it
 };
-
-// A fresh handle on the same archive, one per thread: a minizip handle is not shared between threads.
-using HandleMaker = std::function<UnzHandle()>;
 
 // The entry name as a path inside the folder, or nothing when it could reach outside it.
 std::optional<fs::path> safeRelativePath(std::string_view name, bool isFolder) {
@@ -155,17 +152,37 @@ bool isSymlink(const unz_file_info64& info) {
     return unixModes && ((info.external_fa >> 16) & 0170000) == 0120000;
 }
 
-UnzipResult plan(unzFile zip, const UnzipLimits& limits, std::vector<PlannedEntry>& entries) {
+// Where an entry's data is in an archive in memory, found while planning, so that any thread can
+// inflate it without a minizip handle of its own.
+struct MemoryEntry {
+    static constexpr uint64_t kUnreadable = ~uint64_t{0};
+    uint64_t dataOffset = kUnreadable;  // its local header is damaged or its data is out of the archive
+    uint64_t packedSize = 0;
+    uint32_t crc = 0;
+    bool stored = false;
+};
+
+// Checks every entry before anything is written. With `inMemory`, also finds each entry's data
+// through its local header, checked as minizip checks it on opening; an entry whose header cannot be
+// read is only marked, and fails when its turn comes, as it does when read in order.
+UnzipResult plan(unzFile zip, const UnzipLimits& limits, std::vector<PlannedEntry>& entries,
+                 std::optional<std::string_view> inMemory, std::vector<MemoryEntry>& located) {
     uint64_t total = 0;
+    std::string name;
     int rc = unzGoToFirstFile(zip);
     while (rc == UNZ_OK) {
         if (entries.size() >= limits.maxEntries) return UnzipResult::TooManyEntries;
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return UnzipResult::Corrupt;
-        std::string name(info.size_filename, '\0');
+        name.resize(256);
         if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
             return UnzipResult::Corrupt;
+        if (info.size_filename > name.size()) {
+            name.resize(info.size_filename);
+            if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) !=
+                UNZ_OK)
+                return UnzipResult::Corrupt;
+        }
+        name.resize(info.size_filename);
         const bool isFolder = !name.empty() && name.back() == '/';
         const auto relative = safeRelativePath(name, isFolder);
         if (!relative || isSymlink(info)) return UnzipResult::UnsafePath;
@@ -173,9 +190,19 @@ UnzipResult plan(unzFile zip, const UnzipLimits& limits, std::vector<PlannedEntr
             return UnzipResult::Corrupt;
         if (info.uncompressed_size > limits.maxTotalBytes - total) return UnzipResult::TooLarge;
         total += info.uncompressed_size;
-        unz64_file_pos position{};
-        if (unzGetFilePos64(zip, &position) != UNZ_OK) return UnzipResult::Corrupt;
-        entries.push_back({*relative, isFolder, info.uncompressed_size, position});
+        entries.push_back({*relative, isFolder, info.uncompressed_size});
+        if (inMemory) {
+            MemoryEntry& entry = located.emplace_back();
+            entry.packedSize = info.compressed_size;
+            entry.crc = static_cast<uint32_t>(info.crc);
+            entry.stored = info.compression_method == 0;
+            if (!isFolder && unzOpenCurrentFile2(zip, nullptr, nullptr, 1) == UNZ_OK) {
+                const uint64_t offset = unzGetCurrentFileZStreamPos64(zip);
+                unzCloseCurrentFile(zip);
+                if (offset <= inMemory->size() && entry.packedSize <= inMemory->size() - offset)
+                    entry.dataOffset = offset;
+            }
+        }
         rc = unzGoToNextFile(zip);
     }
     return rc == UNZ_END_OF_LIST_OF_FILE ? UnzipResult::Ok : UnzipResult::Corrupt;
@@ -246,90 +273,287 @@ UnzipResult unpackInOrder(unzFile zip, const std::vector<PlannedEntry>& entries,
     return index == entries.size() ? UnzipResult::Ok : UnzipResult::Corrupt;
 }
 
-// Below this much a book package unpacks faster on one thread than it takes to start others.
-constexpr size_t kParallelMinFiles = 8;
-constexpr uint64_t kParallelMinBytes = 128 * 1024;
-constexpr unsigned kMaxWorkers = 4;
+// One thread's inflater and output buffer, kept across the entries it writes.
+class Scratch {
+public:
+    Scratch() = default;
+    ~Scratch() {
+        if (ready_) inflateEnd(&stream_);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
 
-// Inflating is most of an unpack, and each entry inflates on its own: the folders are made first, then
-// a few threads, each with its own handle, take the files one at a time. Each path is written once, by
-// the entry that would have been written last in order (the first, without overwrite). The failure
-// reported is that of the earliest entry in the archive that failed; the others stop at their next file.
-UnzipResult unpackInParallel(const HandleMaker& open, const std::vector<PlannedEntry>& entries,
-                             const fs::path& folder, bool overwrite, unsigned workers) {
-    std::error_code ec;
-    struct Job {
-        size_t entry;
-        fs::path target;
+    z_stream* inflater() {
+        if (!ready_) {
+            stream_ = z_stream{};
+            if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return nullptr;
+            ready_ = true;
+        } else if (inflateReset(&stream_) != Z_OK) {
+            return nullptr;
+        }
+        return &stream_;
+    }
+    char* buffer(size_t size) {
+        size = std::max<size_t>(size, 1);
+        if (size > capacity_) {
+            buffer_ = std::make_unique_for_overwrite<char[]>(size);
+            capacity_ = size;
+        }
+        return buffer_.get();
+    }
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
+};
+
+// Output is inflated in pieces of at most this much: an entry that fits is inflated in one call,
+// checked, and only then written.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+
+// Writes one entry of an archive in memory. As when read through minizip, the entry must give its
+// declared size (no more is read) with the declared checksum.
+UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& planned,
+                                 const MemoryEntry& entry, int folderFd, const char* name,
+                                 std::mutex& creating, Scratch& scratch) {
+    if (entry.dataOffset == MemoryEntry::kUnreadable) return UnzipResult::Corrupt;
+    const char* packed = bytes.data() + entry.dataOffset;
+    std::optional<Fd> fd;
+    const auto write = [&](const char* data, size_t size) {
+        if (!fd) {
+            // Making a file locks its folder in the kernel, which spins while another thread holds it:
+            // threads that make files in the same folder take turns here instead, asleep.
+            std::lock_guard lock(creating);
+            fd.emplace(::openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+        }
+        return fd->get() >= 0 && writeAll(fd->get(), data, size);
     };
-    std::vector<Job> jobs;
+    const auto finish = [&](UnzipResult result) {
+        if (result == UnzipResult::Ok && (!fd || !fd->close())) result = UnzipResult::WriteFailed;
+        return result;
+    };
+
+    if (planned.size == 0) {
+        if (entry.crc != 0) return UnzipResult::Corrupt;
+        return finish(write(nullptr, 0) ? UnzipResult::Ok : UnzipResult::WriteFailed);
+    }
+    if (entry.stored) {
+        if (entry.packedSize < planned.size ||
+            crc32_z(0, reinterpret_cast<const Bytef*>(packed), planned.size) != entry.crc)
+            return UnzipResult::Corrupt;
+        return finish(write(packed, planned.size) ? UnzipResult::Ok : UnzipResult::WriteFailed);
+    }
+
+    z_stream* z = scratch.inflater();
+    if (z == nullptr) return UnzipResult::Corrupt;
+    char* out = scratch.buffer(std::min<uint64_t>(planned.size, kPieceBytes));
+    z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+    uint64_t packedLeft = entry.packedSize, left = planned.size;
+    uLong crc = 0;
+    while (left > 0) {
+        const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, kPieceBytes));
+        z->next_out = reinterpret_cast<Bytef*>(out);
+        z->avail_out = static_cast<uInt>(piece);
+        // A piece is inflated whole even when zlib hands back control before it is full.
+        for (;;) {
+            const uInt in = static_cast<uInt>(std::min<uint64_t>(packedLeft, 1u << 30));
+            const uInt room = z->avail_out;
+            z->avail_in = in;
+            const int rc = inflate(z, piece == left ? Z_FINISH : Z_NO_FLUSH);
+            packedLeft -= in - z->avail_in;
+            if (z->avail_out == 0) break;
+            // Ended short of its size, damaged, or out of data.
+            if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return UnzipResult::Corrupt;
+            if (packedLeft == 0 || (z->avail_in == in && z->avail_out == room)) return UnzipResult::Corrupt;
+        }
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out), piece);
+        left -= piece;
+        if (left == 0 && crc != entry.crc) return UnzipResult::Corrupt;
+        if (!write(out, piece)) return UnzipResult::WriteFailed;
+    }
+    return finish(UnzipResult::Ok);
+}
+
+// The threads that help unpack archives in memory: started the first time they are wanted, then
+// parked until the next unpack. Joining one is only an offer: the unpacking thread works through the
+// entries itself from the start, and a helper that wakes late (a busy machine) finds nothing left.
+class Crew;
+
+class Helpers {
+public:
+    static constexpr unsigned kMax = 3;
+
+    // The process-wide helpers; never destroyed, so that a parked helper never outlives them.
+    static Helpers& shared() {
+        static Helpers* helpers = new Helpers;
+        return *helpers;
+    }
+
+    void offer(const std::shared_ptr<Crew>& crew, unsigned wanted) {
+        wanted = std::min(wanted, kMax);
+        {
+            std::lock_guard lock(mutex_);
+            crew_ = crew;
+            offers_ = wanted;
+            try {
+                while (started_ < wanted) {
+                    std::thread(&Helpers::park, this).detach();
+                    ++started_;
+                }
+            } catch (const std::system_error&) {
+                offers_ = std::min(offers_, started_);  // no thread to spare: fewer helpers
+            }
+        }
+        // One is woken here and each wakes the next: a woken helper can take the unpacking thread's
+        // processor for a while, so the unpacking thread makes one wake-up, not several.
+        wake_.notify_one();
+    }
+
+private:
+    void park();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::shared_ptr<Crew> crew_;  // the latest unpack that asked for help
+    unsigned offers_ = 0;         // helpers it still wants
+    unsigned started_ = 0;
+};
+
+// One unpack's list of files, shared between the unpacking thread and any helpers that join it. A
+// helper holds the crew while it works; the unpacking thread's own data is read only while a file is
+// claimed, and the unpacking thread waits for every helper that has joined before it returns.
+class Crew {
+public:
+    using Job = std::function<UnzipResult(size_t job, Scratch& scratch)>;
+    // `entryOfJob` names the archive entry each job writes, so that the failure reported is that of
+    // the earliest entry in the archive that failed.
+    Crew(size_t jobs, Job job, std::vector<size_t> entryOfJob)
+        : jobs_(jobs), job_(std::move(job)), entryOfJob_(std::move(entryOfJob)) {}
+
+    // The unpacking thread's part: jobs until none are left, then the wait for helpers still busy.
+    UnzipResult runAndWait() {
+        Scratch scratch;
+        work(scratch);
+        next_.exchange(jobs_);  // a helper that joins from now on claims nothing
+        for (unsigned busy = busy_.load(); busy != 0; busy = busy_.load()) busy_.wait(busy);
+        return failure_;
+    }
+
+    void help() {
+        busy_.fetch_add(1);
+        {
+            Scratch scratch;
+            work(scratch);
+        }
+        if (busy_.fetch_sub(1) == 1) busy_.notify_all();
+    }
+
+private:
+    void work(Scratch& scratch) {
+        for (size_t k = next_.fetch_add(1); k < jobs_ && !failed_.load(); k = next_.fetch_add(1)) {
+            const UnzipResult result = job_(k, scratch);
+            if (result == UnzipResult::Ok) continue;
+            std::lock_guard lock(failureMutex_);
+            if (entryOfJob_[k] < failedEntry_) failedEntry_ = entryOfJob_[k], failure_ = result;
+            failed_ = true;
+        }
+    }
+
+    const size_t jobs_;
+    const Job job_;
+    const std::vector<size_t> entryOfJob_;
+    std::atomic<size_t> next_{0};
+    std::atomic<unsigned> busy_{0};
+    std::atomic<bool> failed_{false};
+    std::mutex failureMutex_;
+    size_t failedEntry_ = ~size_t{0};
+    UnzipResult failure_ = UnzipResult::Ok;
+};
+
+void Helpers::park() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return offers_ > 0; });
+        --offers_;
+        std::shared_ptr<Crew> crew = crew_;
+        const bool more = offers_ > 0;
+        if (!more) crew_.reset();
+        lock.unlock();
+        if (more) wake_.notify_one();
+        crew->help();
+        crew.reset();
+        lock.lock();
+    }
+}
+
+// Helpers are worth waking for at least this much to inflate each, beyond the unpacking thread's own.
+constexpr uint64_t kBytesPerHelper = 192 * 1024;
+constexpr size_t kFilesPerHelper = 4;
+
+// Unpacks an archive in memory. The folders are made first, in archive order; each path is then
+// written once, by the entry that would have been written last in order (the first, without
+// overwrite). The files are written by the calling thread and whatever helpers join it, one whole file
+// at a time; the failure reported is that of the earliest entry in the archive that failed, and the
+// others stop at their next file.
+UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEntry>& entries,
+                             const std::vector<MemoryEntry>& located, const fs::path& folder,
+                             bool overwrite) {
+    std::error_code ec;
+    std::vector<size_t> entryOfJob;
+    std::vector<std::string> names;  // inside the folder
     std::unordered_map<std::string, size_t> jobOfPath;
     fs::path madeFolder = folder;
+    uint64_t bytesToWrite = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const fs::path target = folder / entries[i].relative;
+        fs::path target = folder / entries[i].relative;
         if (!makeFolders(entries[i], target, madeFolder)) return UnzipResult::WriteFailed;
         if (entries[i].isFolder) continue;
-        const auto [at, added] = jobOfPath.try_emplace(target.string(), jobs.size());
+        std::string name = entries[i].relative.string();
+        const auto [at, added] = jobOfPath.try_emplace(name, entryOfJob.size());
         if (!added) {
-            if (overwrite) jobs[at->second].entry = i;
+            if (overwrite) entryOfJob[at->second] = i;
             continue;
         }
         if (!overwrite && fs::symlink_status(target, ec).type() != fs::file_type::not_found) continue;
-        jobs.push_back({i, target});
+        entryOfJob.push_back(i);
+        names.push_back(std::move(name));
     }
+    // Files are opened inside the folder, without walking its path each time.
+    const Fd folderFd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folderFd.get() < 0) return UnzipResult::WriteFailed;
+    for (size_t i : entryOfJob) bytesToWrite += entries[i].size;
 
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::mutex failureMutex;
-    size_t failedEntry = entries.size();
-    UnzipResult failure = UnzipResult::Ok;
-    const auto fail = [&](size_t entry, UnzipResult result) {
-        std::lock_guard lock(failureMutex);
-        if (entry < failedEntry) failedEntry = entry, failure = result;
-        failed = true;
+    const size_t jobs = entryOfJob.size();
+    std::mutex creating;
+    Crew::Job job = [&, jobEntries = entryOfJob](size_t k, Scratch& scratch) {
+        const size_t i = jobEntries[k];
+        const UnzipResult result = writeEntryFromMemory(bytes, entries[i], located[i], folderFd.get(),
+                                                        names[k].c_str(), creating, scratch);
+        if (result == UnzipResult::Corrupt) ::unlinkat(folderFd.get(), names[k].c_str(), 0);
+        return result;
     };
-    const auto work = [&] {
-        UnzHandle zip = open();
-        if (!zip) return fail(0, UnzipResult::Corrupt);
-        std::vector<char> buffer(64 * 1024);
-        for (size_t k = next++; k < jobs.size() && !failed; k = next++) {
-            const PlannedEntry& entry = entries[jobs[k].entry];
-            UnzipResult written = UnzipResult::Corrupt;
-            if (unzGoToFilePos64(zip.get(), &entry.position) == UNZ_OK)
-                written = writeEntry(zip.get(), entry, jobs[k].target, buffer);
-            if (written != UnzipResult::Ok) {
-                std::error_code removeError;
-                if (written == UnzipResult::Corrupt) fs::remove(jobs[k].target, removeError);
-                fail(jobs[k].entry, written);
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned w = 1; w < workers; ++w) helpers.emplace_back(work);
-    work();
-    for (auto& t : helpers) t.join();
-    return failure;
+    auto crew = std::make_shared<Crew>(jobs, std::move(job), std::move(entryOfJob));
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const uint64_t helpers = std::min<uint64_t>(
+        {bytesToWrite / kBytesPerHelper, jobs / kFilesPerHelper, cores - 1, Helpers::kMax});
+    if (helpers > 0) Helpers::shared().offer(crew, static_cast<unsigned>(helpers));
+    return crew->runAndWait();
 }
 
-UnzipResult unpack(unzFile zip, const HandleMaker& open, const fs::path& folder, bool overwrite,
-                   const UnzipLimits& limits) {
+UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const UnzipLimits& limits,
+                   std::optional<std::string_view> inMemory) {
     std::vector<PlannedEntry> entries;
-    if (const UnzipResult checked = plan(zip, limits, entries); checked != UnzipResult::Ok) return checked;
+    std::vector<MemoryEntry> located;
+    if (const UnzipResult checked = plan(zip, limits, entries, inMemory, located); checked != UnzipResult::Ok)
+        return checked;
 
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec)) return UnzipResult::WriteFailed;
-
-    size_t files = 0;
-    uint64_t bytes = 0;
-    for (const PlannedEntry& e : entries) {
-        if (!e.isFolder) ++files, bytes += e.size;
-    }
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned workers = static_cast<unsigned>(std::min<size_t>({kMaxWorkers, cores, files / 4}));
-    if (files < kParallelMinFiles || bytes < kParallelMinBytes || workers < 2)
-        return unpackInOrder(zip, entries, folder, overwrite);
-    return unpackInParallel(open, entries, folder, overwrite, workers);
+    if (inMemory) return unpackFromMemory(*inMemory, entries, located, folder, overwrite);
+    return unpackInOrder(zip, entries, folder, overwrite);
 }
 
 }  // namespace
@@ -339,35 +563,26 @@ UnzipResult unzipFileTo(const fs::path& zip, const fs::path& folder, bool overwr
     std::error_code ec;
     if (!fs::is_regular_file(zip, ec) || Fd(::open(zip.c_str(), O_RDONLY | O_CLOEXEC)).get() < 0)
         return UnzipResult::CannotOpen;
-    const HandleMaker open = [&zip] { return UnzHandle(unzOpen64(zip.c_str())); };
-    UnzHandle handle = open();
+    UnzHandle handle(unzOpen64(zip.c_str()));
     if (!handle) return UnzipResult::Corrupt;
-    return unpack(handle.get(), open, folder, overwrite, limits);
+    return unpack(handle.get(), folder, overwrite, limits, std::nullopt);
 }
 
 UnzipResult unzipBufferTo(std::string_view zipBytes, const fs::path& folder, bool overwrite,
                           const UnzipLimits& limits) {
-    // Each handle reads through a stream of its own over the same bytes; the list keeps the streams
-    // alive until the handles are closed.
-    std::mutex streamsMutex;
-    std::vector<std::unique_ptr<MemoryStream>> streams;
-    const HandleMaker open = [&] {
-        std::lock_guard lock(streamsMutex);
-        streams.push_back(std::make_unique<MemoryStream>(MemoryStream{zipBytes.data(), zipBytes.size(), 0}));
-        zlib_filefunc64_def funcs{};
-        funcs.zopen64_file = memOpen;
-        funcs.zread_file = memRead;
-        funcs.zwrite_file = memWrite;
-        funcs.ztell64_file = memTell;
-        funcs.zseek64_file = memSeek;
-        funcs.zclose_file = memClose;
-        funcs.zerror_file = memError;
-        funcs.opaque = streams.back().get();
-        return UnzHandle(unzOpen2_64("", &funcs));
-    };
-    UnzHandle handle = open();
+    MemoryStream stream{zipBytes.data(), zipBytes.size(), 0};
+    zlib_filefunc64_def funcs{};
+    funcs.zopen64_file = memOpen;
+    funcs.zread_file = memRead;
+    funcs.zwrite_file = memWrite;
+    funcs.ztell64_file = memTell;
+    funcs.zseek64_file = memSeek;
+    funcs.zclose_file = memClose;
+    funcs.zerror_file = memError;
+    funcs.opaque = &stream;
+    UnzHandle handle(unzOpen2_64("", &funcs));
     if (!handle) return UnzipResult::Corrupt;
-    return unpack(handle.get(), open, folder, overwrite, limits);
+    return unpack(handle.get(), folder, overwrite, limits, zipBytes);
 }
 
 bool zipFiles(const fs::path& zipPath, const std::vector<std::pair<std::string, std::string>>& files) {

@@ -31,6 +31,9 @@ struct UnzipLimits {
 // Every entry's name, kind and size is checked before anything is written, so an archive refused for
 // its paths, size or entry count writes nothing. Data found damaged while unpacking stops the unpack
 // with Corrupt: the files written before it stay, the damaged one is removed.
+// An archive file is read through in order on the calling thread. An archive in memory is inflated
+// straight from its bytes, on the calling thread, joined by a few parked helper threads when it is
+// large enough to be worth sharing; either way the call returns once every file is written.
 UnzipResult unzipFileTo(const std::filesystem::path& zip, const std::filesystem::path& folder, bool overwrite,
                         const UnzipLimits& limits = {});
 UnzipResult unzipBufferTo(std::string_view zipBytes, const std::filesystem::path& folder, bool overwrite,

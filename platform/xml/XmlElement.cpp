@@ -68,6 +68,14 @@ std::optional<std::string> Element::optionalAttribute(std::string_view name) con
     return std::nullopt;
 }
 
+std::vector<std::pair<std::string, std::string>> Element::attributes() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!node_) return out;
+    for (pugi::xml_attribute a = nodeOf(node_).first_attribute(); a; a = a.next_attribute())
+        out.emplace_back(a.name(), a.value());
+    return out;
+}
+
 std::string Element::text() const {
     std::string out;
     if (!node_) return out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace pugi {
 struct xml_node_struct;
@@ -36,6 +37,8 @@ public:
     bool hasAttribute(std::string_view name) const;
     // The attribute's value, or nothing when absent (present but empty gives "").
     std::optional<std::string> optionalAttribute(std::string_view name) const;
+    // Every attribute, name and value, in the order the element gives them.
+    std::vector<std::pair<std::string, std::string>> attributes() const;
     // The element's own text: its text and CDATA children joined in order, entities decoded.
     // White space between child elements is left out; an element holding only white space gives it.
     std::string text() const;

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "codec/Zip.h"
@@ -253,6 +254,126 @@ TEST_P(ZipTest, UnwritableTargetIsWriteFailed) {
     folder_ = root_ / "plain";
     EXPECT_EQ(unzip(), UnzipResult::WriteFailed);
     EXPECT_EQ(readAll(root_ / "plain"), "a file where the folder should be");
+}
+
+// The offset of the local header of the entry with the given name, found through its name after the
+// header's fixed 30 bytes.
+size_t localHeaderOf(const std::string& bytes, const std::string& name) {
+    for (size_t at = bytes.find("PK\x03\x04"); at != std::string::npos;
+         at = bytes.find("PK\x03\x04", at + 4)) {
+        if (bytes.compare(at + 30, name.size(), name) == 0) return at;
+    }
+    return std::string::npos;
+}
+
+TEST_P(ZipTest, AnEntryDamagedPartWayThroughABookFailsAtItsTurn) {
+    // Deflated entries whose data is changed, and one whose local header no longer reads as one: each
+    // fails as Corrupt, leaves no file of its own, and whatever else was written is whole.
+    enum class Where { Signature, Data, EndOfData };
+    const struct {
+        const char* what;
+        Where where;
+    } cases[] = {
+        {"local header signature", Where::Signature},
+        {"deflated data", Where::Data},
+        {"end of the deflated data", Where::EndOfData},
+    };
+    auto entries = bookSizedEntries();
+    entries.pop_back();
+    ASSERT_TRUE(writeZip(archive_, entries));
+    const std::string whole = readAll(archive_);
+    const size_t header = localHeaderOf(whole, entries[20].name);
+    const size_t next = localHeaderOf(whole, entries[21].name);
+    ASSERT_NE(header, std::string::npos);
+    ASSERT_NE(next, std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = whole;
+        const size_t at = c.where == Where::Signature ? header
+                          : c.where == Where::Data    ? header + 30 + entries[20].name.size() + 200
+                                                      : next - 40;
+        for (size_t i = 0; i < 4; ++i) bytes[at + i] ^= 0x5a;
+        writeAll(archive_, bytes);
+        fs::remove_all(folder_);
+
+        EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+        EXPECT_FALSE(fs::exists(folder_ / entries[20].name));
+        for (const Entry& e : entries) {
+            if (fs::exists(folder_ / e.name)) {
+                EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+            }
+        }
+    }
+}
+
+TEST_P(ZipTest, EmptyAndLargeEntriesUnpackWhole) {
+    // Large entries are inflated and written in pieces; empty ones are files all the same.
+    std::mt19937 random(11);
+    std::string letters(5 << 20, '\0');
+    for (char& c : letters) c = static_cast<char>('a' + random() % 16);
+    const std::vector<Entry> entries = {
+        {"empty.xml", ""},
+        {"empty-stored.xml", "", 0, 0},
+        {"large.xml", letters},
+        {"large-stored.bin", letters.substr(0, 3 << 20), 0, 0},
+        {"after.xml", "the last one"},
+    };
+    ASSERT_TRUE(writeZip(archive_, entries));
+    ASSERT_EQ(unzip(), UnzipResult::Ok);
+    for (const Entry& e : entries) {
+        ASSERT_TRUE(fs::is_regular_file(folder_ / e.name)) << e.name;
+        EXPECT_TRUE(readAll(folder_ / e.name) == e.data) << e.name;
+    }
+
+    // Damage near the end of the large entry is found once its pieces before it are written: the
+    // part-written file is removed.
+    std::string bytes = readAll(archive_);
+    const size_t header = localHeaderOf(bytes, "large.xml");
+    const size_t next = localHeaderOf(bytes, "large-stored.bin");
+    ASSERT_NE(header, std::string::npos);
+    ASSERT_NE(next, std::string::npos);
+    ASSERT_GT(next - header, 1000u);
+    for (size_t i = next - 400; i < next - 396; ++i) bytes[i] ^= 0x21;
+    writeAll(archive_, bytes);
+    fs::remove_all(folder_);
+    EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+    EXPECT_FALSE(fs::exists(folder_ / "large.xml"));
+    for (const Entry& e : entries) {
+        if (fs::exists(folder_ / e.name)) {
+            EXPECT_TRUE(readAll(folder_ / e.name) == e.data) << e.name;
+        }
+    }
+}
+
+TEST_P(ZipTest, UnpacksOnSeveralThreadsAtOnceStayApart) {
+    // Unpacks running side by side share the helper threads; each still writes its own folder whole.
+    const auto entries = bookSizedEntries();
+    ASSERT_TRUE(writeZip(archive_, entries));
+    const std::string bytes = readAll(archive_);
+    constexpr int kThreads = 4;
+    std::vector<UnzipResult> results(kThreads * 3, UnzipResult::CannotOpen);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                const fs::path folder = root_ / ("out" + std::to_string(t) + "_" + std::to_string(round));
+                results[size_t(t * 3 + round)] = GetParam() == Source::File
+                                                     ? codec::unzipFileTo(archive_, folder, true)
+                                                     : codec::unzipBufferTo(bytes, folder, true);
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE("thread " + std::to_string(t) + " round " + std::to_string(round));
+            const fs::path folder = root_ / ("out" + std::to_string(t) + "_" + std::to_string(round));
+            EXPECT_EQ(results[size_t(t * 3 + round)], UnzipResult::Ok);
+            for (size_t k = 1; k + 1 < entries.size(); ++k)
+                EXPECT_EQ(readAll(folder / entries[k].name), entries[k].data) << entries[k].name;
+            EXPECT_EQ(readAll(folder / "v0/c0.xml"), "the later copy");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FromFileAndBuffer, ZipTest, testing::Values(Source::File, Source::Buffer),

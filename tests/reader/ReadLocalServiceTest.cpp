@@ -183,6 +183,22 @@ std::string brokenPartWay() {
     return zip;
 }
 
+// A package of thirty long chapters, large enough to be unpacked on several threads, whose fifteenth
+// chapter's compressed bytes are damaged.
+std::string longPackageBrokenInTheMiddle() {
+    ZipEntries entries = packageEntries("77", 1, 30, 30);
+    for (size_t k = 0; k < 30; ++k) entries[k].second += noise(20000 + k);
+    std::string zip = zipBytes(entries);
+    // The first appearance of the chapter's name is in its local header, 30 bytes in.
+    const size_t name = zip.find(entries[14].first);
+    if (name == std::string::npos || name < 30 || zip.compare(name - 30, 4, "PK\x03\x04") != 0) return "";
+    const auto byte = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(zip[at])); };
+    const size_t extra = byte(name - 2) | byte(name - 1) << 8;
+    const size_t data = name + entries[14].first.size() + extra;
+    for (size_t i = data + 5000; i < data + 5010 && i < zip.size(); ++i) zip[i] = static_cast<char>(~zip[i]);
+    return zip;
+}
+
 TEST_F(ReadLocalServiceTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) {
     // The archive is unpacked from memory: no decoded archive is written, whatever the outcome.
     const struct {
@@ -193,6 +209,7 @@ TEST_F(ReadLocalServiceTest, AFailedUnpackKeepsThePackageFileAndLeavesNoFolder) 
         {"not an archive", packageBytes(patternOf(500))},
         {"truncated archive", packageBytes(zipBytes({{"a.xml", noise(3000)}}).substr(0, 700))},
         {"damaged part-way", packageBytes(brokenPartWay())},
+        {"a long package damaged in the middle", packageBytes(longPackageBrokenInTheMiddle())},
         {"an entry that climbs out", packageBytes(zipBytes({{"../evil.xml", "x"}}))},
         {"wrong signature", "foliareaderbag0.9" + zipBytes({{"a.xml", "x"}})},
         {"shorter than the signature", "foliareader"},

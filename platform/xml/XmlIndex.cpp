@@ -1,0 +1,376 @@
+#include "xml/XmlIndex.h"
+
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace xml {
+
+namespace {
+
+// Where a child element of the root lies in the text.
+struct Placed {
+    uint32_t begin;  // its '<'
+    uint32_t end;    // just past its last '>'
+    uint32_t name;   // which of the names of the children it has
+};
+
+// The character classes of element and attribute names and of white space, as the tree reader has
+// them: a name starts with a letter, '_', ':' or any byte of a multi-byte character, and goes on with
+// those, digits, '-' and '.'.
+enum : unsigned char { kSpace = 1, kNameStart = 2, kName = 4 };
+
+struct Classes {
+    unsigned char of[256] = {};
+    constexpr Classes() {
+        for (int c : {' ', '\t', '\r', '\n'}) of[c] = kSpace;
+        for (int c = 0; c < 256; ++c) {
+            const bool start =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+            const bool rest = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+            if (start) of[c] |= kNameStart;
+            if (rest) of[c] |= kName;
+        }
+    }
+};
+constexpr Classes kClasses;
+
+bool is(char c, unsigned char cls) {
+    // White space and name starts are asked at every step of the walk, which waits for the answer:
+    // worked out from the byte, they cost no load from the table.
+    const auto u = static_cast<unsigned char>(c);
+    if (cls == kSpace)
+        return u <= ' ' &&
+               ((uint64_t{1} << u) & ((1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r'))) != 0;
+    if (cls == kNameStart)
+        return static_cast<unsigned char>((u | 0x20) - 'a') < 26 || u == '_' || u == ':' || u >= 0x80;
+    return (kClasses.of[u] & cls) != 0;
+}
+
+// The end of the run of name characters that starts at p.
+inline __attribute__((always_inline)) const char* nameRunEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const auto within = [](__m128i v, char low, char high) {
+        return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(low - 1))),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(high + 1))));
+    };
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes of multi-byte characters are negative as signed bytes.
+        __m128i name = _mm_cmplt_epi8(v, zero);
+        name = _mm_or_si128(name, within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 'z'));
+        name = _mm_or_si128(name, within(v, '0', '9'));
+        for (char c : {'_', ':', '-', '.'}) name = _mm_or_si128(name, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        if (const int stop = ~_mm_movemask_epi8(name) & 0xFFFF) return p + __builtin_ctz(stop);
+    }
+#endif
+    while (p < end && is(*p, kName)) ++p;
+    return p;
+}
+
+// The first `c` at or after p, or end. Sixteen bytes at a step: most runs it crosses are short.
+inline __attribute__((always_inline)) const char* findByte(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(c);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle))) return p + __builtin_ctz(hits);
+    }
+#endif
+    while (p < end && *p != c) ++p;
+    return p;
+}
+
+// The places of the double quotes of a text, 64 bytes at a time, for finding where a value ends
+// without a search of its own. Asked from places that never go back.
+class Quotes {
+public:
+    explicit Quotes(std::string_view text) : text_(text), blocks_((text.size() + 63) / 64) {}
+
+    // The place of the next '"' at or after `from`; the text's size when none.
+    size_t next(size_t from) {
+        size_t block = from / 64;
+        if (block >= blocks_) return text_.size();
+        load(block);
+        uint64_t found = mask_ & (~uint64_t{0} << (from % 64));
+        while (!found) {
+            if (++block >= blocks_) return text_.size();
+            load(block);
+            found = mask_;
+        }
+        return block * 64 + static_cast<size_t>(__builtin_ctzll(found));
+    }
+
+private:
+    void load(size_t block) {
+        if (block == loaded_) return;
+        loaded_ = block;
+        const char* p = text_.data() + block * 64;
+        char tail[64];
+        if (text_.size() - block * 64 < 64) {
+            // The last, short block, padded with bytes that are no quote.
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, p, text_.size() - block * 64);
+            p = tail;
+        }
+        mask_ = 0;
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            mask_ |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))} << (16 * k);
+        }
+#else
+        for (int i = 0; i < 64; ++i)
+            if (p[i] == '"') mask_ |= uint64_t{1} << i;
+#endif
+    }
+
+    std::string_view text_;
+    size_t blocks_;
+    size_t loaded_ = static_cast<size_t>(-1);
+    uint64_t mask_ = 0;
+};
+
+// Walks a text that holds no NUL byte from mark to mark. Every step that finds something outside the
+// shapes replies take gives up, and the text is then read whole; so whatever the walk accepts, the
+// tree reader accepts too, element for element. Text between elements can hold anything but '<';
+// an attribute value anything but its quote.
+class Walk {
+public:
+    explicit Walk(std::string_view text) : t_(text), quotes_(text) {}
+
+    bool run(uint32_t& rootBegin, uint32_t& rootTagEnd, bool& rootClosed, std::vector<Placed>& placed) {
+        size_t at = skipSpace(0);
+        // The declaration, which is not kept.
+        if (startsWith(at, "<?xml") && at + 5 < t_.size() && is(t_[at + 5], kSpace)) {
+            const size_t close = t_.find("?>", at + 5);
+            if (close == std::string_view::npos) return false;
+            at = skipSpace(close + 2);
+        }
+        if (at + 1 >= t_.size() || t_[at] != '<' || !is(t_[at + 1], kNameStart)) return false;
+        rootBegin = static_cast<uint32_t>(at);
+        std::string_view name;
+        if (!startTag(at, name, rootClosed)) return false;
+        rootTagEnd = static_cast<uint32_t>(at);
+        if (!rootClosed) {
+            open_.push_back(name);
+            size_t childBegin = 0;
+            while (!open_.empty()) {
+                at = static_cast<size_t>(findByte(t_.data() + at, t_.data() + t_.size(), '<') - t_.data());
+                if (at + 1 >= t_.size()) return false;
+                const char next = t_[at + 1];
+                if (is(next, kNameStart)) {
+                    const size_t tagBegin = at;
+                    bool closed = false;
+                    if (!startTag(at, name, closed)) return false;
+                    if (open_.size() == 1) childBegin = tagBegin;
+                    if (!closed)
+                        open_.push_back(name);
+                    else if (open_.size() == 1)
+                        placed.push_back(place(childBegin, at, name));
+                } else if (next == '/') {
+                    const std::string_view closedName = open_.back();
+                    if (!endTag(at)) return false;
+                    if (open_.size() == 1) placed.push_back(place(childBegin, at, closedName));
+                } else if (startsWith(at, "<!--")) {
+                    if (!skipPast(at, "-->", 4)) return false;
+                } else if (startsWith(at, "<![CDATA[")) {
+                    if (!skipPast(at, "]]>", 9)) return false;
+                } else {
+                    return false;
+                }
+            }
+        }
+        return skipSpace(at) == t_.size();
+    }
+
+private:
+    // Names are short: a loop costs less than a library call.
+    static bool same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
+    Placed place(size_t begin, size_t end, std::string_view name) {
+        // Children mostly share one name, so the last one seen is tried first.
+        uint32_t id = last_;
+        if (id >= names_.size() || !same(names_[id], name)) {
+            id = 0;
+            while (id < names_.size() && !same(names_[id], name)) ++id;
+            if (id == names_.size()) names_.push_back(name);
+            last_ = id;
+        }
+        return {static_cast<uint32_t>(begin), static_cast<uint32_t>(end), id};
+    }
+
+    bool startsWith(size_t at, std::string_view what) const { return t_.substr(at).starts_with(what); }
+
+    size_t skipSpace(size_t at) const {
+        while (at < t_.size() && is(t_[at], kSpace)) ++at;
+        return at;
+    }
+
+    // Moves past the first `what` found `from` bytes after `at`.
+    bool skipPast(size_t& at, std::string_view what, size_t from) const {
+        const size_t found = t_.find(what, at + from);
+        if (found == std::string_view::npos) return false;
+        at = found + what.size();
+        return true;
+    }
+
+    size_t nameEnd(size_t at) const {
+        return static_cast<size_t>(nameRunEnd(t_.data() + at, t_.data() + t_.size()) - t_.data());
+    }
+
+    // At "<name": reads the start tag and its attributes and moves past its '>'.
+    bool startTag(size_t& at, std::string_view& name, bool& closed) {
+        const size_t size = t_.size();
+        size_t p = nameEnd(at + 2);
+        name = t_.substr(at + 1, p - at - 1);
+        if (p == size) return false;
+        if (t_[p] != '>' && t_[p] != '/') {
+            if (!is(t_[p], kSpace)) return false;
+            for (;;) {
+                p = skipSpace(p);
+                if (p == size || !is(t_[p], kNameStart)) break;
+                p = skipSpace(nameEnd(p + 1));
+                if (p == size || t_[p] != '=') return false;
+                p = skipSpace(p + 1);
+                if (p == size) return false;
+                size_t close = size;
+                if (t_[p] == '"')
+                    close = quotes_.next(p + 1);
+                else if (t_[p] == '\'')
+                    close =
+                        static_cast<size_t>(findByte(t_.data() + p + 1, t_.data() + size, '\'') - t_.data());
+                if (close == size) return false;
+                p = close + 1;
+                // Attributes are parted by white space.
+                if (p < size && !is(t_[p], kSpace)) break;
+            }
+        }
+        if (p == size) return false;
+        if (t_[p] == '>') {
+            at = p + 1;
+            closed = false;
+            return true;
+        }
+        if (t_[p] == '/' && p + 1 < size && t_[p + 1] == '>') {
+            at = p + 2;
+            closed = true;
+            return true;
+        }
+        return false;
+    }
+
+    // At "</": the end tag of the innermost open element, white space allowed before its '>'.
+    bool endTag(size_t& at) {
+        const size_t p = nameEnd(at + 2);
+        if (!same(t_.substr(at + 2, p - at - 2), open_.back())) return false;
+        const size_t q = skipSpace(p);
+        if (q == t_.size() || t_[q] != '>') return false;
+        at = q + 1;
+        open_.pop_back();
+        return true;
+    }
+
+public:
+    // The distinct names of the root's children, in the order first seen.
+    std::vector<std::string_view> names_;
+
+private:
+    uint32_t last_ = 0;
+    std::string_view t_;
+    Quotes quotes_;
+    std::vector<std::string_view> open_;
+};
+
+}  // namespace
+
+struct IndexedDocument::State {
+    // The quick reading: the text, and where each child element of the root lies in it.
+    using Child = Placed;
+    bool quick = false;
+    std::string text;
+    std::vector<Child> placed;
+    // The whole reading, for texts the quick one leaves to Document::parse.
+    Document whole;
+    std::vector<Element> built;
+
+    Element root;
+
+    size_t count() const { return quick ? placed.size() : built.size(); }
+    std::vector<std::string> names;
+    Element element(size_t i) const {
+        if (!quick) return built[i];
+        const Child& c = placed[i];
+        return Document::parse(std::string_view(text.data() + c.begin, c.end - c.begin)).root();
+    }
+};
+
+IndexedDocument IndexedDocument::parse(std::string text) {
+    auto state = std::make_shared<State>();
+    uint32_t rootBegin = 0, rootTagEnd = 0;
+    bool rootClosed = false;
+    Walk walk(text);
+    const bool quick = text.size() < std::numeric_limits<uint32_t>::max() &&
+                       !std::memchr(text.data(), 0, text.size()) &&
+                       walk.run(rootBegin, rootTagEnd, rootClosed, state->placed);
+    IndexedDocument result;
+    if (quick) {
+        state->quick = true;
+        state->names.assign(walk.names_.begin(), walk.names_.end());
+        // The root alone: its start tag, closed on itself.
+        const std::string_view tag(text.data() + rootBegin, rootTagEnd - rootBegin);
+        state->root = rootClosed ? Document::parse(tag).root()
+                                 : Document::parse(std::string(tag.substr(0, tag.size() - 1)) + "/>").root();
+        state->text = std::move(text);
+    } else {
+        state->placed.clear();
+        state->whole = Document::parse(text);
+        state->root = state->whole.root();
+        if (!state->root) return result;
+        for (const Element& child : state->root.children()) state->built.push_back(child);
+    }
+    result.state_ = std::move(state);
+    return result;
+}
+
+Element IndexedDocument::root() const {
+    return state_ ? state_->root : Element();
+}
+
+IndexedDocument::Children IndexedDocument::children(std::string_view name) const {
+    Children out;
+    if (!state_) return out;
+    out.state_ = state_;
+    const State& state = *state_;
+    const size_t n = state.count();
+    if (name.empty()) {
+        out.picked_.resize(n);
+        for (size_t i = 0; i < n; ++i) out.picked_[i] = static_cast<uint32_t>(i);
+    } else if (!state.quick) {
+        for (size_t i = 0; i < n; ++i)
+            if (state.built[i].name() == name) out.picked_.push_back(static_cast<uint32_t>(i));
+    } else {
+        std::vector<bool> wanted(state.names.size());
+        for (size_t id = 0; id < wanted.size(); ++id) wanted[id] = state.names[id] == name;
+        for (size_t i = 0; i < n; ++i)
+            if (wanted[state.placed[i].name]) out.picked_.push_back(static_cast<uint32_t>(i));
+    }
+    return out;
+}
+
+Element IndexedDocument::Children::operator[](size_t i) const {
+    if (!state_ || i >= picked_.size()) return {};
+    return state_->element(picked_[i]);
+}
+
+}  // namespace xml

@@ -1,0 +1,64 @@
+#pragma once
+// A reply read for its root and the places of the root's child elements, for replies that list
+// thousands of rows of which a screen shows a few. Reading checks the whole text and finds where each
+// child element of the root begins and ends without building it; a child element is built when it is
+// asked for, and reads exactly as the same element of Document::parse.
+//
+//     const xml::IndexedDocument reply = xml::IndexedDocument::parse(text);
+//     if (!reply) ... // not XML: the same texts as Document::parse fail
+//     const xml::IndexedDocument::Children books = reply.children("Book");
+//     books.size();          // from the index, nothing built
+//     books[7].attribute("BookId");
+//
+// A child is read for itself: its name, attributes, text and descendants; its siblings are not
+// promised. Texts the quick reading does not cover (a document type, processing instructions, a
+// byte-order mark, text around the root, NUL bytes, ...) are read whole by Document::parse instead,
+// with the same results.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
+
+namespace xml {
+
+class IndexedDocument {
+    struct State;
+
+public:
+    // The child elements of the root of one name (or all), in document order.
+    class Children {
+    public:
+        Children() = default;
+        size_t size() const { return picked_.size(); }
+        bool empty() const { return picked_.empty(); }
+        // The child element, built anew on each call; empty past the end.
+        Element operator[](size_t i) const;
+
+    private:
+        friend class IndexedDocument;
+        std::shared_ptr<const State> state_;
+        std::vector<uint32_t> picked_;
+    };
+
+    IndexedDocument() = default;
+
+    // The text is read as Document::parse reads it.
+    static IndexedDocument parse(std::string text);
+
+    // Whether the text was a document: false exactly when Document::parse gives an empty root.
+    explicit operator bool() const { return state_ != nullptr; }
+
+    // The root's name and attributes. Its children are read through children(), not through it.
+    Element root() const;
+    Children children(std::string_view name = {}) const;
+
+private:
+    std::shared_ptr<const State> state_;
+};
+
+}  // namespace xml

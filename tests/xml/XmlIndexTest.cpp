@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "xml/XmlDocument.h"
+#include "xml/XmlIndex.h"
+
+namespace {
+
+// An element with everything below it, as text: name, attributes, own text, then the children.
+std::string describe(const xml::Element& e) {
+    if (!e) return "-";
+    std::string out = e.name() + "(";
+    for (const auto& [name, value] : e.attributes()) out += name + "=" + value + ";";
+    out += ")[" + e.text() + "]{";
+    for (const xml::Element& c : e.children()) out += describe(c);
+    return out + "}";
+}
+
+// What the whole tree says of the root's attributes and of each child, next to what the index says.
+void expectSameAsTheWholeTree(const std::string& text) {
+    SCOPED_TRACE(text);
+    const xml::Element whole = xml::Document::parse(text).root();
+    const xml::IndexedDocument indexed = xml::IndexedDocument::parse(text);
+    ASSERT_EQ(static_cast<bool>(indexed), static_cast<bool>(whole));
+    if (!whole) return;
+    EXPECT_EQ(indexed.root().name(), whole.name());
+    EXPECT_EQ(indexed.root().attributes(), whole.attributes());
+    std::vector<std::string> expected, got;
+    for (const xml::Element& c : whole.children()) expected.push_back(describe(c));
+    const xml::IndexedDocument::Children all = indexed.children();
+    for (size_t i = 0; i < all.size(); ++i) got.push_back(describe(all[i]));
+    EXPECT_EQ(got, expected);
+}
+
+TEST(XmlIndexTest, ChildrenReadAsInTheWholeTree) {
+    const std::string cases[] = {
+        // A category page as the server sends it.
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root TotalCount=\"300\" pageCount=\"8\">"
+        "<Book BookName=\"天火诀\" BookId=\"1\" Groom=\"7\" size=\"36839\" imgurl=\"\" "
+        "BookDescribe=\"程子曰：论语之书\"/><Book BookName=\"云域行\" BookId=\"2\"/></root>",
+        // Leading white space, single quotes, quotes of the other kind and markup inside values.
+        "\r\n\t <?xml version='1.0'?><r a='x\"y' b=\"<&gt;>\"><c d='1' e = \"2\" /></r>\n",
+        // Entities and character references, line breaks and tabs in values.
+        "<r><c v=\"a &amp; b &lt; &#x4E66;&#26360; &bogus; &\" w=\"1\r\n2\t3\"/></r>",
+        // Text, CDATA, nested elements, white space before '>' of end tags.
+        "<r>lead<c>a &amp; b<![CDATA[<x>]]>c<d><e/></d >tail</c>mid<c> </c><c>\n  <u>v</u>\n</c ></r>",
+        // Comments between and inside children are not elements.
+        "<r><!-- one --><c/><!----><c><!-- <x> --></c><!-- - -- --></r>",
+        // Many names; names with digits, dots, dashes, colons and Chinese.
+        "<r><a.b-c:d_1 x.y=\"1\"/><书 名=\"甲\">乙</书><a.b-c:d_1/></r>",
+        // A root closed on itself, a root with only text, an empty root.
+        "<root TotalCount=\"0\"/>",
+        "<root TotalCount=\"0\">nothing here</root>",
+        "<r></r>",
+        // Texts read whole instead: a document type, processing instructions, text or elements around
+        // the root, a byte-order mark, a declaration in capitals.
+        "<!DOCTYPE r><r><c/></r>",
+        "<r><?pi x?><c/></r>",
+        "<!-- before --><r><c/></r>",
+        "<r><c/></r>trailing text",
+        "<r><c/></r><second/>",
+        "\xEF\xBB\xBF<r><c a=\"1\"/></r>",
+        "<?XML version=\"1.0\"?><r><c/></r>",
+    };
+    for (const std::string& text : cases) expectSameAsTheWholeTree(text);
+}
+
+TEST(XmlIndexTest, TextThatIsNotXmlFailsAsTheWholeTreeDoes) {
+    const std::string cases[] = {
+        "",
+        "   \n",
+        "hello",
+        "<?xml version=\"1.0\"?>",
+        "<?xml version=\"1.0\"",
+        "<html><body>404 Not Found<br></body></html>",
+        "<root><a>unclosed</root>",
+        "<root attr=novalue/>",
+        "<root>&#xD800;</root",
+        "<root><Chapter name=\"1\"/>",
+        // Broken children of a well-begun list.
+        "<root TotalCount=\"2\"><Book BookName=\"甲\"/><Book BookName=\"乙/></root>",
+        "<root><Book BookName=\"甲\"BookId=\"1\"/></root>",
+        "<root><Book BookName/></root>",
+        "<root><Book BookName=甲/></root>",
+        "<root><Book = \"1\"/></root>",
+        "<root><Book a=\"1\" / ></root>",
+        "<root><Book></Boo></root>",
+        "<root><Book></Bookx></root>",
+        "<root><Book><Tag></Book></Tag></root>",
+        "<root><Book/></root></root>",
+        "<root><Book/><</root>",
+        "<root><1Book/></root>",
+        "<root><Book/><!-- open </root>",
+        "<root><Book><![CDATA[ open </Book></root>",
+        "<root><!x></root>",
+        "<root a=\"1\" a2></root>",
+        "<root></root",
+        "<root>",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(xml::Document::parse(text).root());
+        EXPECT_FALSE(xml::IndexedDocument::parse(text));
+        EXPECT_FALSE(xml::IndexedDocument::parse(text).root());
+        EXPECT_TRUE(xml::IndexedDocument::parse(text).children().empty());
+    }
+    // A NUL byte ends the text for the tree reader, whatever follows it.
+    for (const std::string& text : {std::string("<a>\0</a>", 8), std::string("<r><c v=\"\0\"/></r>", 16),
+                                    std::string("<r/>\0 <", 7), std::string("<r><c/>\0</r>", 12)})
+        expectSameAsTheWholeTree(text);
+}
+
+TEST(XmlIndexTest, PicksChildrenByNameInOrderAndBuildsThemWhenAsked) {
+    const xml::IndexedDocument reply = xml::IndexedDocument::parse(
+        "<root TotalCount=\"3\"><Book BookId=\"1\"/><Ad href=\"x\"/><Book BookId=\"2\">"
+        "<Tag>甲</Tag></Book><Book BookId=\"3\"/></root>");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply.root().name(), "root");
+    EXPECT_EQ(reply.root().attribute("TotalCount"), "3");
+    // The root stands for its own attributes; its children come through the index.
+    EXPECT_FALSE(reply.root().child());
+
+    const xml::IndexedDocument::Children books = reply.children("Book");
+    ASSERT_EQ(books.size(), 3u);
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < books.size(); ++i) ids.push_back(books[i].attribute("BookId"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(books[1].child("Tag").text(), "甲");
+    EXPECT_FALSE(books[3]);
+    EXPECT_EQ(reply.children().size(), 4u);
+    EXPECT_EQ(reply.children()[1].name(), "Ad");
+    EXPECT_TRUE(reply.children("Missing").empty());
+
+    const xml::IndexedDocument none;
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(none.root());
+    EXPECT_TRUE(none.children().empty());
+    EXPECT_FALSE(none.children()[0]);
+}
+
+TEST(XmlIndexTest, ChildrenAndElementsKeepTheReplyAlive) {
+    xml::IndexedDocument::Children kept;
+    xml::Element tag;
+    {
+        const xml::IndexedDocument reply =
+            xml::IndexedDocument::parse("<r><b k=\"v\">value</b><b k=\"w\"><t>x</t></b></r>");
+        kept = reply.children("b");
+        tag = reply.children()[1].child("t");
+    }
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].text(), "value");
+    EXPECT_EQ(kept[1].attribute("k"), "w");
+    EXPECT_EQ(tag.text(), "x");
+}
+
+TEST(XmlIndexTest, AListOfThousandsReadsLikeTheWholeTree) {
+    std::string text = "<root TotalCount=\"5000\">";
+    for (int i = 0; i < 5000; ++i)
+        text += "<Book BookId=\"" + std::to_string(i) + "\" BookDescribe=\"" + std::string(i % 97, 'x') +
+                "程子曰\"/>\n";
+    text += "</root>";
+    const xml::IndexedDocument reply = xml::IndexedDocument::parse(text);
+    const xml::Element whole = xml::Document::parse(text).root();
+    const xml::IndexedDocument::Children books = reply.children("Book");
+    ASSERT_EQ(books.size(), 5000u);
+    size_t i = 0;
+    for (const xml::Element& book : whole.children("Book")) {
+        ASSERT_EQ(describe(books[i]), describe(book)) << i;
+        ++i;
+    }
+    // One broken book anywhere fails the whole list.
+    text.replace(text.rfind("BookId=\"4321\""), 13, "BookId=\"4321");
+    EXPECT_FALSE(xml::IndexedDocument::parse(text));
+    EXPECT_FALSE(xml::Document::parse(text).root());
+}
+
+}  // namespace
