@@ -3,6 +3,7 @@
 // rows and a search history of 10,000 terms (opened by touching the field) are set beside the same
 // with 100, with the heap each open screen keeps ("heapMB") and its growth.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -128,18 +129,37 @@ void BM_CategoryListOf10000FromReplyToScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_CategoryListOf10000FromReplyToScreen)->Unit(benchmark::kMillisecond);
 
+// The store's history of `terms` terms, oldest first, written in one transaction: as many terms searched
+// one after another leave it, without a write to the disk for each.
+void storeSearchHistory(int terms) {
+    data store;
+    store.initDataBase_fromFunc("AppDelegate");
+    sqlite3* db = nullptr;
+    if (sqlite3_open(store.dataFilePath().c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO searchList (title) VALUES (?)", -1, &insert, nullptr);
+        for (int i = 0; i < terms; ++i) {
+            const std::string term = "搜索词" + std::to_string(i);
+            sqlite3_bind_text(insert, 1, term.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
 void searchHistory(benchmark::State& state, int terms) {
     OnScreen<SearchViewController> page;
-    {
-        data store;
-        store.initDataBase_fromFunc("AppDelegate");
-        for (int i = 0; i < terms; ++i) store.addItemToSearchlist("搜索词" + std::to_string(i));
-    }
+    storeSearchHistory(terms);
+    if (data().countOfSearchlist() != terms) state.SkipWithError("the history was not stored");
     // The heap the open history holds beyond what the screen held before it opened.
     const double before = folia::bench::heapInUseMB();
     double kept = 0;
     for (auto _ : state) {
-        page.screen->textFieldDidBeginEditing(*page.screen->textField());
+        page.screen->searchEditor()->textFieldDidBeginEditing(*page.screen->textField());
         page.draw();
         kept = folia::bench::heapInUseMB() - before;
     }

@@ -8,6 +8,14 @@
 
 namespace bookstore {
 
+namespace {
+
+constexpr const char* kHistoryCellIdentifier = "Cell2";
+// The row's text label, found again when the row is reused.
+constexpr int kHistoryTextTag = 2201;
+
+}  // namespace
+
 void SearchBox::build(const std::string& placeholder, std::weak_ptr<ui::TextFieldDelegate> delegate,
                       std::function<void()> cancel) {
     bar = ui::make<ui::ImageView>(gfx::Rect(0, 0, 320, 50));
@@ -60,16 +68,33 @@ void SearchBox::hiddenCancelButton() {
 std::shared_ptr<ui::TableViewCell> historyCell(const std::vector<std::shared_ptr<Item>>& entries,
                                                size_t row) {
     const bool entry = row < entries.size();
-    const std::string text = entry ? entries[row]->itemTitle().value_or("") : "清空搜索历史";
-    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell2");
+    return historyCell(entry ? entries[row]->itemTitle().value_or("") : "清空搜索历史", entry);
+}
+
+std::shared_ptr<ui::TableViewCell> historyCell(const std::string& text, bool entry) {
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, kHistoryCellIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     auto content = cell->contentView();
-    content->addSubview(clearLabel({20, 0, 280, 40}, text, gfx::Font::systemFont(17),
-                                   entry ? gfx::Color::blackColor() : gfx::Color::grayColor(),
-                                   entry ? gfx::TextAlignment::Left : gfx::TextAlignment::Center));
+    auto label = clearLabel({20, 0, 280, 40}, text, gfx::Font::systemFont(17),
+                            entry ? gfx::Color::blackColor() : gfx::Color::grayColor(),
+                            entry ? gfx::TextAlignment::Left : gfx::TextAlignment::Center);
+    label->setTag(kHistoryTextTag);
+    content->addSubview(label);
     auto line = ui::make<ui::ImageView>(gfx::Rect(0, 39, 320, 1));
     line->setImage(gfx::Image::named("directoryLine.png"));
     content->addSubview(line);
+    return cell;
+}
+
+std::shared_ptr<ui::TableViewCell> historyCell(ui::TableView& table, const std::string& text, bool entry) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kHistoryCellIdentifier);
+    auto label = cell
+                     ? std::dynamic_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(kHistoryTextTag))
+                     : nullptr;
+    if (!label) return historyCell(text, entry);
+    label->setText(text);
+    label->setTextColor(entry ? gfx::Color::blackColor() : gfx::Color::grayColor());
+    label->setTextAlignment(entry ? gfx::TextAlignment::Left : gfx::TextAlignment::Center);
     return cell;
 }
 

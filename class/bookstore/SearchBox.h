@@ -10,6 +10,7 @@
 #include "gfx/Geometry.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "util/Item.h"
@@ -34,6 +35,11 @@ struct SearchBox {
     void hiddenCancelButton();
 };
 
+// One row of the history list: a term (`entry`), or the clearing row whose text is given.
+std::shared_ptr<ui::TableViewCell> historyCell(const std::string& text, bool entry);
+// The same row from the table's reusable history rows when it has one, so that scrolling a long history
+// or opening it again keeps no more rows than the screen shows.
+std::shared_ptr<ui::TableViewCell> historyCell(ui::TableView& table, const std::string& text, bool entry);
 // One row of the history list: the entry at `row`, or past the entries the clearing row.
 std::shared_ptr<ui::TableViewCell> historyCell(const std::vector<std::shared_ptr<Item>>& entries, size_t row);
 // The rows of the history list: one per entry, then the clearing row when `withClearRow`.

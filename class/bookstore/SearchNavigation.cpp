@@ -4,6 +4,8 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "util/Utils.h"
 
@@ -25,6 +27,13 @@ void addSearchBarButtons(ui::NavigationItem& item, std::function<void()> back, s
                           ui::ControlEvents::TouchUpInside);
     homeImage->addSubview(homeButton);
     item.setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(homeImage));
+}
+
+void showSearchNavigationBar(ui::NavigationController& nav) {
+    nav.setNavigationBarHiddenAnimated(false, false);
+    nav.navigationBar()->setFrame({0, 20, 320, 44});
+    nav.navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
+                                                         ui::BarMetrics::Default);
 }
 
 }  // namespace bookstore

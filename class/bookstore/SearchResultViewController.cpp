@@ -6,19 +6,13 @@
 #include "bookstore/SearchNavigation.h"
 #include "bookstore/SourceViewController.h"
 #include "bookstore/StoreViews.h"
-#include "codec/Escape.h"
 #include "foundation/DateFormatter.h"
-#include "foundation/NotificationCenter.h"
-#include "foundation/RunLoop.h"
 #include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
-#include "store/data.h"
-#include "ui/AlertView.h"
 #include "ui/ImageView.h"
-#include "ui/KeyboardPanel.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
@@ -26,7 +20,6 @@
 #include "util/UrlImageView.h"
 
 using bookstore::clearLabel;
-using bookstore::trimmed;
 
 namespace {
 
@@ -34,13 +27,6 @@ namespace {
 // so that its last row can be seen whole, with its footer or without.
 double resultListHeight() {
     return ui::Screen::main().bounds().height() - 64 - 88;
-}
-
-void emptyTermAlert() {
-    auto alertView =
-        ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),
-                                "确定", std::vector<std::string>{});
-    alertView->show();
 }
 
 gfx::Color grey119() {
@@ -63,14 +49,11 @@ std::string orNone(const std::optional<std::string>& text, const std::string& pr
 
 SearchResultViewController::SearchResultViewController() = default;
 
-SearchResultViewController::~SearchResultViewController() {
-    fnd::NotificationCenter::defaultCenter().removeObserver(this);
-}
+SearchResultViewController::~SearchResultViewController() = default;
 
 void SearchResultViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     setTitle("QX搜索");
-    count_ = 0;
     buttonIndex_ = theButtonIndex_;
     currentPageIndex_ = 1;
     dataArrCount_ = 0;
@@ -85,33 +68,22 @@ void SearchResultViewController::viewDidLoad() {
         [weak] {
             if (auto self = weak.lock()) self->toHomeAction();
         });
-    box_.fieldHidden = {45, 11, 260, 24};
-    box_.fieldShown = {45, 11, 219, 24};
-    box_.build("书名/作者名", weak, [weak] {
-        if (auto self = weak.lock()) self->cancelAction();
-    });
-    box_.textField->setFrame({45, 11, 260, 30});
-    box_.textField->setText(keyWord_);
-    view()->addSubview(box_.bar);
-    whichShow_ = 1;
-
-    historyAndAssociateTab_ = makePlainList({0, 47, 320, tall() ? 323.0 : 235.0});
-    historyAndAssociateTab_->setBackgroundColor(gfx::Color::whiteColor());
-    historyAndAssociateTab_->setTag(kHistoryListTag);
-    historyAndAssociateTab_->setHidden(true);
-    view()->addSubview(historyAndAssociateTab_);
     searchResultTab_ = makePlainList({0, 92, 320, resultListHeight() - 4});
     searchResultTab_->setTag(kResultListTag);
+    editor_ = bookstore::SearchEditor::make(*this,
+                                            {.fieldHidden = {45, 11, 260, 24},
+                                             .fieldShown = {45, 11, 219, 24},
+                                             .list = {0, 47, 320, tall() ? 323.0 : 235.0},
+                                             .overResults = true},
+                                            searchResultTab_, [weak](const std::string& term) {
+                                                if (auto self = weak.lock()) self->send(term);
+                                            });
+    editor_->textField()->setFrame({45, 11, 260, 30});
+    editor_->textField()->setText(keyWord_);
+    view()->addSubview(editor_->box().bar);
+    view()->addSubview(editor_->list());
     view()->addSubview(searchResultTab_);
 
-    service_ = std::make_shared<SearchService>();
-    service_->setDelegate(weak);
-    fnd::NotificationCenter::defaultCenter().addObserver(
-        shared_from_this(), "UIKeyboardWillShowNotification", [weak](const fnd::Notification&) {
-            if (auto self = weak.lock())
-                self->historyAndAssociateTab_->setFrame(
-                    {0, 50, 320, bookstore::historyHeightWithKeyboard(ui::KeyboardPanel::kHeight)});
-        });
     resultService_ = std::make_shared<NewSearchResultService>();
     resultService_->setDelegate(weak);
     request(buttonIndex_ == 2 ? 2 : 0, keyWord_, 1);
@@ -119,12 +91,7 @@ void SearchResultViewController::viewDidLoad() {
 
 void SearchResultViewController::viewWillAppear(bool animated) {
     BaseViewControllerViewController::viewWillAppear(animated);
-    if (auto nav = navigationController()) {
-        nav->setNavigationBarHiddenAnimated(false, false);
-        nav->navigationBar()->setFrame({0, 20, 320, 44});
-        nav->navigationBar()->setBackgroundImageForBarMetrics(gfx::Image::named("navaHead_.png"),
-                                                              ui::BarMetrics::Default);
-    }
+    if (auto nav = navigationController()) bookstore::showSearchNavigationBar(*nav);
 }
 
 void SearchResultViewController::viewDidAppear(bool animated) {
@@ -206,17 +173,17 @@ void SearchResultViewController::creatBookAuthorTag() {
 
 void SearchResultViewController::bookAuthorTagClick(int tag) {
     currentPageIndex_ = 1;
-    box_.textField->resignFirstResponder();
+    editor_->textField()->resignFirstResponder();
     dataArrCount_ = 0;
-    historyAndAssociateTab_->setHidden(true);
+    editor_->list()->setHidden(true);
     searchResultTab_->setHidden(false);
-    if (box_.textField->text().empty()) {
-        emptyTermAlert();
+    if (editor_->textField()->text().empty()) {
+        bookstore::alertEmptyTerm();
         return;
     }
     buttonIndex_ = tag == 10 ? 0 : tag == 20 ? 1 : 2;
     listOfKind(buttonIndex_).clear();
-    keyWord_ = box_.textField->text();
+    keyWord_ = editor_->textField()->text();
     searchResultTab_->reloadData();
     request(buttonIndex_, keyWord_, 1);
 }
@@ -224,97 +191,27 @@ void SearchResultViewController::bookAuthorTagClick(int tag) {
 // Searching again
 
 void SearchResultViewController::send(const std::string& term) {
-    const std::string text = trimmed(term);
-    if (text.empty()) {
-        emptyTermAlert();
-        return;
-    }
-    data store;
-    store.addItemToSearchlist(text);
-    box_.textField->resignFirstResponder();
-    box_.hiddenCancelButton();
+    if (!editor_->takeTerm(term)) return;
+    editor_->close();
     buttonIndex_ = 0;
     currentPageIndex_ = 1;
     dataArrCount_ = 0;
-    keyWord_ = box_.textField->text();
-    historyAndAssociateTab_->setHidden(true);
-    searchResultTab_->setHidden(false);
+    // The results ask for the field's text as it stands.
+    keyWord_ = editor_->textField()->text();
     searchResultArray_.clear();
     searchResultTab_->reloadData();
     request(0, keyWord_, 1);
 }
 
-void SearchResultViewController::goSearch() {
-    --count_;
-    const std::string text = trimmed(box_.textField->text());
-    if (count_ == 0 && !text.empty()) service_->getMoreKeys(codec::escapeQueryValue(text));
-}
-
-void SearchResultViewController::cancelAction() {
-    historyAndAssociateTab_->setHidden(true);
-    searchResultTab_->setHidden(false);
-    box_.hiddenCancelButton();
-    box_.textField->resignFirstResponder();
-}
-
-void SearchResultViewController::creatCells2() {
-    cells2_ = bookstore::historyCells(sourceArray_, whichShow_ == 1 && !sourceArray_.empty());
-}
-
-void SearchResultViewController::textFieldDidBeginEditing(ui::TextField&) {
-    data store;
-    sourceArray_ = store.selectAllFromSearchlist();
-    if (!sourceArray_.empty()) {
-        historyAndAssociateTab_->setBackgroundColor(gfx::Color::whiteColor());
-        view()->bringSubviewToFront(historyAndAssociateTab_);
-        historyAndAssociateTab_->setHidden(false);
-        searchResultTab_->setHidden(true);
-        whichShow_ = 1;
-        creatCells2();
-        historyAndAssociateTab_->reloadData();
-        box_.showCancelButton();
-    } else {
-        // Nothing to offer: the results stay in view.
-        historyAndAssociateTab_->setBackgroundColor(gfx::Color::clear());
-        historyAndAssociateTab_->setHidden(true);
-        searchResultTab_->setHidden(false);
-    }
-}
-
-bool SearchResultViewController::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::Range,
-                                                                        const std::string&) {
-    ++count_;
-    auto self = sharedAs<SearchResultViewController>();
-    fnd::RunLoop::main().after(0.5, [self] { self->goSearch(); });
-    return true;
-}
-
-bool SearchResultViewController::textFieldShouldReturn(ui::TextField& textField) {
-    send(textField.text());
-    return true;
-}
-
 // Replies
 
-void SearchResultViewController::serviceStarted(int handle) {
-    if (handle == SearchService::kSuggestionHandle) return;
+void SearchResultViewController::serviceStarted(int) {
     isFinish_ = false;
     showFireWheel();
 }
 
 void SearchResultViewController::serviceFinished(int handle) {
     hideFireWheel();
-    if (handle == SearchService::kSuggestionHandle) {
-        whichShow_ = 2;
-        sourceArray_ = service_->searchKey();
-        creatCells2();
-        view()->bringSubviewToFront(historyAndAssociateTab_);
-        historyAndAssociateTab_->setHidden(false);
-        searchResultTab_->setHidden(true);
-        historyAndAssociateTab_->setBackgroundColor(gfx::Color::whiteColor());
-        historyAndAssociateTab_->reloadData();
-        return;
-    }
     // A reply that is not XML is a failure, not a search that found nothing.
     if (!resultService_->replyRead()) return serviceFailed(handle);
     isFinish_ = true;
@@ -328,7 +225,7 @@ void SearchResultViewController::serviceFinished(int handle) {
     } else {
         creatBookAuthorTag();
         searchResultTab_->reloadData();
-        historyAndAssociateTab_->setHidden(true);
+        editor_->list()->setHidden(true);
         searchResultTab_->setHidden(false);
         view()->bringSubviewToFront(searchResultTab_);
     }
@@ -356,14 +253,9 @@ void SearchResultViewController::removeFooter() {
     searchResultTab_->setFrame({0, 88, 320, resultListHeight()});
 }
 
-void SearchResultViewController::serviceFailed(int handle) {
+void SearchResultViewController::serviceFailed(int) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
-    if (handle == SearchService::kSuggestionHandle) {
-        // The suggestions are asked while typing: the panel is seen above the keyboard.
-        bookstore::liftPanelAboveKeyboard(*view(), kErrorPanelTag);
-        return;
-    }
     isFinish_ = true;
     // The page that failed is asked again by the next pull: the footer stops loading and the page
     // number goes back to the last page that arrived.
@@ -375,7 +267,7 @@ void SearchResultViewController::serviceFailed(int handle) {
     if (auto button = std::dynamic_pointer_cast<ui::Control>(bookAuthorTagBag_->viewWithTag(tag)))
         button->setEnabled(true);
     searchResultTab_->reloadData();
-    historyAndAssociateTab_->setHidden(true);
+    editor_->list()->setHidden(true);
     searchResultTab_->setHidden(false);
 }
 
@@ -410,8 +302,7 @@ void SearchResultViewController::doneLoadingTableViewData() {
 
 // Lists
 
-int SearchResultViewController::numberOfRowsInSection(ui::TableView& tableView, int) {
-    if (tableView.tag() == kHistoryListTag) return static_cast<int>(cells2_.size());
+int SearchResultViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(listOfKind(buttonIndex_).size());
 }
 
@@ -424,7 +315,7 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::bookCell(const Ne
     auto cover = ui::make<UrlImageView>(gfx::Rect(7, 5, 67, 83));
     cover->setImageFromUrlWithUrl(false, byTag ? item.imageUrl4 : item.imageUrl);
     content->addSubview(cover);
-    const std::string field = box_.textField->text();
+    const std::string field = editor_->textField()->text();
     if (byTag) {
         content->addSubview(clearLabel({80, 5, 235, 15}, item.bookName4.value_or(""),
                                        gfx::Font::systemFont(14), gfx::Color::blackColor()));
@@ -470,7 +361,7 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::authorCell(
     name->theFount = 14;
     name->allColor = gfx::Color::blackColor();
     name->keyWordColor = kKeyWordColor;
-    name->highlightFirst(box_.textField->text());
+    name->highlightFirst(editor_->textField()->text());
     content->addSubview(name);
     content->addSubview(clearLabel({5, 25, 135, 15}, "作品" + item.worksNum.value_or("") + "部",
                                    gfx::Font::systemFont(11), grey119()));
@@ -484,21 +375,15 @@ std::shared_ptr<ui::TableViewCell> SearchResultViewController::authorCell(
 }
 
 std::shared_ptr<ui::TableViewCell> SearchResultViewController::cellForRowAtIndexPath(
-    ui::TableView& tableView, const ui::IndexPath& path) {
-    if (tableView.tag() == kHistoryListTag) {
-        if (path.row < 0 || path.row >= static_cast<int>(cells2_.size()))
-            return ui::make<ui::TableViewCell>();
-        return cells2_[path.row];
-    }
+    ui::TableView&, const ui::IndexPath& path) {
     auto& list = listOfKind(buttonIndex_);
     if (path.row < 0 || path.row >= static_cast<int>(list.size())) return ui::make<ui::TableViewCell>();
     if (buttonIndex_ == 1) return authorCell(*list[path.row]);
     return bookCell(*list[path.row], buttonIndex_ == 2);
 }
 
-std::optional<double> SearchResultViewController::heightForRowAtIndexPath(ui::TableView& tableView,
+std::optional<double> SearchResultViewController::heightForRowAtIndexPath(ui::TableView&,
                                                                           const ui::IndexPath&) {
-    if (tableView.tag() == kHistoryListTag) return 40.0;
     return buttonIndex_ == 1 ? 65.0 : 95.0;
 }
 
@@ -519,29 +404,6 @@ void SearchResultViewController::open(const std::optional<std::string>& src,
 
 void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableView,
                                                          const ui::IndexPath& path) {
-    if (tableView.tag() == kHistoryListTag) {
-        if (path.row >= 0 && path.row < static_cast<int>(sourceArray_.size())) {
-            historyAndAssociateTab_->setHidden(true);
-            box_.textField->resignFirstResponder();
-            const std::string title = sourceArray_[path.row]->itemTitle().value_or("");
-            box_.textField->setText(title);
-            send(title);
-            tableView.deselectRowAtIndexPathAnimated(path, false);
-        } else if (whichShow_ == 1 && !sourceArray_.empty() &&
-                   path.row == static_cast<int>(sourceArray_.size())) {
-            whichShow_ = 1;
-            data store;
-            store.deleteAll();
-            sourceArray_ = store.selectAllFromSearchlist();
-            creatCells2();
-            historyAndAssociateTab_->setBackgroundColor(gfx::Color::clear());
-            historyAndAssociateTab_->setHidden(true);
-            searchResultTab_->setHidden(false);
-            box_.textField->resignFirstResponder();
-            historyAndAssociateTab_->reloadData();
-        }
-        return;
-    }
     tableView.deselectRowAtIndexPathAnimated(path, true);
     if (!isFinish_) return;
     auto& list = listOfKind(buttonIndex_);

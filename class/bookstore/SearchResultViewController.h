@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "bookstore/NewSearchResultService.h"
-#include "bookstore/SearchBox.h"
-#include "bookstore/SearchService.h"
+#include "bookstore/SearchEditor.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableViewProtocols.h"
@@ -29,11 +28,10 @@ class SearchResultViewController : public BaseViewControllerViewController,
                                    public ServiceDelegate,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate,
-                                   public ui::TextFieldDelegate,
                                    public EGORefreshTableHeaderDelegate {
 public:
     static constexpr int kResultListTag = 11;
-    static constexpr int kHistoryListTag = 22;
+    static constexpr int kHistoryListTag = bookstore::SearchEditor::kListTag;
     static constexpr int kPageSize = 12;
 
     SearchResultViewController();
@@ -64,11 +62,6 @@ public:
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
 
-    void textFieldDidBeginEditing(ui::TextField& textField) override;
-    bool textFieldShouldChangeCharactersInRange(ui::TextField& textField, ui::Range range,
-                                                const std::string& replacement) override;
-    bool textFieldShouldReturn(ui::TextField& textField) override;
-
     void egoRefreshTableHeaderDidTriggerRefresh(EGORefreshTableHeaderView& view) override;
     std::optional<bool> egoRefreshTableHeaderDataSourceIsLoading(EGORefreshTableHeaderView&) override {
         return _reloading;
@@ -79,11 +72,13 @@ public:
     int currentPageIndex() const { return currentPageIndex_; }
     bool isFinish() const { return isFinish_; }
     const std::shared_ptr<ui::TableView>& searchResultTab() const { return searchResultTab_; }
-    const std::shared_ptr<ui::TableView>& historyAndAssociateTab() const { return historyAndAssociateTab_; }
+    // The field, its history and suggestions.
+    const std::shared_ptr<bookstore::SearchEditor>& searchEditor() const { return editor_; }
+    const std::shared_ptr<ui::TableView>& historyAndAssociateTab() const { return editor_->list(); }
     const std::shared_ptr<ui::ImageView>& bookAuthorTagBag() const { return bookAuthorTagBag_; }
     const std::shared_ptr<EGORefreshTableHeaderView>& refreshHeaderView() const { return _refreshHeaderView; }
-    const std::shared_ptr<ui::TextField>& textField() const { return box_.textField; }
-    const std::shared_ptr<ui::Button>& searchBoxCancelButton() const { return box_.cancelButton; }
+    const std::shared_ptr<ui::TextField>& textField() const { return editor_->textField(); }
+    const std::shared_ptr<ui::Button>& searchBoxCancelButton() const { return editor_->box().cancelButton; }
 
     std::string className() const override { return "SearchResultViewController"; }
 
@@ -92,9 +87,6 @@ private:
     void request(int buttonIndex, const std::string& keyword, int page);
     void creatBookAuthorTag();
     void bookAuthorTagClick(int tag);
-    void creatCells2();
-    void goSearch();
-    void cancelAction();
     void doneLoadingTableViewData();
     void removeFooter();
     void open(const std::optional<std::string>& src, const std::optional<std::string>& bookId);
@@ -108,18 +100,12 @@ private:
     int dataArrCount_ = 0;
     bool isFinish_ = false;
     bool _reloading = false;
-    int count_ = 0;
-    int whichShow_ = 1;
     std::vector<std::shared_ptr<NewSearchServiceItem>> searchResultArray_;
     std::vector<std::shared_ptr<NewSearchServiceItem>> searchResultArray2_;
     std::vector<std::shared_ptr<NewSearchServiceItem>> searchResultArray3_;
-    std::vector<std::shared_ptr<Item>> sourceArray_;
-    std::vector<std::shared_ptr<ui::TableViewCell>> cells2_;
     std::shared_ptr<NewSearchResultService> resultService_;
-    std::shared_ptr<SearchService> service_;
     std::shared_ptr<EGORefreshTableHeaderView> _refreshHeaderView;
-    bookstore::SearchBox box_;
-    std::shared_ptr<ui::TableView> historyAndAssociateTab_;
+    std::shared_ptr<bookstore::SearchEditor> editor_;
     std::shared_ptr<ui::TableView> searchResultTab_;
     std::shared_ptr<ui::ImageView> bookAuthorTagBag_;
 };

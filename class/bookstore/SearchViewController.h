@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "bookstore/NewSearchService.h"
-#include "bookstore/SearchBox.h"
-#include "bookstore/SearchService.h"
+#include "bookstore/SearchEditor.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/TableViewProtocols.h"
@@ -21,11 +20,10 @@ class TableViewCell;
 class SearchViewController : public BaseViewControllerViewController,
                              public ServiceDelegate,
                              public ui::TableViewDataSource,
-                             public ui::TableViewDelegate,
-                             public ui::TextFieldDelegate {
+                             public ui::TableViewDelegate {
 public:
     static constexpr int kHotListTag = 11;
-    static constexpr int kHistoryListTag = 22;
+    static constexpr int kHistoryListTag = bookstore::SearchEditor::kListTag;
 
     SearchViewController();
     ~SearchViewController() override;
@@ -51,36 +49,24 @@ public:
     }
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
 
-    void textFieldDidBeginEditing(ui::TextField& textField) override;
-    bool textFieldShouldChangeCharactersInRange(ui::TextField& textField, ui::Range range,
-                                                const std::string& replacement) override;
-    bool textFieldShouldReturn(ui::TextField& textField) override;
-
     const std::shared_ptr<ui::TableView>& hotBookTab() const { return hotBookTab_; }
-    const std::shared_ptr<ui::TableView>& historyAndAssociateTab() const { return historyAndAssociateTab_; }
-    const std::shared_ptr<ui::TextField>& textField() const { return box_.textField; }
-    const bookstore::SearchBox& searchBox() const { return box_; }
-    int whichShow() const { return whichShow_; }
+    // The field, its history and suggestions.
+    const std::shared_ptr<bookstore::SearchEditor>& searchEditor() const { return editor_; }
+    const std::shared_ptr<ui::TableView>& historyAndAssociateTab() const { return editor_->list(); }
+    const std::shared_ptr<ui::TextField>& textField() const { return editor_->textField(); }
+    const bookstore::SearchBox& searchBox() const { return editor_->box(); }
+    int whichShow() const { return editor_->whichShow(); }
 
     std::string className() const override { return "SearchViewController"; }
 
 private:
-    void goSearch();
-    void cancelAction();
     void creatCells();
-    void creatCells2();
     void showTabBar();
     void hideTabBar();
 
-    int count_ = 0;
-    int whichShow_ = 1;
-    std::vector<std::shared_ptr<Item>> sourceArray_;
     std::vector<std::shared_ptr<NewSearchServiceItem>> hotBookArr_;
     std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
-    std::vector<std::shared_ptr<ui::TableViewCell>> cells2_;
-    std::shared_ptr<SearchService> service_;
     std::shared_ptr<NewSearchService> newSearchService_;
-    bookstore::SearchBox box_;
+    std::shared_ptr<bookstore::SearchEditor> editor_;
     std::shared_ptr<ui::TableView> hotBookTab_;
-    std::shared_ptr<ui::TableView> historyAndAssociateTab_;
 };

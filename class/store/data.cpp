@@ -5,6 +5,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "foundation/TextValue.h"
 #include "service/BreadcrumbScope.h"
@@ -616,22 +617,11 @@ bool data::deleteOldBag() {
 
 // ---- Search history ----
 
-void data::addItemToSearchlist(const Text& term) {
-    if (!openDatabase()) return;
-    OperationScope scope(database_);
-    SqliteTransaction transaction(database_);
-    runStatement(database_, "DELETE FROM searchList WHERE title = ?", term);
-    if (runStatement(database_, "INSERT INTO searchList (title) VALUES (?)", term)) {
-        transaction.commit();
-        storeLog("status2 == SQLITE_OK存历史记录 添加成功");
-    }
-}
+namespace {
 
-data::Items data::selectAllFromSearchlist() {
-    Items list;
-    if (!openDatabase()) return list;
-    OperationScope scope(database_);
-    SqliteStatement read(database_, "SELECT title FROM searchList ORDER BY id DESC");
+// The terms a history read gives, each as an item with only its title.
+data::Items searchTerms(SqliteStatement& read) {
+    data::Items list;
     while (read.stepRow()) {
         auto item = std::make_shared<Item>();
         item->setItemTitle(read.columnText(0));
@@ -640,10 +630,53 @@ data::Items data::selectAllFromSearchlist() {
     return list;
 }
 
-void data::deleteAll() {
-    if (!openDatabase()) return;
+}  // namespace
+
+void data::addItemToSearchlist(const Text& term) {
+    bool added = false;
+    {
+        if (!openDatabase()) return;
+        OperationScope scope(database_);
+        SqliteTransaction transaction(database_);
+        runStatement(database_, "DELETE FROM searchList WHERE title = ?", term);
+        if (runStatement(database_, "INSERT INTO searchList (title) VALUES (?)", term)) {
+            transaction.commit();
+            storeLog("status2 == SQLITE_OK存历史记录 添加成功");
+            added = true;
+        }
+    }
+    if (added) fnd::NotificationCenter::defaultCenter().post(kSearchListDidChange);
+}
+
+data::Items data::selectAllFromSearchlist() {
+    if (!openDatabase()) return {};
     OperationScope scope(database_);
-    database_.execute("DELETE FROM searchList");
+    SqliteStatement read(database_, "SELECT title FROM searchList ORDER BY id DESC");
+    return searchTerms(read);
+}
+
+void data::deleteAll() {
+    {
+        if (!openDatabase()) return;
+        OperationScope scope(database_);
+        database_.execute("DELETE FROM searchList");
+    }
+    fnd::NotificationCenter::defaultCenter().post(kSearchListDidChange);
+}
+
+int data::countOfSearchlist() {
+    if (!openDatabase()) return 0;
+    OperationScope scope(database_);
+    SqliteStatement read(database_, "SELECT COUNT(*) FROM searchList");
+    return read.stepRow() ? read.columnInt(0) : 0;
+}
+
+data::Items data::selectFromSearchlistOffsetLimit(int offset, int limit) {
+    if (offset < 0 || limit <= 0 || !openDatabase()) return {};
+    OperationScope scope(database_);
+    SqliteStatement read(database_, "SELECT title FROM searchList ORDER BY id DESC LIMIT ? OFFSET ?");
+    read.bindAll(int64_t{limit}, int64_t{offset});
+    return searchTerms(read);
 }
 
 // ---- Follow and collect ids ----

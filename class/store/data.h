@@ -116,6 +116,13 @@ public:
     void addItemToSearchlist(const Text& term);
     Items selectAllFromSearchlist();
     void deleteAll();
+    // The history read as far as it is shown: how many terms it holds, and up to `limit` of them from
+    // the `offset`-th newest on, newest first (nothing for a negative offset or limit).
+    int countOfSearchlist();
+    Items selectFromSearchlistOffsetLimit(int offset, int limit);
+    // Posted after every write to the history (a term added or moved to the top, the history
+    // cleared), once the write's connection is closed, so that a page read earlier is read again.
+    static constexpr const char* kSearchListDidChange = "searchListDidChange";
 
     // Server ids of followed ("subscription") and collected ("collection") books, per book and user.
     void setBookIdUserIdWithSubscriptionId(const Text& bookid, const Text& userid,

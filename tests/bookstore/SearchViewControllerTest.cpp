@@ -14,6 +14,7 @@
 #include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/BarButtonItem.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
@@ -161,6 +162,8 @@ TEST_F(SearchViewControllerTest, ALongHistoryShowsItsRowsAsTheyComeIntoViewAndIt
     touchField(search->textField());
     auto list = search->historyAndAssociateTab();
     ASSERT_EQ(list->numberOfRowsInSection(0), 1001);
+    // Opening read the count and the rows on screen, not the whole history.
+    EXPECT_EQ(search->searchEditor()->history().pagesRead(), 1u);
     EXPECT_TRUE(driver().findByText(terms.front()));
     EXPECT_FALSE(driver().findByText(terms[500]));
     // A row far down, made when scrolled to, searches its own term.
@@ -355,6 +358,16 @@ protected:
         launched = true;
     }
     bool launched = false;
+    // The search editor of the search page, or of the results of a search for "山海"; null when the
+    // screen did not open.
+    std::shared_ptr<bookstore::SearchEditor> searchEditorOn(bool results) {
+        if (!results) {
+            openSearch();
+            return search ? search->searchEditor() : nullptr;
+        }
+        auto screen = searchFor("山海");
+        return screen ? screen->searchEditor() : nullptr;
+    }
     // The lowest point of the screen a row can be seen at: above the tab strip when it is shown.
     double visibleBottom() {
         auto tabs = shell()->tabBar();
@@ -454,23 +467,91 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedSuggestionShowsItsPanelAboveTheK
     resultPages = {{"bookname/1", bookPage(1, 8)}};
     for (const bool onResults : {false, true}) {
         SCOPED_TRACE(onResults ? "results" : "search");
-        std::shared_ptr<ui::TextField> field;
-        if (onResults) {
-            auto screen = searchFor("山海");
-            ASSERT_TRUE(screen);
-            field = screen->textField();
-        } else {
-            openSearch();
-            field = search->textField();
-        }
-        touchField(field);
+        auto editor = searchEditorOn(onResults);
+        ASSERT_TRUE(editor);
+        touchField(editor->textField());
         driver().type("经");
         advance(0.7);
         auto panel = driver().findByTag(BaseViewControllerViewController::kErrorPanelTag);
         ASSERT_TRUE(panel);
         EXPECT_LE(driver().screenRect(*panel).maxY(), ui::KeyboardPanel::shownFrame().y());
         EXPECT_TRUE(driver().isOnScreen(*driver().findByText("哎呀，网络好像有问题")));
-        field->resignFirstResponder();
+        ASSERT_TRUE(driver().tap(editor->box().cancelButton));
         advance(1.5);
+    }
+}
+
+// The history list reads the store a page at a time. What it shows and what a tap on a row searches
+// follow every write to the history made while it is open, on both screens.
+class SearchHistoryPagingTest : public SearchViewControllerRecoveryTest {
+protected:
+    // The text of a history row, scrolled into the middle of the list.
+    std::string rowText(ui::TableView& list, int row) {
+        list.scrollToRowAtIndexPathAtScrollPositionAnimated({0, row}, ui::TableViewScrollPosition::Middle,
+                                                            false);
+        advance(0.2);
+        auto cell = list.cellForRowAtIndexPath({0, row});
+        if (!cell || !driver().isOnScreen(*cell)) return "<not shown>";
+        for (const auto& view : cell->contentView()->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->text().empty())
+                return label->text();
+        return "<no text>";
+    }
+};
+
+TEST_F(SearchHistoryPagingTest, AnOpenHistoryFollowsTermsAddedMovedAndTheHistoryCleared) {
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    for (const bool onResults : {false, true}) {
+        SCOPED_TRACE(onResults ? "results" : "search");
+        auto editor = searchEditorOn(onResults);
+        ASSERT_TRUE(editor);
+        auto& list = *editor->list();
+        // Another writer of the history, while the list is open.
+        data store;
+        store.deleteAll();
+        for (int i = 0; i < 100; ++i) store.addItemToSearchlist("词" + std::to_string(i));
+        touchField(editor->textField());
+        ASSERT_EQ(list.numberOfRowsInSection(0), 101);
+        EXPECT_EQ(rowText(list, 70), "词29");  // a later page
+
+        store.addItemToSearchlist("新词");
+        ASSERT_EQ(list.numberOfRowsInSection(0), 102);
+        EXPECT_EQ(rowText(list, 0), "新词");
+        EXPECT_EQ(rowText(list, 70), "词30");
+        EXPECT_EQ(rowText(list, 5), "词95");
+
+        store.addItemToSearchlist("词90");  // moved from row 11 to the top
+        ASSERT_EQ(list.numberOfRowsInSection(0), 102);
+        EXPECT_EQ(rowText(list, 0), "词90");
+        EXPECT_EQ(rowText(list, 5), "词96");
+        EXPECT_EQ(rowText(list, 11), "词89");
+        EXPECT_EQ(rowText(list, 101), "清空搜索历史");
+        ASSERT_TRUE(tapRow(list, 5));
+        advance(1.5);
+        ASSERT_TRUE(results());
+        EXPECT_EQ(results()->keyWord(), "词96");
+        EXPECT_EQ(history().front(), "词96");
+        if (!onResults) {
+            stack(0)->popViewControllerAnimated(false);
+            advance(0.5);
+        }
+
+        touchField(editor->textField());
+        ASSERT_EQ(list.numberOfRowsInSection(0), 102);
+        store.deleteAll();
+        EXPECT_EQ(list.numberOfRowsInSection(0), 0);
+        EXPECT_FALSE(driver().findByText("清空搜索历史"));
+        store.addItemToSearchlist("又一词");
+        ASSERT_EQ(list.numberOfRowsInSection(0), 2);
+        EXPECT_EQ(rowText(list, 0), "又一词");
+        // Clearing from the list itself after all that leaves nothing behind.
+        ASSERT_TRUE(tapRow(list, 1));
+        advance(0.5);
+        EXPECT_TRUE(history().empty());
+        EXPECT_EQ(list.numberOfRowsInSection(0), 0);
+        if (!list.isHidden()) {
+            ASSERT_TRUE(driver().tap(editor->box().cancelButton));
+        }
+        advance(0.5);
     }
 }

@@ -1,3 +1,4 @@
+#include "foundation/NotificationCenter.h"
 #include "tests/store/StoreTestHome.h"
 
 namespace {
@@ -46,6 +47,53 @@ TEST_F(SearchAndFollowHistoryTest, AFailedInsertKeepsTheEarlierSearch) {
     exec("CREATE TRIGGER refuse BEFORE INSERT ON searchList BEGIN SELECT RAISE(ABORT, 'refused'); END");
     store_.addItemToSearchlist(std::string("abc"));
     EXPECT_EQ(terms(), (std::vector<std::string>{"xyz", "abc"}));
+}
+
+TEST_F(SearchAndFollowHistoryTest, IsReadAPageAtATimeNewestFirst) {
+    EXPECT_EQ(store_.countOfSearchlist(), 0);
+    for (int i = 0; i < 7; ++i) store_.addItemToSearchlist("t" + std::to_string(i));
+    store_.addItemToSearchlist(std::string("x' OR '1'='1"));
+    EXPECT_EQ(store_.countOfSearchlist(), 8);
+    struct Case {
+        int offset;
+        int limit;
+        std::vector<std::string> terms;
+    };
+    const Case cases[] = {
+        {0, 3, {"x' OR '1'='1", "t6", "t5"}},
+        {3, 3, {"t4", "t3", "t2"}},
+        {6, 3, {"t1", "t0"}},
+        {8, 3, {}},
+        {-1, 3, {}},
+        {0, 0, {}},
+        {2, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.limit));
+        std::vector<std::string> read;
+        for (const auto& item : store_.selectFromSearchlistOffsetLimit(c.offset, c.limit))
+            read.push_back(item->itemTitle().value_or("<absent>"));
+        EXPECT_EQ(read, c.terms);
+        EXPECT_EQ(store_.database(), nullptr);
+    }
+}
+
+TEST_F(SearchAndFollowHistoryTest, EveryWriteIsAnnouncedOnceItIsReadable) {
+    std::vector<int> countsSeen;
+    auto observer = std::make_shared<int>(0);
+    fnd::NotificationCenter::defaultCenter().addObserver(observer, data::kSearchListDidChange,
+                                                         [&](const fnd::Notification&) {
+                                                             EXPECT_EQ(store_.database(), nullptr);
+                                                             data other;
+                                                             countsSeen.push_back(other.countOfSearchlist());
+                                                         });
+    store_.addItemToSearchlist(std::string("abc"));
+    store_.addItemToSearchlist(std::string("xyz"));
+    store_.addItemToSearchlist(std::string("abc"));  // moved to the top
+    store_.deleteAll();
+    exec("CREATE TRIGGER refuse BEFORE INSERT ON searchList BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    store_.addItemToSearchlist(std::string("abc"));  // refused: nothing changed
+    EXPECT_EQ(countsSeen, (std::vector<int>{1, 2, 2, 0}));
 }
 
 using SearchAndFollowIdsTest = SearchAndFollowHistoryTest;

@@ -1,0 +1,239 @@
+#include "bookstore/SearchEditor.h"
+
+#include "bookstore/StoreViews.h"
+#include "codec/Escape.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "frame/BaseViewControllerViewController.h"
+#include "store/data.h"
+#include "ui/AlertView.h"
+#include "ui/KeyboardPanel.h"
+
+namespace bookstore {
+
+void alertEmptyTerm() {
+    auto alertView =
+        ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),
+                                "确定", std::vector<std::string>{});
+    alertView->show();
+}
+
+// ---- History pages ----
+
+int SearchHistoryPages::count() {
+    if (!count_) {
+        data store;
+        count_ = store.countOfSearchlist();
+    }
+    return *count_;
+}
+
+std::string SearchHistoryPages::term(int row) {
+    if (row < 0 || row >= count()) return {};
+    const int page = row / kPageSize;
+    auto held = pages_.find(page);
+    if (held == pages_.end()) {
+        data store;
+        std::vector<std::string> terms;
+        for (const auto& item : store.selectFromSearchlistOffsetLimit(page * kPageSize, kPageSize))
+            terms.push_back(item->itemTitle().value_or(""));
+        held = pages_.emplace(page, std::move(terms)).first;
+    }
+    const size_t index = static_cast<size_t>(row % kPageSize);
+    return index < held->second.size() ? held->second[index] : std::string();
+}
+
+void SearchHistoryPages::invalidate() {
+    count_.reset();
+    pages_.clear();
+}
+
+// ---- Editor ----
+
+std::shared_ptr<SearchEditor> SearchEditor::make(BaseViewControllerViewController& screen,
+                                                 const Layout& layout, std::shared_ptr<ui::View> covered,
+                                                 std::function<void(const std::string&)> search) {
+    std::shared_ptr<SearchEditor> editor(new SearchEditor());
+    std::weak_ptr<SearchEditor> weak = editor;
+    editor->screen_ = screen.weakAs<BaseViewControllerViewController>();
+    editor->covered_ = covered;
+    editor->search_ = std::move(search);
+    editor->overResults_ = layout.overResults;
+
+    editor->box_.fieldHidden = layout.fieldHidden;
+    editor->box_.fieldShown = layout.fieldShown;
+    editor->box_.build("书名/作者名", weak, [weak] {
+        if (auto self = weak.lock()) self->close();
+    });
+
+    auto list = ui::make<ui::TableView>(layout.list, ui::TableViewStyle::Plain);
+    list->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    list->setDataSource(weak);
+    list->setDelegate(weak);
+    list->setBackgroundColor(gfx::Color::whiteColor());
+    list->setTag(kListTag);
+    list->setHidden(true);
+    editor->list_ = list;
+
+    editor->service_ = std::make_shared<SearchService>();
+    editor->service_->setDelegate(weak);
+
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    center.addObserver(editor, "UIKeyboardWillShowNotification", [weak](const fnd::Notification&) {
+        if (auto self = weak.lock())
+            self->list_->setFrame({0, 50, 320, historyHeightWithKeyboard(ui::KeyboardPanel::kHeight)});
+    });
+    center.addObserver(editor, data::kSearchListDidChange, [weak](const fnd::Notification&) {
+        if (auto self = weak.lock()) self->historyChanged();
+    });
+    return editor;
+}
+
+SearchEditor::~SearchEditor() {
+    fnd::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::optional<std::string> SearchEditor::takeTerm(const std::string& term) {
+    std::string text = trimmed(term);
+    if (text.empty()) {
+        alertEmptyTerm();
+        return std::nullopt;
+    }
+    data store;
+    store.addItemToSearchlist(text);
+    return text;
+}
+
+void SearchEditor::close() {
+    list_->setHidden(true);
+    if (auto covered = covered_.lock()) covered->setHidden(false);
+    box_.textField->resignFirstResponder();
+    box_.hiddenCancelButton();
+}
+
+void SearchEditor::showList() {
+    if (auto screen = screen_.lock(); screen && overResults_) screen->view()->bringSubviewToFront(list_);
+    list_->setHidden(false);
+    if (auto covered = covered_.lock()) covered->setHidden(true);
+}
+
+// ---- Editing ----
+
+void SearchEditor::textFieldDidBeginEditing(ui::TextField&) {
+    history_.invalidate();
+    const bool empty = history_.count() == 0;
+    if (empty && overResults_) {
+        // Nothing to offer: the results stay in view.
+        list_->setBackgroundColor(gfx::Color::clear());
+        list_->setHidden(true);
+        if (auto covered = covered_.lock()) covered->setHidden(false);
+        return;
+    }
+    list_->setBackgroundColor(empty ? gfx::Color::clear() : gfx::Color::whiteColor());
+    showList();
+    whichShow_ = kShowsHistory;
+    list_->reloadData();
+    box_.showCancelButton();
+}
+
+bool SearchEditor::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::Range, const std::string&) {
+    ++count_;
+    // The pending check keeps the editor and its screen alive until it has run.
+    auto self = sharedAs<SearchEditor>();
+    auto screen = screen_.lock();
+    fnd::RunLoop::main().after(0.5, [self, screen] { self->goSearch(); });
+    return true;
+}
+
+bool SearchEditor::textFieldShouldReturn(ui::TextField& textField) {
+    search_(textField.text());
+    return true;
+}
+
+void SearchEditor::goSearch() {
+    --count_;
+    const std::string text = trimmed(box_.textField->text());
+    if (count_ == 0 && !text.empty()) service_->getMoreKeys(codec::escapeQueryValue(text));
+}
+
+// ---- Suggestions ----
+
+void SearchEditor::serviceFinished(int) {
+    if (auto screen = screen_.lock()) screen->hideFireWheel();
+    whichShow_ = kShowsSuggestions;
+    suggestions_ = service_->searchKey();
+    if (overResults_) showList();
+    list_->setBackgroundColor(gfx::Color::whiteColor());
+    list_->reloadData();
+}
+
+void SearchEditor::serviceFailed(int) {
+    auto screen = screen_.lock();
+    if (!screen) return;
+    screen->hideFireWheel();
+    screen->alert("哎呀，网络好像有问题");
+    // The suggestions are asked while typing: the panel is seen above the keyboard.
+    liftPanelAboveKeyboard(*screen->view(), BaseViewControllerViewController::kErrorPanelTag);
+}
+
+// ---- The list ----
+
+int SearchEditor::entries() {
+    return whichShow_ == kShowsHistory ? history_.count() : static_cast<int>(suggestions_.size());
+}
+
+std::string SearchEditor::entry(int row) {
+    if (whichShow_ == kShowsHistory) return history_.term(row);
+    return suggestions_[static_cast<size_t>(row)]->itemTitle().value_or("");
+}
+
+int SearchEditor::numberOfRowsInSection(ui::TableView&, int) {
+    const int n = entries();
+    return n + (whichShow_ == kShowsHistory && n > 0 ? 1 : 0);
+}
+
+std::shared_ptr<ui::TableViewCell> SearchEditor::cellForRowAtIndexPath(ui::TableView& tableView,
+                                                                       const ui::IndexPath& path) {
+    const int n = entries();
+    if (path.row >= 0 && path.row < n) return historyCell(tableView, entry(path.row), true);
+    if (whichShow_ == kShowsHistory && n > 0 && path.row == n)
+        return historyCell(tableView, "清空搜索历史", false);
+    return ui::make<ui::TableViewCell>();
+}
+
+void SearchEditor::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {
+    const int n = entries();
+    if (path.row >= 0 && path.row < n) {
+        if (overResults_) list_->setHidden(true);
+        box_.textField->resignFirstResponder();
+        const std::string title = entry(path.row);
+        box_.textField->setText(title);
+        search_(title);
+        tableView.deselectRowAtIndexPathAnimated(path, false);
+        return;
+    }
+    if (whichShow_ == kShowsHistory && n > 0 && path.row == n) clearHistory();
+}
+
+void SearchEditor::clearHistory() {
+    whichShow_ = kShowsHistory;
+    data store;
+    store.deleteAll();
+    list_->setBackgroundColor(gfx::Color::clear());
+    if (overResults_) {
+        list_->setHidden(true);
+        if (auto covered = covered_.lock()) covered->setHidden(false);
+        box_.textField->resignFirstResponder();
+    }
+    list_->reloadData();
+}
+
+void SearchEditor::historyChanged() {
+    history_.invalidate();
+    // An open history shows what the store now holds; a closed one is read when next opened.
+    if (whichShow_ != kShowsHistory || list_->isHidden()) return;
+    list_->setBackgroundColor(history_.count() > 0 ? gfx::Color::whiteColor() : gfx::Color::clear());
+    list_->reloadData();
+}
+
+}  // namespace bookstore
