@@ -8,6 +8,8 @@
 #include "store/data.h"
 #include "ui/AlertView.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 
 namespace bookstore {
 
