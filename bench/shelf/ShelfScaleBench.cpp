@@ -1,5 +1,6 @@
 // The shelf's reading history opened and drawn (at scale 2) with 10,000 books beside the same with 100:
-// the store read, the rows grouped, the rows on screen made, the window laid out and drawn. Each
+// the outline of the book groups read, the rows of the groups on screen read and made, the window laid
+// out and drawn. Each
 // reports the heap the open shelf keeps ("heapMB"), whose growth from 100 books is printed too.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

@@ -1,19 +1,14 @@
 #include "bookstore/RankViewController.h"
 
 #include "bookstore/PartnerPage.h"
-#include "bookstore/SearchBox.h"
-#include "bookstore/StoreViews.h"
 #include "codec/Escape.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
-#include "foundation/RunLoop.h"
 #include "frame/BCTabBarController.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
-#include "store/data.h"
-#include "ui/AlertView.h"
 #include "ui/Application.h"
-#include "ui/Label.h"
+#include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
@@ -50,46 +45,19 @@ void RankViewController::viewDidLoad() {
     refresh->addTarget(weak.lock(), &RankViewController::reflash, ui::ControlEvents::TouchUpInside);
     view()->addSubview(refresh);
 
-    auto titleView = ui::make<ui::View>(gfx::Rect(0, 0, 300, 40));
-    titleView->setBackgroundColor(gfx::Color::clear());
-    search_bgimage_ = ui::make<ui::ImageView>(gfx::Rect(0, 2, 300, 35));
-    search_bgimage_->setImage(gfx::Image::named("search.png"));
-    titleView->addSubview(search_bgimage_);
-    auto logo = ui::make<ui::ImageView>(gfx::Rect(7, 7, 25, 25));
-    logo->setImage(gfx::Image::named("searchLog.png"));
-    titleView->addSubview(logo);
-    textField_ = ui::make<ui::TextField>(gfx::Rect(35, 8, 260, 24));
-    textField_->setBackgroundColor(gfx::Color::clear());
-    textField_->setPlaceholder("请输入书名或作者");
-    textField_->setClearButtonMode(ui::TextFieldViewMode::Always);
-    textField_->setReturnKeyType(ui::ReturnKeyType::Search);
-    textField_->setDelegate(weak);
-    titleView->addSubview(textField_);
-    cancelButton_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    cancelButton_->setFrame({320, 4, 40, 30});
-    cancelButton_->setBackgroundImageForState(gfx::Image::named("topButtonBg.png"), ui::ControlState::Normal);
-    cancelButton_->setBackgroundImageForState(gfx::Image::named("topButtonSelectedBg.png"),
-                                              ui::ControlState::Selected);
-    cancelButton_->setTitleForState("取消", ui::ControlState::Normal);
-    cancelButton_->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
-    cancelButton_->titleLabel()->setFont(gfx::Font::systemFont(15));
-    cancelButton_->addTarget(weak.lock(), &RankViewController::cancelAction,
-                             ui::ControlEvents::TouchUpInside);
-    titleView->addSubview(cancelButton_);
-    navigationItem()->setTitleView(titleView);
+    bookstore::SearchEditor::Layout layout;
+    layout.list = {0, 0, 320, tall() ? 288.0 : 200.0};
+    layout.inNavigationBar = true;
+    editor_ = bookstore::SearchEditor::make(*this, layout, nullptr, [weak](const std::string& text) {
+        if (auto self = weak.lock()) self->send(text);
+    });
+    navigationItem()->setTitleView(editor_->titleView());
+    auto table = editor_->list();
+    table->setShowsVerticalScrollIndicator(true);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
+    table->setTableFooterView(ui::make<ui::View>(gfx::Rect(0, 0, 320, 40)));
+    view()->addSubview(table);
 
-    table_ = ui::make<ui::TableView>(gfx::Rect(0, 0, 320, tall() ? 288 : 200), ui::TableViewStyle::Plain);
-    table_->setHidden(true);
-    table_->setBackgroundColor(gfx::Color::whiteColor());
-    table_->setShowsVerticalScrollIndicator(true);
-    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    table_->setTableFooterView(ui::make<ui::View>(gfx::Rect(0, 0, 320, 40)));
-    table_->setDataSource(weak);
-    table_->setDelegate(weak);
-    view()->addSubview(table_);
-
-    service_ = std::make_shared<SearchService>();
-    service_->setDelegate(weak);
     theWeb_->loadRequest(bookstore::partnerSiteAddress() + "/");
 }
 
@@ -128,109 +96,13 @@ void RankViewController::reflash() {
     theWeb_->reload();
 }
 
-void RankViewController::showCancelButton() {
-    search_bgimage_->setFrame({0, 2, 260, 35});
-    textField_->setFrame({35, 8, 220, 24});
-    cancelButton_->setFrame({264, 4, 40, 30});
-}
-
-void RankViewController::hiddenCancelButton() {
-    search_bgimage_->setFrame({0, 2, 300, 35});
-    textField_->setFrame({35, 8, 260, 24});
-    cancelButton_->setFrame({320, 4, 40, 30});
-}
-
-void RankViewController::creatCells() {
-    cells_ = bookstore::historyCells(sourceArray_, whichShow_ == 1 && !sourceArray_.empty());
-}
-
-void RankViewController::cancelAction() {
-    table_->setHidden(true);
-    hiddenCancelButton();
-    textField_->setText("");
-    textField_->resignFirstResponder();
-}
-
 void RankViewController::send(const std::string& text) {
-    hiddenCancelButton();
-    const std::string term = bookstore::trimmed(text);
-    if (!term.empty()) {
-        data store;
-        store.addItemToSearchlist(term);
+    // The return key and a picked row both end the editing here.
+    editor_->close();
+    if (const auto term = editor_->takeTerm(text)) {
         const std::string session = fnd::Defaults::standard().stringForKey("session").value_or("(null)");
         theWeb_->loadRequest(bookstore::partnerSiteAddress() + "/?session=" + session +
-                             "&searchver=1.1&ct=sch&ac=in&keyword=" + codec::escapeQueryValue(term));
-    } else {
-        auto alertView =
-            ui::make<ui::AlertView>("温馨提示", "请输入书名或作者", std::weak_ptr<ui::AlertViewDelegate>(),
-                                    "确定", std::vector<std::string>{});
-        alertView->show();
-    }
-    table_->setHidden(true);
-}
-
-void RankViewController::goSearch() {
-    --count_;
-    const std::string text = bookstore::trimmed(textField_->text());
-    if (count_ == 0 && !text.empty()) service_->getMoreKeys(codec::escapeQueryValue(text));
-}
-
-void RankViewController::serviceFinished(int) {
-    whichShow_ = 2;
-    sourceArray_ = service_->searchKey();
-    creatCells();
-    table_->reloadData();
-}
-
-void RankViewController::textFieldDidBeginEditing(ui::TextField&) {
-    whichShow_ = 1;
-    data store;
-    sourceArray_ = store.selectAllFromSearchlist();
-    table_->setHidden(false);
-    creatCells();
-    table_->reloadData();
-    showCancelButton();
-}
-
-bool RankViewController::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::Range,
-                                                                const std::string&) {
-    ++count_;
-    auto self = sharedAs<RankViewController>();
-    fnd::RunLoop::main().after(0.5, [self] { self->goSearch(); });
-    return true;
-}
-
-bool RankViewController::textFieldShouldReturn(ui::TextField& textField) {
-    textField.resignFirstResponder();
-    send(textField.text());
-    return true;
-}
-
-int RankViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(cells_.size());
-}
-
-std::shared_ptr<ui::TableViewCell> RankViewController::cellForRowAtIndexPath(ui::TableView&,
-                                                                             const ui::IndexPath& path) {
-    if (path.row < 0 || path.row >= static_cast<int>(cells_.size())) return ui::make<ui::TableViewCell>();
-    return cells_[path.row];
-}
-
-void RankViewController::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& path) {
-    if (path.row >= 0 && path.row < static_cast<int>(sourceArray_.size())) {
-        textField_->resignFirstResponder();
-        const std::string title = sourceArray_[path.row]->itemTitle().value_or("");
-        textField_->setText(title);
-        send(title);
-        tableView.deselectRowAtIndexPathAnimated(path, false);
-    } else if (whichShow_ == 1 && !sourceArray_.empty() &&
-               path.row == static_cast<int>(sourceArray_.size())) {
-        data store;
-        store.deleteAll();
-        whichShow_ = 1;
-        sourceArray_ = store.selectAllFromSearchlist();
-        creatCells();
-        table_->reloadData();
+                             "&searchver=1.1&ct=sch&ac=in&keyword=" + codec::escapeQueryValue(*term));
     }
 }
 

@@ -5,9 +5,11 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "frame/BaseViewControllerViewController.h"
+#include "gfx/Image.h"
 #include "store/data.h"
 #include "ui/AlertView.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -61,12 +63,17 @@ std::shared_ptr<SearchEditor> SearchEditor::make(BaseViewControllerViewControlle
     editor->covered_ = covered;
     editor->search_ = std::move(search);
     editor->overResults_ = layout.overResults;
+    editor->inNavigationBar_ = layout.inNavigationBar;
 
-    editor->box_.fieldHidden = layout.fieldHidden;
-    editor->box_.fieldShown = layout.fieldShown;
-    editor->box_.build("书名/作者名", weak, [weak] {
-        if (auto self = weak.lock()) self->close();
-    });
+    if (layout.inNavigationBar) {
+        editor->buildTitleBox(weak);
+    } else {
+        editor->box_.fieldHidden = layout.fieldHidden;
+        editor->box_.fieldShown = layout.fieldShown;
+        editor->box_.build("书名/作者名", weak, [weak] {
+            if (auto self = weak.lock()) self->close();
+        });
+    }
 
     auto list = ui::make<ui::TableView>(layout.list, ui::TableViewStyle::Plain);
     list->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -81,14 +88,68 @@ std::shared_ptr<SearchEditor> SearchEditor::make(BaseViewControllerViewControlle
     editor->service_->setDelegate(weak);
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    center.addObserver(editor, "UIKeyboardWillShowNotification", [weak](const fnd::Notification&) {
-        if (auto self = weak.lock())
-            self->list_->setFrame({0, 50, 320, historyHeightWithKeyboard(ui::KeyboardPanel::kHeight)});
-    });
+    if (!layout.inNavigationBar)
+        center.addObserver(editor, "UIKeyboardWillShowNotification", [weak](const fnd::Notification&) {
+            if (auto self = weak.lock())
+                self->list_->setFrame({0, 50, 320, historyHeightWithKeyboard(ui::KeyboardPanel::kHeight)});
+        });
     center.addObserver(editor, data::kSearchListDidChange, [weak](const fnd::Notification&) {
         if (auto self = weak.lock()) self->historyChanged();
     });
     return editor;
+}
+
+void SearchEditor::buildTitleBox(std::weak_ptr<SearchEditor> weak) {
+    titleView_ = ui::make<ui::View>(gfx::Rect(0, 0, 300, 40));
+    titleView_->setBackgroundColor(gfx::Color::clear());
+    box_.search_bgimage = ui::make<ui::ImageView>(gfx::Rect(0, 2, 300, 35));
+    box_.search_bgimage->setImage(gfx::Image::named("search.png"));
+    titleView_->addSubview(box_.search_bgimage);
+    box_.logo = ui::make<ui::ImageView>(gfx::Rect(7, 7, 25, 25));
+    box_.logo->setImage(gfx::Image::named("searchLog.png"));
+    titleView_->addSubview(box_.logo);
+    box_.textField = ui::make<ui::TextField>(gfx::Rect(35, 8, 260, 24));
+    box_.textField->setBackgroundColor(gfx::Color::clear());
+    box_.textField->setPlaceholder("请输入书名或作者");
+    box_.textField->setClearButtonMode(ui::TextFieldViewMode::Always);
+    box_.textField->setReturnKeyType(ui::ReturnKeyType::Search);
+    box_.textField->setDelegate(weak);
+    titleView_->addSubview(box_.textField);
+    box_.cancelButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    box_.cancelButton->setFrame({320, 4, 40, 30});
+    box_.cancelButton->setBackgroundImageForState(gfx::Image::named("topButtonBg.png"),
+                                                  ui::ControlState::Normal);
+    box_.cancelButton->setBackgroundImageForState(gfx::Image::named("topButtonSelectedBg.png"),
+                                                  ui::ControlState::Selected);
+    box_.cancelButton->setTitleForState("取消", ui::ControlState::Normal);
+    box_.cancelButton->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
+    box_.cancelButton->titleLabel()->setFont(gfx::Font::systemFont(15));
+    box_.cancelButton->addTarget(
+        [weak](ui::Control&) {
+            auto self = weak.lock();
+            if (!self) return;
+            // Cancelling in the navigation bar also drops the term typed so far.
+            self->list_->setHidden(true);
+            self->hiddenCancelButton();
+            self->box_.textField->setText("");
+            self->box_.textField->resignFirstResponder();
+        },
+        ui::ControlEvents::TouchUpInside);
+    titleView_->addSubview(box_.cancelButton);
+}
+
+void SearchEditor::showCancelButton() {
+    if (!inNavigationBar_) return box_.showCancelButton();
+    box_.search_bgimage->setFrame({0, 2, 260, 35});
+    box_.textField->setFrame({35, 8, 220, 24});
+    box_.cancelButton->setFrame({264, 4, 40, 30});
+}
+
+void SearchEditor::hiddenCancelButton() {
+    if (!inNavigationBar_) return box_.hiddenCancelButton();
+    box_.search_bgimage->setFrame({0, 2, 300, 35});
+    box_.textField->setFrame({35, 8, 260, 24});
+    box_.cancelButton->setFrame({320, 4, 40, 30});
 }
 
 SearchEditor::~SearchEditor() {
@@ -110,7 +171,7 @@ void SearchEditor::close() {
     list_->setHidden(true);
     if (auto covered = covered_.lock()) covered->setHidden(false);
     box_.textField->resignFirstResponder();
-    box_.hiddenCancelButton();
+    hiddenCancelButton();
 }
 
 void SearchEditor::showList() {
@@ -131,11 +192,11 @@ void SearchEditor::textFieldDidBeginEditing(ui::TextField&) {
         if (auto covered = covered_.lock()) covered->setHidden(false);
         return;
     }
-    list_->setBackgroundColor(empty ? gfx::Color::clear() : gfx::Color::whiteColor());
+    list_->setBackgroundColor(empty && !inNavigationBar_ ? gfx::Color::clear() : gfx::Color::whiteColor());
     showList();
     whichShow_ = kShowsHistory;
     list_->reloadData();
-    box_.showCancelButton();
+    showCancelButton();
 }
 
 bool SearchEditor::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::Range, const std::string&) {
@@ -161,7 +222,7 @@ void SearchEditor::goSearch() {
 // ---- Suggestions ----
 
 void SearchEditor::serviceFinished(int) {
-    if (auto screen = screen_.lock()) screen->hideFireWheel();
+    if (auto screen = screen_.lock(); screen && !inNavigationBar_) screen->hideFireWheel();
     whichShow_ = kShowsSuggestions;
     suggestions_ = service_->searchKey();
     if (overResults_) showList();
@@ -171,7 +232,8 @@ void SearchEditor::serviceFinished(int) {
 
 void SearchEditor::serviceFailed(int) {
     auto screen = screen_.lock();
-    if (!screen) return;
+    // The portal's page has its own network alert; a lost suggestion goes unshown there.
+    if (!screen || inNavigationBar_) return;
     screen->hideFireWheel();
     screen->alert("哎呀，网络好像有问题");
     // The suggestions are asked while typing: the panel is seen above the keyboard.
@@ -221,7 +283,7 @@ void SearchEditor::clearHistory() {
     whichShow_ = kShowsHistory;
     data store;
     store.deleteAll();
-    list_->setBackgroundColor(gfx::Color::clear());
+    if (!inNavigationBar_) list_->setBackgroundColor(gfx::Color::clear());
     if (overResults_) {
         list_->setHidden(true);
         if (auto covered = covered_.lock()) covered->setHidden(false);
@@ -234,7 +296,8 @@ void SearchEditor::historyChanged() {
     history_.invalidate();
     // An open history shows what the store now holds; a closed one is read when next opened.
     if (whichShow_ != kShowsHistory || list_->isHidden()) return;
-    list_->setBackgroundColor(history_.count() > 0 ? gfx::Color::whiteColor() : gfx::Color::clear());
+    const bool white = history_.count() > 0 || inNavigationBar_;
+    list_->setBackgroundColor(white ? gfx::Color::whiteColor() : gfx::Color::clear());
     list_->reloadData();
 }
 

@@ -74,6 +74,12 @@ public:
         // empty history does not open it. Otherwise (the search page) touching the field opens it even
         // for an empty history, on a clear background, and clearing leaves it open and empty.
         bool overResults = false;
+        // The portal's field sits in its navigation bar: a title view of its own (the rounded field
+        // image, the magnifier, the field with "请输入书名或作者" and the "取消" button, which also
+        // empties the field), a list that keeps its frame when the keyboard shows and stays white with
+        // an empty or cleared history, and suggestions that leave the fire wheel and a failed request
+        // unshown. `fieldHidden` and `fieldShown` are then unused.
+        bool inNavigationBar = false;
     };
 
     // Builds the bar and the list (the screen adds both to its view). `covered` is the screen's own
@@ -84,6 +90,8 @@ public:
     ~SearchEditor() override;
 
     const SearchBox& box() const { return box_; }
+    // The navigation bar's title view when the field sits there; null otherwise (the box's bar is used).
+    const std::shared_ptr<ui::View>& titleView() const { return titleView_; }
     const std::shared_ptr<ui::TextField>& textField() const { return box_.textField; }
     const std::shared_ptr<ui::TableView>& list() const { return list_; }
     int whichShow() const { return whichShow_; }
@@ -120,6 +128,9 @@ private:
     int entries();
     std::string entry(int row);
     void showList();
+    void buildTitleBox(std::weak_ptr<SearchEditor> weak);
+    void showCancelButton();
+    void hiddenCancelButton();
     void clearHistory();
     void historyChanged();
     void goSearch();
@@ -128,6 +139,7 @@ private:
     std::weak_ptr<ui::View> covered_;
     std::function<void(const std::string&)> search_;
     bool overResults_ = false;
+    bool inNavigationBar_ = false;
     int count_ = 0;
     int whichShow_ = kShowsHistory;
     SearchHistoryPages history_;
@@ -135,6 +147,7 @@ private:
     std::shared_ptr<SearchService> service_;
     SearchBox box_;
     std::shared_ptr<ui::TableView> list_;
+    std::shared_ptr<ui::View> titleView_;
 };
 
 }  // namespace bookstore

@@ -1,5 +1,8 @@
 // The shelf's reading-history segment: the rows grouped by book with their save times and progress,
-// and reopening a row on the reading screen.
+// and reopening a row on the reading screen. The history is read from the store a part of
+// kHistoryPageGroups groups at a time, as the list first shows a row of the part; the outline read on
+// opening gives the list its sections and rows.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -31,10 +34,58 @@
 
 using namespace markview;
 
-void MarkViewController::creatMarkArray() {
-    groupRows<bookMarkItem>(dataArray_, markArray, [](const bookMarkItem& row) {
-        return std::make_pair(row.bookid.value_or(""), row.bookname.value_or(""));
-    });
+void MarkViewController::creatMarkArray(const std::string& fromFunc) {
+    data store;
+    markOutline_ = store.historyOutline_FromFunc(fromFunc);
+    markPages_.clear();
+}
+
+int MarkViewController::historyRowCount(int section) const {
+    if (section < 0 || section >= static_cast<int>(markOutline_.size())) return 0;
+    return markOutline_[section].rows;
+}
+
+std::shared_ptr<BookShelfItem> MarkViewController::historyGroup(int section) {
+    if (section < 0 || section >= static_cast<int>(markOutline_.size())) return nullptr;
+    const int index = section / kHistoryPageGroups;
+    auto page = std::find_if(markPages_.begin(), markPages_.end(),
+                             [index](const HistoryPage& part) { return part.index == index; });
+    if (page != markPages_.end()) {
+        // The part used last goes to the back, so that the one dropped is the one used longest ago.
+        std::rotate(page, page + 1, markPages_.end());
+    } else {
+        const int first = index * kHistoryPageGroups;
+        const int last = std::min(static_cast<int>(markOutline_.size()), first + kHistoryPageGroups) - 1;
+        data store;
+        auto read = store.historyGroupsBetween_FromFunc(markOutline_[last].newestId,
+                                                        markOutline_[first].newestId, "MarkViewController");
+        HistoryPage part{index, std::vector<std::shared_ptr<BookShelfItem>>(last - first + 1)};
+        // Both lists come newest first; a group the store no longer has stays empty.
+        size_t next = 0;
+        for (int s = first; s <= last; ++s) {
+            while (next < read.size() && read[next].newestId > markOutline_[s].newestId) ++next;
+            if (next == read.size() || read[next].newestId != markOutline_[s].newestId) continue;
+            auto group = std::make_shared<BookShelfItem>();
+            const auto& head = read[next].rows.front();
+            group->bookId = head->bookid.value_or("");
+            group->bookName = head->bookname.value_or("");
+            group->data.assign(read[next].rows.begin(), read[next].rows.end());
+            part.groups[s - first] = std::move(group);
+            ++next;
+        }
+        if (markPages_.size() >= kHistoryPagesKept) markPages_.erase(markPages_.begin());
+        markPages_.push_back(std::move(part));
+    }
+    page = markPages_.end() - 1;
+    const size_t at = static_cast<size_t>(section - page->index * kHistoryPageGroups);
+    return at < page->groups.size() ? page->groups[at] : nullptr;
+}
+
+std::vector<std::shared_ptr<BookShelfItem>> MarkViewController::groups() {
+    std::vector<std::shared_ptr<BookShelfItem>> all;
+    for (int section = 0; section < static_cast<int>(markOutline_.size()); ++section)
+        if (auto group = historyGroup(section)) all.push_back(std::move(group));
+    return all;
 }
 
 std::shared_ptr<ui::TableViewCell> MarkViewController::makeHistoryCell(const bookMarkItem& row,
@@ -81,7 +132,7 @@ void MarkViewController::creatMarkCells() {
     markCells.clear();
     editMarkArray.clear();
     removeNullViews();
-    if (markArray.empty()) {
+    if (markOutline_.empty()) {
         if (chose_ == 0) view()->addSubview(nullView);
         table->setHidden(true);
         return;
@@ -89,20 +140,16 @@ void MarkViewController::creatMarkCells() {
     table->setHidden(false);
     // A row's cell is made when the table first asks for it (historyCell): a history of thousands of
     // books opens at the cost of the rows on screen.
-    for (auto& group : markArray) markCells.emplace_back(group->data.size());
 }
 
 std::shared_ptr<ui::TableViewCell> MarkViewController::historyCell(const ui::IndexPath& indexPath) {
-    if (indexPath.section < 0 || indexPath.section >= static_cast<int>(markCells.size()))
-        return ui::make<ui::TableViewCell>();
-    auto& rows = markCells[indexPath.section];
-    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size()))
-        return ui::make<ui::TableViewCell>();
-    auto& cell = rows[indexPath.row];
+    const int rows = historyRowCount(indexPath.section);
+    if (indexPath.row < 0 || indexPath.row >= rows) return ui::make<ui::TableViewCell>();
+    auto& cell = markCells[{indexPath.section, indexPath.row}];
     if (cell) return cell;
     auto row = historyRow(indexPath);
     if (!row) return cell = ui::make<ui::TableViewCell>();
-    const bool plain = rows.size() > 1 && static_cast<size_t>(indexPath.row) + 1 < rows.size();
+    const bool plain = rows > 1 && indexPath.row + 1 < rows;
     cell = makeHistoryCell(*row, plain);
     // A row first shown while the list is being edited comes in narrowed like the rows already made.
     if (markRowsNarrowed_)
@@ -113,9 +160,10 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::historyCell(const ui::Ind
     return cell;
 }
 
-std::shared_ptr<bookMarkItem> MarkViewController::historyRow(const ui::IndexPath& indexPath) const {
-    if (indexPath.section < 0 || indexPath.section >= static_cast<int>(markArray.size())) return nullptr;
-    const auto& rows = markArray[indexPath.section]->data;
+std::shared_ptr<bookMarkItem> MarkViewController::historyRow(const ui::IndexPath& indexPath) {
+    auto group = historyGroup(indexPath.section);
+    if (!group) return nullptr;
+    const auto& rows = group->data;
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(rows.size())) return nullptr;
     return std::dynamic_pointer_cast<bookMarkItem>(rows[indexPath.row]);
 }
@@ -148,8 +196,9 @@ void MarkViewController::openHistoryRow(const bookMarkItem& row) {
 }
 
 void MarkViewController::readAction(int section) {
-    if (section < 0 || section >= static_cast<int>(markArray.size())) return;
-    const auto& rows = markArray[section]->data;
+    auto group = historyGroup(section);
+    if (!group) return;
+    const auto& rows = group->data;
     if (rows.empty()) return;
     auto row = std::dynamic_pointer_cast<bookMarkItem>(rows[0]);
     if (rows.size() > 1) {

@@ -47,7 +47,8 @@ void MarkViewController::viewDidLoad() {
                                                               ui::BarMetrics::Default);
     cells.clear();
     segbuttonArray.clear();
-    markArray.clear();
+    markOutline_.clear();
+    markPages_.clear();
     markCells.clear();
     bagArray.clear();
     bagCells.clear();
@@ -185,12 +186,11 @@ void MarkViewController::viewDidUnload() {
 }
 
 void MarkViewController::loadHistory(const std::string& fromFunc) {
-    data store;
+    // The history is not held whole: only its outline now, its rows as the list shows them.
     dataArray_.clear();
-    for (auto& row : store.getAllFromBookmark_FromFunc(fromFunc)) dataArray_.push_back(row);
-    creatMarkArray();
-    if (!dataArray_.empty()) showLeader("markLeader", "leander1_4.png", "leander1_5.png");
-    if (!dataArray_.empty())
+    creatMarkArray(fromFunc);
+    if (!markOutline_.empty()) showLeader("markLeader", "leander1_4.png", "leander1_5.png");
+    if (!markOutline_.empty())
         creatNavItem();
     else
         navigationItem()->setRightBarButtonItem(nullptr);
@@ -390,7 +390,7 @@ std::string MarkViewController::getDocumentPath() const {
 
 int MarkViewController::numberOfSectionsInTableView(ui::TableView& tableView) {
     if (tableView.tag() == kDirTableTag) return 1;
-    if (chose_ == 0) return static_cast<int>(markArray.size());
+    if (chose_ == 0) return static_cast<int>(markOutline_.size());
     if (chose_ == 1) return static_cast<int>(bagArray.size());
     return 1;
 }
@@ -399,9 +399,9 @@ int MarkViewController::numberOfRowsInSection(ui::TableView& tableView, int sect
     if (tableView.tag() == kDirTableTag)
         return static_cast<int>(witch == 0 ? dirCells.size() : downLoadCells.size());
     if (chose_ == 2) return static_cast<int>(cells.size());
-    const auto& groupCells = chose_ == 0 ? markCells : bagCells;
-    if (section < 0 || section >= static_cast<int>(groupCells.size())) return 0;
-    return static_cast<int>(groupCells[section].size());
+    if (chose_ == 0) return historyRowCount(section);
+    if (section < 0 || section >= static_cast<int>(bagCells.size())) return 0;
+    return static_cast<int>(bagCells[section].size());
 }
 
 std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui::TableView& tableView,
@@ -417,9 +417,8 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui:
         return ui::make<ui::TableViewCell>();
     }
     if (chose_ == 0) return historyCell(indexPath);
-    const auto& groupCells = chose_ == 0 ? markCells : bagCells;
-    if (indexPath.section >= 0 && indexPath.section < static_cast<int>(groupCells.size())) {
-        const auto& rows = groupCells[indexPath.section];
+    if (indexPath.section >= 0 && indexPath.section < static_cast<int>(bagCells.size())) {
+        const auto& rows = bagCells[indexPath.section];
         if (indexPath.row >= 0 && indexPath.row < static_cast<int>(rows.size())) return rows[indexPath.row];
     }
     return ui::make<ui::TableViewCell>();
@@ -452,11 +451,12 @@ std::optional<double> MarkViewController::heightForHeaderInSection(ui::TableView
 std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableView& tableView, int section) {
     if (tableView.tag() == kDirTableTag) return nullptr;
     if (chose_ == 1) return packageHeader(section);
-    if (chose_ != 0 || section < 0 || section >= static_cast<int>(markArray.size())) return nullptr;
+    if (chose_ != 0) return nullptr;
+    auto group = historyGroup(section);
+    if (!group) return nullptr;
     auto header = clearView({0, 0, 320, 55});
     header->addSubview(makeImage({10, 10, 300, 45}, "cell_head_bg.png"));
-    header->addSubview(
-        makeLabel({25, 15, 200, 30}, markArray[section]->bookName, 16, gfx::Color::rgb255(56, 56, 56)));
+    header->addSubview(makeLabel({25, 15, 200, 30}, group->bookName, 16, gfx::Color::rgb255(56, 56, 56)));
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame({220, 12, 70, 40});
     button->setTitleForState("继续阅读", ui::ControlState::Normal);
@@ -559,10 +559,6 @@ void MarkViewController::commitEditingStyleForRowAtIndexPath(ui::TableView&, ui:
             data store;
             store.deleteBookmarkOfBookidAndTypeFromFunc(row->bookid, row->type, "MarkViewController");
         }
-        data store;
-        dataArray_.clear();
-        for (auto& stored : store.getAllFromBookmark_FromFunc("MarkViewController"))
-            dataArray_.push_back(stored);
         creatMarkArray();
         creatMarkCells();
         table->reloadData();

@@ -2,6 +2,7 @@
 // The root of the shelf tab: reading history, downloaded packages and followed books, one segment at a
 // time in one table of prebuilt cells.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "shelf/SidePanelDragTarget.h"
 #include "shelf/SubscribeService.h"
 #include "store/bookMarkItem.h"
+#include "store/data.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -39,6 +41,9 @@ class MarkViewController : public BaseViewControllerViewController,
                            public SidePanelDragTarget {
 public:
     static constexpr int kLeaderTag = 4321;
+    // The history is read from the store this many book groups at a time, and this many parts are kept.
+    static constexpr int kHistoryPageGroups = 32;
+    static constexpr size_t kHistoryPagesKept = 4;
 
     MarkViewController();
 
@@ -55,7 +60,8 @@ public:
     void creatNavItem();
     void editBegin();
     void editEnd();
-    void creatMarkArray();
+    // Reads the outline of the history (its groups and their row counts) and drops the parts read before.
+    void creatMarkArray(const std::string& fromFunc = "MarkViewController");
     void creatBagArray();
     void creatMarkCells();
     // The history row's cell, made on the table's first asking.
@@ -134,7 +140,8 @@ public:
     void setChose(int chose) { chose_ = chose; }
 
     std::shared_ptr<ui::TableView> mainTable() const { return table; }
-    const std::vector<std::shared_ptr<BookShelfItem>>& groups() const { return markArray; }
+    // Every group of the history as the list shows it, read through the parts.
+    std::vector<std::shared_ptr<BookShelfItem>> groups();
     const std::vector<std::shared_ptr<BookShelfItem>>& bagGroups() const { return bagArray; }
     std::shared_ptr<ui::View> nullViewOfHistory() const { return nullView; }
     std::shared_ptr<ui::View> nullViewOfPackages() const { return bag_nullView; }
@@ -171,7 +178,11 @@ private:
     void slideMarker(double x);
     std::shared_ptr<ui::Button> makeBarButton(const std::string& image, const std::string& title, bool begin);
     void openHistoryRow(const bookMarkItem& row);
-    std::shared_ptr<bookMarkItem> historyRow(const ui::IndexPath& indexPath) const;
+    std::shared_ptr<bookMarkItem> historyRow(const ui::IndexPath& indexPath);
+    // The history group of that section, from the part already read or read now; null when the store no
+    // longer has it.
+    std::shared_ptr<BookShelfItem> historyGroup(int section);
+    int historyRowCount(int section) const;
     std::shared_ptr<ui::TableViewCell> makeHistoryCell(const bookMarkItem& row, bool plainBackground);
     std::shared_ptr<ui::TableViewCell> makeFollowCell(const Item& item);
     void setRowViews(ui::TableViewCell& cell, bool narrow);
@@ -192,8 +203,16 @@ private:
     std::string bookid;
     std::shared_ptr<ui::View> subscribe_null_view;
     bool isdone = false;
-    std::vector<std::shared_ptr<BookShelfItem>> markArray;
-    std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> markCells;
+    // Each history group's newest row id and row count, in list order.
+    std::vector<data::HistoryGroupOutline> markOutline_;
+    // The parts of the history read so far, the one used last at the back.
+    struct HistoryPage {
+        int index = 0;
+        std::vector<std::shared_ptr<BookShelfItem>> groups;
+    };
+    std::vector<HistoryPage> markPages_;
+    // The history cells made so far, by section and row.
+    std::map<std::pair<int, int>, std::shared_ptr<ui::TableViewCell>> markCells;
     std::vector<std::shared_ptr<BookShelfItem>> bagArray;
     std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> bagCells;
     bool bagEdit = false;

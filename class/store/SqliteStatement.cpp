@@ -66,3 +66,10 @@ int SqliteStatement::columnInt(int index) const {
 bool SqliteStatement::columnIsNull(int index) const {
     return stmt_ == nullptr || sqlite3_column_type(stmt_, index) == SQLITE_NULL;
 }
+
+std::string_view SqliteStatement::columnTextView(int index) const {
+    if (stmt_ == nullptr) return {};
+    const unsigned char* text = sqlite3_column_text(stmt_, index);
+    if (text == nullptr) return {};
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, index))};
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct sqlite3_stmt;
 class SqliteConnection;
@@ -41,6 +42,8 @@ public:
     int64_t columnInt64(int index) const;
     int columnInt(int index) const;
     bool columnIsNull(int index) const;
+    // The column's text without a copy, good until the next step; NULL reads as empty.
+    std::string_view columnTextView(int index) const;
 
 private:
     void bindOne(int index, const std::optional<std::string>& value) { bindText(index, value); }

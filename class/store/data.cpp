@@ -1,7 +1,9 @@
 #include "store/data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "foundation/Clock.h"
 #include "foundation/Log.h"
@@ -307,6 +309,31 @@ void data::
                     nowText(), bagid, param1, param2);
 }
 
+namespace {
+
+// The history columns of kBookmarkColumns, followed by the row id.
+constexpr const char* kHistoryGroupsRead =
+    "SELECT bookid, bookname, chapterid, chaptername, chapternumber, type, createtime, isupdate, author, "
+    "imgurl, progress, bagid, param1, param2, id FROM bookmark_1 WHERE bookid IN "
+    "(SELECT bookid FROM bookmark_1 WHERE id BETWEEN ? AND ?) ORDER BY id DESC";
+
+// One history record from a row read with the history columns, of its kind.
+std::shared_ptr<bookMarkItem> historyItem(const SqliteStatement& read, const std::string& readName) {
+    if (read.columnInt(5) == 1)
+        return bookMarkItem::
+            oneOnlineBookmarkWithBookidAndBooknameAndChapteridAndChapternameAndChapterNumberAndCreatetimeAndIsupdateAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
+                read.columnText(0), read.columnText(1), read.columnText(2), read.columnText(3),
+                read.columnInt(4), read.columnText(6), read.columnInt(7), read.columnText(8),
+                read.columnText(9), read.columnText(10), read.columnInt(12), read.columnInt(13), readName);
+    return bookMarkItem::
+        oneLocalBookmarkWithBookidAndBooknameAndChapteridAndChapternameAndChapterNumberAndCreatetimeAndIsupdateAndAuthorAndBagidAndParam1AndParam2FromFunc(
+            read.columnText(0), read.columnText(1), read.columnText(2), read.columnText(3), read.columnInt(4),
+            read.columnText(6), read.columnInt(7), read.columnText(8), read.columnText(11),
+            read.columnInt(12), read.columnInt(13), readName);
+}
+
+}  // namespace
+
 data::Bookmarks data::readBookmarks(const Text* bookid) {
     Bookmarks list;
     if (!openDatabase()) return list;
@@ -316,24 +343,7 @@ data::Bookmarks data::readBookmarks(const Text* bookid) {
     SqliteStatement read(database_, sql.c_str());
     if (bookid) read.bindText(1, *bookid);
     const std::string readName = bookid ? "data_getAllBookmarkOfBookid" : "data_getAllFromBookmark";
-    while (read.stepRow()) {
-        if (read.columnInt(5) == 1) {
-            list.push_back(
-                bookMarkItem::
-                    oneOnlineBookmarkWithBookidAndBooknameAndChapteridAndChapternameAndChapterNumberAndCreatetimeAndIsupdateAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
-                        read.columnText(0), read.columnText(1), read.columnText(2), read.columnText(3),
-                        read.columnInt(4), read.columnText(6), read.columnInt(7), read.columnText(8),
-                        read.columnText(9), read.columnText(10), read.columnInt(12), read.columnInt(13),
-                        readName));
-        } else {
-            list.push_back(
-                bookMarkItem::
-                    oneLocalBookmarkWithBookidAndBooknameAndChapteridAndChapternameAndChapterNumberAndCreatetimeAndIsupdateAndAuthorAndBagidAndParam1AndParam2FromFunc(
-                        read.columnText(0), read.columnText(1), read.columnText(2), read.columnText(3),
-                        read.columnInt(4), read.columnText(6), read.columnInt(7), read.columnText(8),
-                        read.columnText(11), read.columnInt(12), read.columnInt(13), readName));
-        }
-    }
+    while (read.stepRow()) list.push_back(historyItem(read, readName));
     return list;
 }
 
@@ -378,6 +388,62 @@ std::shared_ptr<bookMarkItem> data::checkBookmarkOfBookidAndTypeFromFunc(const T
     item->param1 = read.columnInt(2);
     item->param2 = read.columnInt(3);
     return item;
+}
+
+std::vector<data::HistoryGroupOutline> data::historyOutline_FromFunc(const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_historyOutline", fromFunc);
+    std::vector<HistoryGroupOutline> outline;
+    if (!openDatabase()) return outline;
+    OperationScope scope(database_);
+    // Only the book and the id of each row are read, in the order of the index on the book (a small
+    // read beside the rows themselves): each book's rows come together, then the groups are put newest
+    // first. The shelf opens on this and reads the rows of the groups it shows.
+    SqliteStatement read(database_, "SELECT bookid, id FROM bookmark_1 ORDER BY bookid, type");
+    std::string book;
+    while (read.stepRow()) {
+        const std::string_view next = read.columnTextView(0);
+        const int64_t id = read.columnInt64(1);
+        if (!outline.empty() && next == book) {
+            ++outline.back().rows;
+            outline.back().newestId = std::max(outline.back().newestId, id);
+        } else {
+            outline.push_back({id, 1});
+            book.assign(next);
+        }
+    }
+    std::sort(outline.begin(), outline.end(), [](const HistoryGroupOutline& a, const HistoryGroupOutline& b) {
+        return a.newestId > b.newestId;
+    });
+    return outline;
+}
+
+std::vector<data::HistoryGroup> data::historyGroupsBetween_FromFunc(int64_t newestAtLeast,
+                                                                    int64_t newestAtMost,
+                                                                    const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_historyGroupsBetween", fromFunc);
+    std::vector<HistoryGroup> groups;
+    if (newestAtLeast > newestAtMost || !openDatabase()) return groups;
+    OperationScope scope(database_);
+    // Every row of each book with a row in the range; a book whose newest row lies above the range
+    // belongs to an earlier part and is left out.
+    SqliteStatement read(database_, kHistoryGroupsRead);
+    read.bindAll(newestAtLeast, newestAtMost);
+    std::unordered_map<std::string, size_t> groupOfBook;
+    std::vector<bool> inRange;
+    while (read.stepRow()) {
+        const int64_t id = read.columnInt64(14);
+        auto [at, added] = groupOfBook.try_emplace(read.columnText(0).value_or(std::string()), groups.size());
+        if (added) {
+            groups.push_back({id, {}});
+            inRange.push_back(id >= newestAtLeast && id <= newestAtMost);
+        }
+        if (inRange[at->second])
+            groups[at->second].rows.push_back(historyItem(read, "data_historyGroupsBetween"));
+    }
+    std::vector<HistoryGroup> kept;
+    for (size_t i = 0; i < groups.size(); ++i)
+        if (inRange[i]) kept.push_back(std::move(groups[i]));
+    return kept;
 }
 
 // ---- In-chapter bookmarks ----

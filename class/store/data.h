@@ -64,6 +64,22 @@ public:
     // The book's row of that kind with only chapterid, bagid, param1 and param2 filled; null when none.
     std::shared_ptr<bookMarkItem> checkBookmarkOfBookidAndTypeFromFunc(const Text& bookid, int type,
                                                                        const std::string& fromFunc);
+    // The history as the shelf lists it, read a part at a time: one group per book, the book with the
+    // newest row first, each group's rows newest first. The outline gives every group's newest row id
+    // and number of rows, in that order, without reading the rows themselves.
+    struct HistoryGroupOutline {
+        int64_t newestId = 0;
+        int rows = 0;
+    };
+    struct HistoryGroup {
+        int64_t newestId = 0;
+        Bookmarks rows;
+    };
+    std::vector<HistoryGroupOutline> historyOutline_FromFunc(const std::string& fromFunc);
+    // The groups whose newest row id lies from newestAtLeast to newestAtMost, in the outline's order,
+    // each with all its rows.
+    std::vector<HistoryGroup> historyGroupsBetween_FromFunc(int64_t newestAtLeast, int64_t newestAtMost,
+                                                            const std::string& fromFunc);
 
     // In-chapter bookmarks.
     void saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(

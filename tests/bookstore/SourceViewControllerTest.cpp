@@ -9,6 +9,7 @@
 #include "bookstore/SourceViewController.h"
 #include "host/Driver.h"
 #include "reader/TurnPageViewController.h"
+#include "store/data.h"
 #include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/WebView.h"
 
@@ -185,6 +186,61 @@ TEST_F(SourceViewControllerTest, ThePortalSearchesThePartnerSiteAndFollowsTheSam
     auto cover = coverPageOn(0);
     ASSERT_TRUE(cover);
     EXPECT_EQ(cover->entry.fromeWhere, "5");
+}
+
+TEST_F(SourceViewControllerTest, ThePortalsHistoryAndSuggestionRowsSendTheirTermAndCancelEmptiesTheField) {
+    suggestReply = "<searchItems><item title=\"山海经\"/><item title=\"山海关\"/></searchItems>";
+    start();
+    auto portal = ui::make<RankViewController>();
+    stack(0)->pushViewControllerAnimated(portal, false);
+    advance(1.5);
+    auto list = portal->table();
+    // An empty history still opens the list: white, without the clearing row.
+    ASSERT_TRUE(driver().tap(portal->textField()));
+    advance(0.3);
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_EQ(list->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(list->backgroundColor(), gfx::Color::whiteColor());
+    // A suggestion is sent to the site and stored.
+    driver().type("山");
+    advance(1);
+    ASSERT_TRUE(driver().tapText("山海关"));
+    advance(1.5);
+    auto sent = partnerRequests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].query.find("&keyword=%E5%B1%B1%E6%B5%B7%E5%85%B3"), std::string::npos);
+    EXPECT_TRUE(list->isHidden());
+    // A history term is sent as it stands.
+    data store;
+    store.addItemToSearchlist("别的");
+    ASSERT_TRUE(driver().tap(portal->textField()));
+    advance(0.3);
+    ASSERT_EQ(list->numberOfRowsInSection(0), 3);  // two terms and the clearing row
+    ASSERT_TRUE(driver().tapText("别的"));
+    advance(1.5);
+    sent = partnerRequests();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[2].query.find("&keyword=%E5%88%AB%E7%9A%84"), std::string::npos);
+    EXPECT_EQ(store.selectAllFromSearchlist().front()->itemTitle(), "别的");
+    // Cancelling closes the list and empties the field, and asks nothing more of the site.
+    ASSERT_TRUE(driver().tap(portal->textField()));
+    advance(0.3);
+    driver().type("别");
+    ASSERT_TRUE(driver().tapText("取消"));
+    advance(1);
+    EXPECT_EQ(portal->textField()->text(), "");
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_EQ(partnerRequests().size(), 3u);
+    EXPECT_EQ(requestsTo("/qxso_capacityword.php").size(), 1u);
+    // The clearing row empties the history; the list stays open and white.
+    ASSERT_TRUE(driver().tap(portal->textField()));
+    advance(0.3);
+    ASSERT_TRUE(driver().tapText("清空搜索历史"));
+    advance(0.5);
+    EXPECT_TRUE(store.selectAllFromSearchlist().empty());
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_EQ(list->numberOfRowsInSection(0), 0);
+    EXPECT_EQ(list->backgroundColor(), gfx::Color::whiteColor());
 }
 
 }  // namespace
