@@ -1,5 +1,7 @@
 #include "bookstore/SortService.h"
 
+#include <utility>
+
 SortItemList::SortItemList(xml::IndexedDocument::Children books)
     : books_(std::make_shared<Books>(Books{std::move(books), {}})) {}
 
@@ -35,7 +37,11 @@ void SortService::getDefaultDataTheCatagory_IdThePage(const std::string& item, c
 }
 
 void SortService::parseXML(const std::string& text) {
-    const xml::IndexedDocument reply = xml::IndexedDocument::parse(text);
+    parseOwnedXML(text);
+}
+
+void SortService::parseOwnedXML(std::string text) {
+    const xml::IndexedDocument reply = xml::IndexedDocument::parse(std::move(text));
     replyRead_ = static_cast<bool>(reply);
     if (!reply) return;
     const xml::Element root = reply.root();

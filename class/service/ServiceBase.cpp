@@ -1,5 +1,7 @@
 #include "service/ServiceBase.h"
 
+#include <utility>
+
 #include "codec/Digest.h"
 #include "codec/Utf8.h"
 #include "foundation/Paths.h"
@@ -95,10 +97,10 @@ void ServiceBase::requestFinished(net::HttpRequest& request) {
     if (request.responseStatusCode() >= 400) return fail(request);
     const std::string& body = request.responseData();
     if (body.empty()) return fail(request);
-    const codec::CleanResult cleaned = codec::cleanUTF8(body);
+    codec::CleanResult cleaned = codec::cleanUTF8(body);
     if (cleaned.incompleteAtEnd || cleaned.text.empty()) return fail(request);
 
-    parseXML(cleaned.text);
+    parseOwnedXML(std::move(cleaned.text));
     if (auto delegate = delegate_.lock()) delegate->serviceFinished(handle_);
 }
 

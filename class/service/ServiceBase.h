@@ -80,6 +80,9 @@ protected:
     void setHandle(int handle) { handle_ = handle; }
     // The subclass reads its reply here; the base does nothing.
     virtual void parseXML(const std::string&) {}
+    // The same, for a subclass that keeps the reply's text: the text is handed over instead of copied.
+    // By default it is read by parseXML.
+    virtual void parseOwnedXML(std::string text) { parseXML(text); }
     // Called by sendPost before the cache key is built; does nothing.
     virtual void getCommonParams() {}
 

@@ -72,26 +72,29 @@ inline __attribute__((always_inline)) const char* nameRunEnd(const char* p, cons
     return p;
 }
 
-// The first `c` at or after p, or end. Sixteen bytes at a step: most runs it crosses are short.
+// The first `c` or NUL at or after p, or end. Sixteen bytes at a step: most runs it crosses are short.
+// The walk gives up on a NUL, so the text needs no search for one of its own.
 inline __attribute__((always_inline)) const char* findByte(const char* p, const char* end, char c) {
 #if defined(__SSE2__)
     const __m128i needle = _mm_set1_epi8(c);
+    const __m128i zero = _mm_setzero_si128();
     for (; end - p >= 16; p += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle))) return p + __builtin_ctz(hits);
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(bytes, needle), _mm_cmpeq_epi8(bytes, zero));
+        if (const int hits = _mm_movemask_epi8(hit)) return p + __builtin_ctz(hits);
     }
 #endif
-    while (p < end && *p != c) ++p;
+    while (p < end && *p != c && *p != '\0') ++p;
     return p;
 }
 
-// The places of the double quotes of a text, 64 bytes at a time, for finding where a value ends
-// without a search of its own. Asked from places that never go back.
+// The places of the double quotes and NUL bytes of a text, 64 bytes at a time, for finding where a
+// value ends without a search of its own. Asked from places that never go back.
 class Quotes {
 public:
     explicit Quotes(std::string_view text) : text_(text), blocks_((text.size() + 63) / 64) {}
 
-    // The place of the next '"' at or after `from`; the text's size when none.
+    // The place of the next '"' or NUL at or after `from`; the text's size when none.
     size_t next(size_t from) {
         size_t block = from / 64;
         if (block >= blocks_) return text_.size();
@@ -112,21 +115,23 @@ private:
         const char* p = text_.data() + block * 64;
         char tail[64];
         if (text_.size() - block * 64 < 64) {
-            // The last, short block, padded with bytes that are no quote.
-            std::memset(tail, 0, sizeof tail);
+            // The last, short block, padded with bytes that are no quote and no NUL.
+            std::memset(tail, ' ', sizeof tail);
             std::memcpy(tail, p, text_.size() - block * 64);
             p = tail;
         }
         mask_ = 0;
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
+        const __m128i zero = _mm_setzero_si128();
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            mask_ |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))} << (16 * k);
+            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, zero));
+            mask_ |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hit))} << (16 * k);
         }
 #else
         for (int i = 0; i < 64; ++i)
-            if (p[i] == '"') mask_ |= uint64_t{1} << i;
+            if (p[i] == '"' || p[i] == '\0') mask_ |= uint64_t{1} << i;
 #endif
     }
 
@@ -136,10 +141,11 @@ private:
     uint64_t mask_ = 0;
 };
 
-// Walks a text that holds no NUL byte from mark to mark. Every step that finds something outside the
-// shapes replies take gives up, and the text is then read whole; so whatever the walk accepts, the
-// tree reader accepts too, element for element. Text between elements can hold anything but '<';
-// an attribute value anything but its quote.
+// Walks a text from mark to mark. Every step that finds something outside the shapes replies take
+// gives up, and the text is then read whole; so whatever the walk accepts, the tree reader accepts
+// too, element for element. Text between elements can hold anything but '<'; an attribute value
+// anything but its quote. A NUL byte anywhere makes it give up too: the tree reader has its own
+// reading of those.
 class Walk {
 public:
     explicit Walk(std::string_view text) : t_(text), quotes_(text) {}
@@ -149,7 +155,7 @@ public:
         // The declaration, which is not kept.
         if (startsWith(at, "<?xml") && at + 5 < t_.size() && is(t_[at + 5], kSpace)) {
             const size_t close = t_.find("?>", at + 5);
-            if (close == std::string_view::npos) return false;
+            if (close == std::string_view::npos || holdsNul(at, close)) return false;
             at = skipSpace(close + 2);
         }
         if (at + 1 >= t_.size() || t_[at] != '<' || !is(t_[at + 1], kNameStart)) return false;
@@ -162,7 +168,7 @@ public:
             size_t childBegin = 0;
             while (!open_.empty()) {
                 at = static_cast<size_t>(findByte(t_.data() + at, t_.data() + t_.size(), '<') - t_.data());
-                if (at + 1 >= t_.size()) return false;
+                if (at + 1 >= t_.size() || t_[at] != '<') return false;
                 const char next = t_[at + 1];
                 if (is(next, kNameStart)) {
                     const size_t tagBegin = at;
@@ -217,10 +223,12 @@ private:
         return at;
     }
 
+    bool holdsNul(size_t from, size_t to) const { return std::memchr(t_.data() + from, 0, to - from); }
+
     // Moves past the first `what` found `from` bytes after `at`.
     bool skipPast(size_t& at, std::string_view what, size_t from) const {
         const size_t found = t_.find(what, at + from);
-        if (found == std::string_view::npos) return false;
+        if (found == std::string_view::npos || holdsNul(at, found)) return false;
         at = found + what.size();
         return true;
     }
@@ -250,7 +258,7 @@ private:
                 else if (t_[p] == '\'')
                     close =
                         static_cast<size_t>(findByte(t_.data() + p + 1, t_.data() + size, '\'') - t_.data());
-                if (close == size) return false;
+                if (close == size || t_[close] != t_[p]) return false;
                 p = close + 1;
                 // Attributes are parted by white space.
                 if (p < size && !is(t_[p], kSpace)) break;
@@ -321,7 +329,6 @@ IndexedDocument IndexedDocument::parse(std::string text) {
     bool rootClosed = false;
     Walk walk(text);
     const bool quick = text.size() < std::numeric_limits<uint32_t>::max() &&
-                       !std::memchr(text.data(), 0, text.size()) &&
                        walk.run(rootBegin, rootTagEnd, rootClosed, state->placed);
     IndexedDocument result;
     if (quick) {

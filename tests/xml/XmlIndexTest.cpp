@@ -110,6 +110,17 @@ TEST(XmlIndexTest, TextThatIsNotXmlFailsAsTheWholeTreeDoes) {
     for (const std::string& text : {std::string("<a>\0</a>", 8), std::string("<r><c v=\"\0\"/></r>", 16),
                                     std::string("<r/>\0 <", 7), std::string("<r><c/>\0</r>", 12)})
         expectSameAsTheWholeTree(text);
+    // Wherever it stands: in a single-quoted value, a comment, a CDATA section, the declaration, a name,
+    // and far into a long text or value, where the search goes many bytes at a step.
+    const std::string pad(100, 'x');
+    for (std::string text : std::vector<std::string>{
+             "<r><c v='@'/></r>", "<r><!-- @ --><c/></r>", "<r><c><![CDATA[@]]></c></r>",
+             "<?xml version=\"1.0\"@?><r/>", "<r><c@/></r>", "<r><c a@=\"1\"/></r>",
+             "<r><c>" + pad + "@" + pad + "</c></r>", "<r><c v=\"" + pad + "@" + pad + "\"/></r>",
+             "<r><c v='" + pad + "@" + pad + "'/></r>", "<r><c/>" + pad + "@</r>"}) {
+        text[text.find('@')] = '\0';
+        expectSameAsTheWholeTree(text);
+    }
 }
 
 TEST(XmlIndexTest, PicksChildrenByNameInOrderAndBuildsThemWhenAsked) {
