@@ -6,6 +6,7 @@
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
 #include "ui/Application.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 
 namespace {

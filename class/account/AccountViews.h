@@ -8,8 +8,11 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/KeyboardInput.h"
-#include "ui/Label.h"
 #include "ui/TextField.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class BaseViewControllerViewController;
 

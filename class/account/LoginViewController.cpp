@@ -7,6 +7,7 @@
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
 #include "ui/BarButtonItem.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "util/Utils.h"
 

@@ -7,6 +7,7 @@
 #include "service/ServiceBase.h"
 #include "service/SingletonState.h"
 #include "ui/KeyboardPanel.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "util/Utils.h"
 

@@ -11,6 +11,7 @@
 #include "gfx/Image.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "util/Utils.h"

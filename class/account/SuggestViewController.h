@@ -9,8 +9,11 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/Button.h"
-#include "ui/Label.h"
 #include "ui/TextView.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class SuggestViewController : public BaseViewControllerViewController,
                               public ServiceDelegate,

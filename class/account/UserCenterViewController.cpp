@@ -15,8 +15,11 @@
 #include "service/SingletonState.h"
 #include "ui/Application.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "util/UICustomAlert.h"
 
 namespace {

@@ -12,9 +12,13 @@
 
 #include "frame/BCTabRoot.h"
 #include "frame/BaseViewControllerViewController.h"
-#include "ui/Label.h"
-#include "ui/TableView.h"
-#include "ui/TableViewCell.h"
+#include "ui/TableViewProtocols.h"
+
+namespace ui {
+class Label;
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class UserCenterViewController : public BaseViewControllerViewController,
                                  public BCTabRoot,

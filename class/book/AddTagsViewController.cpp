@@ -14,6 +14,7 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 namespace {

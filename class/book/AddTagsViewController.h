@@ -13,8 +13,13 @@
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class AddTagsViewControllerDelegate {
 public:

@@ -2,6 +2,7 @@
 
 #include "book/CoverViews.h"
 #include "gfx/TextMeasurer.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 namespace {

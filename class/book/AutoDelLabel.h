@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "gfx/Image.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/View.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class AutoDelLabelDelegate {
 public:

@@ -12,6 +12,7 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "util/UrlImageView.h"
 #include "util/Utils.h"

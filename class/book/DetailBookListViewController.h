@@ -14,7 +14,12 @@
 #include "book/DetailBookListService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class DetailBookListViewController : public BaseViewControllerViewController,
                                      public ServiceDelegate,

@@ -9,6 +9,7 @@
 #include "gfx/TextMeasurer.h"
 #include "service/PVService.h"
 #include "ui/NavigationController.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 namespace {

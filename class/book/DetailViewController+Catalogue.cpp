@@ -15,6 +15,7 @@
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 namespace {

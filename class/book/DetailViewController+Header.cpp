@@ -9,6 +9,7 @@
 #include "foundation/TextValue.h"
 #include "store/data.h"
 #include "ui/AlertView.h"
+#include "ui/TableView.h"
 #include "util/UrlImageView.h"
 
 namespace {

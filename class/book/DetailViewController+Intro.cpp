@@ -8,6 +8,7 @@
 #include "gfx/TextMeasurer.h"
 #include "service/PVService.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 
 namespace {
 

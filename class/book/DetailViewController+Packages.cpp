@@ -12,6 +12,7 @@
 #include "shelf/FileDownload2.h"
 #include "store/data.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "util/UICustomButton.h"
 

@@ -18,6 +18,7 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 #include "util/Utils.h"

@@ -35,8 +35,13 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/Item.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class DetailViewController : public BaseViewControllerViewController,
                              public ServiceDelegate,

@@ -6,6 +6,7 @@
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
 #include "gfx/Image.h"
+#include "ui/Label.h"
 #include "util/EGORefreshTableHeaderView.h"
 
 EGORefreshTableDownOull::EGORefreshTableDownOull(const gfx::Rect& frame) : ui::View(frame) {

@@ -6,10 +6,13 @@
 #include <optional>
 
 #include "ui/ActivityIndicatorView.h"
-#include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/ScrollView.h"
 #include "ui/View.h"
+
+namespace ui {
+class Label;
+}  // namespace ui
 
 class EGORefreshTableDownOull;
 

@@ -8,6 +8,7 @@
 #include "service/SingletonState.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 MoreBookListViewController::MoreBookListViewController() = default;

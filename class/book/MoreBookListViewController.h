@@ -9,8 +9,13 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class MoreBookListViewController : public BaseViewControllerViewController,
                                    public ServiceDelegate,

@@ -16,7 +16,12 @@
 #include "service/ServiceDelegate.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class MoreCommentViewController : public BaseViewControllerViewController,
                                   public ServiceDelegate,

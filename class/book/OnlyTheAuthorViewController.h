@@ -11,8 +11,13 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/AlertView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class OnlyTheAuthorViewController : public BaseViewControllerViewController,
                                     public ServiceDelegate,

@@ -9,6 +9,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "util/UrlImageView.h"
 

@@ -15,9 +15,14 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
 #include "util/EGORefreshTableHeaderView.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class ThisAuthorViewController : public BaseViewControllerViewController,
                                  public ServiceDelegate,

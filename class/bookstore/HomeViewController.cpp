@@ -20,6 +20,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "util/UrlImageView.h"
 
 using bookstore::addRule;

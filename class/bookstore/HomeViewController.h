@@ -13,8 +13,13 @@
 #include "frame/BCTabRoot.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/YKCoverFlow.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class HomeViewController : public BaseViewControllerViewController,
                            public BCTabRoot,

@@ -10,9 +10,12 @@
 #include "bookstore/SearchEditor.h"
 #include "frame/BCTabRoot.h"
 #include "frame/BaseViewControllerViewController.h"
-#include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/WebView.h"
+
+namespace ui {
+class TableView;
+}  // namespace ui
 
 class RankViewController : public BaseViewControllerViewController,
                            public BCTabRoot,

@@ -10,6 +10,8 @@
 #include "ui/AlertView.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 
 namespace bookstore {
 

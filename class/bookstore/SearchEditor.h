@@ -18,9 +18,14 @@
 #include "bookstore/SearchService.h"
 #include "foundation/Object.h"
 #include "service/ServiceDelegate.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
 #include "util/Item.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class BaseViewControllerViewController;
 

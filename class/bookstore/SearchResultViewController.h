@@ -15,9 +15,14 @@
 #include "bookstore/SearchEditor.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
 #include "util/EGORefreshTableHeaderView.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class SearchResultViewController : public BaseViewControllerViewController,
                                    public ServiceDelegate,

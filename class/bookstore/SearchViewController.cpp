@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 
 SearchViewController::SearchViewController() = default;
 

@@ -9,8 +9,13 @@
 #include "bookstore/SearchEditor.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class SearchViewController : public BaseViewControllerViewController,
                              public ServiceDelegate,

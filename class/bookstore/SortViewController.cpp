@@ -14,6 +14,8 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "util/UrlImageView.h"
 
 using bookstore::clearLabel;

@@ -19,8 +19,13 @@
 #include "service/ServiceDelegate.h"
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class SortViewController : public BaseViewControllerViewController,
                            public BCTabRoot,

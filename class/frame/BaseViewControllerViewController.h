@@ -8,11 +8,11 @@
 #include "gfx/Color.h"
 #include "gfx/Font.h"
 #include "gfx/Text.h"
-#include "ui/ImageView.h"
 #include "ui/ViewController.h"
 
 class AppServices;
 namespace ui {
+class ImageView;
 class Label;
 class TableView;
 }  // namespace ui

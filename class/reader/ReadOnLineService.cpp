@@ -1,6 +1,6 @@
 #include "reader/ReadOnLineService.h"
 
-#include <tuple>
+#include <utility>
 
 #include "codec/Utf8.h"
 #include "foundation/Defaults.h"
@@ -53,32 +53,29 @@ void ReadOnLineService::parseXML(const std::string& text) {
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element root = doc.root();
     if (!root) return;
-    isread_ = root.attribute("isread");
-    present_ |= chapterFieldBit(ChapterField::isread);
-    const std::tuple<const char*, std::string*, ChapterField> fields[] = {
-        {"ChapterZid", &ChapterZid_, ChapterField::ChapterZid},
-        {"ChapterVid", &ChapterVid_, ChapterField::ChapterVid},
-        {"ChapterId", &ChapterId_, ChapterField::ChapterId},
-        {"Percent", &Percent_, ChapterField::Percent},
-        {"Author", &Author_, ChapterField::Author},
-        {"ChapterName", &ChapterName_, ChapterField::ChapterName},
-        {"BookId", &BookId_, ChapterField::BookId},
-        {"BookName", &BookName_, ChapterField::BookName},
-        {"PreChapterId", &PreChapterId_, ChapterField::PreChapterId},
-        {"NextChapterId", &NextChapterId_, ChapterField::NextChapterId},
-        {"NumChapter", &NumChapter_, ChapterField::NumChapter},
-        {"ImageUrl", &ImageUrl_, ChapterField::ImageUrl},
+    chapter_.setIsread(root.attribute("isread"));
+    // Each element the reply carries replaces the field and marks it present; the others stay.
+    using Setter = void (ServiceItem::*)(std::string);
+    const std::pair<const char*, Setter> fields[] = {
+        {"ChapterZid", &ServiceItem::setChapterZid},
+        {"ChapterVid", &ServiceItem::setChapterVid},
+        {"ChapterId", &ServiceItem::setChapterId},
+        {"Percent", &ServiceItem::setPercent},
+        {"Author", &ServiceItem::setAuthor},
+        {"ChapterName", &ServiceItem::setChapterName},
+        {"BookId", &ServiceItem::setBookId},
+        {"BookName", &ServiceItem::setBookName},
+        {"PreChapterId", &ServiceItem::setPreChapterId},
+        {"NextChapterId", &ServiceItem::setNextChapterId},
+        {"NumChapter", &ServiceItem::setNumChapter},
+        {"ImageUrl", &ServiceItem::setImageUrl},
     };
-    for (const auto& [name, field, bit] : fields) {
-        if (const xml::Element child = root.child(name)) {
-            *field = child.text();
-            present_ |= chapterFieldBit(bit);
-        }
+    for (const auto& [name, set] : fields) {
+        if (const xml::Element child = root.child(name)) (chapter_.*set)(child.text());
     }
     if (const xml::Element content = root.child("ChapterContent")) {
-        ChapterContent_ = decodeChapterContent(content.text());
-        present_ |= chapterFieldBit(ChapterField::ChapterContent);
-        lastReplyWasChapter_ = !ChapterContent_.empty();
+        chapter_.setChapterContent(decodeChapterContent(content.text()));
+        lastReplyWasChapter_ = !chapter_.ChapterContent().empty();
     }
 }
 

@@ -6,8 +6,8 @@
 //     chapter_->setDelegate(weakAs<ServiceDelegate>());
 //     chapter_->getContentOfBookidAndChapterIdFromFunc(bookId, chapterId, "TurnPageViewController");
 //
-// On serviceFinished(0) the owner reads the fields; ChapterContent is already decoded, with "<br>" or
-// "<br/>" marking line breaks.
+// On serviceFinished(0) the owner reads chapter(), or keeps a copy of it; its ChapterContent is already
+// decoded, with "<br>" or "<br/>" marking line breaks.
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,23 +34,9 @@ public:
     static std::string decodeChapterContent(std::string_view text);
 
     int jumpFrom() const { return _jumpFrom; }
-    const std::string& ChapterZid() const { return ChapterZid_; }
-    const std::string& ChapterVid() const { return ChapterVid_; }
-    const std::string& ChapterId() const { return ChapterId_; }
-    const std::string& Percent() const { return Percent_; }
-    const std::string& Author() const { return Author_; }
-    const std::string& ChapterName() const { return ChapterName_; }
-    const std::string& BookId() const { return BookId_; }
-    const std::string& BookName() const { return BookName_; }
-    const std::string& PreChapterId() const { return PreChapterId_; }
-    const std::string& NextChapterId() const { return NextChapterId_; }
-    const std::string& NumChapter() const { return NumChapter_; }
-    const std::string& ImageUrl() const { return ImageUrl_; }
-    const std::string& ChapterContent() const { return ChapterContent_; }
-    const std::string& isread() const { return isread_; }
-    // Which fields some reply of this service carried (bits of chapterFieldBit); a field keeps its value
-    // and its presence from earlier replies when a later one lacks it.
-    unsigned presentFields() const { return present_; }
+    // The chapter as this service's replies have told it. A field keeps its value and its presence from
+    // earlier replies when a later one lacks it; presentFields says which fields some reply carried.
+    const ServiceItem& chapter() const { return chapter_; }
     // Whether the latest reply was a chapter: XML with a root element and a chapter text that decodes
     // to something. Not XML, cut short, or without text is not a chapter, however it ended.
     bool lastReplyWasChapter() const { return lastReplyWasChapter_; }
@@ -61,21 +47,7 @@ protected:
     void parseXML(const std::string& text) override;
 
 private:
-    std::string ChapterZid_;
-    std::string ChapterVid_;
-    std::string ChapterId_;
-    std::string Percent_;
-    std::string Author_;
-    std::string ChapterName_;
-    std::string BookId_;
-    std::string BookName_;
-    std::string PreChapterId_;
-    std::string NextChapterId_;
-    std::string NumChapter_;
-    std::string ImageUrl_;
-    std::string ChapterContent_;
-    std::string isread_;
-    unsigned present_ = 0;
+    ServiceItem chapter_;
     bool lastReplyWasChapter_ = false;
     int _jumpFrom = 0;
 };

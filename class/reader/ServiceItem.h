@@ -1,7 +1,8 @@
 #pragma once
-// The reading screen's record of one online chapter, copied field by field from the chapter service's
-// reply; TsBookId is never filled. A field is present once a reply carried it (an empty element counts:
-// a book without a cover picture has an empty ImageUrl); setting a field makes it present.
+// One online chapter: the chapter service fills one from its replies, and the reading screen keeps a
+// copy of it for each chapter it shows or caches; TsBookId is never filled. A field is present once a
+// reply carried it (an empty element counts: a book without a cover picture has an empty ImageUrl);
+// setting a field makes it present.
 #include <string>
 
 #include "foundation/Object.h"

@@ -7,6 +7,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "util/Utils.h"
 

@@ -24,10 +24,12 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 
 namespace ui {
 class Label;
+class TableView;
+class TableViewCell;
 }  // namespace ui
 
 class TurnDirectoryViewController : public BaseViewControllerViewController,

@@ -208,23 +208,8 @@ void TurnPageViewController::serviceFinished(int handle) {
         return;
     }
     isLocal_ = false;
-    const auto& s = *_serviceOnline;
-    auto item = std::make_shared<ServiceItem>();
-    item->setChapterId(s.ChapterId());
-    item->setPercent(s.Percent());
-    item->setAuthor(s.Author());
-    item->setChapterName(s.ChapterName());
-    item->setBookId(s.BookId());
-    item->setBookName(s.BookName());
-    item->setNumChapter(s.NumChapter());
-    item->setPreChapterId(s.PreChapterId());
-    item->setNextChapterId(s.NextChapterId());
-    item->setChapterContent(s.ChapterContent());
-    item->setChapterVid(s.ChapterVid());
-    item->setChapterZid(s.ChapterZid());
-    item->setImageUrl(s.ImageUrl());
-    item->setIsread(s.isread());
-    item->setPresentFields(s.presentFields());
+    // A copy of its own: the service's chapter changes with the next reply.
+    auto item = std::make_shared<ServiceItem>(_serviceOnline->chapter());
     const bool previous = _isPreRequest;
     if (_isNeedLoadingAnimation) {
         currentService_ = item;

@@ -17,6 +17,8 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 
 namespace {
 

@@ -11,8 +11,13 @@
 #include "shelf/DownLoadDirectoryService.h"
 #include "shelf/FileDownloadDelegate.h"
 #include "ui/AlertView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 class DownloadDirectoryViewController : public BaseViewControllerViewController,
                                         public ui::TableViewDataSource,

@@ -9,11 +9,13 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "shelf/CollectionService.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/Item.h"
 
 namespace ui {
 class Label;
+class TableView;
+class TableViewCell;
 }  // namespace ui
 
 class HistoryBooksViewController : public BaseViewControllerViewController,

@@ -22,6 +22,7 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 #include "util/CLMphud.h"

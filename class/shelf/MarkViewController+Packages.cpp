@@ -15,6 +15,7 @@
 #include "store/data.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextView.h"
 #include "ui/Window.h"

@@ -20,11 +20,13 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "util/Item.h"
 
 namespace ui {
 class Label;
+class TableView;
+class TableViewCell;
 }  // namespace ui
 
 class UICustomButton;

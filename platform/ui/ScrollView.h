@@ -21,6 +21,7 @@
 
 #include "foundation/Timer.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/ScrollViewDelegate.h"
 #include "ui/View.h"
 
 namespace ui {
@@ -28,19 +29,6 @@ namespace ui {
 class ScrollView;
 class PanGestureRecognizer;
 class ScrollViewPan;
-
-class ScrollViewDelegate {
-public:
-    virtual ~ScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(ScrollView&) {}
-    virtual void scrollViewWillBeginDragging(ScrollView&) {}
-    virtual void scrollViewDidEndDraggingWillDecelerate(ScrollView&, bool) {}
-    virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
-    virtual void scrollViewDidEndDecelerating(ScrollView&) {}
-    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
-    virtual bool scrollViewShouldScrollToTop(ScrollView&) { return true; }
-    virtual void scrollViewDidScrollToTop(ScrollView&) {}
-};
 
 enum class ScrollIndicatorStyle { Default, Black, White };
 

@@ -49,6 +49,8 @@
 #include "ui/IndexPath.h"
 #include "ui/ScrollView.h"
 #include "ui/TableViewCell.h"
+#include "ui/TableViewProtocols.h"
+#include "ui/TableViewStyles.h"
 
 namespace ui {
 
@@ -58,53 +60,6 @@ class TableView;
 class InternalInconsistencyError : public std::logic_error {
 public:
     using std::logic_error::logic_error;
-};
-
-enum class TableViewStyle { Plain, Grouped };
-enum class TableViewScrollPosition { None, Top, Middle, Bottom };
-enum class TableViewCellSeparatorStyle { None, SingleLine };
-enum class TableViewRowAnimation { Fade, Right, Left, Top, Bottom, None, Middle };
-
-class TableViewDataSource {
-public:
-    virtual ~TableViewDataSource() = default;
-    virtual int numberOfSectionsInTableView(TableView&) { return 1; }
-    virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
-    virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
-                                                                 const IndexPath& indexPath) = 0;
-    virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
-    // Rows can be deleted only when the data source commits editing: answer true when it does.
-    virtual bool respondsToCommitEditingStyle() const { return false; }
-    virtual void commitEditingStyleForRowAtIndexPath(TableView&, TableViewCellEditingStyle,
-                                                     const IndexPath&) {}
-};
-
-class TableViewDelegate : public ScrollViewDelegate {
-public:
-    // Heights: nothing means "not implemented" (the table's rowHeight, sectionHeaderHeight and
-    // sectionFooterHeight are used; a section without a header view gets no header).
-    virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) {
-        return std::nullopt;
-    }
-    virtual std::optional<double> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
-    virtual std::optional<double> heightForFooterInSection(TableView&, int) { return std::nullopt; }
-    virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int) { return nullptr; }
-    virtual std::shared_ptr<View> viewForFooterInSection(TableView&, int) { return nullptr; }
-    virtual void willDisplayCellForRowAtIndexPath(TableView&, TableViewCell&, const IndexPath&) {}
-    // The row to select instead, or nothing to refuse the selection.
-    virtual std::optional<IndexPath> willSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) {
-        return indexPath;
-    }
-    virtual void didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
-    virtual void didDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
-    virtual TableViewCellEditingStyle editingStyleForRowAtIndexPath(TableView&, const IndexPath&) {
-        return TableViewCellEditingStyle::Delete;
-    }
-    virtual std::string titleForDeleteConfirmationButtonForRowAtIndexPath(TableView&, const IndexPath&) {
-        return "Delete";
-    }
-    virtual void willBeginEditingRowAtIndexPath(TableView&, const IndexPath&) {}
-    virtual void didEndEditingRowAtIndexPath(TableView&, const IndexPath&) {}
 };
 
 class TableView : public ScrollView {

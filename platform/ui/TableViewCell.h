@@ -20,6 +20,7 @@
 
 #include "gfx/Color.h"
 #include "ui/Control.h"
+#include "ui/TableViewStyles.h"
 #include "ui/View.h"
 
 namespace ui {
@@ -27,13 +28,6 @@ namespace ui {
 class Label;
 class ImageView;
 class TableView;
-
-enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
-enum class TableViewCellSelectionStyle { None, Blue, Gray };
-enum class TableViewCellAccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
-enum class TableViewCellEditingStyle { None, Delete, Insert };
-// A row's place in its section's group in a grouped table.
-enum class TableViewCellGroupPosition { Single, Top, Middle, Bottom };
 
 class TableViewCell : public View {
 public:

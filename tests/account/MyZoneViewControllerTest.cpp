@@ -7,7 +7,6 @@
 #include "foundation/DateFormatter.h"
 #include "tests/account/AccountOnScreen.h"
 #include "ui/Button.h"
-#include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/PickerView.h"
 

@@ -8,6 +8,7 @@
 #include "service/SingletonState.h"
 #include "tests/account/AccountOnScreen.h"
 #include "ui/Application.h"
+#include "ui/Label.h"
 #include "ui/TableView.h"
 
 namespace {

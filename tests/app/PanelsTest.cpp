@@ -4,7 +4,6 @@
 #include "tests/app/AppTestBase.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
-#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 #include "util/UICustomAlert.h"

@@ -4,6 +4,7 @@
 #include "bookstore/ColorLabel.h"
 #include "host/Driver.h"
 #include "service/SingletonState.h"
+#include "ui/TableView.h"
 
 namespace folia::test {
 

@@ -14,8 +14,13 @@
 #include "frame/ScreenRequests.h"
 #include "tests/app/AppTestBase.h"
 #include "ui/NavigationController.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/ViewController.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 namespace folia::test {
 

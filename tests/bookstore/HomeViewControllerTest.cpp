@@ -15,6 +15,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationItem.h"
+#include "ui/TableView.h"
 #include "util/BadgeView.h"
 #include "util/UIView+addbadge.h"
 #include "util/YKCoverFlow.h"

@@ -7,6 +7,7 @@
 #include "bookstore/SourceViewController.h"
 #include "host/Driver.h"
 #include "tests/bookstore/BookstoreTestBase.h"
+#include "ui/TableView.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "host/Driver.h"
 #include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/AlertView.h"
+#include "ui/TableView.h"
 
 namespace {
 

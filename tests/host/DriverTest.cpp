@@ -16,6 +16,7 @@
 #include "ui/Label.h"
 #include "ui/Pasteboard.h"
 #include "ui/SmsComposer.h"
+#include "ui/TableView.h"
 #include "ui/WebView.h"
 
 namespace {

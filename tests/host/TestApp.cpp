@@ -4,6 +4,8 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 
 namespace testapp {
 

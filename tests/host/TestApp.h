@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "ui/NavigationController.h"
-#include "ui/TableView.h"
+#include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
+
+namespace ui {
+class TableView;
+class TableViewCell;
+}  // namespace ui
 
 namespace testapp {
 

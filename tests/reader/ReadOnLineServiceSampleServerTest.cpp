@@ -45,11 +45,12 @@ TEST_F(ReadOnLineServiceSampleServerTest, AChapterArrivesEncodedAndDecodes) {
     service->getContentOfBookidAndChapterIdFromFunc("10001", "100010002", "Test");
     wait();
     const sample::Book& book = *server.library().book("10001");
-    EXPECT_EQ(service->ChapterName(), server.library().chapterTitle(book, 2));
-    EXPECT_EQ(service->ChapterContent(), server.library().chapterText(book, 2));
-    EXPECT_EQ(service->ImageUrl(), "http://127.0.0.1:" + std::to_string(port) + "/covers/10001.png");
-    EXPECT_EQ(service->PreChapterId(), "100010001");
-    EXPECT_EQ(service->NextChapterId(), "100010003");
+    EXPECT_EQ(service->chapter().ChapterName(), server.library().chapterTitle(book, 2));
+    EXPECT_EQ(service->chapter().ChapterContent(), server.library().chapterText(book, 2));
+    EXPECT_EQ(service->chapter().ImageUrl(),
+              "http://127.0.0.1:" + std::to_string(port) + "/covers/10001.png");
+    EXPECT_EQ(service->chapter().PreChapterId(), "100010001");
+    EXPECT_EQ(service->chapter().NextChapterId(), "100010003");
     expectNoProblems();
 }
 

@@ -181,20 +181,20 @@ TEST_F(ReadOnLineServiceTest, ReadsTheReplyAndKeepsWhatALaterReplyLacks) {
     auto service = make(0);
     server.setReply(kPath, FixtureReply{200, fullReply()});
     fetch(*service);
-    EXPECT_EQ(service->isread(), "1");
-    EXPECT_EQ(service->ChapterZid(), "12");
-    EXPECT_EQ(service->ChapterVid(), "2");
-    EXPECT_EQ(service->ChapterId(), "7712");
-    EXPECT_EQ(service->Percent(), "40%");
-    EXPECT_EQ(service->Author(), "李白");
-    EXPECT_EQ(service->ChapterName(), "第十二章 静夜思");
-    EXPECT_EQ(service->BookId(), "77");
-    EXPECT_EQ(service->BookName(), "唐诗");
-    EXPECT_EQ(service->PreChapterId(), "7711");
-    EXPECT_EQ(service->NextChapterId(), "7713");
-    EXPECT_EQ(service->NumChapter(), "30");
-    EXPECT_EQ(service->ImageUrl(), "http://127.0.0.1/c.jpg");
-    EXPECT_EQ(service->ChapterContent(), "床前明月光<br>疑是地上霜");
+    EXPECT_EQ(service->chapter().isread(), "1");
+    EXPECT_EQ(service->chapter().ChapterZid(), "12");
+    EXPECT_EQ(service->chapter().ChapterVid(), "2");
+    EXPECT_EQ(service->chapter().ChapterId(), "7712");
+    EXPECT_EQ(service->chapter().Percent(), "40%");
+    EXPECT_EQ(service->chapter().Author(), "李白");
+    EXPECT_EQ(service->chapter().ChapterName(), "第十二章 静夜思");
+    EXPECT_EQ(service->chapter().BookId(), "77");
+    EXPECT_EQ(service->chapter().BookName(), "唐诗");
+    EXPECT_EQ(service->chapter().PreChapterId(), "7711");
+    EXPECT_EQ(service->chapter().NextChapterId(), "7713");
+    EXPECT_EQ(service->chapter().NumChapter(), "30");
+    EXPECT_EQ(service->chapter().ImageUrl(), "http://127.0.0.1/c.jpg");
+    EXPECT_EQ(service->chapter().ChapterContent(), "床前明月光<br>疑是地上霜");
 
     // The next chapter's reply has no picture, an empty next id and no isread.
     server.setReply(kPath, FixtureReply{200, reply("<ChapterId>7713</ChapterId><NextChapterId/>"
@@ -203,17 +203,17 @@ TEST_F(ReadOnLineServiceTest, ReadsTheReplyAndKeepsWhatALaterReplyLacks) {
                                                        encoded("举头望明月") + "</ChapterContent>",
                                                    "")});
     fetch(*service, "7713");
-    EXPECT_EQ(service->isread(), "");
-    EXPECT_EQ(service->ChapterId(), "7713");
-    EXPECT_EQ(service->NextChapterId(), "");
-    EXPECT_EQ(service->ImageUrl(), "http://127.0.0.1/c.jpg");
-    EXPECT_EQ(service->ChapterName(), "第十二章 静夜思");
-    EXPECT_EQ(service->ChapterContent(), "举头望明月");
+    EXPECT_EQ(service->chapter().isread(), "");
+    EXPECT_EQ(service->chapter().ChapterId(), "7713");
+    EXPECT_EQ(service->chapter().NextChapterId(), "");
+    EXPECT_EQ(service->chapter().ImageUrl(), "http://127.0.0.1/c.jpg");
+    EXPECT_EQ(service->chapter().ChapterName(), "第十二章 静夜思");
+    EXPECT_EQ(service->chapter().ChapterContent(), "举头望明月");
 
     server.setReply(kPath, FixtureReply{200, reply("<ChapterContent></ChapterContent>")});
     fetch(*service);
-    EXPECT_EQ(service->ChapterContent(), "");
-    EXPECT_EQ(service->ChapterId(), "7713");
+    EXPECT_EQ(service->chapter().ChapterContent(), "");
+    EXPECT_EQ(service->chapter().ChapterId(), "7713");
 }
 
 TEST_F(ReadOnLineServiceTest, AReplyThatIsNotXmlChangesNothingButStillFinishes) {
@@ -225,13 +225,13 @@ TEST_F(ReadOnLineServiceTest, AReplyThatIsNotXmlChangesNothingButStillFinishes) 
         server.setReply(kPath, FixtureReply{200, body});
         fetch(*service, "7799");
         EXPECT_EQ(delegate->events.back(), "finished 0");
-        EXPECT_EQ(service->ChapterId(), "7712");
-        EXPECT_EQ(service->ChapterContent(), "床前明月光<br>疑是地上霜");
+        EXPECT_EQ(service->chapter().ChapterId(), "7712");
+        EXPECT_EQ(service->chapter().ChapterContent(), "床前明月光<br>疑是地上霜");
     }
     server.setReply(kPath, FixtureReply{500, fullReply()});
     fetch(*service, "7799");
     EXPECT_EQ(delegate->events.back(), "failed 0");
-    EXPECT_EQ(service->ChapterId(), "7712");
+    EXPECT_EQ(service->chapter().ChapterId(), "7712");
 }
 
 }  // namespace

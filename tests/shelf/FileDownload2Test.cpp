@@ -13,7 +13,7 @@
 #include "shelf/FileDownload2.h"
 #include "tests/reader/PackageFixture.h"
 #include "tests/service/ServiceTestEnv.h"
-#include "tests/shelf/ShelfTestEnv.h"
+#include "tests/shelf/ShelfServiceEnv.h"
 #include "tests/support/RawReplyServer.h"
 #include "tests/support/Spin.h"
 #include "ui/Label.h"
@@ -70,7 +70,7 @@ std::string rowState(const std::string& bookId, const std::string& bagId) {
     return store.getDataFromBookBagOfBookidBagid(bookId, bagId)->state().value_or("-");
 }
 
-class FileDownload2Test : public ShelfTest {
+class FileDownload2Test : public ShelfServiceTest {
 protected:
     // Delays, stalls, the idle time-out and the least rate all follow this clock.
     fnd::ManualClockScope clock_;

@@ -16,6 +16,7 @@
 #include "tests/support/Spin.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/Window.h"
 #include "util/UICustomButton.h"

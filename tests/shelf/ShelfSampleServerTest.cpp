@@ -18,7 +18,7 @@
 #include "shelf/LookHistoryService.h"
 #include "shelf/SeenService.h"
 #include "shelf/SubscribeService.h"
-#include "tests/shelf/ShelfTestEnv.h"
+#include "tests/shelf/ShelfServiceEnv.h"
 #include "tests/support/Spin.h"
 
 namespace folia::test {
@@ -40,7 +40,7 @@ public:
     std::string outcome;
 };
 
-class ShelfSampleServerTest : public ShelfTest {
+class ShelfSampleServerTest : public ShelfServiceTest {
 protected:
     ShelfSampleServerTest() {
         sampleServer.log().setSink([](const std::string&) {});

@@ -13,7 +13,7 @@
 #include "shelf/LookHistoryService.h"
 #include "shelf/SeenService.h"
 #include "shelf/SubscribeService.h"
-#include "tests/shelf/ShelfTestEnv.h"
+#include "tests/shelf/ShelfServiceEnv.h"
 #include "tests/support/Spin.h"
 
 namespace folia::test {
@@ -28,7 +28,7 @@ struct CallCase {
     int handle;
 };
 
-class ShelfServicesTest : public ShelfTest {
+class ShelfServicesTest : public ShelfServiceTest {
 protected:
     template <class S>
     std::shared_ptr<S> make() {
