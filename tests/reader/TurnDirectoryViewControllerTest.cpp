@@ -3,6 +3,7 @@
 #include "gfx/Color.h"
 #include "service/SingletonState.h"
 #include "tests/reader/TurnDirectoryTestFixture.h"
+#include "tests/support/Gestures.h"
 #include "ui/Slider.h"
 
 namespace folia::test {
@@ -77,12 +78,7 @@ TEST_F(TurnDirectoryViewControllerTest, FlatCatalogueMarksTheChapterBeingReadAnd
     EXPECT_EQ(driver().alerts()[0].message, "无上一页");
 }
 
-// Where the slider's thumb stands on the screen at a value.
-gfx::Point thumbAt(const ui::Slider& slider, double value) {
-    const gfx::Rect b = slider.bounds();
-    return slider.convertPointToView(
-        slider.thumbRectForBounds(b, slider.trackRectForBounds(b), value).center(), nullptr);
-}
+using folia::test::thumbAt;
 
 TEST_F(TurnDirectoryViewControllerTest, SliderShowsThePageBubbleAndAsksOnlyForAnotherPage) {
     openOnline("77", std::nullopt, "1", "c1");

@@ -15,6 +15,7 @@
 #include "tests/reader/ReadingBookFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/Gestures.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Label.h"
@@ -59,14 +60,7 @@ protected:
     std::shared_ptr<ui::View> themeSwitch() const { return popupViewAt(gfx::Rect(180, 124, 85, 29)); }
     // Drags the brightness slider's thumb to a value and lets go.
     void slideLightTo(double value) {
-        const auto& slider = *screen_->sliderLight();
-        const gfx::Rect b = slider.bounds();
-        const gfx::Rect track = slider.trackRectForBounds(b);
-        const gfx::Point from =
-            slider.convertPointToView(slider.thumbRectForBounds(b, track, slider.value()).center(), nullptr);
-        const gfx::Point to =
-            slider.convertPointToView(slider.thumbRectForBounds(b, track, value).center(), nullptr);
-        driver().dragPath({from, to}, 0.3);
+        folia::test::dragThumbTo(driver(), *screen_->sliderLight(), value);
         driver().advance(0.2);
     }
 

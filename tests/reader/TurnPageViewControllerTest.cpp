@@ -19,6 +19,7 @@
 #include "tests/reader/ReadingBookFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/Gestures.h"
 #include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/Label.h"
@@ -148,14 +149,7 @@ protected:
     // Drags the page slider's thumb to a value and lets go.
     void slideTo(double value) {
         barsIn();
-        const auto& slider = *screen_->sliderJump();
-        const gfx::Rect b = slider.bounds();
-        const gfx::Rect track = slider.trackRectForBounds(b);
-        const gfx::Point from =
-            slider.convertPointToView(slider.thumbRectForBounds(b, track, slider.value()).center(), nullptr);
-        const gfx::Point to =
-            slider.convertPointToView(slider.thumbRectForBounds(b, track, value).center(), nullptr);
-        driver().dragPath({from, to}, 0.3);
+        folia::test::dragThumbTo(driver(), *screen_->sliderJump(), value);
         driver().advance(0.5);
     }
     // The top bar's back button.

@@ -1,11 +1,12 @@
 #pragma once
-// Gestures a user makes on a list, through the driver: scrolled to its end and pulled on past it, the
-// way a list that loads its next page from a footer is asked for more. Header only, so that the
-// support library itself needs no view classes.
+// Gestures a user makes through the driver: a list scrolled to its end and pulled on past it, the way
+// a list that loads its next page from a footer is asked for more, and a slider's thumb dragged to a
+// value. Header only, so that the support library itself needs no view classes.
 #include <algorithm>
 
 #include "host/Driver.h"
 #include "ui/ScrollView.h"
+#include "ui/Slider.h"
 
 namespace folia::test {
 
@@ -21,6 +22,18 @@ inline void pullUpPastTheEnd(host::Driver& driver, ui::ScrollView& list, double 
     driver.advance(0.1);
     driver.lift();
     driver.advance(settle);
+}
+
+// Where the slider's thumb stands on the screen at a value.
+inline gfx::Point thumbAt(const ui::Slider& slider, double value) {
+    const gfx::Rect b = slider.bounds();
+    return slider.convertPointToView(
+        slider.thumbRectForBounds(b, slider.trackRectForBounds(b), value).center(), nullptr);
+}
+
+// Drags the slider's thumb from where it stands to a value over 0.3 s and lets go.
+inline void dragThumbTo(host::Driver& driver, const ui::Slider& slider, double value) {
+    driver.dragPath({thumbAt(slider, slider.value()), thumbAt(slider, value)}, 0.3);
 }
 
 }  // namespace folia::test
