@@ -34,6 +34,9 @@ e2e_quiet_stop() {
 e2e_start_server() {
     server_bin=$1
     shift
+    # The file exists before the server starts, so that a busy machine that runs this loop before the
+    # server's shell has opened it finds it empty rather than missing.
+    : >"$out/server.out"
     setpriv --pdeathsig TERM "$server_bin" --port 0 "$@" >"$out/server.out" 2>"$out/server.log" &
     server_pid=$!
     port=
