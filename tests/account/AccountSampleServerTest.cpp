@@ -33,11 +33,7 @@ protected:
     AccountSampleServerTest() : server(sample::SampleOperator{}, options()) {
         server.log().setSink([](const std::string&) {});
         const int port = server.start(0);
-        std::string error;
-        auto config = OperatorConfig::fromPlistText(server.op().configPlist(port), &error);
-        EXPECT_TRUE(config) << error;
-        if (config) OperatorConfig::use(*config);
-        HostList::saveDefault();
+        useOperatorPlist(server.op().configPlist(port));
     }
     static sample::ServerOptions options() {
         sample::ServerOptions o;

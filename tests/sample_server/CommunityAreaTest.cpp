@@ -19,11 +19,7 @@ protected:
     CommunityEndpoints() {
         server.log().setSink([](const std::string&) {});
         port = server.start(0);
-        std::string error;
-        auto config = OperatorConfig::fromPlistText(server.op().configPlist(port), &error);
-        EXPECT_TRUE(config) << error;
-        if (config) OperatorConfig::use(*config);
-        HostList::saveDefault();
+        useOperatorPlist(server.op().configPlist(port));
     }
 
     xml::Element root(const std::string& pathAndQuery) {

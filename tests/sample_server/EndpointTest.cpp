@@ -33,11 +33,7 @@ protected:
     SampleServerEndpointTest() {
         server.log().setSink([](const std::string&) {});
         port = server.start(0);
-        std::string error;
-        auto config = OperatorConfig::fromPlistText(server.op().configPlist(port), &error);
-        EXPECT_TRUE(config) << error;
-        if (config) OperatorConfig::use(*config);
-        HostList::saveDefault();
+        useOperatorPlist(server.op().configPlist(port));
         fnd::Defaults::standard().setString("userid", "8000101");
         fnd::Defaults::standard().setString("session", "0123456789abcdef0123456789abcdef");
     }

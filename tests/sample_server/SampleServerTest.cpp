@@ -125,11 +125,7 @@ protected:
     SampleServerRoundTripTest() {
         server.log().setSink([](const std::string&) {});
         port = server.start(0);
-        std::string error;
-        auto config = OperatorConfig::fromPlistText(server.op().configPlist(port), &error);
-        EXPECT_TRUE(config) << error;
-        if (config) OperatorConfig::use(*config);
-        HostList::saveDefault();
+        useOperatorPlist(server.op().configPlist(port));
     }
 
     ServiceTestEnv env;

@@ -36,6 +36,16 @@ inline std::map<std::string, std::string> sampleDeviceFacts() {
             {"wifiAddress", "0a:1b:2c:3d:4e:5f"}};
 }
 
+// Takes the operator configuration a server writes (a plist's text) as the app's own, and saves the
+// host list it names as the default one, as a launch does with the configuration file it is given.
+inline void useOperatorPlist(const std::string& plistText) {
+    std::string error;
+    auto config = OperatorConfig::fromPlistText(plistText, &error);
+    EXPECT_TRUE(config) << error;
+    if (config) OperatorConfig::use(*config);
+    HostList::saveDefault();
+}
+
 class ServiceTestEnv {
 public:
     // 2025-12-18 08:00:12.5 in Shanghai: an exact number of milliseconds.

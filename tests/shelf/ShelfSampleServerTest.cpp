@@ -45,11 +45,7 @@ protected:
     ShelfSampleServerTest() {
         sampleServer.log().setSink([](const std::string&) {});
         port = sampleServer.start(0);
-        std::string error;
-        auto config = OperatorConfig::fromPlistText(sampleServer.op().configPlist(port), &error);
-        EXPECT_TRUE(config) << error;
-        if (config) OperatorConfig::use(*config);
-        HostList::saveDefault();
+        useOperatorPlist(sampleServer.op().configPlist(port));
         fnd::Defaults::standard().setString("userid", "8000101");
         fnd::Defaults::standard().setString("session", "0123456789abcdef0123456789abcdef");
     }
