@@ -7,18 +7,18 @@ CustomGradeView::CustomGradeView(const gfx::Rect& frame, std::string theScore, i
                                  std::optional<std::string> theBookId)
     : ui::View(frame),
       the_BookId_(std::move(theBookId)),
-      myScore__(std::move(theScore)),
-      distance__(theDistance),
-      width__(theWidth) {
-    lastTag_ = fnd::intValue32(myScore__);
+      myScoreValue_(std::move(theScore)),
+      distanceValue_(theDistance),
+      widthValue_(theWidth) {
+    lastTag_ = fnd::intValue32(myScoreValue_);
     setBackgroundColor(gfx::Color::clear());
 }
 
 void CustomGradeView::didMake() {
     const int lit = lastTag_ / 2 + (lastTag_ % 2 != 0 && lastTag_ > 0 ? 1 : 0);
     for (int i = 0; i < 5; ++i) {
-        auto star = cover::customButton({static_cast<double>(i * (width__ + distance__)), 0,
-                                         static_cast<double>(width__), static_cast<double>(width__)});
+        auto star = cover::customButton({static_cast<double>(i * (widthValue_ + distanceValue_)), 0,
+                                         static_cast<double>(widthValue_), static_cast<double>(widthValue_)});
         star->setTag(2 * i + 2);
         star->setBackgroundImageForState(cover::image(i < lit ? "newStar2-1.png" : "newStar2-2.png"),
                                          ui::ControlState::Normal);

@@ -22,9 +22,9 @@ public:
     void didMake() override;
 
     const std::optional<std::string>& the_BookId() const { return the_BookId_; }
-    const std::string& myScore_() const { return myScore__; }
-    int distance_() const { return distance__; }
-    int width_() const { return width__; }
+    const std::string& myScore_() const { return myScoreValue_; }
+    int distance_() const { return distanceValue_; }
+    int width_() const { return widthValue_; }
     int lastTag() const { return lastTag_; }
     void setCustomGradeViewDelegate(const std::weak_ptr<CustomGradeViewDelegate>& d) { delegate_ = d; }
     const std::shared_ptr<AddScoresService>& addService() const { return addService_; }
@@ -36,9 +36,9 @@ public:
 
 private:
     std::optional<std::string> the_BookId_;
-    std::string myScore__;
-    int distance__ = 0;
-    int width__ = 0;
+    std::string myScoreValue_;
+    int distanceValue_ = 0;
+    int widthValue_ = 0;
     int lastTag_ = 0;
     std::weak_ptr<CustomGradeViewDelegate> delegate_;
     std::shared_ptr<AddScoresService> addService_;
