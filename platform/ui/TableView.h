@@ -156,14 +156,24 @@ protected:
     void contentOffsetDidChange() override;
 
 private:
+    // A section's place and the places of its rows. Rows of one height (the usual case: thousands of
+    // sections of a long list) keep that height alone, and their tops follow from it; only a section
+    // whose rows differ keeps every row's height and top.
     struct Section {
         double top = 0;
         double headerHeight = 0;
         double footerHeight = 0;
-        std::vector<double> rowTops;  // absolute
-        std::vector<double> rowHeights;
+        int rows = 0;
+        double rowHeight = 0;            // every row's height while rowHeights is empty
+        std::vector<double> rowHeights;  // each row's height, when they differ
+        std::vector<double> rowTops;     // absolute, beside rowHeights
+        double rowsTop = 0;
         double rowsBottom = 0;
         double bottom = 0;
+        double heightOfRow(int r) const { return rowHeights.empty() ? rowHeight : rowHeights[r]; }
+        double topOfRow(int r) const { return rowTops.empty() ? rowsTop + r * rowHeight : rowTops[r]; }
+        // The last row whose top is at or above y, or -1 when there is none.
+        int lastRowStartingAtOrAbove(double y) const;
         std::shared_ptr<View> header;
         std::shared_ptr<View> footer;
         // Whether the delegate was asked for the header (footer) view: with its height given, it is
@@ -176,6 +186,8 @@ private:
 
     void computeGeometry();
     void placeSections();
+    // The sections from the first whose bottom is below y: sections lie top to bottom.
+    size_t firstSectionEndingBelow(double y) const;
     void layoutVisible();
     void removeCell(const IndexPath& ip);
     void configureCell(TableViewCell& cell, const IndexPath& ip);
@@ -202,6 +214,8 @@ private:
 
     std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
     std::vector<Section> sections_;
+    // The sections whose header or footer may be in the table: those on screen at the last layout.
+    size_t shownFrom_ = 0, shownTo_ = 0;
     double footerTop_ = 0;
     bool loaded_ = false;
     bool layingOut_ = false;
