@@ -67,6 +67,17 @@ void TableView::computeGeometry() {
     if (!ds) return;
     int count = std::max(0, ds->numberOfSectionsInTableView(*this));
     sections_.resize(count);
+    if (auto shape = dl ? dl->uniformSectionShape(*this) : std::nullopt) {
+        // Only the number of rows differs from one section to the next.
+        for (int s = 0; s < count; ++s) {
+            Section& sec = sections_[s];
+            sec.rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+            sec.rowHeight = std::max(0.0, shape->rowHeight);
+            sec.headerHeight = std::max(0.0, shape->headerHeight);
+            sec.footerHeight = std::max(0.0, shape->footerHeight);
+        }
+        return;
+    }
     for (int s = 0; s < count; ++s) {
         Section& sec = sections_[s];
         std::optional<double> hh = dl ? dl->heightForHeaderInSection(*this, s) : std::nullopt;

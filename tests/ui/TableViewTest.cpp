@@ -547,6 +547,81 @@ TEST_F(TableViewLongListTest, OnlyTheHeadersOfSectionsOnScreenAreAskedForAndShow
     EXPECT_LT(shelf_->headersAsked, 80);
 }
 
+// Sections that all share one shape, which the delegate gives once.
+TEST(TableViewUniformShapeTest, SectionsOfOneShapeAreAskedOnlyTheirNumbersOfRows) {
+    struct List : ui::TableViewDataSource, ui::TableViewDelegate {
+        bool uniform = true;
+        int heightsAsked = 0, viewsAsked = 0;
+        int numberOfSectionsInTableView(TableView&) override { return 500; }
+        int numberOfRowsInSection(TableView&, int s) override { return s % 4; }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override {
+            return ui::make<ui::TableViewCell>();
+        }
+        std::optional<ui::TableViewSectionShape> uniformSectionShape(TableView&) override {
+            if (!uniform) return std::nullopt;
+            return ui::TableViewSectionShape{30, 20, 5};
+        }
+        std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) override {
+            ++heightsAsked;
+            return 44;
+        }
+        std::optional<double> heightForHeaderInSection(TableView&, int) override {
+            ++heightsAsked;
+            return 20;
+        }
+        std::shared_ptr<ui::View> viewForHeaderInSection(TableView&, int s) override {
+            ++viewsAsked;
+            auto v = ui::make<ui::View>(gfx::Rect());
+            v->setTag(1000 + s);
+            return v;
+        }
+        std::shared_ptr<ui::View> viewForFooterInSection(TableView&, int s) override {
+            ++viewsAsked;
+            auto v = ui::make<ui::View>(gfx::Rect());
+            v->setTag(5000 + s);
+            return v;
+        }
+    };
+    fnd::ManualClockScope clock;
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto list = std::make_shared<List>();
+    auto table = ui::make<TableView>(gfx::Rect(0, 0, 320, 480));
+    table->setDataSource(list);
+    table->setDelegate(list);
+    window->addSubview(table);
+    table->reloadData();
+
+    EXPECT_EQ(list->heightsAsked, 0);
+    double y = 0;
+    for (int s = 0; s < 500; ++s) {
+        EXPECT_EQ(table->rectForHeaderInSection(s), gfx::Rect(0, y, 320, 20));
+        y += 20;
+        for (int r = 0; r < s % 4; ++r, y += 30)
+            ASSERT_EQ(table->rectForRowAtIndexPath({s, r}), gfx::Rect(0, y, 320, 30)) << path({s, r});
+        EXPECT_EQ(table->rectForFooterInSection(s), gfx::Rect(0, y, 320, 5));
+        y += 5;
+    }
+    EXPECT_EQ(table->contentSize().height, y);
+    EXPECT_EQ(table->indexPathForRowAtPoint({5, 25 + 20 + 1}), (IndexPath{1, 0}));
+    EXPECT_FALSE(table->indexPathForRowAtPoint({5, 25 + 20 + 30 + 1})) << "in the footer";
+    // On screen: sections 0 to 7 (0: 25 points, 1: 55, 2: 85, 3: 115, 4: 25, 5: 55, 6: 85; 7 from 445).
+    std::vector<int> shown;
+    for (auto& view : table->subviews())
+        if (view->tag() >= 1000) shown.push_back(view->tag());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 5000, 5001, 5002, 5003,
+                                       5004, 5005, 5006, 5007}));
+    EXPECT_EQ(list->viewsAsked, 16) << "header and footer views only for the sections on screen";
+
+    list->uniform = false;
+    table->reloadData();
+    EXPECT_GT(list->heightsAsked, 500) << "without a shape every height is asked again";
+    // Section 0: its header, no rows, and a footer view with no height given, which takes the table's.
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}),
+              gfx::Rect(0, 20 + TableView::kDefaultSectionHeaderHeight + 20, 320, 44));
+}
+
 // A grouped menu of three sections (3, 4 and 1 rows of 45 points), drawn over a known ground.
 class TableViewGroupedTest : public ::testing::Test {
 protected:
