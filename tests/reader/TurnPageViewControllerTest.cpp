@@ -26,8 +26,6 @@
 #include "ui/Application.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
 
 namespace folia::test {
 namespace {
@@ -45,8 +43,6 @@ protected:
     }
 
     std::vector<std::string> requestedChapters() const { return chaptersAskedSince(requestsBefore_); }
-
-    bool nextChapterIn() const { return ReaderInShellTest::nextChapterIn(*screen_); }
 
     // The history row of chapter cN at the position, tapped; `history_` is what the store then holds.
     void openOnline(const std::string& chapter, int param1 = 0, int param2 = 0) {
@@ -460,7 +456,7 @@ TEST_F(TurnPageViewControllerTest, AChapterReplyPastTheSizeCapFailsAndKeepsThePa
     EXPECT_EQ(shownPageNumber(), "3/3");
 }
 
-// A package row of the history without a chapter file (as an earlier version could leave one).
+// A package row of the history that names no chapter file opens the package at its first chapter.
 TEST_F(TurnPageViewControllerTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {
     installPackage("5", 1, packageEntries("5", 1, 3, 3));
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
