@@ -90,13 +90,14 @@ void TableView::computeGeometry() {
             const double height = std::max(0.0, h.value_or(rowHeight_));
             if (r == 0) {
                 sec.rowHeight = height;
-            } else if (!sec.rowHeights.empty()) {
-                sec.rowHeights.push_back(height);
+            } else if (sec.varied) {
+                sec.varied->heights.push_back(height);
             } else if (height != sec.rowHeight) {
                 // The first row that differs: from here on every row keeps its own height.
-                sec.rowHeights.reserve(rows);
-                sec.rowHeights.assign(r, sec.rowHeight);
-                sec.rowHeights.push_back(height);
+                sec.varied = std::make_unique<VariedRows>();
+                sec.varied->heights.reserve(rows);
+                sec.varied->heights.assign(r, sec.rowHeight);
+                sec.varied->heights.push_back(height);
             }
         }
         // A header or footer whose height is not given decides its height by being there.
@@ -121,13 +122,15 @@ void TableView::placeSections() {
         sec.top = y;
         y += sec.headerHeight;
         sec.rowsTop = y;
-        if (sec.rowHeights.empty()) {
+        if (!sec.varied) {
             y += sec.rows * sec.rowHeight;
         } else {
-            sec.rowTops.resize(sec.rowHeights.size());
-            for (size_t r = 0; r < sec.rowHeights.size(); ++r) {
-                sec.rowTops[r] = y;
-                y += sec.rowHeights[r];
+            const auto& heights = sec.varied->heights;
+            auto& tops = sec.varied->tops;
+            tops.resize(heights.size());
+            for (size_t r = 0; r < heights.size(); ++r) {
+                tops[r] = y;
+                y += heights[r];
             }
         }
         sec.rowsBottom = y;
@@ -145,8 +148,10 @@ void TableView::placeSections() {
 
 int TableView::Section::lastRowStartingAtOrAbove(double y) const {
     if (rows == 0 || y < rowsTop) return -1;
-    if (!rowTops.empty())
-        return static_cast<int>(std::upper_bound(rowTops.begin(), rowTops.end(), y) - rowTops.begin()) - 1;
+    if (varied) {
+        const auto& tops = varied->tops;
+        return static_cast<int>(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin()) - 1;
+    }
     if (rowHeight <= 0) return rows - 1;
     int r = static_cast<int>(std::min<double>(rows - 1, std::floor((y - rowsTop) / rowHeight)));
     // The division may land a row off where a top is a rounding away from y.

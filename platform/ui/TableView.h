@@ -158,22 +158,27 @@ protected:
     void contentOffsetDidChange() override;
 
 private:
+    // The rows of a section whose rows differ in height: each one's height and absolute top.
+    struct VariedRows {
+        std::vector<double> heights;
+        std::vector<double> tops;
+    };
     // A section's place and the places of its rows. Rows of one height (the usual case: thousands of
     // sections of a long list) keep that height alone, and their tops follow from it; only a section
-    // whose rows differ keeps every row's height and top.
+    // whose rows differ keeps every row's height and top, apart, so that a long list's sections stay
+    // small.
     struct Section {
         double top = 0;
         double headerHeight = 0;
         double footerHeight = 0;
         int rows = 0;
-        double rowHeight = 0;            // every row's height while rowHeights is empty
-        std::vector<double> rowHeights;  // each row's height, when they differ
-        std::vector<double> rowTops;     // absolute, beside rowHeights
+        double rowHeight = 0;                // every row's height while there are no varied rows
+        std::unique_ptr<VariedRows> varied;  // when the rows differ
         double rowsTop = 0;
         double rowsBottom = 0;
         double bottom = 0;
-        double heightOfRow(int r) const { return rowHeights.empty() ? rowHeight : rowHeights[r]; }
-        double topOfRow(int r) const { return rowTops.empty() ? rowsTop + r * rowHeight : rowTops[r]; }
+        double heightOfRow(int r) const { return varied ? varied->heights[r] : rowHeight; }
+        double topOfRow(int r) const { return varied ? varied->tops[r] : rowsTop + r * rowHeight; }
         // The last row whose top is at or above y, or -1 when there is none.
         int lastRowStartingAtOrAbove(double y) const;
         std::shared_ptr<View> header;
