@@ -504,7 +504,9 @@ std::shared_ptr<SortItem> SortViewController::book(size_t row) const {
 
 std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& book) {
     const auto grey = gfx::Color::rgb255(119, 119, 119);
-    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+    // The list keeps each row's cell and hands it back itself, so the cell is not offered for reuse:
+    // the table would otherwise hold every cell a reload lets go of.
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     auto content = cell->contentView();
     mark("creatCells-111");
