@@ -104,6 +104,7 @@ void SortViewController::viewDidLoad() {
     std::weak_ptr<SortViewController> weak = sharedAs<SortViewController>();
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
     mytableview_ = makePlainList({0, 40, 320, listHeight(40)});
+    mytableview_->setRowHeight(90);
 
     creatData();
     creatNavItem();
