@@ -425,9 +425,9 @@ IndexedDocument::Children IndexedDocument::children(std::string_view name) const
     out.state_ = state_;
     const State& state = *state_;
     const size_t n = state.count();
-    if (name.empty()) {
-        out.picked_.resize(n);
-        for (size_t i = 0; i < n; ++i) out.picked_[i] = static_cast<uint32_t>(i);
+    if (name.empty() || (state.quick && state.names.size() == 1 && state.names.front() == name)) {
+        out.every_ = true;
+        out.count_ = n;
     } else if (!state.quick) {
         for (size_t i = 0; i < n; ++i)
             if (state.built[i].name() == name) out.picked_.push_back(static_cast<uint32_t>(i));
@@ -441,8 +441,8 @@ IndexedDocument::Children IndexedDocument::children(std::string_view name) const
 }
 
 Element IndexedDocument::Children::operator[](size_t i) const {
-    if (!state_ || i >= picked_.size()) return {};
-    return state_->element(picked_[i]);
+    if (!state_ || i >= size()) return {};
+    return state_->element(every_ ? i : picked_[i]);
 }
 
 }  // namespace xml
