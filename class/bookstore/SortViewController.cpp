@@ -487,7 +487,8 @@ void SortViewController::creatCells() {
     mark("creatCells");
     // A row's cell (and its cover's download) is made when the list first asks for it
     // (cellForRowAtIndexPath): a list of a thousand books shows at the cost of the rows on screen.
-    cells_.assign(rows_, nullptr);
+    cells_.clear();
+    cellRows_ = rows_;
 }
 
 void SortViewController::clearRows() {
@@ -532,13 +533,13 @@ std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& 
 }
 
 int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(cells_.size());
+    return static_cast<int>(cellRows_);
 }
 
 std::shared_ptr<ui::TableViewCell> SortViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                              const ui::IndexPath& path) {
-    if (path.row < 0 || path.row >= static_cast<int>(cells_.size())) return ui::make<ui::TableViewCell>();
-    auto& cell = cells_[path.row];
+    if (path.row < 0 || static_cast<size_t>(path.row) >= cellRows_) return ui::make<ui::TableViewCell>();
+    auto& cell = cells_[static_cast<size_t>(path.row)];
     if (!cell) {
         const auto item = book(static_cast<size_t>(path.row));
         cell = item ? bookCell(*item) : ui::make<ui::TableViewCell>();

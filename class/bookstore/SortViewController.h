@@ -9,6 +9,7 @@
 // cancels the one on its way.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bookstore/ButtonItem.h"
@@ -112,7 +113,9 @@ private:
     // The pages of the list in order; their books are made as rows are shown or opened.
     std::vector<SortItemList> dataArr_;
     size_t rows_ = 0;
-    std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
+    // The rows the list shows and, by row, the cells made so far: a few of thousands.
+    size_t cellRows_ = 0;
+    std::unordered_map<size_t, std::shared_ptr<ui::TableViewCell>> cells_;
     int currentPageIndex_ = 1;
     std::string theNewItemValue_ = "newupdate";
     std::string ccCid_ = "1";
