@@ -507,7 +507,7 @@ std::shared_ptr<SortItem> SortViewController::book(size_t row) const {
 std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& book) {
     const auto grey = gfx::Color::rgb255(119, 119, 119);
     // The list keeps each row's cell and hands it back itself, so the cell is not offered for reuse:
-    // the table would otherwise hold every cell a reload lets go of.
+    // the table would otherwise keep cells a reload lets go of for a reuse that never comes.
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     auto content = cell->contentView();
