@@ -293,7 +293,8 @@ private:
         const char* a = t_.data() + from;
         const char* b = t_.data() + shape_.begin + of;
 #if defined(__SSE2__)
-        if (n <= 16 && t_.size() - from >= 16 && t_.size() - (shape_.begin + of) >= 16) {
+        // The shape's tag ended before `from`: sixteen bytes from here mean sixteen from there.
+        if (n <= 16 && t_.size() - from >= 16) {
             const __m128i differ = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
             const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128()));
@@ -321,7 +322,9 @@ private:
                 quote == '"'
                     ? quotes_.next(p)
                     : static_cast<size_t>(findByte(t_.data() + p, t_.data() + t_.size(), quote) - t_.data());
-            if (close == t_.size() || t_[close] != quote) return false;
+            // The bytes after a value, compared next, begin with its quote, so a NUL found instead
+            // fails there.
+            if (close == t_.size()) return false;
             p = close;
             literal = valueEnd;
         }
