@@ -72,10 +72,14 @@ void TableView::computeGeometry() {
         std::optional<double> hh = dl ? dl->heightForHeaderInSection(*this, s) : std::nullopt;
         std::optional<double> fh = dl ? dl->heightForFooterInSection(*this, s) : std::nullopt;
         int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
-        sec.rowHeights.resize(rows);
-        for (int r = 0; r < rows; ++r) {
-            std::optional<double> h = dl ? dl->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
-            sec.rowHeights[r] = std::max(0.0, h.value_or(rowHeight_));
+        if (dl && dl->respondsToHeightForRowAtIndexPath()) {
+            sec.rowHeights.resize(rows);
+            for (int r = 0; r < rows; ++r) {
+                std::optional<double> h = dl->heightForRowAtIndexPath(*this, {s, r});
+                sec.rowHeights[r] = std::max(0.0, h.value_or(rowHeight_));
+            }
+        } else {
+            sec.rowHeights.assign(rows, std::max(0.0, rowHeight_));
         }
         // A header or footer whose height is not given decides its height by being there.
         if (!hh && dl) {
