@@ -18,6 +18,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "codec/Crc32.h"
+
 namespace codec {
 namespace {
 
@@ -340,8 +342,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
         return finish(write(nullptr, 0) ? UnzipResult::Ok : UnzipResult::WriteFailed);
     }
     if (entry.stored) {
-        if (entry.packedSize < planned.size ||
-            crc32_z(0, reinterpret_cast<const Bytef*>(packed), planned.size) != entry.crc)
+        if (entry.packedSize < planned.size || codec::crc32(0, packed, planned.size) != entry.crc)
             return UnzipResult::Corrupt;
         return finish(write(packed, planned.size) ? UnzipResult::Ok : UnzipResult::WriteFailed);
     }
@@ -351,7 +352,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
     char* out = scratch.buffer(std::min<uint64_t>(planned.size, kPieceBytes));
     z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
     uint64_t packedLeft = entry.packedSize, left = planned.size;
-    uLong crc = 0;
+    uint32_t crc = 0;
     while (left > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, kPieceBytes));
         z->next_out = reinterpret_cast<Bytef*>(out);
@@ -368,7 +369,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
             if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return UnzipResult::Corrupt;
             if (packedLeft == 0 || (z->avail_in == in && z->avail_out == room)) return UnzipResult::Corrupt;
         }
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out), piece);
+        crc = codec::crc32(crc, out, piece);
         left -= piece;
         if (left == 0 && crc != entry.crc) return UnzipResult::Corrupt;
         if (!write(out, piece)) return UnzipResult::WriteFailed;
