@@ -5,7 +5,9 @@
 #include "frame/ScreenRegistry.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 

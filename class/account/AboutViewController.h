@@ -7,7 +7,7 @@
 #include "account/VerService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 
 class AboutViewController : public BaseViewControllerViewController,
                             public ServiceDelegate,

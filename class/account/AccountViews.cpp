@@ -3,6 +3,7 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "gfx/Image.h"
 #include "ui/BarButtonItem.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "util/Utils.h"

@@ -6,11 +6,11 @@
 
 #include "gfx/Geometry.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/KeyboardInput.h"
 #include "ui/TextField.h"
 
 namespace ui {
+class ImageView;
 class Label;
 }  // namespace ui
 

@@ -5,6 +5,7 @@
 #include "codec/Utf8.h"
 #include "foundation/Defaults.h"
 #include "service/SingletonState.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "util/Utils.h"

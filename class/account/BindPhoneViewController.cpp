@@ -4,6 +4,7 @@
 #include "foundation/Defaults.h"
 #include "frame/AppServices.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "util/Utils.h"

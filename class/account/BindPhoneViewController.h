@@ -7,7 +7,7 @@
 #include "account/GetActiveCodeService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/SmsComposer.h"
 
 class BindPhoneViewController : public BaseViewControllerViewController,

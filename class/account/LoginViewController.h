@@ -7,7 +7,7 @@
 #include "account/LoginService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/TextField.h"
 
 class LoginViewController : public BaseViewControllerViewController,

@@ -15,7 +15,7 @@
 #include "account/MyZoneService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/PickerView.h"
 #include "ui/TextField.h"

@@ -6,6 +6,8 @@
 #include "service/OperatorConfig.h"
 #include "service/ServiceBase.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
+#include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"

@@ -8,7 +8,7 @@
 #include "foundation/Notification.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/SmsComposer.h"
 #include "ui/TextField.h"

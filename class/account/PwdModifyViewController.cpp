@@ -4,6 +4,7 @@
 #include "codec/Utf8.h"
 #include "foundation/Defaults.h"
 #include "service/SingletonState.h"
+#include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 
 PwdModifyViewController::PwdModifyViewController() = default;

@@ -45,6 +45,7 @@
 #include "shelf/MyBookListViewController.h"
 #include "store/data.h"
 #include "ui/Application.h"
+#include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 

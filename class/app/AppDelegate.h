@@ -19,9 +19,12 @@
 #include "frame/AppServices.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ApplicationDelegate.h"
-#include "ui/ImageView.h"
 #include "ui/Window.h"
 #include "util/YKCoverFlow.h"
+
+namespace ui {
+class ImageView;
+}
 
 class BCTabBarController;
 class GetUrlService;

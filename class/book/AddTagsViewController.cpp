@@ -8,6 +8,7 @@
 #include "foundation/TextValue.h"
 #include "gfx/Unicode.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/KeyboardFrame.h"

@@ -11,7 +11,7 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ActionSheet.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"

@@ -11,6 +11,7 @@
 #include "service/PVService.h"
 #include "shelf/FileDownload2.h"
 #include "store/data.h"
+#include "ui/AlertView.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"

@@ -31,14 +31,14 @@
 #include "shelf/FileDownloadDelegate.h"
 #include "shelf/SubscribeService.h"
 #include "store/bookMarkItem.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 #include "ui/TableViewProtocols.h"
 #include "util/Item.h"
 
 namespace ui {
+class ImageView;
 class TableView;
 class TableViewCell;
 }  // namespace ui

@@ -8,7 +8,7 @@
 #include "book/BookListService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
 

@@ -10,6 +10,7 @@
 #include "gfx/TextMeasurer.h"
 #include "service/PVService.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"

@@ -15,7 +15,7 @@
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
 #include "ui/ActivityIndicatorView.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/TableViewProtocols.h"
 
 namespace ui {

@@ -11,6 +11,7 @@
 #include "frame/ScreenRequests.h"
 #include "gfx/Image.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

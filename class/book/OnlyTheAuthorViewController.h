@@ -10,7 +10,7 @@
 #include "book/AuthorService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
 

@@ -6,6 +6,7 @@
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"

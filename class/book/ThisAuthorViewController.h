@@ -12,14 +12,14 @@
 #include "book/TheSecondAuthorNameService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/TableViewProtocols.h"
 #include "ui/TextField.h"
 #include "util/EGORefreshTableHeaderView.h"
 
 namespace ui {
+class ImageView;
 class TableView;
 class TableViewCell;
 }  // namespace ui

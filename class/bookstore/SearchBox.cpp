@@ -2,6 +2,7 @@
 
 #include "bookstore/StoreViews.h"
 #include "gfx/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "util/Utils.h"

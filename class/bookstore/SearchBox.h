@@ -9,11 +9,14 @@
 
 #include "gfx/Geometry.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "util/Item.h"
+
+namespace ui {
+class ImageView;
+}
 
 namespace bookstore {
 

@@ -8,6 +8,7 @@
 #include "gfx/Image.h"
 #include "store/data.h"
 #include "ui/AlertView.h"
+#include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"

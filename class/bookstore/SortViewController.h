@@ -17,12 +17,12 @@
 #include "frame/BCTabRoot.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
-#include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 #include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
 
 namespace ui {
+class ImageView;
 class TableView;
 class TableViewCell;
 }  // namespace ui

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/ImageView.h"
+
 BCTabBar::BCTabBar(const gfx::Rect& frame) : ui::View(frame) {
     backgroundImage_ = gfx::Image::named("tarbarBg_.png");
     setUserInteractionEnabled(true);

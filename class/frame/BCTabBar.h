@@ -6,8 +6,11 @@
 
 #include "frame/BCTab.h"
 #include "frame/BCTabBarDelegate.h"
-#include "ui/ImageView.h"
 #include "ui/View.h"
+
+namespace ui {
+class ImageView;
+}
 
 class BCTabBar : public ui::View {
 public:

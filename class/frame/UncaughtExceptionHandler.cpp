@@ -11,6 +11,7 @@
 #include "service/LogService.h"
 #include "service/ServiceDelegate.h"
 #include "service/SingletonState.h"
+#include "ui/AlertView.h"
 
 namespace {
 

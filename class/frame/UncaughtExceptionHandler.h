@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/Object.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 
 class UncaughtExceptionHandler : public fnd::Object, public ui::AlertViewDelegate {
 public:

@@ -4,6 +4,7 @@
 #include "foundation/TextValue.h"
 #include "reader/TurnDirectoryViewController.h"
 #include "store/data.h"
+#include "ui/AlertView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"

@@ -21,7 +21,7 @@
 #include "reader/TurnDirectoryService.h"
 #include "service/ServiceDelegate.h"
 #include "store/BookTagInfo.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
 #include "ui/Slider.h"
 #include "ui/TableViewProtocols.h"

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include "foundation/Defaults.h"
 #include "foundation/TextValue.h"
@@ -322,10 +323,16 @@ void TurnPageViewController::jumpToDir() {
     if (isLocal_)
         contents->setLocalBookidAndBagidAndChapUrl(bookIdLocal_, _chapterItemLocal->bagid(),
                                                    _chapterItemLocal->chapterfile());
-    else
+    else {
+        // A volume or sequence number no reply carried is none (the contents open on their first page),
+        // not an empty one (a page 0 the server refuses).
+        const auto carried = [&](ChapterField f, const std::string& value) {
+            return currentService_->has(f) ? std::optional<std::string>(value) : std::nullopt;
+        };
         contents->setOnlineBookidAndVidAndZidAndChapId(
-            currentService_->BookId(), currentService_->ChapterVid(), currentService_->ChapterZid(),
-            currentService_->ChapterId());
+            currentService_->BookId(), carried(ChapterField::ChapterVid, currentService_->ChapterVid()),
+            carried(ChapterField::ChapterZid, currentService_->ChapterZid()), currentService_->ChapterId());
+    }
     nav->pushViewControllerAnimated(contents, true);
 }
 

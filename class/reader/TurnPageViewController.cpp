@@ -12,6 +12,7 @@
 #include "service/PVService.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
+#include "ui/AlertView.h"
 #include "ui/Application.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"

@@ -33,12 +33,12 @@
 #include "reader/UILightSwitch.h"
 #include "reader/UIThemeSwitch.h"
 #include "service/ServiceDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/Slider.h"
 
 namespace ui {
+class ImageView;
 class Label;
 }  // namespace ui
 

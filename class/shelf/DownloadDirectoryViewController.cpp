@@ -10,6 +10,7 @@
 #include "service/SingletonState.h"
 #include "shelf/FileDownload2.h"
 #include "store/data.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

@@ -10,7 +10,7 @@
 #include "service/ServiceDelegate.h"
 #include "shelf/DownLoadDirectoryService.h"
 #include "shelf/FileDownloadDelegate.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/TableViewProtocols.h"
 #include "util/EGORefreshTableHeaderView.h"
 

@@ -13,6 +13,7 @@
 #include "shelf/MarkViewController.h"
 #include "shelf/UICustomTableViewCell.h"
 #include "store/data.h"
+#include "ui/AlertView.h"
 #include "ui/NavigationController.h"
 #include "ui/Screen.h"
 #include "ui/TableView.h"

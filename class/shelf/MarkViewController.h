@@ -17,13 +17,13 @@
 #include "shelf/SubscribeService.h"
 #include "store/bookMarkItem.h"
 #include "store/data.h"
-#include "ui/AlertView.h"
+#include "ui/AlertViewDelegate.h"
 #include "ui/Button.h"
-#include "ui/ImageView.h"
 #include "ui/TableViewProtocols.h"
 #include "util/Item.h"
 
 namespace ui {
+class ImageView;
 class Label;
 class TableView;
 class TableViewCell;

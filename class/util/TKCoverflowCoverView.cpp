@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/ImageView.h"
+
 namespace {
 
 // Black from alpha 0.2 at the top to alpha 1.0 at the middle, solid below.

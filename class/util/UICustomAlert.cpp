@@ -2,6 +2,7 @@
 
 #include "foundation/RunLoop.h"
 #include "gfx/TextMeasurer.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 
 void UICustomAlert::setTextInView(const std::string& text, const std::shared_ptr<ui::View>& view) {

@@ -5,8 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "ui/ImageView.h"
 #include "ui/View.h"
+
+namespace ui {
+class ImageView;
+}
 
 class UICustomAlert : public ui::View {
 public:

@@ -1,5 +1,7 @@
 #include "util/UICustomProgressView.h"
 
+#include "ui/ImageView.h"
+
 namespace {
 
 std::shared_ptr<gfx::Image> stretchable(const char* name) {

@@ -3,8 +3,11 @@
 // whose width is the value times the bar's width. The value is not limited to 0...1.
 #include <memory>
 
-#include "ui/ImageView.h"
 #include "ui/View.h"
+
+namespace ui {
+class ImageView;
+}
 
 class UICustomProgressView : public ui::View {
 public:

@@ -4,6 +4,7 @@
 
 #include "foundation/TextValue.h"
 #include "ui/Event.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Touch.h"
 

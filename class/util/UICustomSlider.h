@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "ui/ImageView.h"
 #include "ui/View.h"
 #include "util/UICustomSliderDelegate.h"
 
 namespace ui {
+class ImageView;
 class Label;
 }  // namespace ui
 

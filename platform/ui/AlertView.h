@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/AlertViewDelegate.h"
 #include "ui/View.h"
 
 namespace ui {
@@ -15,16 +16,6 @@ namespace ui {
 class AlertView;
 class Button;
 class Label;
-
-class AlertViewDelegate {
-public:
-    virtual ~AlertViewDelegate() = default;
-    virtual void alertViewClickedButtonAtIndex(AlertView&, int) {}
-    virtual void alertViewWillDismissWithButtonIndex(AlertView&, int) {}
-    virtual void alertViewDidDismissWithButtonIndex(AlertView&, int) {}
-    virtual void willPresentAlertView(AlertView&) {}
-    virtual void didPresentAlertView(AlertView&) {}
-};
 
 class AlertView : public View {
 public:

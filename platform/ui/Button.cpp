@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gfx/TextMeasurer.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 
 namespace ui {

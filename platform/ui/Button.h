@@ -10,10 +10,10 @@
 
 #include "gfx/Image.h"
 #include "ui/Control.h"
-#include "ui/ImageView.h"
 
 namespace ui {
 
+class ImageView;
 class Label;
 
 enum class ButtonType { Custom, RoundedRect, DetailDisclosure, InfoLight, InfoDark, ContactAdd };

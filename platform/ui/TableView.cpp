@@ -129,7 +129,7 @@ void TableView::reloadData() {
     endSwipeForUpdate();
     for (auto& [ip, cell] : visible_) {
         cell->removeFromSuperview();
-        if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+        enqueueReusableCell(cell);
     }
     visible_.clear();
     for (auto& sec : sections_) {
@@ -142,6 +142,15 @@ void TableView::reloadData() {
     placeSections();
     loaded_ = true;
     layoutVisible();
+}
+
+void TableView::enqueueReusableCell(const std::shared_ptr<TableViewCell>& cell) {
+    if (cell->reuseIdentifier().empty()) return;
+    // A pool never holds more cells than the table has shown at once: a data source that makes its
+    // cells afresh (or keeps its own) never dequeues them, and each reload would otherwise add a
+    // screenful of cells for good.
+    auto& pool = reusePool_[cell->reuseIdentifier()];
+    if (pool.size() < std::max<size_t>(mostShown_, 1)) pool.push_back(cell);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
@@ -287,7 +296,7 @@ void TableView::removeCell(const IndexPath& ip) {
     auto cell = it->second;
     visible_.erase(it);
     cell->removeFromSuperview();
-    if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+    enqueueReusableCell(cell);
 }
 
 void TableView::layoutVisible() {
@@ -335,6 +344,7 @@ void TableView::layoutVisible() {
             }
         }
     }
+    mostShown_ = std::max(mostShown_, visible_.size());
     // Section headers and footers on screen; headers pinned to the top of the visible area.
     double top = contentOffset().y + contentInset().top;
     for (size_t s = 0; s < sections_.size(); ++s) {
@@ -725,7 +735,7 @@ void TableView::applyUpdates() {
             kept[*to] = cell;
         } else {
             cell->removeFromSuperview();
-            if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+            enqueueReusableCell(cell);
         }
     }
     visible_ = std::move(kept);

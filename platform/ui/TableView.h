@@ -178,6 +178,7 @@ private:
     void placeSections();
     void layoutVisible();
     void removeCell(const IndexPath& ip);
+    void enqueueReusableCell(const std::shared_ptr<TableViewCell>& cell);
     void configureCell(TableViewCell& cell, const IndexPath& ip);
     std::optional<TableViewCellGroupPosition> groupPosition(const IndexPath& ip) const;
     bool canSwipeRow(const IndexPath& ip);
@@ -208,6 +209,7 @@ private:
 
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
+    size_t mostShown_ = 0;  // the most cells shown at once: what a reuse pool can ever hand out
 
     std::optional<IndexPath> selected_;
     std::optional<IndexPath> highlighted_;

@@ -28,7 +28,7 @@ std::string outbox() {
     return text.str();
 }
 
-class BindingTest : public AccountOnScreen {
+class BindPhoneViewControllerTest : public AccountOnScreen {
 protected:
     void openProfile(const std::string& phone, const std::string& email) {
         server_.setReply(kProfilePath, FixtureReply{200, "<root account=\"" + phone + "\" email=\"" + email +
@@ -47,7 +47,7 @@ protected:
     std::shared_ptr<MyZoneViewController> zone;
 };
 
-TEST_F(BindingTest, ThePhoneIsBoundBySmsAndThePollConfirmsIt) {
+TEST_F(BindPhoneViewControllerTest, ThePhoneIsBoundBySmsAndThePollConfirmsIt) {
     server_.setReply(kCodePath,
                      FixtureReply{200, R"(<root><Lottery act_code="4711" mobile="10690001"/></root>)"});
     int polls = 0;
@@ -90,7 +90,7 @@ TEST_F(BindingTest, ThePhoneIsBoundBySmsAndThePollConfirmsIt) {
     EXPECT_FALSE(defaults().stringForKey("receiveState"));
 }
 
-TEST_F(BindingTest, TheSmsWordFollowsTheBoundEmailAndCancelOrFailureStartNoPoll) {
+TEST_F(BindPhoneViewControllerTest, TheSmsWordFollowsTheBoundEmailAndCancelOrFailureStartNoPoll) {
     server_.setReply(kCodePath, FixtureReply{200, R"(<root><Lottery act_code="9" mobile="106"/></root>)"});
     openProfile("", "me@example.com");
     tapBinding("bindPhone");
@@ -112,7 +112,7 @@ TEST_F(BindingTest, TheSmsWordFollowsTheBoundEmailAndCancelOrFailureStartNoPoll)
     EXPECT_FALSE(defaults().stringForKey("receiveState"));
 }
 
-TEST_F(BindingTest, AnActivationReplyWithoutCodeOrNumberFails) {
+TEST_F(BindPhoneViewControllerTest, AnActivationReplyWithoutCodeOrNumberFails) {
     server_.setReply(kCodePath, FixtureReply{200, R"(<root><Lottery mobile="106"/></root>)"});
     openProfile("", "");
     tapBinding("bindPhone");
@@ -123,7 +123,7 @@ TEST_F(BindingTest, AnActivationReplyWithoutCodeOrNumberFails) {
     EXPECT_FALSE(dev::SmsComposer::shown());
 }
 
-class EmailBindingTest : public BindingTest {
+class BindEmailViewControllerTest : public BindPhoneViewControllerTest {
 protected:
     void submit(const std::string& email, const std::string& pwd1 = "", const std::string& pwd2 = "") {
         fill(fieldWithPlaceholder("邮箱"), email);
@@ -134,7 +134,7 @@ protected:
     }
 };
 
-TEST_F(EmailBindingTest, WithoutAPhoneThePasswordsAreCheckedMismatchBeforeLength) {
+TEST_F(BindEmailViewControllerTest, WithoutAPhoneThePasswordsAreCheckedMismatchBeforeLength) {
     openProfile("", "");
     tapBinding("bindEmail");
     ASSERT_EQ(topClass(), "BindEmailViewController");
@@ -161,7 +161,7 @@ TEST_F(EmailBindingTest, WithoutAPhoneThePasswordsAreCheckedMismatchBeforeLength
     EXPECT_TRUE(requestsTo(kEmailWithPwdPath).empty());
 }
 
-TEST_F(EmailBindingTest, ABindingWithAPasswordSendsItFirstAndTellsTheProfileBelow) {
+TEST_F(BindEmailViewControllerTest, ABindingWithAPasswordSendsItFirstAndTellsTheProfileBelow) {
     server_.setReply(
         kEmailWithPwdPath,
         FixtureReply{200, R"(<root><Item code="100" message="绑定成功" email="ME@example.com"/></root>)"});
@@ -179,7 +179,7 @@ TEST_F(EmailBindingTest, ABindingWithAPasswordSendsItFirstAndTellsTheProfileBelo
     EXPECT_EQ(quota->text(), "你的书包已扩大至12个");
 }
 
-TEST_F(EmailBindingTest, WithABoundPhoneOnlyTheAddressGoesAndARefusalStoresNothing) {
+TEST_F(BindEmailViewControllerTest, WithABoundPhoneOnlyTheAddressGoesAndARefusalStoresNothing) {
     server_.setReply(kEmailPath,
                      FixtureReply{200, R"(<root><Item code="102" message="该邮箱已被绑定"/></root>)"});
     openProfile("13800138000", "");

@@ -14,7 +14,7 @@ std::string items(const std::string& attributes) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><root><items " + attributes + "/></root>";
 }
 
-class LoginTest : public AccountOnScreen {
+class LoginViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setHandler(kLoginPath, [this](const FixtureRequest&) {
@@ -39,7 +39,7 @@ protected:
     std::shared_ptr<LoginViewController> login;
 };
 
-TEST_F(LoginTest, TheFormChecksTheAccountAndPasswordBeforeSending) {
+TEST_F(LoginViewControllerTest, TheFormChecksTheAccountAndPasswordBeforeSending) {
     EXPECT_EQ(login->title(), "登 录");
     EXPECT_TRUE(driver().findByText("找回密码"));
     const struct {
@@ -59,7 +59,7 @@ TEST_F(LoginTest, TheFormChecksTheAccountAndPasswordBeforeSending) {
     EXPECT_TRUE(requestsTo(kLoginPath).empty());
 }
 
-TEST_F(LoginTest, APhoneLoginSendsTheSignedFormAndStoresTheAccount) {
+TEST_F(LoginViewControllerTest, APhoneLoginSendsTheSignedFormAndStoresTheAccount) {
     defaults().setString("email", "old@example.com");
     defaults().removeObjectForKey("token");
     submit("12345", "1");
@@ -85,7 +85,7 @@ TEST_F(LoginTest, APhoneLoginSendsTheSignedFormAndStoresTheAccount) {
     EXPECT_EQ(topClass(), "UserCenterViewController");
 }
 
-TEST_F(LoginTest, AnEmailLoginIsTypeTwoInTheMobileField) {
+TEST_F(LoginViewControllerTest, AnEmailLoginIsTypeTwoInTheMobileField) {
     reply =
         items(R"(status="100" message="ok" userid="9002" session="se" mobile="" email="a.b@example.com")");
     submit("a.b@example.com", "pw");
@@ -96,7 +96,7 @@ TEST_F(LoginTest, AnEmailLoginIsTypeTwoInTheMobileField) {
     EXPECT_EQ(defaults().stringForKey("email"), "a.b@example.com");
 }
 
-TEST_F(LoginTest, RepliesThatAreNotAnsweredOrRefusedKeepTheStoredAccount) {
+TEST_F(LoginViewControllerTest, RepliesThatAreNotAnsweredOrRefusedKeepTheStoredAccount) {
     const struct {
         std::string body;
         const char* shown;
@@ -122,7 +122,7 @@ TEST_F(LoginTest, RepliesThatAreNotAnsweredOrRefusedKeepTheStoredAccount) {
     }
 }
 
-TEST_F(LoginTest, ANetworkFailureShowsTheErrorPanelAndKeepsTheForm) {
+TEST_F(LoginViewControllerTest, ANetworkFailureShowsTheErrorPanelAndKeepsTheForm) {
     failing = true;
     submit("13800138000", "123456");
     ASSERT_TRUE(waitForRequest(kLoginPath));
@@ -131,7 +131,7 @@ TEST_F(LoginTest, ANetworkFailureShowsTheErrorPanelAndKeepsTheForm) {
     EXPECT_EQ(topClass(), "LoginViewController");
 }
 
-TEST_F(LoginTest, TheRecoveryButtonOpensPasswordRecovery) {
+TEST_F(LoginViewControllerTest, TheRecoveryButtonOpensPasswordRecovery) {
     tapText("找回密码");
     EXPECT_EQ(topClass(), "PwdBackViewController");
 }

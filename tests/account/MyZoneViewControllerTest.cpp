@@ -25,7 +25,7 @@ std::string profile(const std::string& phone, const std::string& email, const st
            "\" gender=\"" + gender + "\" birthday=\"" + birthday + "\"/>";
 }
 
-class MyZoneTest : public AccountOnScreen {
+class MyZoneViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setHandler(kProfilePath, [this](const FixtureRequest&) { return FixtureReply{200, reply}; });
@@ -70,7 +70,7 @@ protected:
     std::shared_ptr<MyZoneViewController> zone;
 };
 
-TEST_F(MyZoneTest, TheProfileRequestCarriesItsDigestAndTheFormShowsTheProfile) {
+TEST_F(MyZoneViewControllerTest, TheProfileRequestCarriesItsDigestAndTheFormShowsTheProfile) {
     defaults().setString("mobile", "stale");
     reply = profile("", "me@example.com", "书友", "2", "1990-05-01");
     start();
@@ -98,7 +98,7 @@ TEST_F(MyZoneTest, TheProfileRequestCarriesItsDigestAndTheFormShowsTheProfile) {
     EXPECT_FALSE(saveShown());
 }
 
-TEST_F(MyZoneTest, AnAccountWithNothingBoundHasNoPasswordChange) {
+TEST_F(MyZoneViewControllerTest, AnAccountWithNothingBoundHasNoPasswordChange) {
     start();
     open();
     EXPECT_TRUE(driver().findByText("任一方式绑定账号即可扩大书包空间。"));
@@ -107,7 +107,7 @@ TEST_F(MyZoneTest, AnAccountWithNothingBoundHasNoPasswordChange) {
     EXPECT_EQ(buttonTitle(103), "请选择");
 }
 
-TEST_F(MyZoneTest, ARefusedProfileShowsTheFailureAndNoForm) {
+TEST_F(MyZoneViewControllerTest, ARefusedProfileShowsTheFailureAndNoForm) {
     reply = R"(<root uid="" nickname="x" gender="" birthday=""/>)";
     start();
     open();
@@ -115,7 +115,7 @@ TEST_F(MyZoneTest, ARefusedProfileShowsTheFailureAndNoForm) {
     EXPECT_FALSE(nick());
 }
 
-TEST_F(MyZoneTest, WithoutASessionTheGuestJoinComesFirst) {
+TEST_F(MyZoneViewControllerTest, WithoutASessionTheGuestJoinComesFirst) {
     start(false);
     defaults().removeObjectForKey("session");
     tapText("我的帐号");
@@ -125,7 +125,7 @@ TEST_F(MyZoneTest, WithoutASessionTheGuestJoinComesFirst) {
               defaults().stringForKey("session").value_or(""));
 }
 
-TEST_F(MyZoneTest, NicknameLengthsAreCheckedUnlessTheNicknameIsUnchanged) {
+TEST_F(MyZoneViewControllerTest, NicknameLengthsAreCheckedUnlessTheNicknameIsUnchanged) {
     reply = profile("", "", "甲", "1", "2000-01-02");
     start();
     open();
@@ -152,7 +152,7 @@ TEST_F(MyZoneTest, NicknameLengthsAreCheckedUnlessTheNicknameIsUnchanged) {
     EXPECT_EQ(requestsTo(kEditPath).size(), 2u);
 }
 
-TEST_F(MyZoneTest, SavingSendsWhatChangedAndTheSavedValuesBecomeTheLoadedOnes) {
+TEST_F(MyZoneViewControllerTest, SavingSendsWhatChangedAndTheSavedValuesBecomeTheLoadedOnes) {
     reply = profile("13800138000", "", "书友", "", "");
     start();
     open();
@@ -173,7 +173,7 @@ TEST_F(MyZoneTest, SavingSendsWhatChangedAndTheSavedValuesBecomeTheLoadedOnes) {
     EXPECT_EQ(zone->myZoneService()->birthday(), "请选择");
 }
 
-TEST_F(MyZoneTest, ASaveRefusalShowsTheMessageAndKeepsTheForm) {
+TEST_F(MyZoneViewControllerTest, ASaveRefusalShowsTheMessageAndKeepsTheForm) {
     editReply = R"(<root><item message="昵称已被使用"/></root>)";
     reply = profile("", "", "书友", "1", "2000-01-02");
     start();
@@ -186,7 +186,7 @@ TEST_F(MyZoneTest, ASaveRefusalShowsTheMessageAndKeepsTheForm) {
     EXPECT_EQ(defaults().stringForKey("nickname"), "书友");
 }
 
-TEST_F(MyZoneTest, TheGenderPickerShowsLabelledRowsAndDoneSetsTheChoice) {
+TEST_F(MyZoneViewControllerTest, TheGenderPickerShowsLabelledRowsAndDoneSetsTheChoice) {
     reply = profile("", "", "书友", "2", "2000-01-02");
     start();
     open();
@@ -212,7 +212,7 @@ TEST_F(MyZoneTest, TheGenderPickerShowsLabelledRowsAndDoneSetsTheChoice) {
     EXPECT_EQ(formField(requestsTo(kEditPath).front(), "gender"), "1");
 }
 
-TEST_F(MyZoneTest, TheBirthdayPickerStartsAt1900AndIsSentWithoutDashes) {
+TEST_F(MyZoneViewControllerTest, TheBirthdayPickerStartsAt1900AndIsSentWithoutDashes) {
     start();
     open();
     tapText("请选择", 0.3);  // the gender button comes first in the tree
@@ -246,7 +246,7 @@ TEST_F(MyZoneTest, TheBirthdayPickerStartsAt1900AndIsSentWithoutDashes) {
     EXPECT_EQ(formField(requestsTo(kEditPath).front(), "birthday"), "19030402");
 }
 
-TEST_F(MyZoneTest, AGivenUpBindingPollIsStartedAgainByTheProfile) {
+TEST_F(MyZoneViewControllerTest, AGivenUpBindingPollIsStartedAgainByTheProfile) {
     server_.setReply(kRegisterPollPath,
                      FixtureReply{200, R"(<root><Item send_action="30" send_content=""/></root>)"});
     for (const char* state : {"doing", "", "faild"}) {

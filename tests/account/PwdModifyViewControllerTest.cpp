@@ -9,7 +9,7 @@ using namespace accounttest;
 constexpr const char* kProfilePath = "/reader/bc_reader_bookroom.php";
 constexpr const char* kChangePath = "/appapi/qxuser/qxuser_upd_pwd_server.php";
 
-class PwdModifyTest : public AccountOnScreen {
+class PwdModifyViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setReply(kProfilePath, FixtureReply{200, R"(<root account="13800138000" email="" uid="555"
@@ -30,7 +30,7 @@ protected:
     std::string reply = R"(<root><item message="密码修改成功"/></root>)";
 };
 
-TEST_F(PwdModifyTest, TheLengthAndRepeatChecksComeInTheirOrder) {
+TEST_F(PwdModifyViewControllerTest, TheLengthAndRepeatChecksComeInTheirOrder) {
     const struct {
         const char* old;
         const char* new1;
@@ -57,7 +57,7 @@ TEST_F(PwdModifyTest, TheLengthAndRepeatChecksComeInTheirOrder) {
     }
 }
 
-TEST_F(PwdModifyTest, AnAcceptedFormSendsTheChangeAndShowsTheServersWordWhateverItIs) {
+TEST_F(PwdModifyViewControllerTest, AnAcceptedFormSendsTheChangeAndShowsTheServersWordWhateverItIs) {
     submit("123456", "654321", "654321");
     ASSERT_TRUE(waitForRequest(kChangePath));
     const FixtureRequest sent = requestsTo(kChangePath).front();
@@ -71,7 +71,7 @@ TEST_F(PwdModifyTest, AnAcceptedFormSendsTheChangeAndShowsTheServersWordWhatever
     EXPECT_EQ(topClass(), "MyZoneViewController");
 }
 
-TEST_F(PwdModifyTest, AReplyWithoutAMessageSaysTheChangeFailedAndStays) {
+TEST_F(PwdModifyViewControllerTest, AReplyWithoutAMessageSaysTheChangeFailedAndStays) {
     reply = R"(<root><item message=""/></root>)";
     submit("123456", "654321", "654321");
     ASSERT_TRUE(waitForRequest(kChangePath));

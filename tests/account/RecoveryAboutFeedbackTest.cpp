@@ -25,7 +25,7 @@ constexpr const char* kPwdPollPath = "/appapi/qxuser/qxuser_app_send.php";
 constexpr const char* kVersionPath = "/android/appinfo.php";
 constexpr const char* kFeedbackPath = "/reader/bc_bbs_fankui_interface.php";
 
-class RecoveryTest : public AccountOnScreen {
+class PwdBackViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         start();
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(RecoveryTest, TheEmailWayChecksTheAddressAndShowsTheServersWord) {
+TEST_F(PwdBackViewControllerTest, TheEmailWayChecksTheAddressAndShowsTheServersWord) {
     server_.setReply(kPwdMailPath, FixtureReply{200, R"(<root><Item message="新密码已发送"/></root>)"});
     auto field = fieldWithPlaceholder("输入邮箱");
     tapText("邮箱一键找回", 0.1);
@@ -63,7 +63,7 @@ TEST_F(RecoveryTest, TheEmailWayChecksTheAddressAndShowsTheServersWord) {
     EXPECT_EQ(topClass(), "PwdBackViewController");
 }
 
-TEST_F(RecoveryTest, TheSmsWayComposesTheDeviceIdentifierAndStartsOnePoll) {
+TEST_F(PwdBackViewControllerTest, TheSmsWayComposesTheDeviceIdentifierAndStartsOnePoll) {
     server_.setReply(kPwdPollPath,
                      FixtureReply{200, R"(<root><Item send_action="30" send_content=""/></root>)"});
     tapText("手机一键找回", 0.1);
@@ -91,7 +91,7 @@ TEST_F(RecoveryTest, TheSmsWayComposesTheDeviceIdentifierAndStartsOnePoll) {
     EXPECT_EQ(requestsTo(kPwdPollPath).size(), 2u) << "no second poll while one runs";
 }
 
-class AboutTest : public AccountOnScreen {
+class AboutViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setHandler(kVersionPath, [this](const FixtureRequest&) {
@@ -105,7 +105,7 @@ protected:
     std::string url = "http://example.com/download";
 };
 
-TEST_F(AboutTest, TheVersionCheckComparesWithTheAppsOwnVersion) {
+TEST_F(AboutViewControllerTest, TheVersionCheckComparesWithTheAppsOwnVersion) {
     EXPECT_TRUE(driver().findByText("墨叶免费小说"));
     EXPECT_TRUE(driver().findByText("Ver 2.3.0"));
     const struct {
@@ -130,7 +130,7 @@ TEST_F(AboutTest, TheVersionCheckComparesWithTheAppsOwnVersion) {
     }
 }
 
-TEST_F(AboutTest, UpdateOpensOnlyAWebAddress) {
+TEST_F(AboutViewControllerTest, UpdateOpensOnlyAWebAddress) {
     ui::Application::shared().setOpensURLs(true);
     version = "version=\"130400\"";
     for (const std::string address : {"javascript:alert(1)", "http://example.com/download"}) {
@@ -147,7 +147,7 @@ TEST_F(AboutTest, UpdateOpensOnlyAWebAddress) {
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), "http://example.com/download");
 }
 
-TEST_F(AboutTest, TheTourHasFivePagesWithoutWrapAndTheSiteLoadsItsPage) {
+TEST_F(AboutViewControllerTest, TheTourHasFivePagesWithoutWrapAndTheSiteLoadsItsPage) {
     server_.setReply(
         "/", FixtureReply{200, "<html><body><h1>墨叶</h1></body></html>", "text/html; charset=utf-8"});
     OperatorConfig site = OperatorConfig::current();
@@ -172,7 +172,7 @@ TEST_F(AboutTest, TheTourHasFivePagesWithoutWrapAndTheSiteLoadsItsPage) {
     EXPECT_EQ(requestsTo("/").front().query, "v=3") << "no device suffix or account value";
 }
 
-class FeedbackTest : public AccountOnScreen {
+class SuggestViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setHandler(kFeedbackPath, [this](const FixtureRequest&) { return FixtureReply{200, reply}; });
@@ -199,7 +199,7 @@ protected:
     std::shared_ptr<ui::TextView> text;
 };
 
-TEST_F(FeedbackTest, TheTextIsLimitedAndSentEscapedAsGb18030) {
+TEST_F(SuggestViewControllerTest, TheTextIsLimitedAndSentEscapedAsGb18030) {
     EXPECT_EQ(text->text(), "请输入您的宝贵意见。如有问题反馈，请提供联系方式以便与您及时取得联系!");
     ASSERT_TRUE(driver().tap(text));
     EXPECT_EQ(text->text(), "") << "the prompt goes when editing begins";
@@ -223,7 +223,7 @@ TEST_F(FeedbackTest, TheTextIsLimitedAndSentEscapedAsGb18030) {
     EXPECT_EQ(topClass(), "UserCenterViewController");
 }
 
-TEST_F(FeedbackTest, BlankTextsRepeatsAndFailuresAreHandled) {
+TEST_F(SuggestViewControllerTest, BlankTextsRepeatsAndFailuresAreHandled) {
     write("   ");
     send();
     EXPECT_TRUE(driver().findByText("评论失败!"));
@@ -262,7 +262,7 @@ TEST_F(FeedbackTest, BlankTextsRepeatsAndFailuresAreHandled) {
     EXPECT_EQ(queryField(requestsTo(kFeedbackPath).back(), "user_id"), "555");
 }
 
-TEST_F(FeedbackTest, WithoutAStoredUseridTheGuestIdIsSent) {
+TEST_F(SuggestViewControllerTest, WithoutAStoredUseridTheGuestIdIsSent) {
     defaults().setString("userid", "");
     write("意见");
     send();

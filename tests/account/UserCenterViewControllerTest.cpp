@@ -21,7 +21,7 @@ void writeBytes(const fs::path& file, size_t n) {
     std::ofstream(file, std::ios::binary) << std::string(n, 'x');
 }
 
-class UserCenterTest : public AccountOnScreen {
+class UserCenterViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setReply("/reader/bc_user_collection.php", FixtureReply{200, "<root/>"});
@@ -39,7 +39,7 @@ protected:
     fs::path replies = fnd::Paths::caches() / "ResponseCache";
 };
 
-TEST_F(UserCenterTest, TheTabShowsItsGroupedMenuOfEightRows) {
+TEST_F(UserCenterViewControllerTest, TheTabShowsItsGroupedMenuOfEightRows) {
     EXPECT_EQ(centre->title(), "更多");
     EXPECT_EQ(centre->iconImageName(), "icon4.png");
     for (const char* caption :
@@ -56,7 +56,7 @@ TEST_F(UserCenterTest, TheTabShowsItsGroupedMenuOfEightRows) {
     EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "UserCenterViewController");
 }
 
-TEST_F(UserCenterTest, CacheSizesAreShownInMillionsOfBytes) {
+TEST_F(UserCenterViewControllerTest, CacheSizesAreShownInMillionsOfBytes) {
     const struct {
         double bytes;
         const char* text;
@@ -65,7 +65,7 @@ TEST_F(UserCenterTest, CacheSizesAreShownInMillionsOfBytes) {
     for (const auto& c : table) EXPECT_EQ(UserCenterViewController::sizeText(c.bytes), c.text) << c.bytes;
 }
 
-TEST_F(UserCenterTest, EveryAppearanceMeasuresBothCachesFoldersIncluded) {
+TEST_F(UserCenterViewControllerTest, EveryAppearanceMeasuresBothCachesFoldersIncluded) {
     EXPECT_EQ(measured(), "缓存 : 0 M") << "nothing cached yet";
     writeBytes(images / "a" / "b.img", 600000);
     writeBytes(replies / "k" / "r", 634567);
@@ -80,7 +80,7 @@ TEST_F(UserCenterTest, EveryAppearanceMeasuresBothCachesFoldersIncluded) {
     EXPECT_EQ(centre->data(), expected);
 }
 
-TEST_F(UserCenterTest, ClearingEmptiesBothFoldersKeepsThemAndShowsZeroAtOnce) {
+TEST_F(UserCenterViewControllerTest, ClearingEmptiesBothFoldersKeepsThemAndShowsZeroAtOnce) {
     measured();
     writeBytes(images / "x.img", 300000);
     writeBytes(replies / "k" / "r", 300000);
@@ -100,7 +100,7 @@ TEST_F(UserCenterTest, ClearingEmptiesBothFoldersKeepsThemAndShowsZeroAtOnce) {
     EXPECT_FALSE(driver().findByText("缓存已清空"));
 }
 
-TEST_F(UserCenterTest, RowsOpenTheirScreensAndTheTabBarComesBackOnReturn) {
+TEST_F(UserCenterViewControllerTest, RowsOpenTheirScreensAndTheTabBarComesBackOnReturn) {
     const struct {
         const char* row;
         const char* screen;
@@ -127,7 +127,7 @@ TEST_F(UserCenterTest, RowsOpenTheirScreensAndTheTabBarComesBackOnReturn) {
     EXPECT_GT(centre->number(), 1);
 }
 
-TEST_F(UserCenterTest, RatingOpensTheConfiguredStorePage) {
+TEST_F(UserCenterViewControllerTest, RatingOpensTheConfiguredStorePage) {
     ui::Application::shared().setOpensURLs(true);
     tapText("为我打分");
     ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
@@ -135,7 +135,7 @@ TEST_F(UserCenterTest, RatingOpensTheConfiguredStorePage) {
     EXPECT_EQ(nav->topViewController(), centre);
 }
 
-TEST_F(UserCenterTest, ReturningToTheTabKeepsTheMenuAndMeasuresAgain) {
+TEST_F(UserCenterViewControllerTest, ReturningToTheTabKeepsTheMenuAndMeasuresAgain) {
     auto cell = centre->mainTable()->cellForRowAtIndexPath({0, 0});
     measured();
     const int appearances = centre->number();

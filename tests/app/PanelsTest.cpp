@@ -4,6 +4,7 @@
 #include "tests/app/AppTestBase.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
+#include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 #include "util/UICustomAlert.h"

@@ -6,6 +6,7 @@
 #include "tests/app/AppTestBase.h"
 #include "tests/support/Spin.h"
 #include "ui/Application.h"
+#include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 
 namespace {

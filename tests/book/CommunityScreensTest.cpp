@@ -48,7 +48,13 @@ protected:
     }
 };
 
-TEST_F(CommunityScreensTest, StarsLightUpToTheTappedOneAndSendEachNewScoreOnce) {
+// Each suite is named after the screen it drives.
+class CustomGradeViewTest : public CommunityScreensTest {};
+class AddTagsViewControllerTest : public CommunityScreensTest {};
+class MoreBookListViewControllerTest : public CommunityScreensTest {};
+class ThisAuthorViewControllerTest : public CommunityScreensTest {};
+
+TEST_F(CustomGradeViewTest, StarsLightUpToTheTappedOneAndSendEachNewScoreOnce) {
     openFromShelf();
     auto stars = ui::make<CustomGradeView>(gfx::Rect(40, 200, 150, 20), "7", 10, 20, std::string("42"));
     page->view()->addSubview(stars);
@@ -71,7 +77,7 @@ TEST_F(CommunityScreensTest, StarsLightUpToTheTappedOneAndSendEachNewScoreOnce) 
     }
 }
 
-TEST_F(CommunityScreensTest, TheTagEditorAddsCandidatesAndTypedTagsAndSavesThemEscaped) {
+TEST_F(AddTagsViewControllerTest, TheTagEditorAddsCandidatesAndTypedTagsAndSavesThemEscaped) {
     tagsReply = "<root><item title=\"热血\"/><item title=\"穿越\"/></root>";
     open(screen::TagEditor{"42", ""});
     auto editor = top<AddTagsViewController>();
@@ -114,7 +120,7 @@ TEST_F(CommunityScreensTest, TheTagEditorAddsCandidatesAndTypedTagsAndSavesThemE
     EXPECT_EQ(nav->topViewController(), page);
 }
 
-TEST_F(CommunityScreensTest, MoreBookListsPageUntilAPageAddsNothingAndAnEmptyBookAlerts) {
+TEST_F(MoreBookListViewControllerTest, MoreBookListsPageUntilAPageAddsNothingAndAnEmptyBookAlerts) {
     bookListsReply = listsOf(21);
     open(screen::MoreBookLists{"42"});
     auto lists = top<MoreBookListViewController>();
@@ -144,7 +150,7 @@ TEST_F(CommunityScreensTest, MoreBookListsPageUntilAPageAddsNothingAndAnEmptyBoo
     EXPECT_EQ(nav->topViewController(), page);
 }
 
-TEST_F(CommunityScreensTest, TheAuthorSearchPagesBookResultsAndSwitchesToAuthors) {
+TEST_F(ThisAuthorViewControllerTest, TheAuthorSearchPagesBookResultsAndSwitchesToAuthors) {
     setSearch("name/1", booksOf(12, 2));
     setSearch("name/2", booksOf(3, 2));
     open(screen::AuthorSearch{"山 & 海", 0, 2});

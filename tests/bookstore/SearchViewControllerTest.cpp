@@ -13,6 +13,7 @@
 #include "store/data.h"
 #include "tests/bookstore/BookstoreTestBase.h"
 #include "ui/BarButtonItem.h"
+#include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"

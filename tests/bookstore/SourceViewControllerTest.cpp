@@ -162,7 +162,10 @@ TEST_F(SourceViewControllerTest, AForeignFrameAndAForeignRedirectAreRefused) {
     EXPECT_FALSE(driver().findByText("加载中..."));
 }
 
-TEST_F(SourceViewControllerTest, ThePortalSearchesThePartnerSiteAndFollowsTheSameRules) {
+// The portal page, whose results follow the same rules as the source page.
+class RankViewControllerTest : public SourceViewControllerTest {};
+
+TEST_F(RankViewControllerTest, ThePortalSearchesThePartnerSiteAndFollowsTheSameRules) {
     start();
     // No screen opens the portal; it is pushed here as a tab root would show it.
     auto portal = ui::make<RankViewController>();
@@ -188,7 +191,7 @@ TEST_F(SourceViewControllerTest, ThePortalSearchesThePartnerSiteAndFollowsTheSam
     EXPECT_EQ(cover->entry.fromeWhere, "5");
 }
 
-TEST_F(SourceViewControllerTest, ThePortalsHistoryAndSuggestionRowsSendTheirTermAndCancelEmptiesTheField) {
+TEST_F(RankViewControllerTest, ThePortalsHistoryAndSuggestionRowsSendTheirTermAndCancelEmptiesTheField) {
     suggestReply = "<searchItems><item title=\"山海经\"/><item title=\"山海关\"/></searchItems>";
     start();
     auto portal = ui::make<RankViewController>();

@@ -95,12 +95,12 @@ inline ZipEntries packageEntries(const std::string& bookid, int n, int chapters,
     return entries;
 }
 
-// The package file and its store row in the given state.
+// The package file and its store row in the given state, by the given author.
 inline void installPackage(const std::string& bookid, int n, const ZipEntries& entries,
-                           const char* state = "2") {
+                           const char* state = "2", const std::string& author = "李白") {
     writePackageFile(bookid, std::to_string(n), packageBytes(zipBytes(entries)));
     data().insertIntoBookBagBookidBagidBagnameAuthornameUrlState(
-        std::string("唐诗"), bookid, std::to_string(n), packageLabel(n), std::string("李白"),
+        std::string("唐诗"), bookid, std::to_string(n), packageLabel(n), author,
         std::string("http://127.0.0.1/p"), std::string(state));
 }
 

@@ -1,3 +1,7 @@
+// The table of contents of the reading screen, opened as a reader opens it: a row of the shelf's
+// history opens the reader in the tab shell and the top bar's contents button the contents. The
+// catalogue's pages, its volumes, and a pick reloading the reader below, seen in what the reader asks
+// the server for and shows.
 #include <gtest/gtest.h>
 
 #include "gfx/Color.h"
@@ -16,29 +20,42 @@ const gfx::Color kOtherText = gfx::Color::rgb255(31, 30, 30);
 
 class TurnDirectoryViewControllerTest : public ContentsTest {};
 
+// The page comes from the sequence number the shown chapter's reply carried; a reply without one opens
+// the first page.
 TEST_F(TurnDirectoryViewControllerTest, OpensAtThePageOfFortyRowsHoldingTheChapter) {
     const struct {
-        std::optional<std::string> zid;
+        std::string zid;
         std::string page;
-    } cases[] = {{std::nullopt, "1"}, {"1", "1"}, {"40", "1"}, {"41", "2"},
-                 {"81", "3"},         {"0", "0"}, {"abc", "0"}};
+    } cases[] = {{"-", "1"}, {"1", "1"}, {"40", "1"}, {"41", "2"}, {"81", "3"}, {"0", "0"}, {"abc", "0"}};
+    bool first = true;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.zid.value_or("(none)"));
-        openOnline("77", "0", c.zid, "c1");
+        SCOPED_TRACE(c.zid);
+        zid_ = c.zid;
+        if (first) {
+            ASSERT_NO_FATAL_FAILURE(openReader("77", "c1"));
+        } else {
+            // The reader saved its place on leaving: the shelf's row now shows the chapter's name.
+            ASSERT_NO_FATAL_FAILURE(openFromShelfRow("第1章"));
+            reader_ = reader();
+            ASSERT_TRUE(reader_);
+        }
+        first = false;
+        ASSERT_NO_FATAL_FAILURE(openContentsOverReader());
         EXPECT_EQ(lastQuery(), (Fields{{"bookId", "77"}, {"pageIndex", c.page}, {"pagesize", "40"}}));
-        nav_->popViewControllerAnimated(false);
+        ASSERT_NO_FATAL_FAILURE(backToTheShelf());
     }
 }
 
 TEST_F(TurnDirectoryViewControllerTest, PageZeroReplyIsRefusedAndNothingIsListed) {
-    openOnline("77", std::nullopt, "0", "c1");
+    zid_ = "0";
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c1"));
     EXPECT_TRUE(driver().findByText("获取资源失败"));
     EXPECT_EQ(screen_->dirType(), DirType::Nothing);
     EXPECT_FALSE(driver().findByText("第1章"));
 }
 
 TEST_F(TurnDirectoryViewControllerTest, FlatCatalogueMarksTheChapterBeingReadAndPagesWithTheBar) {
-    openOnline("77", std::nullopt, "81", "c81");
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c81"));
     EXPECT_EQ(screen_->dirType(), DirType::Chapters);
     EXPECT_EQ(screen_->pageIndex(), 3);
     EXPECT_EQ(screen_->pageCount(), 3);
@@ -81,7 +98,7 @@ TEST_F(TurnDirectoryViewControllerTest, FlatCatalogueMarksTheChapterBeingReadAnd
 using folia::test::thumbAt;
 
 TEST_F(TurnDirectoryViewControllerTest, SliderShowsThePageBubbleAndAsksOnlyForAnotherPage) {
-    openOnline("77", std::nullopt, "1", "c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c1"));
     auto slider = std::dynamic_pointer_cast<ui::Slider>(tagged(TurnDirectoryViewController::kPageSliderTag));
     auto bubble = tagged(TurnDirectoryViewController::kPageBubbleTag);
     ASSERT_TRUE(slider && bubble);
@@ -108,7 +125,7 @@ TEST_F(TurnDirectoryViewControllerTest, SliderShowsThePageBubbleAndAsksOnlyForAn
 }
 
 TEST_F(TurnDirectoryViewControllerTest, OnePageCatalogueNeverShowsThePagingBar) {
-    openOnline("99", std::nullopt, "1", "c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("99", "c1"));
     EXPECT_EQ(screen_->pageCount(), 1);
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 416));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 460, 320, 44));
@@ -119,7 +136,7 @@ TEST_F(TurnDirectoryViewControllerTest, OnePageCatalogueNeverShowsThePagingBar) 
 }
 
 TEST_F(TurnDirectoryViewControllerTest, DrillsFromAVolumeUpToTheVolumeListAndIntoAnother) {
-    openOnline("88", "2", "1", "v2c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("88", "v2c1"));
     EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"vid", "2"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
     EXPECT_EQ(screen_->dirType(), DirType::VolumeChapters);
     ASSERT_TRUE(label("返回上一级"));
@@ -143,27 +160,50 @@ TEST_F(TurnDirectoryViewControllerTest, DrillsFromAVolumeUpToTheVolumeListAndInt
     EXPECT_EQ(screen_->pageCount(), 2);
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 416, 320, 44));
 
+    // The pick reloads the reader below on the chapter picked, from its first page.
+    const size_t asked = chapterRequests();
     ASSERT_TRUE(driver().tapText("卷3第1章"));
-    EXPECT_EQ(reader_->calls, (std::vector<std::string>{"reLoad v3c1"}));
-    EXPECT_TRUE(popped());
+    ASSERT_TRUE(popped());
+    const auto ids = chaptersAskedSince(asked);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), "v3c1");
+    EXPECT_EQ(reader_->currentService()->ChapterId(), "v3c1");
+    EXPECT_EQ(readerShows(), "卷3第1章");
+    EXPECT_EQ(shownPageNumber(), "1/3");
 }
 
 TEST_F(TurnDirectoryViewControllerTest, PickingTheChapterBeingReadOnlyReturns) {
-    openOnline("77", std::nullopt, "2", "c2");
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c2", lineStart(1, 14)));
+    const size_t asked = chapterRequests();
     ASSERT_TRUE(driver().tapText("第2章"));
-    EXPECT_TRUE(reader_->calls.empty());
-    EXPECT_TRUE(popped());
+    ASSERT_TRUE(popped());
+    EXPECT_TRUE(chaptersAskedSince(asked).empty());
+    EXPECT_EQ(readerShows(), "第2章");
+    EXPECT_EQ(shownPageNumber(), "2/3") << "the reader keeps its page";
 }
 
+// A chapter reply naming volume 0 and no sequence number: the contents show the book's volumes.
 TEST_F(TurnDirectoryViewControllerTest, VolumeZeroAtEntryCountsAsNone) {
-    openOnline("88", "0", std::nullopt, "x");
+    server_.setHandler(kChapterPath, [](const FixtureRequest& request) {
+        FixtureRequest ask = request;
+        for (auto& [k, v] : ask.queryFields)
+            if (k == "chapterid" && v == "x") v = "v1c1";
+        FixtureReply reply = contentsChapterReply(ask, "-");
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"<ChapterVid>1<", "<ChapterVid>0<"},
+              {"<ChapterId>v1c1<", "<ChapterId>x<"}})
+            if (const size_t at = reply.body.find(from); at != std::string::npos)
+                reply.body.replace(at, from.size(), to);
+        return reply;
+    });
+    ASSERT_NO_FATAL_FAILURE(openOnline("88", "x"));
     EXPECT_EQ(lastQuery(), (Fields{{"bookId", "88"}, {"pageIndex", "1"}, {"pagesize", "40"}}));
     EXPECT_EQ(screen_->dirType(), DirType::Volumes);
     EXPECT_EQ(label("第1卷")->textColor(), kOtherText);
 }
 
 TEST_F(TurnDirectoryViewControllerTest, FailedRequestShowsTheNetworkPanelAndKeepsThePage) {
-    openOnline("77", std::nullopt, "41", "c41");
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c41"));
     ASSERT_EQ(screen_->pageIndex(), 2);
     server_.setHandler(kPath, [](const FixtureRequest&) { return FixtureReply{500, "oops"}; });
     size_t before = server_.requestCount();
@@ -175,7 +215,7 @@ TEST_F(TurnDirectoryViewControllerTest, FailedRequestShowsTheNetworkPanelAndKeep
 }
 
 TEST_F(TurnDirectoryViewControllerTest, IncompleteReplyShowsTheResourcePanelAndKeepsTheList) {
-    openOnline("77", std::nullopt, "41", "c41");
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c41"));
     server_.setHandler(kPath, [](const FixtureRequest&) {
         return FixtureReply{200, "<Chapters GatherId=\"\" Vid=\"0\" TotalCount=\"85\" PageIndex=\"3\"/>"};
     });
@@ -191,10 +231,13 @@ TEST_F(TurnDirectoryViewControllerTest, IncompleteReplyShowsTheResourcePanelAndK
 }
 
 TEST_F(TurnDirectoryViewControllerTest, BackButtonPopsWithoutTouchingTheReader) {
-    openOnline("77", std::nullopt, "1", "c1");
-    screen_->jumpBack();
-    EXPECT_TRUE(reader_->calls.empty());
-    EXPECT_TRUE(popped());
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c1", lineStart(1, 14)));
+    const size_t asked = chapterRequests();
+    tapBack();
+    ASSERT_TRUE(popped());
+    EXPECT_TRUE(chaptersAskedSince(asked).empty());
+    EXPECT_EQ(readerShows(), "第1章");
+    EXPECT_EQ(shownPageNumber(), "2/3");
 }
 
 class TurnDirectoryViewControllerTallTest : public ContentsTest {
@@ -203,7 +246,7 @@ protected:
 };
 
 TEST_F(TurnDirectoryViewControllerTallTest, TallScreenLaysTheBarsOutBelowA548PointView) {
-    openOnline("77", std::nullopt, "1", "c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("77", "c1"));
     EXPECT_EQ(screen_->view()->frame().height(), 548);
     EXPECT_EQ(tagged(TurnDirectoryViewController::kTableTag)->frame(), gfx::Rect(0, 44, 320, 460));
     EXPECT_EQ(tagged(TurnDirectoryViewController::kPagingBarTag)->frame(), gfx::Rect(0, 504, 320, 44));

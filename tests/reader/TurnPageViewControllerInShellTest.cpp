@@ -26,6 +26,7 @@
 #include "tests/reader/PackageFixture.h"
 #include "tests/reader/ReaderInShell.h"
 #include "tests/reader/ReadingBookFixture.h"
+#include "tests/reader/TurnDirectoryTestFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/shelf/ShelfOnScreen.h"
 #include "tests/support/DumpFile.h"
@@ -137,7 +138,10 @@ TEST_F(TurnPageViewControllerInShellTest, AChapterReplyThatIsNotAChapterFailsWit
          "<Chapter isread=\"1\"><ChapterId>c2</ChapterId><ChapterContent></ChapterContent>"
          "</Chapter>"},
     };
-    // The prefetched c2 is in the cache; c3 is asked for with the bad reply.
+    // The prefetched c2 is in the cache; c3, picked in the contents, is asked for with the bad reply.
+    server_.setHandler("/reader/bc_chapter.php", [](const FixtureRequest& r) {
+        return FixtureReply{200, catalogueReply(r)};
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server_.setHandler(kChapterPath, [&](const FixtureRequest& request) {
@@ -147,8 +151,10 @@ TEST_F(TurnPageViewControllerInShellTest, AChapterReplyThatIsNotAChapterFailsWit
         });
         auto before = r->currentService();
         const size_t cached = r->serviceArray().size();
-        r->reLoadByIdOrName("c3");
+        ASSERT_TRUE(openContents());
+        ASSERT_TRUE(driver().tapText("第3章"));
         ASSERT_TRUE(alertShown("哎呀，网络好像有问题"));
+        ASSERT_EQ(reader(), r);
         EXPECT_EQ(r->currentService(), before);
         EXPECT_EQ(r->serviceArray().size(), cached);
         EXPECT_EQ(shownPageNumber(), "1/3");

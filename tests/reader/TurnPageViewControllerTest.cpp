@@ -16,7 +16,9 @@
 #include "service/OperatorConfig.h"
 #include "store/data.h"
 #include "tests/reader/PackageFixture.h"
+#include "tests/reader/ReaderInShell.h"
 #include "tests/reader/ReadingBookFixture.h"
+#include "tests/reader/TurnDirectoryTestFixture.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Gestures.h"
@@ -24,87 +26,50 @@
 #include "ui/Application.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
 
 namespace folia::test {
 namespace {
 
 using namespace readingbook;
 
-class TurnPageViewControllerTest : public ::testing::Test {
+// The reading screen as a reader opens it: a row of the shelf's reading history (or a chapter of the
+// shelf's package panel) in the tab shell, acted on by taps and drags.
+class TurnPageViewControllerTest : public ReaderInShellTest {
 protected:
-    explicit TurnPageViewControllerTest(bool tall = false) : headless_(host::HeadlessOptions{.tall = tall}) {
-        env_.pointAt(server_.port());
-        server_.setHandler(kChapterPath, chapterReply);
-        setReaderDefaults();
-        data().initDataBase_fromFunc("TurnPageViewControllerTest");
-        window_ = ui::make<ui::Window>(ui::Screen::main().bounds());
-        window_->makeKeyAndVisible();
-        root_ = ui::make<ui::ViewController>();
-        nav_ = ui::make<ui::NavigationController>(root_);
-        window_->setRootViewController(nav_);
+    // A reader who has joined: coming back to the foreground sends no join.
+    explicit TurnPageViewControllerTest(bool tall = false)
+        : ReaderInShellTest(host::HeadlessOptions{.tall = tall}) {
+        fnd::Defaults::standard().setString("userid", "1001");
     }
 
-    ~TurnPageViewControllerTest() override {
-        for (const auto& alert : ui::AlertView::openAlerts())
-            alert->dismissWithClickedButtonIndexAnimated(alert->cancelButtonIndex(), false);
-    }
+    std::vector<std::string> requestedChapters() const { return chaptersAskedSince(requestsBefore_); }
 
-    host::Driver& driver() { return headless_.driver(); }
-
-    std::vector<std::string> requestedChapters() const {
-        std::vector<std::string> ids;
-        const auto requests = server_.requests();
-        for (size_t i = base_; i < requests.size(); ++i)
-            for (const auto& [k, v] : requests[i].queryFields)
-                if (k == "chapterid") ids.push_back(v);
-        return ids;
-    }
-
-    // Waits for every request of this screen to be answered and handled: each reply it takes becomes a
-    // cache record (no test here reads more than five chapters on one screen).
-    // The shown chapter's next one has arrived too (its silent fetch may not have reached the server
-    // yet when the first reply is shown).
-    bool nextChapterIn() const {
-        const auto& shown = screen_->currentService();
-        if (!shown || shown->NextChapterId().empty()) return true;
-        for (const auto& record : screen_->serviceArray())
-            if (record->ChapterId() == shown->NextChapterId()) return true;
-        return false;
-    }
-
-    void settle() {
-        driver().advance(0.1);
-        ASSERT_TRUE(driver().waitFor([&] {
-            driver().advance(0.05);
-            return !screen_->view()->viewWithTag(BaseViewControllerViewController::kFireWheelTag) &&
-                   screen_->serviceArray().size() + failedReplies_ >= server_.requestCount() - base_ &&
-                   (failedReplies_ > 0 || nextChapterIn());
-        }));
-    }
-
+    // The history row of chapter cN at the position, tapped; `history_` is what the store then holds.
     void openOnline(const std::string& chapter, int param1 = 0, int param2 = 0) {
-        screen_ = ui::make<TurnPageViewController>();
-        screen_->setBookId(kBook);
-        screen_->setChapterId(chapter);
-        screen_->setJumpFrom(TurnPageViewController::kFromHistory);
-        screen_->setParam1(param1);
-        screen_->setParam2(param2);
-        base_ = server_.requestCount();
-        nav_->pushViewControllerAnimated(screen_, false);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(openChapterFromHistory(chapter, param1, param2));
+        screen_ = reader();
+        ASSERT_TRUE(screen_);
+        history_ = historySnapshot(kBook);
     }
 
-    void openPackage(const std::string& bookid, const std::string& bagid, const std::string& file,
-                     const std::string& author) {
-        screen_ = ui::make<TurnPageViewController>();
-        screen_->setIsLocal(true);
-        screen_->setBookIdLocal(bookid);
-        screen_->setBagId(bagid);
-        screen_->setChapFilename(file);
-        screen_->setAuthorLocal(author);
-        nav_->pushViewControllerAnimated(screen_, false);
+    // The same on the shelf already shown, back from the reader: the segments "下载管理" and
+    // "阅读历史" read the history again with the row just saved.
+    void reopenOnline(const std::string& chapter, int param1, int param2) {
+        const std::string name = saveChapterToHistory(chapter, param1, param2);
+        ASSERT_TRUE(driver().tapText("下载管理"));
+        driver().advance(0.5);
+        ASSERT_TRUE(driver().tapText("阅读历史"));
+        driver().advance(0.5);
+        ASSERT_NO_FATAL_FAILURE(openFromShelfRow(name));
+        screen_ = reader();
+        ASSERT_TRUE(screen_);
+    }
+
+    // Chapter row `row` of the first package on the shelf's package panel.
+    void openPackage(size_t row) {
+        ASSERT_NO_FATAL_FAILURE(openPackageFromPanel(row));
+        screen_ = reader();
+        ASSERT_TRUE(screen_);
         driver().advance(0.1);
     }
 
@@ -121,6 +86,18 @@ protected:
             for (const auto& sub : v->subviews()) todo.push_back(sub);
         }
         return "";
+    }
+
+    // The page view at rest on screen, and whether it carries the bookmark mark.
+    std::shared_ptr<ui::View> shownPageView() const {
+        for (const auto& container : screen_->pageCT()->viewArray())
+            if (container->frame().origin.x == 0 && !container->subviews().empty())
+                return container->subviews().front();
+        return nullptr;
+    }
+    bool shownPageMarked() const {
+        auto page = shownPageView();
+        return page && page->tag() == 1 && page->viewWithTag(TurnPageViewController::kTagMarkViewTag);
     }
 
     std::string shownChapterId() const {
@@ -168,15 +145,9 @@ protected:
         return data().getAllBookMarkOfBookidFromFunc(bookid, "TurnPageViewControllerTest");
     }
 
-    ServiceTestEnv env_;
-    FixtureServer server_;
-    host::Headless headless_;
-    size_t failedReplies_ = 0;
-    size_t base_ = 0;
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::ViewController> root_;
-    std::shared_ptr<ui::NavigationController> nav_;
     std::shared_ptr<TurnPageViewController> screen_;
+    // The book's history rows right after the reader opened.
+    std::vector<std::string> history_;
 };
 
 class TurnPageViewControllerTallTest : public TurnPageViewControllerTest {
@@ -184,8 +155,10 @@ protected:
     TurnPageViewControllerTallTest() : TurnPageViewControllerTest(true) {}
 };
 
+// Levels and line heights the popup never sets (a level past 4, no line height) are written to the
+// settings directly; the page count and page maker answer for them as the page turner asks.
 TEST_F(TurnPageViewControllerTest, LinesPerPageFollowTheFontLevel) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     const struct {
         const char *level, *lineHeight;
         int lines;
@@ -202,10 +175,12 @@ TEST_F(TurnPageViewControllerTest, LinesPerPageFollowTheFontLevel) {
 }
 
 TEST_F(TurnPageViewControllerTallTest, TheTallScreenHoldsMoreLinesAndPutsTheNumberLower) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     EXPECT_EQ(screen_->getPageLineCount(), 17);
     EXPECT_EQ(shownPageNumber(), "1/2");
-    auto page = screen_->getViewByIndex(1);
+    tapRight();
+    ASSERT_EQ(shownPageNumber(), "2/2");
+    auto page = shownPageView();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->frame(), gfx::Rect(0, 0, 320, 568));
     std::shared_ptr<ui::View> number;
@@ -232,19 +207,24 @@ TEST_F(TurnPageViewControllerTest, OpensTheChapterAtTheSavedPosition) {
         {"proportion, truncated", 66, 100, "1/3"},
         {"proportion never below the first page", 10, 100, "1/3"},
     };
+    bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        openOnline("c2", c.param1, c.param2);
+        if (first)
+            ASSERT_NO_FATAL_FAILURE(openOnline("c2", c.param1, c.param2));
+        else
+            ASSERT_NO_FATAL_FAILURE(reopenOnline("c2", c.param1, c.param2));
+        first = false;
         EXPECT_EQ(shownChapterId(), "c2");
         EXPECT_EQ(shownPageNumber(), c.page);
         EXPECT_FALSE(screen_->alertChapNameView()) << "the first chapter is not toasted";
         leave();
-        EXPECT_EQ(nav_->topViewController(), root_);
+        EXPECT_EQ(nav_->topViewController(), shelf_);
     }
 }
 
 TEST_F(TurnPageViewControllerTest, PagesTurnByDragAndSideTap) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     EXPECT_EQ(shownPageNumber(), "1/3");
     dragForward();
     EXPECT_EQ(screen_->currentIndex(), 1);
@@ -260,7 +240,7 @@ TEST_F(TurnPageViewControllerTest, PagesTurnByDragAndSideTap) {
 }
 
 TEST_F(TurnPageViewControllerTest, TheSliderJumpsToTheTruncatedPage) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     slideTo(2.7);
     EXPECT_EQ(screen_->currentIndex(), 1);
     EXPECT_EQ(shownPageNumber(), "2/3");
@@ -273,23 +253,22 @@ TEST_F(TurnPageViewControllerTest, APageHoldingATagCarriesTheMark) {
     data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
         std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
         std::string("章1行15"), lineStart(1, 14));
-    openOnline("c1");
-    auto marked = [&](int page) {
-        auto view = screen_->getViewByIndex(page);
-        return view && view->tag() == 1 && view->viewWithTag(TurnPageViewController::kTagMarkViewTag);
-    };
-    EXPECT_FALSE(marked(0));
-    EXPECT_TRUE(marked(1));
-    EXPECT_FALSE(marked(2));
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
+    EXPECT_FALSE(shownPageMarked());
     EXPECT_FALSE(screen_->pageCT()->isTag());
     tapRight();
+    ASSERT_EQ(shownPageNumber(), "2/3");
+    EXPECT_TRUE(shownPageMarked());
     EXPECT_TRUE(screen_->pageCT()->isTag());
+    tapRight();
+    ASSERT_EQ(shownPageNumber(), "3/3");
+    EXPECT_FALSE(shownPageMarked());
 }
 
 // The page's background picture is the reading colour wherever no text covers it, as drawn on screen.
 TEST_F(TurnPageViewControllerTest, ThePageShowsItsBackgroundPicture) {
     fnd::Defaults::standard().setString("LightValue", "600");  // full brightness, as the launch sets it
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     const std::string shot = (std::filesystem::temp_directory_path() / "folia-reading-page.png").string();
     ASSERT_TRUE(driver().screenshot(shot));
     auto image = gfx::Image::imageWithContentsOfFile(shot);
@@ -306,35 +285,47 @@ TEST_F(TurnPageViewControllerTest, ThePageShowsItsBackgroundPicture) {
     }
 }
 
-// The chapter's bookmarks are read once: later page views are made without the database (here put out
-// of reach), and a bookmark written afterwards is seen by the next page view.
+// The chapter's bookmarks are read once: pages made later are made without the database (here put out
+// of reach), and a bookmark written afterwards is seen by the next page made. A jump by the slider makes
+// the page and both its neighbours; a turn makes the page beyond.
 TEST_F(TurnPageViewControllerTest, PageViewsUseTheChaptersBookmarksReadOnce) {
     data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
         std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
         std::string("章1行15"), lineStart(1, 14));
-    openOnline("c1");
-    auto marked = [&](int page) {
-        auto view = screen_->getViewByIndex(page);
-        return view && view->tag() == 1 && view->viewWithTag(TurnPageViewController::kTagMarkViewTag);
-    };
-    ASSERT_TRUE(marked(1));
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     const std::filesystem::path file = data().dataFilePath(), aside = file.string() + ".aside";
     std::filesystem::rename(file, aside);
     std::filesystem::create_directory(file);
-    EXPECT_FALSE(marked(0));
-    EXPECT_TRUE(marked(1));
-    EXPECT_FALSE(marked(2));
+    slideTo(2);
+    driver().tap(gfx::Point{160, 240}), driver().advance(0.5);  // the bars away
+    ASSERT_LT(screen_->topMenu()->frame().y(), 0);
+    ASSERT_EQ(shownPageNumber(), "2/3");
+    EXPECT_TRUE(shownPageMarked());
+    const struct {
+        bool forward;
+        const char* page;
+        bool marked;
+    } turns[] = {{true, "3/3", false}, {false, "2/3", true}, {false, "1/3", false}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.page);
+        t.forward ? tapRight() : tapLeft();
+        ASSERT_EQ(shownPageNumber(), t.page);
+        EXPECT_EQ(shownPageMarked(), t.marked);
+    }
     std::filesystem::remove(file);
     std::filesystem::rename(aside, file);
 
     data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
         std::string(kBook), std::string("唐诗"), std::string("c1"), std::string("第1章"),
         std::string("章1行1"), lineStart(1, 0));
-    EXPECT_TRUE(marked(0));
+    // Back to the first page, made again after the bookmark was written.
+    for (bool forward : {true, true, false, false}) forward ? tapRight() : tapLeft();
+    ASSERT_EQ(shownPageNumber(), "1/3");
+    EXPECT_TRUE(shownPageMarked());
 }
 
 TEST_F(TurnPageViewControllerTest, NextChapterComesFromTheCacheAndTheFollowingOneIsFetchedSilently) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c1", "c2"}));
     EXPECT_EQ(shownChapterId(), "c1");
     ASSERT_EQ(screen_->serviceArray().size(), 2u);
@@ -366,7 +357,7 @@ TEST_F(TurnPageViewControllerTest, NextChapterComesFromTheCacheAndTheFollowingOn
 }
 
 TEST_F(TurnPageViewControllerTest, TurningBackFromTheFirstPageOfTheFirstChapterGivesTheNotice) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     dragBack();
     EXPECT_EQ(shownChapterId(), "c1");
     EXPECT_EQ(shownPageNumber(), "1/3");
@@ -374,7 +365,7 @@ TEST_F(TurnPageViewControllerTest, TurningBackFromTheFirstPageOfTheFirstChapterG
 }
 
 TEST_F(TurnPageViewControllerTest, TurningBackToAnUncachedChapterShowsItsLastPage) {
-    openOnline("c2");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c2"));
     EXPECT_EQ(requestedChapters(), (std::vector<std::string>{"c2", "c3"}));
     tapLeft();
     settle();
@@ -385,7 +376,7 @@ TEST_F(TurnPageViewControllerTest, TurningBackToAnUncachedChapterShowsItsLastPag
 }
 
 TEST_F(TurnPageViewControllerTest, ThePositionIsSavedWhenTheScreenLeavesAndInTheBackground) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     tapRight();
     ui::Application::shared().enterBackground();
     auto marks = bookmarks(kBook);
@@ -408,9 +399,9 @@ TEST_F(TurnPageViewControllerTest, ThePositionIsSavedWhenTheScreenLeavesAndInThe
 // Quitting the app (the window closed, a script's end, Ctrl+C) while reading keeps the position, as
 // leaving the app on the phone does.
 TEST_F(TurnPageViewControllerTest, QuittingWhileReadingSavesThePosition) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     tapRight();
-    ASSERT_TRUE(bookmarks(kBook).empty());
+    ASSERT_EQ(historySnapshot(kBook), history_) << "turning a page saves nothing";
     ui::Application::shared().terminate();
     // Back to the state the app runs in, for the tests after this one.
     ui::Application::shared().enterForeground();
@@ -422,13 +413,19 @@ TEST_F(TurnPageViewControllerTest, QuittingWhileReadingSavesThePosition) {
 
 TEST_F(TurnPageViewControllerTest, LeavingBeforeTheFirstReplySavesNothing) {
     server_.setHandler(kChapterPath, [](const FixtureRequest&) { return FixtureReply{500, ""}; });
-    failedReplies_ = 1;
-    openOnline("c1");
-    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    const std::string row = saveChapterToHistory("c1");
+    showShelf();
+    history_ = historySnapshot(kBook);
+    ASSERT_TRUE(driver().tapText(row));
+    driver().advance(0.1);
+    screen_ = reader();
+    ASSERT_TRUE(screen_);
+    EXPECT_TRUE(alertShown("哎呀，网络好像有问题"));
     EXPECT_EQ(lastAlertMessage(), "");
+    driver().advance(2);
     leave();
-    EXPECT_EQ(nav_->topViewController(), root_);
-    EXPECT_TRUE(bookmarks(kBook).empty());
+    EXPECT_EQ(nav_->topViewController(), shelf_);
+    EXPECT_EQ(historySnapshot(kBook), history_);
 }
 
 // A chapter reply past the reply size cap ends as any failed chapter: the toast, and the page stays.
@@ -443,7 +440,7 @@ TEST_F(TurnPageViewControllerTest, AChapterReplyPastTheSizeCapFailsAndKeepsThePa
         return reply;
     });
     failedReplies_ = 1;  // the silent fetch of c2
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     ASSERT_EQ(shownChapterId(), "c1");
     tapRight();
     tapRight();
@@ -459,10 +456,13 @@ TEST_F(TurnPageViewControllerTest, AChapterReplyPastTheSizeCapFailsAndKeepsThePa
     EXPECT_EQ(shownPageNumber(), "3/3");
 }
 
+// A package row of the history that names no chapter file opens the package at its first chapter.
 TEST_F(TurnPageViewControllerTest, APackageOpensAtItsFirstChapterAndSavesItsPosition) {
     installPackage("5", 1, packageEntries("5", 1, 3, 3));
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
-    openPackage("5", "1", "", "李白");
+    ASSERT_NO_FATAL_FAILURE(openPackageFromHistoryOf("5", "1", "", "书包记录"));
+    screen_ = reader();
+    ASSERT_TRUE(screen_);
     ASSERT_TRUE(screen_->chapterItemLocal());
     EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "51");
     EXPECT_EQ(shownPageNumber(), "1/1");
@@ -482,12 +482,27 @@ TEST_F(TurnPageViewControllerTest, APackageOpensAtItsFirstChapterAndSavesItsPosi
     EXPECT_EQ(marks[0]->param2, int(std::u16string(u"第2章的正文").size()) - 1);
 }
 
+// A bookmark on chapter c3 picked in the contents' bookmark tab five times: each pick asks for the
+// chapter again, and every reply joins the cache.
 TEST_F(TurnPageViewControllerTest, TheChapterCacheKeepsFiveRecords) {
-    openOnline("c1");
+    server_.setHandler("/reader/bc_chapter.php", [](const FixtureRequest& r) {
+        return FixtureReply{200, catalogueReply(r)};
+    });
+    data().saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+        std::string(kBook), std::string("唐诗"), std::string("c3"), std::string("第3章"),
+        std::string("章3行1"), 0);
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     ASSERT_EQ(screen_->serviceArray().size(), 2u);
     for (int load = 0; load < 5; ++load) {
+        SCOPED_TRACE(load);
+        auto contents = openContents();
+        ASSERT_TRUE(contents);
+        driver().tap(gfx::Point{298, driver().screenRect(*contents->view()).y() + 22});  // the bookmarks
+        driver().advance(0.5);
         const size_t before = server_.requestCount();
-        screen_->reLoadOnlineOfBookidAndChapteridAndWordindex(kBook, "c3", 0);
+        ASSERT_TRUE(driver().tapText("章3行1"));
+        driver().advance(0.6);
+        ASSERT_EQ(reader(), screen_);
         ASSERT_TRUE(driver().waitFor([&] {
             driver().advance(0.05);
             return server_.requestCount() > before && screen_->currentService()->ChapterId() == "c3" &&
@@ -502,7 +517,7 @@ TEST_F(TurnPageViewControllerTest, TheChapterCacheKeepsFiveRecords) {
 }
 
 TEST_F(TurnPageViewControllerTest, OverlappingChapterNameToastsStayUntilTheLastIsDue) {
-    openOnline("c1");
+    ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
     nextChapter();
     settle();
     ASSERT_TRUE(screen_->alertChapNameView());
@@ -520,7 +535,7 @@ TEST_F(TurnPageViewControllerTest, OverlappingChapterNameToastsStayUntilTheLastI
 TEST_F(TurnPageViewControllerTest, AtTheEdgeOfAPackageWhoseNextIsMissingThePositionIsSavedFirst) {
     installPackage("5", 1, packageEntries("5", 1, 30, 60));
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
-    openPackage("5", "1", "530.xml", "李白");
+    ASSERT_NO_FATAL_FAILURE(openPackage(29));
     ASSERT_TRUE(screen_->chapterItemLocal());
     EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "530");
     EXPECT_TRUE(bookmarks("5").empty());
@@ -534,7 +549,7 @@ TEST_F(TurnPageViewControllerTest, AtTheEdgeOfAPackageWhoseNextIsMissingThePosit
 TEST_F(TurnPageViewControllerTest, ThePackageOfTheBooksLastChapterEndsWithTheNotice) {
     installPackage("5", 1, packageEntries("5", 1, 3, 3));
     ASSERT_TRUE(ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("5", "1", packageLabel(1)));
-    openPackage("5", "1", "53.xml", "李白");
+    ASSERT_NO_FATAL_FAILURE(openPackage(2));
     ASSERT_TRUE(screen_->chapterItemLocal());
     barsIn();
     ASSERT_TRUE(driver().tapText("下一章"));
@@ -547,20 +562,27 @@ TEST_F(TurnPageViewControllerTest, ThePackageOfTheBooksLastChapterEndsWithTheNot
     EXPECT_EQ(shownPageNumber(), "1/1");
 }
 
+// The package's store row names no author: its chapters open from the package panel, and leaving
+// changes nothing in the history.
 TEST_F(TurnPageViewControllerTest, APackageWithoutAuthorNeverSavesItsPosition) {
-    installPackage("5", 1, packageEntries("5", 1, 3, 3));
-    openPackage("5", "1", "", "");
+    installPackage("5", 1, packageEntries("5", 1, 3, 3), "2", "");
+    ASSERT_NO_FATAL_FAILURE(openPackage(1));
     ASSERT_TRUE(screen_->chapterItemLocal());
+    EXPECT_EQ(screen_->chapterItemLocal()->chapterid(), "52");
+    const auto before = historySnapshot("5");
+    tapRight();
     leave();
-    EXPECT_TRUE(bookmarks("5").empty());
+    EXPECT_EQ(nav_->topViewController(), shelf_);
+    EXPECT_EQ(historySnapshot("5"), before);
 }
 
+// A package row of the history without its package number (a damaged row).
 TEST_F(TurnPageViewControllerTest, APackageEntryWithoutNumberSaysTheBagIsDamagedAndLeaves) {
-    openPackage("5", "", "", "李白");
+    ASSERT_NO_FATAL_FAILURE(openPackageFromHistoryOf("5", "", "51.xml", "书包记录"));
     EXPECT_EQ(lastAlertMessage(), "抱歉！此书包已损坏..");
     ASSERT_TRUE(driver().pressAlertButton("确定"));
     driver().advance(0.6);
-    EXPECT_EQ(nav_->topViewController(), root_);
+    EXPECT_EQ(nav_->topViewController(), shelf_);
 }
 
 }  // namespace

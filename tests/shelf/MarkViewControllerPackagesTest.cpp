@@ -15,6 +15,7 @@
 #include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/Spin.h"
 #include "ui/BarButtonItem.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"

@@ -178,6 +178,28 @@ TEST_F(TableViewTest, PreparedCellsHandedBackOnEveryReloadStayInTheTable) {
     EXPECT_EQ(table_->dequeueReusableCellWithIdentifier("c"), nullptr) << "shown cells are never dequeued";
 }
 
+TEST_F(TableViewTest, CellsASourceNeverDequeuesDoNotPileUpInTheReusePool) {
+    // A source that makes every cell afresh, as list screens that keep their own cells do.
+    std::vector<std::weak_ptr<ui::TableViewCell>> made;
+    for (int round = 0; round < 20; ++round) {
+        source_->prepared.clear();
+        for (int i = 0; i < 30; ++i)
+            source_->prepared.push_back(ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "c"));
+        for (auto& cell : source_->prepared) made.push_back(cell);
+        table_->reloadData();
+    }
+    source_->prepared.clear();
+    table_->reloadData();
+    const auto alive = std::count_if(made.begin(), made.end(), [](auto& w) { return !w.expired(); });
+    EXPECT_LE(alive, 11 * 2) << "the shown rows and at most one screenful kept for reuse";
+
+    // A source that dequeues still gets its cells back after a reload, and makes none.
+    auto shown = table_->visibleCells();
+    table_->reloadData();
+    for (auto& cell : table_->visibleCells())
+        EXPECT_NE(std::find(shown.begin(), shown.end(), cell), shown.end()) << "a new cell was made";
+}
+
 TEST_F(TableViewTest, SectionHeadersStayPinnedWhileTheirSectionIsOnScreen) {
     table_->reloadData();
     table_->setContentOffset({0, 300});

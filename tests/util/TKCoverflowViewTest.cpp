@@ -4,6 +4,7 @@
 
 #include "host/Headless.h"
 #include "tests/util/WidgetTestSupport.h"
+#include "ui/ImageView.h"
 #include "ui/Window.h"
 #include "util/TKCoverflowView.h"
 
