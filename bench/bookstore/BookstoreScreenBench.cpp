@@ -108,9 +108,9 @@ BENCHMARK(BM_CategoryListOf40FromReplyToScreen)->Unit(benchmark::kMillisecond);
 void categoryList(benchmark::State& state, int rows) {
     OnScreen<SortViewController> page;
     const std::string reply = sortReply(rows);
-    // The heap the open list holds beyond what the screen held before its first list.
+    // The heap the open list holds beyond what the screen held before its first list, measured once
+    // the loop is over: the probe walks the allocator's lists and is not part of opening the list.
     const double before = folia::bench::heapInUseMB();
-    double kept = 0;
     for (auto _ : state) {
         // A reply arrives as a buffer of the service's own (the network layer's cleaned copy), handed
         // over to the list; making that buffer is the network layer's work, not timed here.
@@ -124,9 +124,8 @@ void categoryList(benchmark::State& state, int rows) {
         // The loop's next pass, as the app's follows each frame: it hands the shown rows their
         // covers, which would otherwise pile up from one round to the next.
         fnd::RunLoop::main().runOnce(0);
-        kept = folia::bench::heapInUseMB() - before;
     }
-    state.counters["heapMB"] = kept;
+    state.counters["heapMB"] = folia::bench::heapInUseMB() - before;
 }
 
 void BM_CategoryListOf100FromReplyToScreen(benchmark::State& state) {
@@ -165,15 +164,14 @@ void searchHistory(benchmark::State& state, int terms) {
     OnScreen<SearchViewController> page;
     storeSearchHistory(terms);
     if (data().countOfSearchlist() != terms) state.SkipWithError("the history was not stored");
-    // The heap the open history holds beyond what the screen held before it opened.
+    // The heap the open history holds beyond what the screen held before it opened, measured once the
+    // loop is over.
     const double before = folia::bench::heapInUseMB();
-    double kept = 0;
     for (auto _ : state) {
         page.screen->searchEditor()->textFieldDidBeginEditing(*page.screen->textField());
         page.draw();
-        kept = folia::bench::heapInUseMB() - before;
     }
-    state.counters["heapMB"] = kept;
+    state.counters["heapMB"] = folia::bench::heapInUseMB() - before;
 }
 
 void BM_SearchHistoryOf100Terms(benchmark::State& state) {

@@ -1,8 +1,21 @@
 // Opening a downloaded package the first time: decoding the 30-chapter package file into its archive,
 // and the whole unpack (decode, unzip, clean-up) into its folder, beside its anchor: raw inflate of
 // every entry of the same archive in memory, nothing written.
+//
+// Every iteration that writes files writes them into a home folder of its own, and nothing is deleted
+// before the program ends. On a file system without a journal, making a file walks every free inode
+// of its group that was freed in the last seconds (minutes, while that part of the inode table waits
+// to be written back), one lookup each: a loop that deleted each iteration's files and made them again,
+// or a scratch folder beside other programs' short-lived files, would measure that walk, which grows
+// with the loop's pace and the machine's churn, not with the package. The folder holding the homes
+// carries the file system's top-folder hint, so that each home is placed in a group of its own, as a
+// new top folder is, away from the inodes earlier iterations freed.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -34,28 +47,55 @@ folia::test::ZipEntries longChapters() {
     return entries;
 }
 
+// The run's scratch folder, removed when the program ends, and the archive and package file measured.
 class BenchHome {
 public:
-    BenchHome() {
-        char pattern[] = "/tmp/folia-package-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        home_ = pattern;
-        fnd::Paths::setHome(home_);
-        fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
-        archive_ = folia::test::zipBytes(longChapters());
-        packageFile_ = folia::test::packageBytes(archive_);
+    static BenchHome& shared() {
+        static BenchHome home;
+        return home;
     }
     ~BenchHome() {
         std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
+        if (!root_.empty()) std::filesystem::remove_all(root_, ec);
     }
     const std::string& packageFile() const { return packageFile_; }
     const std::string& archive() const { return archive_; }
 
+    // A new home for the app, not used before in this run.
+    void moveToNewHome() { fnd::Paths::setHome(newFolder()); }
+    // A new empty folder.
+    std::filesystem::path newFolder() {
+        const std::filesystem::path folder = root_ / std::to_string(++folders_);
+        std::error_code ec;
+        std::filesystem::create_directory(folder, ec);
+        return folder;
+    }
+
 private:
-    std::filesystem::path home_;
+    BenchHome() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/folia-package-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        root_ = pattern;
+        // Only a hint: where the file system has no such flag, the homes stay where they fall.
+        const int fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_TOPDIR_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) ::close(fd);
+        moveToNewHome();
+        fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
+        archive_ = folia::test::zipBytes(longChapters());
+        packageFile_ = folia::test::packageBytes(archive_);
+    }
+
+    std::filesystem::path root_;
     std::string packageFile_;
     std::string archive_;
+    unsigned long folders_ = 0;
 };
 
 uint32_t le(const std::string& b, size_t at, int bytes) {
@@ -90,7 +130,7 @@ size_t inflateAll(const std::string& zip, std::string& out) {
 }
 
 void BM_DecodePackageFile(benchmark::State& state) {
-    BenchHome home;
+    BenchHome& home = BenchHome::shared();
     folia::test::writePackageFile("77", "1", home.packageFile());
     for (auto _ : state) {
         auto payload = ReadLocalService::decode2Zip3OfBookidAndBagid("77", "1");
@@ -100,12 +140,13 @@ void BM_DecodePackageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePackageFile)->Unit(benchmark::kMillisecond);
 
+// Each iteration opens a downloaded package in a new home, as a reader opening one does: its package
+// file is written (untimed), then decoded, unpacked into its new folder and deleted.
 void BM_UnpackPackage(benchmark::State& state) {
-    BenchHome home;
-    const std::string folder = ReadLocalService::downloadsFolder() + "77_1_30";
+    BenchHome& home = BenchHome::shared();
     for (auto _ : state) {
         state.PauseTiming();
-        fnd::Paths::removeTree(folder);
+        home.moveToNewHome();
         folia::test::writePackageFile("77", "1", home.packageFile());
         state.ResumeTiming();
         if (!ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章")) {
@@ -119,7 +160,7 @@ BENCHMARK(BM_UnpackPackage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTim
 
 // Anchor: raw inflate of the same archive's entries, in memory.
 void BM_AnchorInflateArchive(benchmark::State& state) {
-    BenchHome home;
+    BenchHome& home = BenchHome::shared();
     std::string out;
     if (inflateAll(home.archive(), out) == 0) state.SkipWithError("no entries inflated");
     for (auto _ : state) benchmark::DoNotOptimize(inflateAll(home.archive(), out));
@@ -127,15 +168,15 @@ void BM_AnchorInflateArchive(benchmark::State& state) {
 BENCHMARK(BM_AnchorInflateArchive)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Second anchor, the floor the file system sets: the same inflate, each entry then written to a file of
-// its own (open, write, close) in a fresh folder, without any check.
+// its own (open, write, close) in a new folder made in a new home, as the unpack makes its folder,
+// without any check.
 void BM_AnchorInflateAndWriteFiles(benchmark::State& state) {
-    BenchHome home;
-    const std::filesystem::path folder = fnd::Paths::home() / "plain";
+    BenchHome& home = BenchHome::shared();
     const std::string& zip = home.archive();
     std::string out;
     for (auto _ : state) {
         state.PauseTiming();
-        fnd::Paths::removeTree(folder);
+        const std::filesystem::path folder = home.newFolder() / "plain";
         state.ResumeTiming();
         std::filesystem::create_directories(folder);
         size_t at = 0;

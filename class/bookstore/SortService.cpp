@@ -7,9 +7,8 @@ SortItemList::SortItemList(xml::IndexedDocument::Children books)
 
 std::shared_ptr<SortItem> SortItemList::operator[](size_t i) const {
     if (i >= size()) return nullptr;
-    auto& made = books_->made;
-    if (made.empty()) made.resize(books_->elements.size());
-    if (!made[i]) {
+    auto& made = books_->made[i];
+    if (!made) {
         const xml::Element book = books_->elements[i];
         auto item = std::make_shared<SortItem>();
         item->booName = book.optionalAttribute("BookName");
@@ -20,9 +19,9 @@ std::shared_ptr<SortItem> SortItemList::operator[](size_t i) const {
         item->bookDescribe = book.optionalAttribute("BookDescribe");
         item->renQi = book.optionalAttribute("Groom");
         item->wordCount = book.optionalAttribute("size");
-        made[i] = std::move(item);
+        made = std::move(item);
     }
-    return made[i];
+    return made;
 }
 
 SortService::SortService() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bookstore/SortItem.h"
@@ -29,7 +30,8 @@ public:
 private:
     struct Books {
         xml::IndexedDocument::Children elements;
-        std::vector<std::shared_ptr<SortItem>> made;
+        // By row: the books made so far, a few of thousands.
+        std::unordered_map<size_t, std::shared_ptr<SortItem>> made;
     };
     std::shared_ptr<Books> books_;
 };

@@ -104,6 +104,7 @@ void SortViewController::viewDidLoad() {
     std::weak_ptr<SortViewController> weak = sharedAs<SortViewController>();
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
     mytableview_ = makePlainList({0, 40, 320, listHeight(40)});
+    mytableview_->setRowHeight(90);
 
     creatData();
     creatNavItem();
@@ -486,7 +487,8 @@ void SortViewController::creatCells() {
     mark("creatCells");
     // A row's cell (and its cover's download) is made when the list first asks for it
     // (cellForRowAtIndexPath): a list of a thousand books shows at the cost of the rows on screen.
-    cells_.assign(rows_, nullptr);
+    cells_.clear();
+    cellRows_ = rows_;
 }
 
 void SortViewController::clearRows() {
@@ -504,7 +506,9 @@ std::shared_ptr<SortItem> SortViewController::book(size_t row) const {
 
 std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& book) {
     const auto grey = gfx::Color::rgb255(119, 119, 119);
-    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell1");
+    // The list keeps each row's cell and hands it back itself, so the cell is not offered for reuse:
+    // the table would otherwise keep cells a reload lets go of for a reuse that never comes.
+    auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
     auto content = cell->contentView();
     mark("creatCells-111");
@@ -529,13 +533,13 @@ std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& 
 }
 
 int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(cells_.size());
+    return static_cast<int>(cellRows_);
 }
 
 std::shared_ptr<ui::TableViewCell> SortViewController::cellForRowAtIndexPath(ui::TableView&,
                                                                              const ui::IndexPath& path) {
-    if (path.row < 0 || path.row >= static_cast<int>(cells_.size())) return ui::make<ui::TableViewCell>();
-    auto& cell = cells_[path.row];
+    if (path.row < 0 || static_cast<size_t>(path.row) >= cellRows_) return ui::make<ui::TableViewCell>();
+    auto& cell = cells_[static_cast<size_t>(path.row)];
     if (!cell) {
         const auto item = book(static_cast<size_t>(path.row));
         cell = item ? bookCell(*item) : ui::make<ui::TableViewCell>();

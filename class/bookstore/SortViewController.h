@@ -9,6 +9,7 @@
 // cancels the one on its way.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bookstore/ButtonItem.h"
@@ -52,9 +53,8 @@ public:
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return 90;
-    }
+    // Every row is 90 points tall: the list's rowHeight, so a list of thousands asks no row its height.
+    bool respondsToHeightForRowAtIndexPath() const override { return false; }
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
@@ -113,7 +113,9 @@ private:
     // The pages of the list in order; their books are made as rows are shown or opened.
     std::vector<SortItemList> dataArr_;
     size_t rows_ = 0;
-    std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
+    // The rows the list shows and, by row, the cells made so far: a few of thousands.
+    size_t cellRows_ = 0;
+    std::unordered_map<size_t, std::shared_ptr<ui::TableViewCell>> cells_;
     int currentPageIndex_ = 1;
     std::string theNewItemValue_ = "newupdate";
     std::string ccCid_ = "1";

@@ -18,6 +18,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "codec/Crc32.h"
+
 namespace codec {
 namespace {
 
@@ -315,18 +317,81 @@ constexpr size_t kPieceBytes = size_t{1} << 20;
 
 // Writes one entry of an archive in memory. As when read through minizip, the entry must give its
 // declared size (no more is read) with the declared checksum.
+// Files made by the unpacking thread ahead of their turn, in the order they are written, so that the
+// threads writing them seldom make one themselves: making a file locks its folder in the kernel, which
+// spins while another thread holds it. Each file is made only when it does not exist yet; one that
+// exists (kept from before, with overwrite) is opened by its writer, and truncated only then. A writer
+// that finds its file not made yet makes it itself.
+class MadeAhead {
+public:
+    // Files are made at most this many jobs beyond the last one claimed, so that a large archive
+    // holds few descriptors open at once.
+    static constexpr size_t kAhead = 64;
+
+    MadeAhead(int folderFd, const std::vector<std::string>& names)
+        : folderFd_(folderFd), names_(names), slots_(names.size()), madeHere_(names.size(), 0) {
+        for (auto& slot : slots_) slot.store(kNotMade, std::memory_order_relaxed);
+    }
+    MadeAhead(const MadeAhead&) = delete;
+    MadeAhead& operator=(const MadeAhead&) = delete;
+    ~MadeAhead() {
+        for (size_t k = 0; k < made_; ++k)
+            if (const int fd = slots_[k].exchange(kTaken); fd >= 0) ::close(fd);
+    }
+
+    // Makes the files of jobs [made so far, claimed + kAhead).
+    void makeAhead(size_t claimed, const std::atomic<bool>& stop) {
+        const size_t limit = std::min(names_.size(), claimed + kAhead);
+        for (; made_ < limit && !stop.load(std::memory_order_relaxed); ++made_) {
+            if (slots_[made_].load(std::memory_order_acquire) != kNotMade) continue;
+            const int fd = ::openat(folderFd_, names_[made_].c_str(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) continue;  // exists, or cannot be made: its writer finds out
+            madeHere_[made_] = 1;
+            int expected = kNotMade;
+            if (!slots_[made_].compare_exchange_strong(expected, fd, std::memory_order_acq_rel)) ::close(fd);
+        }
+    }
+
+    // The file made for job k, which the caller then closes; below zero when it was not made.
+    int take(size_t k) { return slots_[k].exchange(kTaken, std::memory_order_acq_rel); }
+
+    // Once every writer has stopped: removes each file made here whose job did not write it whole.
+    void removeUnwritten(const std::vector<char>& written) {
+        for (size_t k = 0; k < made_; ++k)
+            if (madeHere_[k] && !written[k]) ::unlinkat(folderFd_, names_[k].c_str(), 0);
+    }
+
+private:
+    static constexpr int kNotMade = -1;
+    static constexpr int kTaken = -2;
+
+    const int folderFd_;
+    const std::vector<std::string>& names_;
+    std::vector<std::atomic<int>> slots_;  // a descriptor, or kNotMade, or kTaken
+    std::vector<char> madeHere_;           // read and written by the unpacking thread only
+    size_t made_ = 0;                      // jobs looked at so far
+};
+
+// Writes job `job`'s file: the one made ahead for it when there is one, taken only once the data is
+// checked and ready, so that the unpacking thread has had the longest time to make it.
 UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& planned,
                                  const MemoryEntry& entry, int folderFd, const char* name,
-                                 std::mutex& creating, Scratch& scratch) {
+                                 MadeAhead& madeAhead, size_t job, std::mutex& creating, Scratch& scratch) {
     if (entry.dataOffset == MemoryEntry::kUnreadable) return UnzipResult::Corrupt;
     const char* packed = bytes.data() + entry.dataOffset;
     std::optional<Fd> fd;
     const auto write = [&](const char* data, size_t size) {
         if (!fd) {
-            // Making a file locks its folder in the kernel, which spins while another thread holds it:
-            // threads that make files in the same folder take turns here instead, asleep.
-            std::lock_guard lock(creating);
-            fd.emplace(::openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+            if (const int made = madeAhead.take(job); made >= 0) {
+                fd.emplace(made);
+            } else {
+                // Threads that make files in the same folder take turns here, asleep, rather than
+                // spin on the folder's lock in the kernel.
+                std::lock_guard lock(creating);
+                fd.emplace(
+                    ::openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+            }
         }
         return fd->get() >= 0 && writeAll(fd->get(), data, size);
     };
@@ -340,8 +405,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
         return finish(write(nullptr, 0) ? UnzipResult::Ok : UnzipResult::WriteFailed);
     }
     if (entry.stored) {
-        if (entry.packedSize < planned.size ||
-            crc32_z(0, reinterpret_cast<const Bytef*>(packed), planned.size) != entry.crc)
+        if (entry.packedSize < planned.size || codec::crc32(0, packed, planned.size) != entry.crc)
             return UnzipResult::Corrupt;
         return finish(write(packed, planned.size) ? UnzipResult::Ok : UnzipResult::WriteFailed);
     }
@@ -351,7 +415,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
     char* out = scratch.buffer(std::min<uint64_t>(planned.size, kPieceBytes));
     z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
     uint64_t packedLeft = entry.packedSize, left = planned.size;
-    uLong crc = 0;
+    uint32_t crc = 0;
     while (left > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, kPieceBytes));
         z->next_out = reinterpret_cast<Bytef*>(out);
@@ -368,7 +432,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
             if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return UnzipResult::Corrupt;
             if (packedLeft == 0 || (z->avail_in == in && z->avail_out == room)) return UnzipResult::Corrupt;
         }
-        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out), piece);
+        crc = codec::crc32(crc, out, piece);
         left -= piece;
         if (left == 0 && crc != entry.crc) return UnzipResult::Corrupt;
         if (!write(out, piece)) return UnzipResult::WriteFailed;
@@ -433,9 +497,10 @@ public:
         : jobs_(jobs), job_(std::move(job)), entryOfJob_(std::move(entryOfJob)) {}
 
     // The unpacking thread's part: jobs until none are left, then the wait for helpers still busy.
-    UnzipResult runAndWait() {
+    // Before each job it claims, `prepare` is given the number of jobs claimed so far.
+    UnzipResult runAndWait(const std::function<void(size_t claimed)>& prepare) {
         Scratch scratch;
-        work(scratch);
+        work(scratch, &prepare);
         next_.exchange(jobs_);  // a helper that joins from now on claims nothing
         for (unsigned busy = busy_.load(); busy != 0; busy = busy_.load()) busy_.wait(busy);
         return failure_;
@@ -450,9 +515,15 @@ public:
         if (busy_.fetch_sub(1) == 1) busy_.notify_all();
     }
 
+    // Whether a job has failed, so that work not yet started can stop.
+    const std::atomic<bool>& failed() const { return failed_; }
+
 private:
-    void work(Scratch& scratch) {
-        for (size_t k = next_.fetch_add(1); k < jobs_ && !failed_.load(); k = next_.fetch_add(1)) {
+    void work(Scratch& scratch, const std::function<void(size_t)>* prepare = nullptr) {
+        for (;;) {
+            if (prepare != nullptr && *prepare) (*prepare)(std::min(next_.load(), jobs_));
+            const size_t k = next_.fetch_add(1);
+            if (k >= jobs_ || failed_.load()) break;
             const UnzipResult result = job_(k, scratch);
             if (result == UnzipResult::Ok) continue;
             std::lock_guard lock(failureMutex_);
@@ -527,11 +598,14 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
 
     const size_t jobs = entryOfJob.size();
     std::mutex creating;
+    MadeAhead madeAhead(folderFd.get(), names);
+    std::vector<char> written(jobs, 0);  // each element set by the thread that wrote that job's file
     Crew::Job job = [&, jobEntries = entryOfJob](size_t k, Scratch& scratch) {
         const size_t i = jobEntries[k];
         const UnzipResult result = writeEntryFromMemory(bytes, entries[i], located[i], folderFd.get(),
-                                                        names[k].c_str(), creating, scratch);
+                                                        names[k].c_str(), madeAhead, k, creating, scratch);
         if (result == UnzipResult::Corrupt) ::unlinkat(folderFd.get(), names[k].c_str(), 0);
+        if (result == UnzipResult::Ok) written[k] = 1;
         return result;
     };
     auto crew = std::make_shared<Crew>(jobs, std::move(job), std::move(entryOfJob));
@@ -539,7 +613,10 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
     const uint64_t helpers = std::min<uint64_t>(
         {bytesToWrite / kBytesPerHelper, jobs / kFilesPerHelper, cores - 1, Helpers::kMax});
     if (helpers > 0) Helpers::shared().offer(crew, static_cast<unsigned>(helpers));
-    return crew->runAndWait();
+    const UnzipResult result =
+        crew->runAndWait([&](size_t claimed) { madeAhead.makeAhead(claimed, crew->failed()); });
+    if (result != UnzipResult::Ok) madeAhead.removeUnwritten(written);
+    return result;
 }
 
 UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const UnzipLimits& limits,

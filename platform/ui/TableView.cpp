@@ -84,20 +84,22 @@ void TableView::computeGeometry() {
         std::optional<double> fh = dl ? dl->heightForFooterInSection(*this, s) : std::nullopt;
         int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
         sec.rows = rows;
-        sec.rowHeight = rowHeight_;
-        for (int r = 0; r < rows; ++r) {
-            std::optional<double> h = dl ? dl->heightForRowAtIndexPath(*this, {s, r}) : std::nullopt;
-            const double height = std::max(0.0, h.value_or(rowHeight_));
-            if (r == 0) {
-                sec.rowHeight = height;
-            } else if (sec.varied) {
-                sec.varied->heights.push_back(height);
-            } else if (height != sec.rowHeight) {
-                // The first row that differs: from here on every row keeps its own height.
-                sec.varied = std::make_unique<VariedRows>();
-                sec.varied->heights.reserve(rows);
-                sec.varied->heights.assign(r, sec.rowHeight);
-                sec.varied->heights.push_back(height);
+        sec.rowHeight = std::max(0.0, rowHeight_);
+        if (dl && dl->respondsToHeightForRowAtIndexPath()) {
+            for (int r = 0; r < rows; ++r) {
+                std::optional<double> h = dl->heightForRowAtIndexPath(*this, {s, r});
+                const double height = std::max(0.0, h.value_or(rowHeight_));
+                if (r == 0) {
+                    sec.rowHeight = height;
+                } else if (sec.varied) {
+                    sec.varied->heights.push_back(height);
+                } else if (height != sec.rowHeight) {
+                    // The first row that differs: from here on every row keeps its own height.
+                    sec.varied = std::make_unique<VariedRows>();
+                    sec.varied->heights.reserve(rows);
+                    sec.varied->heights.assign(r, sec.rowHeight);
+                    sec.varied->heights.push_back(height);
+                }
             }
         }
         // A header or footer whose height is not given decides its height by being there.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -173,7 +174,7 @@ public:
                 if (is(next, kNameStart)) {
                     const size_t tagBegin = at;
                     bool closed = false;
-                    if (!startTag(at, name, closed)) return false;
+                    if (!sameShape(at, name, closed) && !startTag(at, name, closed)) return false;
                     if (open_.size() == 1) childBegin = tagBegin;
                     if (!closed)
                         open_.push_back(name);
@@ -237,8 +238,12 @@ private:
         return static_cast<size_t>(nameRunEnd(t_.data() + at, t_.data() + t_.size()) - t_.data());
     }
 
-    // At "<name": reads the start tag and its attributes and moves past its '>'.
+    // At "<name": reads the start tag and its attributes and moves past its '>'. A tag read whole
+    // becomes the shape the next ones are matched against (sameShape).
     bool startTag(size_t& at, std::string_view& name, bool& closed) {
+        shape_.values.clear();
+        shape_.begin = at;
+        shape_.end = 0;
         const size_t size = t_.size();
         size_t p = nameEnd(at + 2);
         name = t_.substr(at + 1, p - at - 1);
@@ -259,6 +264,8 @@ private:
                     close =
                         static_cast<size_t>(findByte(t_.data() + p + 1, t_.data() + size, '\'') - t_.data());
                 if (close == size || t_[close] != t_[p]) return false;
+                shape_.values.push_back(
+                    {static_cast<uint32_t>(p + 1 - at), static_cast<uint32_t>(close - at)});
                 p = close + 1;
                 // Attributes are parted by white space.
                 if (p < size && !is(t_[p], kSpace)) break;
@@ -268,14 +275,65 @@ private:
         if (t_[p] == '>') {
             at = p + 1;
             closed = false;
-            return true;
-        }
-        if (t_[p] == '/' && p + 1 < size && t_[p + 1] == '>') {
+        } else if (t_[p] == '/' && p + 1 < size && t_[p + 1] == '>') {
             at = p + 2;
             closed = true;
-            return true;
+        } else {
+            return false;
         }
-        return false;
+        shape_.end = at;
+        shape_.nameSize = name.size();
+        shape_.closed = closed;
+        return true;
+    }
+
+    // Whether the bytes from `from` equal the n bytes of the last tag read whole from its offset `of`.
+    bool sameBytes(size_t from, size_t of, size_t n) const {
+        if (from + n > t_.size()) return false;
+        const char* a = t_.data() + from;
+        const char* b = t_.data() + shape_.begin + of;
+#if defined(__SSE2__)
+        // The shape's tag ended before `from`: sixteen bytes from here mean sixteen from there.
+        if (n <= 16 && t_.size() - from >= 16) {
+            const __m128i differ = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+            const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128()));
+            return (~same & ((1 << n) - 1)) == 0;
+        }
+#endif
+        return std::memcmp(a, b, n) == 0;
+    }
+
+    // At "<": reads a start tag that repeats the last one read whole (the same name, attribute names,
+    // spacing and quotes, values aside), as the rows of a list do. The walk's reading of a tag turns
+    // only on the bytes outside its values and, inside a value, on where its quote or a NUL comes; so
+    // a tag with the same bytes outside values whose values end at their quotes reads as the last one
+    // did. Anything else is left to startTag.
+    bool sameShape(size_t& at, std::string_view& name, bool& closed) {
+        if (shape_.end == 0) return false;
+        size_t p = at;
+        size_t literal = 0;  // the shape's offset where the bytes outside values go on
+        for (const auto& [valueBegin, valueEnd] : shape_.values) {
+            const size_t n = valueBegin - literal;
+            if (!sameBytes(p, literal, n)) return false;
+            p += n;
+            const char quote = t_[p - 1];
+            const size_t close =
+                quote == '"'
+                    ? quotes_.next(p)
+                    : static_cast<size_t>(findByte(t_.data() + p, t_.data() + t_.size(), quote) - t_.data());
+            // The bytes after a value, compared next, begin with its quote, so a NUL found instead
+            // fails there.
+            if (close == t_.size()) return false;
+            p = close;
+            literal = valueEnd;
+        }
+        const size_t n = shape_.end - shape_.begin - literal;
+        if (!sameBytes(p, literal, n)) return false;
+        name = t_.substr(at + 1, shape_.nameSize);
+        closed = shape_.closed;
+        at = p + n;
+        return true;
     }
 
     // At "</": the end tag of the innermost open element, white space allowed before its '>'.
@@ -294,6 +352,16 @@ public:
     std::vector<std::string_view> names_;
 
 private:
+    // The last start tag read whole: where it lies, its name's length, whether it closed on itself, and
+    // where each of its attribute values lies from its '<' (past the opening quote, at the closing one).
+    struct Shape {
+        size_t begin = 0;
+        size_t end = 0;  // past its '>'; 0 while there is none
+        size_t nameSize = 0;
+        bool closed = false;
+        std::vector<std::pair<uint32_t, uint32_t>> values;
+    };
+    Shape shape_;
     uint32_t last_ = 0;
     std::string_view t_;
     Quotes quotes_;
@@ -360,9 +428,9 @@ IndexedDocument::Children IndexedDocument::children(std::string_view name) const
     out.state_ = state_;
     const State& state = *state_;
     const size_t n = state.count();
-    if (name.empty()) {
-        out.picked_.resize(n);
-        for (size_t i = 0; i < n; ++i) out.picked_[i] = static_cast<uint32_t>(i);
+    if (name.empty() || (state.quick && state.names.size() == 1 && state.names.front() == name)) {
+        out.every_ = true;
+        out.count_ = n;
     } else if (!state.quick) {
         for (size_t i = 0; i < n; ++i)
             if (state.built[i].name() == name) out.picked_.push_back(static_cast<uint32_t>(i));
@@ -376,8 +444,8 @@ IndexedDocument::Children IndexedDocument::children(std::string_view name) const
 }
 
 Element IndexedDocument::Children::operator[](size_t i) const {
-    if (!state_ || i >= picked_.size()) return {};
-    return state_->element(picked_[i]);
+    if (!state_ || i >= size()) return {};
+    return state_->element(every_ ? i : picked_[i]);
 }
 
 }  // namespace xml

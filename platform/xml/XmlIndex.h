@@ -34,14 +34,18 @@ public:
     class Children {
     public:
         Children() = default;
-        size_t size() const { return picked_.size(); }
-        bool empty() const { return picked_.empty(); }
+        size_t size() const { return every_ ? count_ : picked_.size(); }
+        bool empty() const { return size() == 0; }
         // The child element, built anew on each call; empty past the end.
         Element operator[](size_t i) const;
 
     private:
         friend class IndexedDocument;
         std::shared_ptr<const State> state_;
+        // Every child of the root (the common case of a list of one kind of row: no list is kept), or
+        // the picked ones.
+        bool every_ = false;
+        size_t count_ = 0;
         std::vector<uint32_t> picked_;
     };
 

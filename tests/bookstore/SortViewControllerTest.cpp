@@ -160,6 +160,25 @@ TEST_F(SortViewControllerTest, ARowIsMadeAndItsCoverAskedForWhenItComesIntoView)
     EXPECT_EQ(coverPageOn(1)->entry.bookId, "36");
 }
 
+TEST_F(SortViewControllerTest, ANewListLetsGoOfTheRowsTheOldOneShowed) {
+    sortPages = {{"1", page(1, 40, 300, 8)}};
+    open();
+    std::vector<std::weak_ptr<ui::TableViewCell>> shown;
+    for (const auto& cell : screen->mytableview()->visibleCells()) shown.push_back(cell);
+    ASSERT_FALSE(shown.empty());
+    // Scrolled out of view, a row keeps its cell for when it comes back.
+    driver().drag({160, 400}, {160, 100}, 0.3);
+    advance(2);
+    EXPECT_FALSE(shown.front().expired());
+    for (int round = 0; round < 3; ++round) {
+        selectTab(1);  // the re-tap asks page 1 again and shows a new list
+        advance(1);
+    }
+    ASSERT_EQ(rows(), 40);
+    EXPECT_TRUE(driver().findByText("书1"));
+    for (const auto& cell : shown) EXPECT_TRUE(cell.expired());
+}
+
 TEST_F(SortViewControllerTest, ARowOpensItsCoverPage) {
     sortPages = {{"1", page(1, 40, 300, 8)}};
     open();

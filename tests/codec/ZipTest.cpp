@@ -345,6 +345,50 @@ TEST_P(ZipTest, EmptyAndLargeEntriesUnpackWhole) {
     }
 }
 
+TEST_P(ZipTest, ManyEntriesDamagedPartWayLeaveNoEmptyOrPartFiles) {
+    // Far more files than are made ahead of their turn at once, a few of them already in the folder.
+    // Whole, every file has its entry's text; damaged part-way, the damaged file is gone, every file
+    // this unpack made is whole or gone, and a file that was there before holds its old text or its
+    // entry's, never less.
+    std::vector<Entry> entries;
+    std::mt19937 random(5);
+    for (int k = 0; k < 300; ++k) {
+        std::string text;
+        for (int i = 0; i < 1500; ++i) text.push_back(static_cast<char>('a' + random() % 26));
+        entries.push_back({"c" + std::to_string(k) + ".xml", text});
+    }
+    const std::set<int> existing = {3, 150, 290};
+    const auto seed = [&] {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        for (int k : existing) writeAll(folder_ / entries[size_t(k)].name, "kept from before");
+    };
+    ASSERT_TRUE(writeZip(archive_, entries));
+    seed();
+    ASSERT_EQ(unzip(), UnzipResult::Ok);
+    EXPECT_EQ(tree(folder_).size(), entries.size());
+    for (const Entry& e : entries) EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+
+    std::string bytes = readAll(archive_);
+    const size_t header = localHeaderOf(bytes, entries[120].name);
+    ASSERT_NE(header, std::string::npos);
+    for (size_t i = 0; i < 4; ++i) bytes[header + 30 + entries[120].name.size() + 100 + i] ^= 0x5a;
+    writeAll(archive_, bytes);
+    seed();
+    EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+    EXPECT_FALSE(fs::exists(folder_ / entries[120].name));
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const fs::path file = folder_ / entries[k].name;
+        if (existing.count(int(k)) != 0) {
+            ASSERT_TRUE(fs::exists(file)) << entries[k].name;
+            const std::string text = readAll(file);
+            EXPECT_TRUE(text == "kept from before" || text == entries[k].data) << entries[k].name;
+        } else if (fs::exists(file)) {
+            EXPECT_EQ(readAll(file), entries[k].data) << entries[k].name;
+        }
+    }
+}
+
 TEST_P(ZipTest, UnpacksOnSeveralThreadsAtOnceStayApart) {
     // Unpacks running side by side share the helper threads; each still writes its own folder whole.
     const auto entries = bookSizedEntries();

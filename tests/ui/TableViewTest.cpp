@@ -28,6 +28,7 @@ struct Source : ui::TableViewDataSource, ui::TableViewDelegate {
     std::vector<int> rows = {30, 30};
     bool editable = true;
     bool logHeights = true;
+    bool givesHeights = true;
     std::vector<std::shared_ptr<ui::TableViewCell>> prepared;  // when set, handed back for section 0
 
     int numberOfSectionsInTableView(TableView&) override {
@@ -57,6 +58,7 @@ struct Source : ui::TableViewDataSource, ui::TableViewDelegate {
         if (logHeights) log.push_back("height " + path(ip));
         return 44;
     }
+    bool respondsToHeightForRowAtIndexPath() const override { return givesHeights; }
     std::optional<double> heightForHeaderInSection(TableView&, int s) override {
         log.push_back("header " + std::to_string(s));
         return 20;
@@ -151,6 +153,30 @@ TEST_F(TableViewTest, ReloadAsksEveryHeightBeforeAnyCellAndCellsOnlyForVisibleRo
     EXPECT_EQ(table_->rectForRowAtIndexPath({1, 0}), gfx::Rect(0, 20 + 30 * 44 + 20, 320, 44));
     EXPECT_EQ(table_->indexPathForRowAtPoint({10, 20 + 44 * 3 + 1}), (IndexPath{0, 3}));
     EXPECT_FALSE(table_->indexPathForRowAtPoint({10, 5}));
+}
+
+TEST_F(TableViewTest, ADelegateThatGivesNoRowHeightsIsNotAskedAndRowsTakeTheTablesHeight) {
+    source_->givesHeights = false;
+    source_->rows = {3000, 30};
+    table_->setRowHeight(90);
+    source_->log.clear();
+    table_->reloadData();
+    const auto& log = source_->log;
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](auto& l) { return l.rfind("height ", 0) == 0; }), 0);
+    EXPECT_EQ(table_->numberOfRowsInSection(0), 3000);
+    // Header 20 + rows of 90: rows 0 to 5 of section 0 reach into the 480 points.
+    EXPECT_EQ(cellsAsked(), (std::vector<std::string>{"0.0", "0.1", "0.2", "0.3", "0.4", "0.5"}));
+    EXPECT_EQ(table_->contentSize().height, 2 * 20 + 3030 * 90);
+    EXPECT_EQ(table_->rectForRowAtIndexPath({1, 2}), gfx::Rect(0, 20 + 3000 * 90 + 20 + 2 * 90, 320, 90));
+    EXPECT_EQ(table_->indexPathForRowAtPoint({10, 20 + 90 * 2999 + 1}), (IndexPath{0, 2999}));
+    // Far down, the rows on screen are the ones asked for.
+    source_->log.clear();
+    table_->scrollToRowAtIndexPathAtScrollPositionAnimated({0, 2000}, ui::TableViewScrollPosition::Top,
+                                                           false);
+    const auto asked = cellsAsked();
+    EXPECT_NE(std::find(asked.begin(), asked.end(), "0.2000"), asked.end());
+    EXPECT_LE(asked.size(), 7u);
+    EXPECT_EQ(table_->cellForRowAtIndexPath({0, 2000})->frame(), gfx::Rect(0, 20 + 2000 * 90, 320, 90));
 }
 
 TEST_F(TableViewTest, ScrollingAsksOnlyForNewlyVisibleRowsAndReusesCells) {

@@ -123,6 +123,48 @@ TEST(XmlIndexTest, TextThatIsNotXmlFailsAsTheWholeTreeDoes) {
     }
 }
 
+TEST(XmlIndexTest, TagsThatRepeatTheLastOneOrDifferFromItReadAsInTheWholeTree) {
+    const std::string longNames = "<c aVeryLongAttributeName_x=\"1\" another-long.name='2'/>";
+    // Read by the quick pass (its root stands for its attributes alone), child for child as the
+    // whole tree reads them.
+    const std::vector<std::string> quick = {
+        // Values that hold the other quote, are empty, or are long.
+        "<r><c a=\"1\" b='2'/><c a=\"x'y\" b='x\"y'/><c a=\"\" b=''/><c a=\"" + std::string(200, 'v') +
+            "\" b='" + std::string(70, 'w') + "'/></r>",
+        // The same name and attributes, spaced, closed or quoted otherwise.
+        "<r><c a=\"1\"/><c a=\"1\" /><c  a=\"1\"/><c a = \"1\"/><c a=\"1\"></c><c a=\"1\"><d/></c><c "
+        "a='1'/></r>",
+        // Names that begin alike; more attributes, fewer, none.
+        "<r><c a=\"1\"/><cd a=\"1\"/><c ab=\"1\"/><c a=\"1\" b=\"2\"/><c/><c/><c a=\"1\"/></r>",
+        // A repeated tag inside a child, and names longer than a step of the comparison.
+        "<r><c a=\"1\"><c a=\"2\"/></c><c a=\"3\"/></r>",
+        "<r>" + longNames + longNames + "<c aVeryLongAttributeName_y=\"1\" another-long.name='2'/></r>",
+    };
+    for (const std::string& text : quick) {
+        expectSameAsTheWholeTree(text);
+        EXPECT_FALSE(xml::IndexedDocument::parse(text).root().child()) << text;
+    }
+    std::vector<std::string> cases = {
+        // Broken repeats: a value that does not end, a missing space, a stray space, a text cut short
+        // in the bytes outside a value or inside one.
+        "<r><c a=\"1\"/><c a=\"1/></r>",
+        "<r><c a='1'/><c a='1/></r>",
+        "<r><c a=\"1\" b=\"2\"/><c a=\"1\"b=\"2\"/></r>",
+        "<r><c a=\"1\"/><c a=\"1\"/ ></r>",
+        "<r><c a=\"1\"/><c a=\"1\"",
+        "<r><c a=\"1\"/><c a=\"1",
+        "<r><c a=\"1\"/><c a=\"1\"/",
+    };
+    // A NUL byte in a repeated tag's value, of either quote.
+    for (const char* quote : {"\"", "'"}) {
+        std::string text =
+            std::string("<r><c a=") + quote + "1" + quote + "/><c a=" + quote + "x@y" + quote + "/></r>";
+        text[text.find('@')] = '\0';
+        cases.push_back(text);
+    }
+    for (const std::string& text : cases) expectSameAsTheWholeTree(text);
+}
+
 TEST(XmlIndexTest, PicksChildrenByNameInOrderAndBuildsThemWhenAsked) {
     const xml::IndexedDocument reply = xml::IndexedDocument::parse(
         "<root TotalCount=\"3\"><Book BookId=\"1\"/><Ad href=\"x\"/><Book BookId=\"2\">"
