@@ -532,6 +532,10 @@ std::shared_ptr<ui::TableViewCell> SortViewController::bookCell(const SortItem& 
     return cell;
 }
 
+std::optional<ui::TableViewSectionShape> SortViewController::uniformSectionShape(ui::TableView& tableView) {
+    return ui::TableViewSectionShape{tableView.rowHeight(), 0, 0};
+}
+
 int SortViewController::numberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(cellRows_);
 }

@@ -53,8 +53,9 @@ public:
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
                                                              const ui::IndexPath& indexPath) override;
-    // Every row is 90 points tall: the list's rowHeight, so a list of thousands asks no row its height.
-    bool respondsToHeightForRowAtIndexPath() const override { return false; }
+    // One section of rows 90 points tall (the list's rowHeight), without header or footer: a list of
+    // thousands asks no row its height.
+    std::optional<ui::TableViewSectionShape> uniformSectionShape(ui::TableView& tableView) override;
     void didSelectRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;

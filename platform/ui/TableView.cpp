@@ -85,7 +85,7 @@ void TableView::computeGeometry() {
         int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
         sec.rows = rows;
         sec.rowHeight = std::max(0.0, rowHeight_);
-        if (dl && dl->respondsToHeightForRowAtIndexPath()) {
+        if (dl) {
             for (int r = 0; r < rows; ++r) {
                 std::optional<double> h = dl->heightForRowAtIndexPath(*this, {s, r});
                 const double height = std::max(0.0, h.value_or(rowHeight_));

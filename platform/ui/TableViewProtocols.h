@@ -48,9 +48,6 @@ public:
     virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) {
         return std::nullopt;
     }
-    // Answer false when no row's height is given: every row then takes the table's rowHeight without
-    // being asked, so a table of thousands of rows costs no question per row.
-    virtual bool respondsToHeightForRowAtIndexPath() const { return true; }
     virtual std::optional<double> heightForHeaderInSection(TableView&, int) { return std::nullopt; }
     virtual std::optional<double> heightForFooterInSection(TableView&, int) { return std::nullopt; }
     virtual std::shared_ptr<View> viewForHeaderInSection(TableView&, int) { return nullptr; }

@@ -28,7 +28,7 @@ struct Source : ui::TableViewDataSource, ui::TableViewDelegate {
     std::vector<int> rows = {30, 30};
     bool editable = true;
     bool logHeights = true;
-    bool givesHeights = true;
+    std::optional<ui::TableViewSectionShape> shape;            // when set, given as every section's shape
     std::vector<std::shared_ptr<ui::TableViewCell>> prepared;  // when set, handed back for section 0
 
     int numberOfSectionsInTableView(TableView&) override {
@@ -58,7 +58,7 @@ struct Source : ui::TableViewDataSource, ui::TableViewDelegate {
         if (logHeights) log.push_back("height " + path(ip));
         return 44;
     }
-    bool respondsToHeightForRowAtIndexPath() const override { return givesHeights; }
+    std::optional<ui::TableViewSectionShape> uniformSectionShape(TableView&) override { return shape; }
     std::optional<double> heightForHeaderInSection(TableView&, int s) override {
         log.push_back("header " + std::to_string(s));
         return 20;
@@ -155,10 +155,9 @@ TEST_F(TableViewTest, ReloadAsksEveryHeightBeforeAnyCellAndCellsOnlyForVisibleRo
     EXPECT_FALSE(table_->indexPathForRowAtPoint({10, 5}));
 }
 
-TEST_F(TableViewTest, ADelegateThatGivesNoRowHeightsIsNotAskedAndRowsTakeTheTablesHeight) {
-    source_->givesHeights = false;
+TEST_F(TableViewTest, ADelegateThatGivesOneSectionShapeIsAskedNoHeights) {
+    source_->shape = ui::TableViewSectionShape{90, 20, 0};
     source_->rows = {3000, 30};
-    table_->setRowHeight(90);
     source_->log.clear();
     table_->reloadData();
     const auto& log = source_->log;
