@@ -315,8 +315,6 @@ private:
 // checked, and only then written.
 constexpr size_t kPieceBytes = size_t{1} << 20;
 
-// Writes one entry of an archive in memory. As when read through minizip, the entry must give its
-// declared size (no more is read) with the declared checksum.
 // Files made by the unpacking thread ahead of their turn, in the order they are written, so that the
 // threads writing them seldom make one themselves: making a file locks its folder in the kernel, which
 // spins while another thread holds it. Each file is made only when it does not exist yet; one that
@@ -373,8 +371,10 @@ private:
     size_t made_ = 0;                      // jobs looked at so far
 };
 
-// Writes job `job`'s file: the one made ahead for it when there is one, taken only once the data is
-// checked and ready, so that the unpacking thread has had the longest time to make it.
+// Writes one entry of an archive in memory, as job `job`'s file. As when read through minizip, the entry
+// must give its declared size (no more is read) with the declared checksum. The file is the one made
+// ahead for the job when there is one, taken only once the data is checked and ready, so that the
+// unpacking thread has had the longest time to make it.
 UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& planned,
                                  const MemoryEntry& entry, int folderFd, const char* name,
                                  MadeAhead& madeAhead, size_t job, std::mutex& creating, Scratch& scratch) {
