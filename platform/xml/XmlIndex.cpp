@@ -1,5 +1,6 @@
 #include "xml/XmlIndex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -113,15 +114,23 @@ private:
     void load(size_t block) {
         if (block == loaded_) return;
         loaded_ = block;
-        const char* p = text_.data() + block * 64;
-        char tail[64];
         if (text_.size() - block * 64 < 64) {
-            // The last, short block, padded with bytes that are no quote and no NUL.
-            std::memset(tail, ' ', sizeof tail);
-            std::memcpy(tail, p, text_.size() - block * 64);
-            p = tail;
+            loadTail(block);
+            return;
         }
-        mask_ = 0;
+        mask_ = maskOf(text_.data() + block * 64);
+    }
+
+    // The last, short block, padded with bytes that are no quote and no NUL.
+    __attribute__((noinline)) void loadTail(size_t block) {
+        char tail[64];
+        std::memset(tail, ' ', sizeof tail);
+        std::memcpy(tail, text_.data() + block * 64, text_.size() - block * 64);
+        mask_ = maskOf(tail);
+    }
+
+    static uint64_t maskOf(const char* p) {
+        uint64_t mask_ = 0;
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i zero = _mm_setzero_si128();
@@ -134,6 +143,7 @@ private:
         for (int i = 0; i < 64; ++i)
             if (p[i] == '"' || p[i] == '\0') mask_ |= uint64_t{1} << i;
 #endif
+        return mask_;
     }
 
     std::string_view text_;
@@ -179,11 +189,11 @@ public:
                     if (!closed)
                         open_.push_back(name);
                     else if (open_.size() == 1)
-                        placed.push_back(place(childBegin, at, name));
+                        keep(placed, place(childBegin, at, name));
                 } else if (next == '/') {
                     const std::string_view closedName = open_.back();
                     if (!endTag(at)) return false;
-                    if (open_.size() == 1) placed.push_back(place(childBegin, at, closedName));
+                    if (open_.size() == 1) keep(placed, place(childBegin, at, closedName));
                 } else if (startsWith(at, "<!--")) {
                     if (!skipPast(at, "-->", 4)) return false;
                 } else if (startsWith(at, "<![CDATA[")) {
@@ -215,6 +225,17 @@ private:
             last_ = id;
         }
         return {static_cast<uint32_t>(begin), static_cast<uint32_t>(end), id};
+    }
+
+    // The first child shows how long the rows of a list are: the list gets room for as many as the
+    // rest of the text would hold, so that it is not copied over and over as it grows. Never more than
+    // a place for each 64 bytes, whatever the first child was.
+    void keep(std::vector<Placed>& placed, const Placed& child) const {
+        placed.push_back(child);
+        if (placed.size() != 1) [[likely]]
+            return;
+        const size_t rest = t_.size() - child.end;
+        placed.reserve(1 + std::min(rest / (child.end - child.begin), rest / 64));
     }
 
     bool startsWith(size_t at, std::string_view what) const { return t_.substr(at).starts_with(what); }
@@ -284,8 +305,60 @@ private:
         shape_.end = at;
         shape_.nameSize = name.size();
         shape_.closed = closed;
+        compileRow();
         return true;
     }
+
+#if defined(__SSE2__)
+    // Readies the bytes outside the values of the tag just read whole for sameRow, when its values are
+    // all in double quotes and each stretch between them fits one comparison.
+    void compileRow() {
+        row_.ready = false;
+        const size_t values = shape_.values.size();
+        if (values + 1 > Row::kMost) return;
+        size_t literal = 0;
+        for (size_t k = 0; k <= values; ++k) {
+            const size_t to = k < values ? shape_.values[k].first : shape_.end - shape_.begin;
+            const size_t n = to - literal;
+            if (n > 16 || (k < values && t_[shape_.begin + to - 1] != '"')) return;
+            char bytes[16] = {};
+            std::memcpy(bytes, t_.data() + shape_.begin + literal, n);
+            row_.literals[k] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                                static_cast<int>((1u << n) - 1), static_cast<uint32_t>(n)};
+            if (k < values) literal = shape_.values[k].second;
+        }
+        row_.count = values + 1;
+        row_.ready = true;
+    }
+
+    // sameShape for the common shape of a list's rows (see compileRow): each stretch outside the values
+    // is one comparison of sixteen bytes, and the quote that ends a value comes from the marks of the
+    // quotes. Those stretches hold a quote only where a value opens or closes, so the first quote or
+    // NUL after a value's opening quote is where it ends, as startTag finds it; a NUL there fails the
+    // comparison of the stretch after it, which begins with a quote.
+    bool sameRow(size_t& at, std::string_view& name, bool& closed) {
+        if (t_.size() < 16) return false;
+        const size_t last = t_.size() - 16;  // each comparison reads sixteen bytes from its place
+        const char* text = t_.data();
+        size_t p = at;
+        for (size_t k = 0;; ++k) {
+            const Row::Literal& literal = row_.literals[k];
+            if (p > last) return false;
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + p));
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, literal.bytes)) & literal.mask) != literal.mask)
+                return false;
+            p += literal.size;
+            if (k + 1 == row_.count) break;
+            p = quotes_.next(p);
+        }
+        name = t_.substr(at + 1, shape_.nameSize);
+        closed = shape_.closed;
+        at = p;
+        return true;
+    }
+#else
+    void compileRow() {}
+#endif
 
     // Whether the bytes from `from` equal the n bytes of the last tag read whole from its offset `of`.
     bool sameBytes(size_t from, size_t of, size_t n) const {
@@ -311,6 +384,9 @@ private:
     // did. Anything else is left to startTag.
     bool sameShape(size_t& at, std::string_view& name, bool& closed) {
         if (shape_.end == 0) return false;
+#if defined(__SSE2__)
+        if (row_.ready) return sameRow(at, name, closed);
+#endif
         size_t p = at;
         size_t literal = 0;  // the shape's offset where the bytes outside values go on
         for (const auto& [valueBegin, valueEnd] : shape_.values) {
@@ -362,6 +438,21 @@ private:
         std::vector<std::pair<uint32_t, uint32_t>> values;
     };
     Shape shape_;
+#if defined(__SSE2__)
+    // The shape's bytes outside its values, stretch by stretch, ready for sameRow.
+    struct Row {
+        static constexpr size_t kMost = 24;
+        struct Literal {
+            __m128i bytes;  // the stretch, then zeros
+            int mask;       // a bit for each byte of it
+            uint32_t size;
+        };
+        bool ready = false;
+        size_t count = 0;
+        Literal literals[kMost];
+    };
+    Row row_;
+#endif
     uint32_t last_ = 0;
     std::string_view t_;
     Quotes quotes_;

@@ -127,7 +127,7 @@ TEST(XmlIndexTest, TagsThatRepeatTheLastOneOrDifferFromItReadAsInTheWholeTree) {
     const std::string longNames = "<c aVeryLongAttributeName_x=\"1\" another-long.name='2'/>";
     // Read by the quick pass (its root stands for its attributes alone), child for child as the
     // whole tree reads them.
-    const std::vector<std::string> quick = {
+    std::vector<std::string> quick = {
         // Values that hold the other quote, are empty, or are long.
         "<r><c a=\"1\" b='2'/><c a=\"x'y\" b='x\"y'/><c a=\"\" b=''/><c a=\"" + std::string(200, 'v') +
             "\" b='" + std::string(70, 'w') + "'/></r>",
@@ -140,6 +140,15 @@ TEST(XmlIndexTest, TagsThatRepeatTheLastOneOrDifferFromItReadAsInTheWholeTree) {
         "<r><c a=\"1\"><c a=\"2\"/></c><c a=\"3\"/></r>",
         "<r>" + longNames + longNames + "<c aVeryLongAttributeName_y=\"1\" another-long.name='2'/></r>",
     };
+    // Values of every length up to two blocks of the quotes' marks, so that where a value ends falls
+    // at every place of a block; the bytes outside the values as long as one comparison and longer.
+    std::string lengths = "<r>";
+    for (int n = 0; n <= 130; ++n)
+        lengths += "<c a=\"" + std::string(static_cast<size_t>(n), n % 2 ? 'v' : '\xE4') + "\" b=\"x\"/>";
+    quick.push_back(lengths + "</r>");
+    quick.push_back(
+        "<r><c abcdefghijk=\"1\" bcdefghijklm=\"2\"   /><c abcdefghijk=\"3\" bcdefghijklm=\"4\"   "
+        "/><c abcdefghijkl=\"5\"/><c abcdefghijkl=\"6\"/><c abcdefghijkl=\"7\"/></r>");
     for (const std::string& text : quick) {
         expectSameAsTheWholeTree(text);
         EXPECT_FALSE(xml::IndexedDocument::parse(text).root().child()) << text;
@@ -155,12 +164,26 @@ TEST(XmlIndexTest, TagsThatRepeatTheLastOneOrDifferFromItReadAsInTheWholeTree) {
         "<r><c a=\"1\"/><c a=\"1",
         "<r><c a=\"1\"/><c a=\"1\"/",
     };
-    // A NUL byte in a repeated tag's value, of either quote.
+    // A broken repeat far from the text's end, where the comparisons read whole steps: a value that
+    // runs into the next tag, a changed name outside the values.
+    const std::string row = "<c a=\"1\" b=\"" + std::string(80, 'x') + "\"/>";
+    cases.push_back("<r>" + row + row + "<c a=\"1\" b=\"2/>" + row + row + "</r>");
+    cases.push_back("<r>" + row + row + "<c a=\"1\" B=\"2\"/>" + row + row + "</r>");
+    // A NUL byte in a repeated tag's value, of either quote, near the text's end and far from it.
     for (const char* quote : {"\"", "'"}) {
-        std::string text =
-            std::string("<r><c a=") + quote + "1" + quote + "/><c a=" + quote + "x@y" + quote + "/></r>";
-        text[text.find('@')] = '\0';
-        cases.push_back(text);
+        const std::string first =
+            std::string("<c a=") + quote + "1" + quote + " b=" + quote + "2" + quote + "/>";
+        for (const std::string& broken :
+             {std::string("<c a=") + quote + "x@" + quote + " b=" + quote + "2" + quote + "/>",
+              // in place of the quote that closes the value
+              std::string("<c a=") + quote + "x@ b=" + quote + "2" + quote + "/>",
+              std::string("<c a=") + quote + "1" + quote + " b=" + quote + "@" + quote + "/>"}) {
+            for (const std::string& after : {std::string(), first + first + first}) {
+                std::string text = "<r>" + first + broken + after + "</r>";
+                text[text.find('@')] = '\0';
+                cases.push_back(text);
+            }
+        }
     }
     for (const std::string& text : cases) expectSameAsTheWholeTree(text);
 }
