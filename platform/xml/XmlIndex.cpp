@@ -1,7 +1,12 @@
 #include "xml/XmlIndex.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -147,11 +152,39 @@ private:
 // too, element for element. Text between elements can hold anything but '<'; an attribute value
 // anything but its quote. A NUL byte anywhere makes it give up too: the tree reader has its own
 // reading of those.
+struct Half;
+
 class Walk {
 public:
     explicit Walk(std::string_view text) : t_(text), quotes_(text) {}
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+    ~Walk() { settle(); }
 
-    bool run(uint32_t& rootBegin, uint32_t& rootTagEnd, bool& rootClosed, std::vector<Placed>& placed) {
+    // Reads the whole text; a text of at least `splitSize` bytes has its later part read by the helper
+    // thread meanwhile. Whatever the helper does, the answer is the one a walk on this thread alone
+    // would give.
+    bool run(uint32_t& rootBegin, uint32_t& rootTagEnd, bool& rootClosed, std::vector<Placed>& placed,
+             size_t splitSize) {
+        const bool ok = walk(rootBegin, rootTagEnd, rootClosed, placed, splitSize);
+        settle();
+        return ok;
+    }
+
+    // From `at`, a place between two children of the root, which is open: the root's content and what
+    // follows it, to the end of the text. Stops, failing, once `stop` is set.
+    bool readRest(size_t at, std::string_view root, std::vector<Placed>& placed,
+                  const std::atomic<bool>* stop) {
+        stop_ = stop;
+        open_.push_back(root);
+        return rest(at, placed);
+    }
+
+    IndexedDocument::Reading reading() const { return reading_; }
+
+private:
+    bool walk(uint32_t& rootBegin, uint32_t& rootTagEnd, bool& rootClosed, std::vector<Placed>& placed,
+              size_t splitSize) {
         size_t at = skipSpace(0);
         // The declaration, which is not kept.
         if (startsWith(at, "<?xml") && at + 5 < t_.size() && is(t_[at + 5], kSpace)) {
@@ -164,39 +197,59 @@ public:
         std::string_view name;
         if (!startTag(at, name, rootClosed)) return false;
         rootTagEnd = static_cast<uint32_t>(at);
-        if (!rootClosed) {
-            open_.push_back(name);
-            size_t childBegin = 0;
-            while (!open_.empty()) {
-                at = static_cast<size_t>(findByte(t_.data() + at, t_.data() + t_.size(), '<') - t_.data());
-                if (at + 1 >= t_.size() || t_[at] != '<') return false;
-                const char next = t_[at + 1];
-                if (is(next, kNameStart)) {
-                    const size_t tagBegin = at;
-                    bool closed = false;
-                    if (!sameShape(at, name, closed) && !startTag(at, name, closed)) return false;
-                    if (open_.size() == 1) childBegin = tagBegin;
-                    if (!closed)
-                        open_.push_back(name);
-                    else if (open_.size() == 1)
-                        placed.push_back(place(childBegin, at, name));
-                } else if (next == '/') {
-                    const std::string_view closedName = open_.back();
-                    if (!endTag(at)) return false;
-                    if (open_.size() == 1) placed.push_back(place(childBegin, at, closedName));
-                } else if (startsWith(at, "<!--")) {
-                    if (!skipPast(at, "-->", 4)) return false;
-                } else if (startsWith(at, "<![CDATA[")) {
-                    if (!skipPast(at, "]]>", 9)) return false;
-                } else {
-                    return false;
-                }
+        if (rootClosed) return skipSpace(at) == t_.size();
+        open_.push_back(name);
+        if (t_.size() >= splitSize) split(at, name);
+        return rest(at, placed);
+    }
+
+    bool rest(size_t at, std::vector<Placed>& placed) {
+        std::string_view name;
+        size_t childBegin = 0;
+        while (!open_.empty()) {
+            at = static_cast<size_t>(findByte(t_.data() + at, t_.data() + t_.size(), '<') - t_.data());
+            if (at >= watch_) [[unlikely]] {
+                // At or past the place the helper thread reads from.
+                bool ok = false;
+                if (meet(at, placed, ok)) return ok;
+            }
+            if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) [[unlikely]]
+                return false;
+            if (at + 1 >= t_.size() || t_[at] != '<') return false;
+            const char next = t_[at + 1];
+            if (is(next, kNameStart)) {
+                const size_t tagBegin = at;
+                bool closed = false;
+                if (!sameShape(at, name, closed) && !startTag(at, name, closed)) return false;
+                if (open_.size() == 1) childBegin = tagBegin;
+                if (!closed)
+                    open_.push_back(name);
+                else if (open_.size() == 1)
+                    placed.push_back(place(childBegin, at, name));
+            } else if (next == '/') {
+                const std::string_view closedName = open_.back();
+                if (!endTag(at)) return false;
+                if (open_.size() == 1) placed.push_back(place(childBegin, at, closedName));
+            } else if (startsWith(at, "<!--")) {
+                if (!skipPast(at, "-->", 4)) return false;
+            } else if (startsWith(at, "<![CDATA[")) {
+                if (!skipPast(at, "]]>", 9)) return false;
+            } else {
+                return false;
             }
         }
         return skipSpace(at) == t_.size();
     }
 
-private:
+    // Guesses a place near the middle of the root's content where a child begins (its name's tag, after
+    // a '>' and white space) and offers the text from there to the helper thread.
+    void split(size_t at, std::string_view root);
+    // At the first '<' at or past the helper's place: whether the answer is known (in `ok`), which it
+    // is when the helper has read from exactly this place, between two children of the root.
+    bool meet(size_t at, std::vector<Placed>& placed, bool& ok);
+    // Lets go of the helper's reading if it was not used, once the helper no longer reads the text.
+    void settle();
+
     // Names are short: a loop costs less than a library call.
     static bool same(std::string_view a, std::string_view b) {
         if (a.size() != b.size()) return false;
@@ -366,9 +419,196 @@ private:
     std::string_view t_;
     Quotes quotes_;
     std::vector<std::string_view> open_;
+    // The reading handed to the helper thread, and where it starts (no place while there is none).
+    std::shared_ptr<Half> half_;
+    size_t watch_ = std::numeric_limits<size_t>::max();
+    // Set for the helper's walk: the calling thread no longer wants it.
+    const std::atomic<bool>* stop_ = nullptr;
+    IndexedDocument::Reading reading_ = IndexedDocument::Reading::OneThread;
 };
 
+// The later part of a text, read by the helper thread from a place guessed to lie between two children
+// of the root, as a walk of the whole text would read on from there. The calling thread takes it only
+// once its own walk arrives at that place between two children; its own walk reads the same from
+// there on (a tag read in full or compared with the one before reads alike), so the answer is the
+// same, a failure in the later part included.
+struct Half {
+    std::string_view text;
+    size_t from = 0;        // the '<' of the child the helper starts at
+    std::string_view root;  // the root's name, for its end tag
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};  // set once the helper is through with the text
+    // The helper's answer, read after `done`.
+    bool ok = false;
+    std::vector<Placed> placed;
+    std::vector<std::string_view> names;
+
+    // On the helper thread.
+    void read() {
+        Walk walk(text);
+        ok = walk.readRest(from, root, placed, &stop);
+        names = std::move(walk.names_);
+    }
+    // On the calling thread: whether the helper has taken the later part, which the caller then waits
+    // for; otherwise it is taken back, before the helper comes to it (a busy machine).
+    bool helperHasIt();
+};
+
+// The thread that reads the later part of long texts: started the first time one is wanted, then
+// parked until the next. It takes one text at a time; a text offered while it is busy is read on the
+// calling thread alone.
+class Helper {
+public:
+    // The process-wide helper; never destroyed, so that the parked thread never outlives it.
+    static Helper& shared() {
+        static Helper* helper = new Helper;
+        return *helper;
+    }
+
+    bool offer(std::shared_ptr<Half> half) {
+        {
+            std::lock_guard lock(mutex_);
+            if (busy_) return false;
+            if (!started_) {
+                try {
+                    std::thread(&Helper::park, this).detach();
+                } catch (const std::system_error&) {
+                    return false;
+                }
+                started_ = true;
+            }
+            job_ = std::move(half);
+            busy_ = true;
+        }
+        wake_.notify_one();
+        return true;
+    }
+
+    // Takes back an offered text the helper has not begun.
+    bool takeBack(const Half* half) {
+        std::lock_guard lock(mutex_);
+        if (job_.get() != half) return false;
+        job_.reset();
+        busy_ = false;
+        return true;
+    }
+
+private:
+    void park() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return job_ != nullptr; });
+            std::shared_ptr<Half> half = std::move(job_);
+            job_.reset();
+            lock.unlock();
+            half->read();
+            lock.lock();
+            // Free for the next text before this one's caller goes on.
+            busy_ = false;
+            half->done.store(true, std::memory_order_release);
+            half->done.notify_all();
+            half.reset();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::shared_ptr<Half> job_;
+    bool busy_ = false;  // from an offer until the helper is through with it
+    bool started_ = false;
+};
+
+bool Half::helperHasIt() {
+    if (Helper::shared().takeBack(this)) return false;
+    while (!done.load(std::memory_order_acquire)) done.wait(false, std::memory_order_acquire);
+    return true;
+}
+
+void Walk::split(size_t at, std::string_view root) {
+    // The first child's name, which the rows of a list share.
+    const size_t first =
+        static_cast<size_t>(findByte(t_.data() + at, t_.data() + t_.size(), '<') - t_.data());
+    if (first + 1 >= t_.size() || !is(t_[first + 1], kNameStart)) return;
+    const std::string_view tag = t_.substr(first, nameEnd(first + 1) - first);
+    // Looked for in a stretch after the middle; a text without one there is read on this thread alone.
+    constexpr size_t kStretch = 64 * 1024;
+    const size_t middle = at + (t_.size() - at) / 2;
+    for (size_t from = middle;;) {
+        const size_t found = t_.find(tag, from);
+        if (found == std::string_view::npos || found > middle + kStretch) return;
+        from = found + 1;
+        const size_t after = found + tag.size();
+        if (after >= t_.size() || (t_[after] != '>' && t_[after] != '/' && !is(t_[after], kSpace))) continue;
+        size_t before = found;
+        while (before > at && is(t_[before - 1], kSpace)) --before;
+        if (before == found || t_[before - 1] != '>') continue;
+        auto half = std::make_shared<Half>();
+        half->text = t_;
+        half->from = found;
+        half->root = root;
+        if (!Helper::shared().offer(half)) return;
+        half_ = std::move(half);
+        watch_ = found;
+        return;
+    }
+}
+
+bool Walk::meet(size_t at, std::vector<Placed>& placed, bool& ok) {
+    watch_ = std::numeric_limits<size_t>::max();
+    Half& half = *half_;
+    if (at != half.from || open_.size() != 1) {
+        // The guess fell inside something else: this thread reads on alone.
+        half.stop.store(true, std::memory_order_relaxed);
+        reading_ = IndexedDocument::Reading::Discarded;
+        return false;
+    }
+    if (!half.helperHasIt()) {
+        reading_ = IndexedDocument::Reading::TakenBack;
+        half_.reset();
+        return false;
+    }
+    reading_ = IndexedDocument::Reading::TwoThreads;
+    ok = half.ok;
+    if (ok) {
+        // The helper numbered the names it met on its own.
+        std::vector<uint32_t> ids(half.names.size());
+        for (size_t i = 0; i < half.names.size(); ++i) {
+            uint32_t id = 0;
+            while (id < names_.size() && !same(names_[id], half.names[i])) ++id;
+            if (id == names_.size()) names_.push_back(half.names[i]);
+            ids[i] = id;
+        }
+        placed.reserve(placed.size() + half.placed.size());
+        for (const Placed& p : half.placed) placed.push_back({p.begin, p.end, ids[p.name]});
+    }
+    half_.reset();
+    return true;
+}
+
+void Walk::settle() {
+    if (!half_) return;
+    // The text ended, or failed, before the helper's place.
+    reading_ = IndexedDocument::Reading::Discarded;
+    watch_ = std::numeric_limits<size_t>::max();
+    half_->stop.store(true, std::memory_order_relaxed);
+    half_->helperHasIt();
+    half_.reset();
+}
+
 }  // namespace
+
+namespace {
+std::atomic<size_t> splitSize{256 * 1024};
+thread_local IndexedDocument::Reading lastReading = IndexedDocument::Reading::OneThread;
+}  // namespace
+
+void IndexedDocument::setTwoThreadSize(size_t bytes) {
+    splitSize.store(bytes, std::memory_order_relaxed);
+}
+
+IndexedDocument::Reading IndexedDocument::lastReadingOnThisThread() {
+    return lastReading;
+}
 
 struct IndexedDocument::State {
     // The quick reading: the text, and where each child element of the root lies in it.
@@ -396,8 +636,10 @@ IndexedDocument IndexedDocument::parse(std::string text) {
     uint32_t rootBegin = 0, rootTagEnd = 0;
     bool rootClosed = false;
     Walk walk(text);
-    const bool quick = text.size() < std::numeric_limits<uint32_t>::max() &&
-                       walk.run(rootBegin, rootTagEnd, rootClosed, state->placed);
+    const bool quick =
+        text.size() < std::numeric_limits<uint32_t>::max() &&
+        walk.run(rootBegin, rootTagEnd, rootClosed, state->placed, splitSize.load(std::memory_order_relaxed));
+    lastReading = walk.reading();
     IndexedDocument result;
     if (quick) {
         state->quick = true;
