@@ -63,8 +63,10 @@ public:
     // the text failed before it); or alone, the place confirmed, because the helper had not come to
     // it yet. The answer is the same whichever it was.
     enum class Reading { OneThread, TwoThreads, Discarded, TakenBack };
-    // Texts of at least this many bytes are read on two threads (256 KB unless set; tests set less).
-    static void setTwoThreadSize(size_t bytes);
+    // Texts of at least this many bytes are read on two threads (256 KB unless set; tests set less),
+    // parted at up to `places` places (1 to 8) into stretches, of which the helper thread takes the
+    // later ones and the calling thread the earlier ones.
+    static void setTwoThreadSize(size_t bytes, size_t places = 8);
     // How the last parse on the calling thread read its text.
     static Reading lastReadingOnThisThread();
 

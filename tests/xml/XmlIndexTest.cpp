@@ -35,13 +35,14 @@ void expectSameAsTheWholeTree(const std::string& text) {
     EXPECT_EQ(got, expected);
 }
 
-// Every case is read as a short text is, and again with texts of any length read on two threads, so
-// that the later part of each is read by the helper from wherever the guess falls.
+// Every case is read as a short text is, and again with texts of any length read on two threads,
+// parted at one place or at several, so that the helper reads from wherever the guesses fall.
 class XmlIndexTest : public ::testing::TestWithParam<size_t> {
 protected:
-    void SetUp() override { xml::IndexedDocument::setTwoThreadSize(GetParam()); }
-    void TearDown() override { xml::IndexedDocument::setTwoThreadSize(kTwoThreadSize); }
-    static constexpr size_t kTwoThreadSize = 256 * 1024;
+    void SetUp() override {
+        if (GetParam() != 0) xml::IndexedDocument::setTwoThreadSize(1, GetParam());
+    }
+    void TearDown() override { xml::IndexedDocument::setTwoThreadSize(256 * 1024); }
 };
 
 TEST_P(XmlIndexTest, ChildrenReadAsInTheWholeTree) {
@@ -239,10 +240,10 @@ TEST_P(XmlIndexTest, AListOfThousandsReadsLikeTheWholeTree) {
     EXPECT_FALSE(xml::Document::parse(text).root());
 }
 
-// Texts read on two threads whatever their length.
+// Texts read on two threads whatever their length, parted at one place near the middle.
 class XmlIndexTwoThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override { xml::IndexedDocument::setTwoThreadSize(1); }
+    void SetUp() override { xml::IndexedDocument::setTwoThreadSize(1, 1); }
     void TearDown() override { xml::IndexedDocument::setTwoThreadSize(256 * 1024); }
 
     // `rows` rows of a list, numbered from `first`.
@@ -285,17 +286,22 @@ TEST_F(XmlIndexTwoThreadTest, AGuessInsideAValueCommentCdataOrChildIsLetGoAndRea
 
 TEST_F(XmlIndexTwoThreadTest, ALaterPartReadByTheHelperJoinsTheFirstOneInOrder) {
     using Reading = xml::IndexedDocument::Reading;
-    // Names met only in the later part, and a child that only starts like the first one.
-    const std::string text = "<r>" + rows(40) + "<Ad k=\"1\"/><cc/>" + rows(40, 40) + "<Ad k=\"2\"/><z/></r>";
-    expectSameAsTheWholeTree(text);
-    const Reading how = reading();
-    EXPECT_TRUE(how == Reading::TwoThreads || how == Reading::TakenBack);
-    const xml::IndexedDocument reply = xml::IndexedDocument::parse(text);
-    ASSERT_EQ(reply.children("Ad").size(), 2u);
-    EXPECT_EQ(reply.children("Ad")[1].attribute("k"), "2");
-    EXPECT_EQ(reply.children("c").size(), 80u);
-    EXPECT_EQ(reply.children("c")[79].attribute("id"), "79");
-    EXPECT_EQ(reply.children("z").size(), 1u);
+    // Names met only in the later part, and a child that only starts like the first one; rows on lines
+    // of their own or run together.
+    std::string text = "<r>" + rows(40) + "<Ad k=\"1\"/><cc/>" + rows(40, 40) + "<Ad k=\"2\"/><z/></r>";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        expectSameAsTheWholeTree(text);
+        const Reading how = reading();
+        EXPECT_TRUE(how == Reading::TwoThreads || how == Reading::TakenBack);
+        const xml::IndexedDocument reply = xml::IndexedDocument::parse(text);
+        ASSERT_EQ(reply.children("Ad").size(), 2u);
+        EXPECT_EQ(reply.children("Ad")[1].attribute("k"), "2");
+        EXPECT_EQ(reply.children("c").size(), 80u);
+        EXPECT_EQ(reply.children("c")[79].attribute("id"), "79");
+        EXPECT_EQ(reply.children("z").size(), 1u);
+        std::erase(text, '\n');
+    }
 }
 
 TEST_F(XmlIndexTwoThreadTest, ABrokenLaterPartFailsTheWholeTextEvenWithTheFirstPartBrokenToo) {
@@ -343,9 +349,29 @@ TEST_F(XmlIndexTwoThreadTest, TinyTextsAndTextsWithNoPlaceToGuessReadAlone) {
         expectSameAsTheWholeTree(text);
         EXPECT_NE(reading(), Reading::Discarded) << text;
     }
-    // Rows not parted by white space after a '>' offer no place.
+    // No tag of the first child's name past the middle: no place to guess.
     expectSameAsTheWholeTree("<r>" + std::string(500, 't') + "<c/>" + std::string(500, 't') + "</r>");
     EXPECT_EQ(reading(), Reading::OneThread);
+}
+
+TEST(XmlIndexManyPlacesTest, PlacesAmongRowsThatHoldRowsInTheirValuesReadAsInTheWholeTree) {
+    // Some guesses fall on rows, some inside values, comments or children; the helper's stretches end
+    // at either; whichever thread reads a stretch, the answer is the whole tree's.
+    xml::IndexedDocument::setTwoThreadSize(1, 8);
+    const std::string fake = ">\n<c id='9'/>\n";
+    const std::string odd[] = {"<c v=\"" + fake + "\"/>\n", "<!--" + fake + "-->\n",
+                               "<c><d" + fake + "</d></c>\n", "<![CDATA[" + fake + "]]>\n"};
+    for (int pattern = 1; pattern <= 7; ++pattern) {
+        std::string text = "<r>\n";
+        for (int i = 0; i < 120; ++i)
+            text += i % pattern == 0 ? odd[i % 4] : "<c id=\"" + std::to_string(i) + "\"/>\n";
+        text += "</r>";
+        for (int round = 0; round < 10; ++round) expectSameAsTheWholeTree(text);
+        // Broken near the end, after the places.
+        text.insert(text.rfind("</r>"), "<c id=\"1\"></d>");
+        for (int round = 0; round < 5; ++round) EXPECT_FALSE(xml::IndexedDocument::parse(text)) << text;
+    }
+    xml::IndexedDocument::setTwoThreadSize(256 * 1024);
 }
 
 TEST(XmlIndexLongTextTest, AHugeListIsReadOnTwoThreadsLikeTheWholeTree) {
@@ -396,6 +422,8 @@ TEST(XmlIndexLongTextTest, TextsParsedOnManyThreadsAtOnceReadAlike) {
     EXPECT_EQ(counts, std::vector<size_t>(counts.size(), 5));
 }
 
-INSTANTIATE_TEST_SUITE_P(ShortAndTwoThreads, XmlIndexTest, ::testing::Values(size_t{256 * 1024}, size_t{1}));
+// 0: as set for the app; else texts of any length, parted at this many places.
+INSTANTIATE_TEST_SUITE_P(ShortAndTwoThreads, XmlIndexTest,
+                         ::testing::Values(size_t{0}, size_t{1}, size_t{8}));
 
 }  // namespace
