@@ -66,8 +66,9 @@ void openHistory(benchmark::State& state, int books) {
         auto [window, shelf, nav, shell] = folia::test::showShelf(*app);
         window->layoutWindowIfNeeded();
         window->renderScreen(surface.canvas());
-        kept = folia::bench::heapInUseMB() - before;
+        // The heap is read with the clock stopped: the probe walks the allocator's lists.
         state.PauseTiming();
+        kept = folia::bench::heapInUseMB() - before;
         window.reset();
         shelf.reset();
         nav.reset();

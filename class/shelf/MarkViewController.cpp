@@ -428,10 +428,17 @@ bool MarkViewController::canEditRowAtIndexPath(ui::TableView& tableView, const u
     return chose_ != 1 && tableView.tag() != kDirTableTag;
 }
 
+// Every list of the shelf has rows of one height and headers of one height in each of its segments,
+// so a history of thousands of books is laid out without asking each of them.
+std::optional<ui::TableViewSectionShape> MarkViewController::uniformSectionShape(ui::TableView& tableView) {
+    if (tableView.tag() == kDirTableTag) return ui::TableViewSectionShape{40, 0, 0};
+    if (chose_ == 2) return ui::TableViewSectionShape{60, 0, 0};
+    return ui::TableViewSectionShape{40, 55, 0};
+}
+
 std::optional<double> MarkViewController::heightForRowAtIndexPath(ui::TableView& tableView,
                                                                   const ui::IndexPath&) {
-    if (tableView.tag() == kDirTableTag) return 40;
-    return chose_ == 2 ? 60 : 40;
+    return uniformSectionShape(tableView)->rowHeight;
 }
 
 void MarkViewController::addHeaderRule(ui::View& header) {
@@ -444,8 +451,7 @@ void MarkViewController::addHeaderRule(ui::View& header) {
 }
 
 std::optional<double> MarkViewController::heightForHeaderInSection(ui::TableView& tableView, int) {
-    if (tableView.tag() == kDirTableTag) return 0;
-    return chose_ == 2 ? 0 : 55;
+    return uniformSectionShape(tableView)->headerHeight;
 }
 
 std::shared_ptr<ui::View> MarkViewController::viewForHeaderInSection(ui::TableView& tableView, int section) {

@@ -82,6 +82,7 @@ public:
                                              const ui::IndexPath& indexPath) override;
 
     // ui::TableViewDelegate
+    std::optional<ui::TableViewSectionShape> uniformSectionShape(ui::TableView& tableView) override;
     std::optional<double> heightForRowAtIndexPath(ui::TableView& tableView,
                                                   const ui::IndexPath& indexPath) override;
     std::optional<double> heightForHeaderInSection(ui::TableView& tableView, int section) override;

@@ -9,7 +9,10 @@ SqliteConnection::~SqliteConnection() {
 bool SqliteConnection::open(const std::string& path) {
     close();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // A connection serves one store object on one thread and is closed at the end of its operation, so
+    // SQLite need not lock it on every step and column read (a long read makes thousands of them).
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         // SQLite hands back a handle even when the open fails; it must still be closed.
         sqlite3_close(db);

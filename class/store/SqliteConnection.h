@@ -12,7 +12,7 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     // Opens (creating when missing) the database file for reading and writing. On failure no handle is
-    // left and the result is false.
+    // left and the result is false. The connection is for one thread at a time.
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return handle_ != nullptr; }

@@ -67,19 +67,40 @@ void TableView::computeGeometry() {
     if (!ds) return;
     int count = std::max(0, ds->numberOfSectionsInTableView(*this));
     sections_.resize(count);
+    if (auto shape = dl ? dl->uniformSectionShape(*this) : std::nullopt) {
+        // Only the number of rows differs from one section to the next.
+        for (int s = 0; s < count; ++s) {
+            Section& sec = sections_[s];
+            sec.rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+            sec.rowHeight = std::max(0.0, shape->rowHeight);
+            sec.headerHeight = std::max(0.0, shape->headerHeight);
+            sec.footerHeight = std::max(0.0, shape->footerHeight);
+        }
+        return;
+    }
     for (int s = 0; s < count; ++s) {
         Section& sec = sections_[s];
         std::optional<double> hh = dl ? dl->heightForHeaderInSection(*this, s) : std::nullopt;
         std::optional<double> fh = dl ? dl->heightForFooterInSection(*this, s) : std::nullopt;
         int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+        sec.rows = rows;
+        sec.rowHeight = std::max(0.0, rowHeight_);
         if (dl && dl->respondsToHeightForRowAtIndexPath()) {
-            sec.rowHeights.resize(rows);
             for (int r = 0; r < rows; ++r) {
                 std::optional<double> h = dl->heightForRowAtIndexPath(*this, {s, r});
-                sec.rowHeights[r] = std::max(0.0, h.value_or(rowHeight_));
+                const double height = std::max(0.0, h.value_or(rowHeight_));
+                if (r == 0) {
+                    sec.rowHeight = height;
+                } else if (sec.varied) {
+                    sec.varied->heights.push_back(height);
+                } else if (height != sec.rowHeight) {
+                    // The first row that differs: from here on every row keeps its own height.
+                    sec.varied = std::make_unique<VariedRows>();
+                    sec.varied->heights.reserve(rows);
+                    sec.varied->heights.assign(r, sec.rowHeight);
+                    sec.varied->heights.push_back(height);
+                }
             }
-        } else {
-            sec.rowHeights.assign(rows, std::max(0.0, rowHeight_));
         }
         // A header or footer whose height is not given decides its height by being there.
         if (!hh && dl) {
@@ -102,10 +123,17 @@ void TableView::placeSections() {
     for (auto& sec : sections_) {
         sec.top = y;
         y += sec.headerHeight;
-        sec.rowTops.resize(sec.rowHeights.size());
-        for (size_t r = 0; r < sec.rowHeights.size(); ++r) {
-            sec.rowTops[r] = y;
-            y += sec.rowHeights[r];
+        sec.rowsTop = y;
+        if (!sec.varied) {
+            y += sec.rows * sec.rowHeight;
+        } else {
+            const auto& heights = sec.varied->heights;
+            auto& tops = sec.varied->tops;
+            tops.resize(heights.size());
+            for (size_t r = 0; r < heights.size(); ++r) {
+                tops[r] = y;
+                y += heights[r];
+            }
         }
         sec.rowsBottom = y;
         y += sec.footerHeight;
@@ -118,6 +146,26 @@ void TableView::placeSections() {
         y += h;
     }
     setContentSize({bounds().width(), y});
+}
+
+int TableView::Section::lastRowStartingAtOrAbove(double y) const {
+    if (rows == 0 || y < rowsTop) return -1;
+    if (varied) {
+        const auto& tops = varied->tops;
+        return static_cast<int>(std::upper_bound(tops.begin(), tops.end(), y) - tops.begin()) - 1;
+    }
+    if (rowHeight <= 0) return rows - 1;
+    int r = static_cast<int>(std::min<double>(rows - 1, std::floor((y - rowsTop) / rowHeight)));
+    // The division may land a row off where a top is a rounding away from y.
+    while (r + 1 < rows && topOfRow(r + 1) <= y) ++r;
+    while (r > 0 && topOfRow(r) > y) --r;
+    return r;
+}
+
+size_t TableView::firstSectionEndingBelow(double y) const {
+    return static_cast<size_t>(std::partition_point(sections_.begin(), sections_.end(),
+                                                    [y](const Section& s) { return s.bottom <= y; }) -
+                               sections_.begin());
 }
 
 void TableView::endSwipeForUpdate() {
@@ -140,6 +188,7 @@ void TableView::reloadData() {
         if (sec.header) sec.header->removeFromSuperview();
         if (sec.footer) sec.footer->removeFromSuperview();
     }
+    shownFrom_ = shownTo_ = 0;
     highlighted_.reset();
     selected_.reset();
     computeGeometry();
@@ -168,7 +217,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
 
 int TableView::numberOfRowsInSection(int section) const {
     if (section < 0 || section >= numberOfSections()) return 0;
-    return static_cast<int>(sections_[section].rowHeights.size());
+    return sections_[section].rows;
 }
 
 bool TableView::validPath(const IndexPath& ip) const {
@@ -197,18 +246,19 @@ gfx::Rect TableView::rectForFooterInSection(int section) const {
 gfx::Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) const {
     if (!validPath(ip)) return {};
     auto& s = sections_[ip.section];
-    return gfx::Rect(0, s.rowTops[ip.row], bounds().width(), s.rowHeights[ip.row]);
+    return gfx::Rect(0, s.topOfRow(ip.row), bounds().width(), s.heightOfRow(ip.row));
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(gfx::Point p) const {
     if (p.x < 0 || p.x >= bounds().width()) return std::nullopt;
-    for (int s = 0; s < numberOfSections(); ++s) {
+    // Sections before the first that reaches below the point cannot hold it, nor can those after one
+    // whose rows start below it.
+    for (size_t s = firstSectionEndingBelow(p.y); s < sections_.size() && sections_[s].rowsTop <= p.y; ++s) {
         auto& sec = sections_[s];
-        if (sec.rowTops.empty() || p.y < sec.rowTops.front() || p.y >= sec.rowsBottom) continue;
-        auto it = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), p.y);
-        int r = static_cast<int>(it - sec.rowTops.begin()) - 1;
-        while (r >= 0 && sec.rowHeights[r] <= 0) --r;
-        if (r >= 0) return IndexPath{s, r};
+        if (sec.rows == 0 || p.y >= sec.rowsBottom) continue;
+        int r = sec.lastRowStartingAtOrAbove(p.y);
+        while (r >= 0 && sec.heightOfRow(r) <= 0) --r;
+        if (r >= 0) return IndexPath{static_cast<int>(s), r};
     }
     return std::nullopt;
 }
@@ -222,17 +272,15 @@ std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) 
 
 std::vector<IndexPath> TableView::indexPathsForRowsInRect(const gfx::Rect& rect) const {
     std::vector<IndexPath> out;
-    for (int s = 0; s < numberOfSections(); ++s) {
+    // Only the sections the rect crosses are looked at: their rows lie top to bottom.
+    for (size_t s = firstSectionEndingBelow(rect.minY()); s < sections_.size(); ++s) {
         auto& sec = sections_[s];
-        if (sec.rowsBottom <= rect.minY() ||
-            (sec.rowTops.empty() ? sec.rowsBottom : sec.rowTops.front()) >= rect.maxY()) {
-            continue;
-        }
-        auto first = std::upper_bound(sec.rowTops.begin(), sec.rowTops.end(), rect.minY());
-        int r = std::max(0, static_cast<int>(first - sec.rowTops.begin()) - 1);
-        for (; r < static_cast<int>(sec.rowTops.size()) && sec.rowTops[r] < rect.maxY(); ++r) {
-            if (sec.rowHeights[r] > 0 && sec.rowTops[r] + sec.rowHeights[r] > rect.minY())
-                out.push_back({s, r});
+        if (sec.rowsTop >= rect.maxY()) break;
+        if (sec.rowsBottom <= rect.minY() || sec.rows == 0) continue;
+        int r = std::max(0, sec.lastRowStartingAtOrAbove(rect.minY()));
+        for (; r < sec.rows && sec.topOfRow(r) < rect.maxY(); ++r) {
+            const double height = sec.heightOfRow(r);
+            if (height > 0 && sec.topOfRow(r) + height > rect.minY()) out.push_back({static_cast<int>(s), r});
         }
     }
     return out;
@@ -349,11 +397,16 @@ void TableView::layoutVisible() {
         }
     }
     mostShown_ = std::max(mostShown_, visible_.size());
-    // Section headers and footers on screen; headers pinned to the top of the visible area.
+    // Section headers and footers on screen; headers pinned to the top of the visible area. Only the
+    // sections on screen now or at the last layout are looked at: a header or footer is in the table
+    // only while its section is on screen.
     double top = contentOffset().y + contentInset().top;
-    for (size_t s = 0; s < sections_.size(); ++s) {
+    const size_t first = firstSectionEndingBelow(visibleRect.minY());
+    size_t end = first;
+    while (end < sections_.size() && sections_[end].top < visibleRect.maxY()) ++end;
+    auto place = [&](size_t s) {
         auto& sec = sections_[s];
-        bool onScreen = sec.bottom > visibleRect.minY() && sec.top < visibleRect.maxY();
+        bool onScreen = s >= first && s < end;
         if (onScreen) askHeaderAndFooter(sec, static_cast<int>(s));
         if (sec.header) {
             if (onScreen && sec.headerHeight > 0) {
@@ -375,7 +428,12 @@ void TableView::layoutVisible() {
                 sec.footer->removeFromSuperview();
             }
         }
-    }
+    };
+    for (size_t s = shownFrom_; s < shownTo_ && s < sections_.size(); ++s)
+        if (s < first || s >= end) place(s);
+    for (size_t s = first; s < end; ++s) place(s);
+    shownFrom_ = first;
+    shownTo_ = end;
     layingOut_ = false;
 }
 
@@ -748,6 +806,7 @@ void TableView::applyUpdates() {
         if (sec.footer) sec.footer->removeFromSuperview();
     }
     if (highlighted_) setHighlightedRow(std::nullopt);
+    shownFrom_ = shownTo_ = 0;
     if (selected_) selected_ = moved(*selected_);
     computeGeometry();
     placeSections();

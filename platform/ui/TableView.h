@@ -4,8 +4,9 @@
 // Rules kept here:
 // - reloadData asks, in this order, the number of sections, then per section the header height, the
 //   footer height, the number of rows and every row's height (unless the delegate says it gives none:
-//   then every row is rowHeight tall); only then cells, and only for the rows on screen. Cells are laid out
-//   at once (reloadData, scrolling, a frame change), not on a later pass.
+//   then every row is rowHeight tall; a delegate whose sections all share one shape says so once, in
+//   uniformSectionShape, and only the numbers of rows are asked); only then cells, and only for the rows
+//   on screen. Cells are laid out at once (reloadData, scrolling, a frame change), not on a later pass.
 // - A cell that leaves the screen is removed from the table and, when it has a reuse identifier, kept for
 //   dequeueReusableCellWithIdentifier (which calls prepareForReuse). A data source may instead hand back
 //   the same prepared cell each time; a cell it returns is never handed out by dequeue while shown.
@@ -157,14 +158,29 @@ protected:
     void contentOffsetDidChange() override;
 
 private:
+    // The rows of a section whose rows differ in height: each one's height and absolute top.
+    struct VariedRows {
+        std::vector<double> heights;
+        std::vector<double> tops;
+    };
+    // A section's place and the places of its rows. Rows of one height (the usual case: thousands of
+    // sections of a long list) keep that height alone, and their tops follow from it; only a section
+    // whose rows differ keeps every row's height and top, apart, so that a long list's sections stay
+    // small.
     struct Section {
         double top = 0;
         double headerHeight = 0;
         double footerHeight = 0;
-        std::vector<double> rowTops;  // absolute
-        std::vector<double> rowHeights;
+        int rows = 0;
+        double rowHeight = 0;                // every row's height while there are no varied rows
+        std::unique_ptr<VariedRows> varied;  // when the rows differ
+        double rowsTop = 0;
         double rowsBottom = 0;
         double bottom = 0;
+        double heightOfRow(int r) const { return varied ? varied->heights[r] : rowHeight; }
+        double topOfRow(int r) const { return varied ? varied->tops[r] : rowsTop + r * rowHeight; }
+        // The last row whose top is at or above y, or -1 when there is none.
+        int lastRowStartingAtOrAbove(double y) const;
         std::shared_ptr<View> header;
         std::shared_ptr<View> footer;
         // Whether the delegate was asked for the header (footer) view: with its height given, it is
@@ -177,6 +193,8 @@ private:
 
     void computeGeometry();
     void placeSections();
+    // The sections from the first whose bottom is below y: sections lie top to bottom.
+    size_t firstSectionEndingBelow(double y) const;
     void layoutVisible();
     void removeCell(const IndexPath& ip);
     void enqueueReusableCell(const std::shared_ptr<TableViewCell>& cell);
@@ -204,6 +222,8 @@ private:
 
     std::shared_ptr<View> tableHeaderView_, tableFooterView_, backgroundView_;
     std::vector<Section> sections_;
+    // The sections whose header or footer may be in the table: those on screen at the last layout.
+    size_t shownFrom_ = 0, shownTo_ = 0;
     double footerTop_ = 0;
     bool loaded_ = false;
     bool layingOut_ = false;

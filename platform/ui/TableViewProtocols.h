@@ -29,8 +29,20 @@ public:
                                                      const IndexPath&) {}
 };
 
+// The heights every section of a table shares.
+struct TableViewSectionShape {
+    double rowHeight = 0;
+    double headerHeight = 0;
+    double footerHeight = 0;
+};
+
 class TableViewDelegate : public ScrollViewDelegate {
 public:
+    // The shape every section has, when they all have the same: asked once when the table works out
+    // its geometry, instead of each section's header and footer height and each row's height, which
+    // are then not asked. Header and footer views are asked as their sections come on screen; a
+    // height of 0 shows none. Nothing (the default) asks every height.
+    virtual std::optional<TableViewSectionShape> uniformSectionShape(TableView&) { return std::nullopt; }
     // Heights: nothing means "not implemented" (the table's rowHeight, sectionHeaderHeight and
     // sectionFooterHeight are used; a section without a header view gets no header).
     virtual std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) {

@@ -468,6 +468,208 @@ TEST_F(TableViewTest, RowUpdatesThatDisagreeWithTheDataSourceAreAnInconsistencyE
     EXPECT_EQ(caught.rfind("Invalid update: invalid number of rows in section 0.", 0), 0u) << caught;
 }
 
+// A long list of sections of different shapes: most of rows of one height, some with rows of their
+// own heights (zero among them), some empty, with and without headers. Every place the table works out
+// is checked against the heights added up one after another.
+class TableViewLongListTest : public ::testing::Test {
+protected:
+    struct Shelf : ui::TableViewDataSource, ui::TableViewDelegate {
+        static constexpr int kSections = 3000;
+        int headersAsked = 0;
+        int numberOfSectionsInTableView(TableView&) override { return kSections; }
+        int numberOfRowsInSection(TableView&, int s) override { return s % 10 == 9 ? 0 : s % 3 + 1; }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath&) override {
+            auto cell = t.dequeueReusableCellWithIdentifier("c");
+            return cell ? cell : ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "c");
+        }
+        std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath& ip) override {
+            if (ip.section % 7 == 3) return std::vector<double>{12.5, 0, 30}[ip.row];
+            return 40;
+        }
+        std::optional<double> heightForHeaderInSection(TableView&, int s) override {
+            return s % 5 == 4 ? 0 : 25;
+        }
+        std::shared_ptr<ui::View> viewForHeaderInSection(TableView&, int s) override {
+            ++headersAsked;
+            auto header = ui::make<ui::View>(gfx::Rect());
+            header->setTag(1000 + s);
+            return header;
+        }
+    };
+
+    void SetUp() override {
+        window_ = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+        window_->makeKeyAndVisible();
+        table_ = ui::make<TableView>(gfx::Rect(0, 0, 320, 480));
+        table_->setDataSource(shelf_);
+        table_->setDelegate(shelf_);
+        window_->addSubview(table_);
+        table_->reloadData();
+        // The model: every row's rect, placed by adding heights in order.
+        TableView& t = *table_;
+        double y = 0;
+        for (int s = 0; s < Shelf::kSections; ++s) {
+            const double top = y;
+            y += *shelf_->heightForHeaderInSection(t, s);
+            for (int r = 0; r < shelf_->numberOfRowsInSection(t, s); ++r) {
+                const double h = *shelf_->heightForRowAtIndexPath(t, {s, r});
+                rows_.push_back({{s, r}, gfx::Rect(0, y, 320, h)});
+                y += h;
+            }
+            sections_.push_back({top, y});
+        }
+        height_ = y;
+    }
+    // The rows the model puts in a rect, in order.
+    std::vector<IndexPath> rowsIn(const gfx::Rect& rect) const {
+        std::vector<IndexPath> out;
+        for (auto& [ip, r] : rows_)
+            if (r.height() > 0 && r.minY() < rect.maxY() && r.maxY() > rect.minY()) out.push_back(ip);
+        return out;
+    }
+    // The sections with a header that the model has on screen with the table scrolled to offset.
+    std::vector<int> headersOnScreen(double offset) const {
+        std::vector<int> out;
+        for (int s = 0; s < Shelf::kSections; ++s)
+            if (s % 5 != 4 && sections_[s].second > offset && sections_[s].first < offset + 480)
+                out.push_back(s);
+        return out;
+    }
+    // The sections whose header is in the table now.
+    std::vector<int> headersShown() const {
+        std::vector<int> out;
+        for (auto& view : table_->subviews())
+            if (view->tag() >= 1000) out.push_back(view->tag() - 1000);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fnd::ManualClockScope clock_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<TableView> table_;
+    std::shared_ptr<Shelf> shelf_ = std::make_shared<Shelf>();
+    std::vector<std::pair<IndexPath, gfx::Rect>> rows_;
+    std::vector<std::pair<double, double>> sections_;  // top and bottom
+    double height_ = 0;
+};
+
+TEST_F(TableViewLongListTest, RowsArePlacedAndFoundAsTheirHeightsAddUp) {
+    EXPECT_EQ(table_->contentSize().height, height_);
+    for (auto& [ip, rect] : rows_) {
+        SCOPED_TRACE(path(ip));
+        ASSERT_EQ(table_->rectForRowAtIndexPath(ip), rect);
+        if (rect.height() > 0) {
+            ASSERT_EQ(table_->indexPathForRowAtPoint({5, rect.minY()}), ip);
+            ASSERT_EQ(table_->indexPathForRowAtPoint({5, rect.maxY() - 0.25}), ip);
+        }
+    }
+    EXPECT_FALSE(table_->indexPathForRowAtPoint({5, 3})) << "the first header holds no row";
+    EXPECT_FALSE(table_->indexPathForRowAtPoint({5, height_}));
+    EXPECT_FALSE(table_->indexPathForRowAtPoint({5, -1}));
+    for (double top : {-100.0, 0.0, 1000.0, 12345.5, height_ - 300, height_ + 10}) {
+        SCOPED_TRACE(top);
+        for (double tall : {0.5, 40.0, 480.0}) {
+            const gfx::Rect rect(0, top, 320, tall);
+            EXPECT_EQ(table_->indexPathsForRowsInRect(rect), rowsIn(rect));
+        }
+    }
+}
+
+TEST_F(TableViewLongListTest, OnlyTheHeadersOfSectionsOnScreenAreAskedForAndShown) {
+    EXPECT_EQ(headersShown(), headersOnScreen(0));
+    EXPECT_EQ(headersShown(), (std::vector<int>{0, 1, 2, 3, 5})) << "none of no height";
+    EXPECT_LT(shelf_->headersAsked, 20);
+    // Far down in one jump, a little further, then back: the headers left behind go, the ones come to
+    // go in.
+    for (double offset : {height_ - 480, height_ - 480 - 30, 5000.0, 0.0}) {
+        SCOPED_TRACE(offset);
+        table_->setContentOffset({0, offset});
+        const auto shown = headersShown();
+        EXPECT_EQ(shown, headersOnScreen(offset));
+        ASSERT_FALSE(shown.empty());
+        const auto& [top, bottom] = sections_[shown.front()];
+        EXPECT_EQ(table_->headerViewForSection(shown.front())->frame().y(),
+                  std::clamp(offset, top, std::max(top, bottom - 25)))
+            << "the top section's header is pinned";
+    }
+    EXPECT_LT(shelf_->headersAsked, 80);
+}
+
+// Sections that all share one shape, which the delegate gives once.
+TEST(TableViewUniformShapeTest, SectionsOfOneShapeAreAskedOnlyTheirNumbersOfRows) {
+    struct List : ui::TableViewDataSource, ui::TableViewDelegate {
+        bool uniform = true;
+        int heightsAsked = 0, viewsAsked = 0;
+        int numberOfSectionsInTableView(TableView&) override { return 500; }
+        int numberOfRowsInSection(TableView&, int s) override { return s % 4; }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override {
+            return ui::make<ui::TableViewCell>();
+        }
+        std::optional<ui::TableViewSectionShape> uniformSectionShape(TableView&) override {
+            if (!uniform) return std::nullopt;
+            return ui::TableViewSectionShape{30, 20, 5};
+        }
+        std::optional<double> heightForRowAtIndexPath(TableView&, const IndexPath&) override {
+            ++heightsAsked;
+            return 44;
+        }
+        std::optional<double> heightForHeaderInSection(TableView&, int) override {
+            ++heightsAsked;
+            return 20;
+        }
+        std::shared_ptr<ui::View> viewForHeaderInSection(TableView&, int s) override {
+            ++viewsAsked;
+            auto v = ui::make<ui::View>(gfx::Rect());
+            v->setTag(1000 + s);
+            return v;
+        }
+        std::shared_ptr<ui::View> viewForFooterInSection(TableView&, int s) override {
+            ++viewsAsked;
+            auto v = ui::make<ui::View>(gfx::Rect());
+            v->setTag(5000 + s);
+            return v;
+        }
+    };
+    fnd::ManualClockScope clock;
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto list = std::make_shared<List>();
+    auto table = ui::make<TableView>(gfx::Rect(0, 0, 320, 480));
+    table->setDataSource(list);
+    table->setDelegate(list);
+    window->addSubview(table);
+    table->reloadData();
+
+    EXPECT_EQ(list->heightsAsked, 0);
+    double y = 0;
+    for (int s = 0; s < 500; ++s) {
+        EXPECT_EQ(table->rectForHeaderInSection(s), gfx::Rect(0, y, 320, 20));
+        y += 20;
+        for (int r = 0; r < s % 4; ++r, y += 30)
+            ASSERT_EQ(table->rectForRowAtIndexPath({s, r}), gfx::Rect(0, y, 320, 30)) << path({s, r});
+        EXPECT_EQ(table->rectForFooterInSection(s), gfx::Rect(0, y, 320, 5));
+        y += 5;
+    }
+    EXPECT_EQ(table->contentSize().height, y);
+    EXPECT_EQ(table->indexPathForRowAtPoint({5, 25 + 20 + 1}), (IndexPath{1, 0}));
+    EXPECT_FALSE(table->indexPathForRowAtPoint({5, 25 + 20 + 30 + 1})) << "in the footer";
+    // On screen: sections 0 to 7 (0: 25 points, 1: 55, 2: 85, 3: 115, 4: 25, 5: 55, 6: 85; 7 from 445).
+    std::vector<int> shown;
+    for (auto& view : table->subviews())
+        if (view->tag() >= 1000) shown.push_back(view->tag());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 5000, 5001, 5002, 5003,
+                                       5004, 5005, 5006, 5007}));
+    EXPECT_EQ(list->viewsAsked, 16) << "header and footer views only for the sections on screen";
+
+    list->uniform = false;
+    table->reloadData();
+    EXPECT_GT(list->heightsAsked, 500) << "without a shape every height is asked again";
+    // Section 0: its header, no rows, and a footer view with no height given, which takes the table's.
+    EXPECT_EQ(table->rectForRowAtIndexPath({1, 0}),
+              gfx::Rect(0, 20 + TableView::kDefaultSectionHeaderHeight + 20, 320, 44));
+}
+
 // A grouped menu of three sections (3, 4 and 1 rows of 45 points), drawn over a known ground.
 class TableViewGroupedTest : public ::testing::Test {
 protected:
