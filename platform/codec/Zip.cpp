@@ -637,7 +637,9 @@ public:
         size_t entry = 0;
     };
     using Job = std::function<Outcome(size_t batch, Scratch& scratch)>;
-    Crew(size_t batches, Job job) : batches_(batches), job_(std::move(job)) {}
+    // Each helper takes at most `helperShare` batches.
+    Crew(size_t batches, Job job, size_t helperShare)
+        : batches_(batches), job_(std::move(job)), helperShare_(helperShare) {}
 
     // The unpacking thread's part: batches until none are left, then the wait for helpers still busy.
     // Before each batch it claims, `prepare` is given the number of batches claimed so far.
@@ -653,7 +655,7 @@ public:
         busy_.fetch_add(1);
         {
             Scratch scratch;
-            work(scratch);
+            work(scratch, nullptr, helperShare_);
         }
         if (busy_.fetch_sub(1) == 1) busy_.notify_all();
     }
@@ -662,8 +664,9 @@ public:
     const std::atomic<bool>& failed() const { return failed_; }
 
 private:
-    void work(Scratch& scratch, const std::function<void(size_t)>* prepare = nullptr) {
-        for (;;) {
+    void work(Scratch& scratch, const std::function<void(size_t)>* prepare = nullptr,
+              size_t share = ~size_t{0}) {
+        for (size_t taken = 0; taken < share; ++taken) {
             if (prepare != nullptr && *prepare) (*prepare)(std::min(next_.load(), batches_));
             const size_t k = next_.fetch_add(1);
             if (k >= batches_ || failed_.load()) break;
@@ -677,6 +680,7 @@ private:
 
     const size_t batches_;
     const Job job_;
+    const size_t helperShare_;
     std::atomic<size_t> next_{0};
     std::atomic<unsigned> busy_{0};
     std::atomic<bool> failed_{false};
@@ -709,7 +713,7 @@ constexpr size_t kFilesPerHelper = 4;
 // (four times as much at most) and at most kBatchFiles files: it inflates and checks them one after
 // another, then writes them one after another, so that inflating runs with its tables and code still in
 // the processor's caches rather than between the file system's work, and the file system's work runs
-// back to back too. A batch is about half of each thread's share, so that threads finish together.
+// back to back too. A batch is about a quarter of an even share of the work between the threads.
 constexpr uint64_t kBatchBytes = 32 * 1024;
 constexpr size_t kBatchFiles = 32;
 
@@ -751,7 +755,7 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
     const uint64_t helpers = std::min<uint64_t>(
         {bytesToWrite / kBytesPerHelper, jobs / kFilesPerHelper, cores - 1, Helpers::kMax});
     const uint64_t batchBytes =
-        std::clamp<uint64_t>(bytesToWrite / (2 * (helpers + 1)), kBatchBytes, 4 * kBatchBytes);
+        std::clamp<uint64_t>(bytesToWrite / (4 * (helpers + 1)), kBatchBytes, 4 * kBatchBytes);
 
     // The first job of each batch, and `jobs` after the last. A file larger than a piece is a batch of
     // its own, inflated piece by piece as it is written.
@@ -823,7 +827,10 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
         }
         return outcome;
     };
-    auto crew = std::make_shared<Crew>(batches, std::move(job));
+    // Helpers take a third of the batches at most: the wall time the unpack must keep needs no more,
+    // and two threads at work at once each run slower than one alone, costing processor time.
+    const size_t share = helpers > 0 ? std::max<size_t>(1, batches / (3 * helpers)) : 0;
+    auto crew = std::make_shared<Crew>(batches, std::move(job), share);
     if (helpers > 0) Helpers::shared().offer(crew, static_cast<unsigned>(helpers));
     const UnzipResult result =
         crew->runAndWait([&](size_t claimed) { madeAhead.makeAhead(batchStart[claimed], crew->failed()); });
