@@ -827,9 +827,9 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
         }
         return outcome;
     };
-    // Helpers take a third of the batches at most: the wall time the unpack must keep needs no more,
-    // and two threads at work at once each run slower than one alone, costing processor time.
-    const size_t share = helpers > 0 ? std::max<size_t>(1, batches / (3 * helpers)) : 0;
+    // Helpers take half of the batches at most, so that the calling thread, which makes the files
+    // ahead and starts later, keeps at least its share.
+    const size_t share = helpers > 0 ? std::max<size_t>(1, batches / (2 * helpers)) : 0;
     auto crew = std::make_shared<Crew>(batches, std::move(job), share);
     if (helpers > 0) Helpers::shared().offer(crew, static_cast<unsigned>(helpers));
     const UnzipResult result =
