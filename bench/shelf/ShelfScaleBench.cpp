@@ -1,8 +1,10 @@
-// The shelf's reading history opened and drawn (at scale 2) with 10,000 books beside the same with 100:
-// the outline of the book groups read, the rows of the groups on screen read and made, the window laid
-// out and drawn. Each
-// reports the heap the open shelf keeps ("heapMB"), whose growth from 100 books is printed too.
+// The shelf's reading history opened and drawn (at scale 2) with 10,000 books beside the same with 100,
+// each open after a book of the history was read again: the outline of the book groups read, the rows
+// of the groups on screen read and made, the window laid out and drawn. Each reports the heap the open
+// shelf keeps ("heapMB"), whose growth from 100 books is printed too. A third figure opens the 10,000
+// books after a change the store did not make, when the outline is read from every row.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -53,7 +55,30 @@ private:
     std::filesystem::path home_;
 };
 
-void openHistory(benchmark::State& state, int books) {
+// What comes before each open of the shelf: a book of the history read again, which saves its place
+// and moves it to the head of the history, as a reader's way back to the shelf does; or, for the
+// reference figure, a change the store did not make itself (another process, an older copy of the
+// app), after which the whole history is read again.
+enum class BeforeOpen { BookRead, OutsideChange };
+
+void beforeOpen(BeforeOpen what, int books, int round) {
+    const std::string id = std::to_string(100000 + (round * 7919) % books);
+    if (what == BeforeOpen::BookRead) {
+        data store;
+        store
+            .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+                id, "书名" + id, "2" + id, "第一百二十一章 风起云涌", "作者", "", "", "13%", 0, 0,
+                "TurnPageViewController");
+        return;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(data().dataFilePath().c_str(), &db) == SQLITE_OK)
+        sqlite3_exec(db, ("UPDATE bookmark_1 SET bookid = bookid WHERE bookid = '" + id + "'").c_str(),
+                     nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void openHistory(benchmark::State& state, int books, BeforeOpen what = BeforeOpen::BookRead) {
     HistoryHome home(books);
     host::Headless headless;
     auto app = std::make_shared<AppDelegate>();
@@ -62,7 +87,11 @@ void openHistory(benchmark::State& state, int books) {
     // The heap the open shelf holds beyond what the process held before it.
     const double before = folia::bench::heapInUseMB();
     double kept = 0;
+    int round = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        beforeOpen(what, books, round++);
+        state.ResumeTiming();
         auto [window, shelf, nav, shell] = folia::test::showShelf(*app);
         window->layoutWindowIfNeeded();
         window->renderScreen(surface.canvas());
@@ -90,9 +119,19 @@ void BM_ShelfHistoryOf10000Books(benchmark::State& state) {
 }
 BENCHMARK(BM_ShelfHistoryOf10000Books)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
 
+void BM_ShelfHistoryOf10000BooksAfterAnOutsideChange(benchmark::State& state) {
+    openHistory(state, 10000, BeforeOpen::OutsideChange);
+}
+BENCHMARK(BM_ShelfHistoryOf10000BooksAfterAnOutsideChange)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
 }  // namespace
 
 BENCH_RATIOS_MAIN({
     {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "1.5 or less"},
     {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "less than 10 MB", "heapMB"},
+    {"BM_ShelfHistoryOf10000BooksAfterAnOutsideChange", "BM_ShelfHistoryOf100Books", false,
+     "for reference: the first open in a process, or after a change the store did not make"},
 })

@@ -10,9 +10,10 @@ SqliteTransaction::~SqliteTransaction() {
     if (active_) connection_.execute("ROLLBACK");
 }
 
-void SqliteTransaction::commit() {
-    if (active_) {
-        if (!connection_.execute("COMMIT")) connection_.execute("ROLLBACK");
-        active_ = false;
-    }
+bool SqliteTransaction::commit() {
+    if (!active_) return false;
+    active_ = false;
+    if (connection_.execute("COMMIT")) return true;
+    connection_.execute("ROLLBACK");
+    return false;
 }

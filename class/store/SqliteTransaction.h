@@ -11,7 +11,9 @@ public:
     SqliteTransaction(const SqliteTransaction&) = delete;
     SqliteTransaction& operator=(const SqliteTransaction&) = delete;
 
-    void commit();
+    // True when the statements since the constructor were committed; false without a transaction or
+    // when the commit failed (the statements are then rolled back).
+    bool commit();
 
 private:
     SqliteConnection& connection_;

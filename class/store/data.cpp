@@ -1,8 +1,11 @@
 #include "store/data.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <unordered_map>
 
 #include "foundation/Clock.h"
@@ -44,6 +47,20 @@ constexpr const char* kCreateTables[] = {
     // database gains them at the next launch); no row or column changes.
     "CREATE INDEX IF NOT EXISTS bookmark_1_bookid_type ON bookmark_1 (bookid, type)",
     "CREATE INDEX IF NOT EXISTS booktag_bookid_chapterid ON booktag (bookid, chapterid)",
+    // The history's count of changes: every row added or removed, and every change of a row's book or
+    // id, counts one, however it is made. The stamp tells this file from another made at the same path
+    // later. The shelf's outline kept in memory (KeptOutline) is good while the count it was kept at
+    // is still the file's.
+    "CREATE TABLE IF NOT EXISTS bookmark_1_changes (id INTEGER PRIMARY KEY CHECK (id = 1), stamp TEXT NOT "
+    "NULL, changes INTEGER NOT NULL)",
+    "INSERT OR IGNORE INTO bookmark_1_changes (id, stamp, changes) VALUES (1, lower(hex(randomblob(8))), 0)",
+    "CREATE TRIGGER IF NOT EXISTS bookmark_1_added AFTER INSERT ON bookmark_1 BEGIN UPDATE "
+    "bookmark_1_changes "
+    "SET changes = changes + 1; END",
+    "CREATE TRIGGER IF NOT EXISTS bookmark_1_removed AFTER DELETE ON bookmark_1 BEGIN UPDATE "
+    "bookmark_1_changes SET changes = changes + 1; END",
+    "CREATE TRIGGER IF NOT EXISTS bookmark_1_moved AFTER UPDATE OF id, bookid ON bookmark_1 BEGIN UPDATE "
+    "bookmark_1_changes SET changes = changes + 1; END",
 };
 
 constexpr const char* kInsertOnlineBookmark =
@@ -141,13 +158,115 @@ void copyRows(const SqliteConnection& db, const char* readSql, const char* filte
     }
 }
 
-// The book's history row of one type replaced by a new one, both in one transaction.
+// Where the history's count of changes stands in one database file.
+struct HistoryMark {
+    std::string stamp;
+    int64_t changes = 0;
+};
+
+// The file's mark; nothing when it has none (a file the schema was not yet made in).
+std::optional<HistoryMark> historyMark(const SqliteConnection& db) {
+    SqliteStatement read(db, "SELECT stamp, changes FROM bookmark_1_changes WHERE id = 1");
+    if (!read.stepRow()) return std::nullopt;
+    return HistoryMark{read.columnText(0).value_or(std::string()), read.columnInt64(1)};
+}
+
+// The shelf's outline of the history, kept for the rest of the process once read: reading it means
+// a pass over every row, and opening the shelf again, most often after reading a book, would repeat
+// it. The saves a reader makes keep it current (keepSave); any other change to the history (a
+// deletion, a migration, another process) moves the file's count past the kept one, and the next
+// outline is read from the rows again.
+class KeptOutline {
+public:
+    static KeptOutline& shared() {
+        static KeptOutline kept;
+        return kept;
+    }
+
+    // The outline kept for the file at that mark; nothing when none is.
+    std::optional<std::vector<data::HistoryGroupOutline>> at(const std::string& path,
+                                                             const HistoryMark& mark) {
+        std::lock_guard lock(mutex_);
+        if (!matches(path, mark)) return std::nullopt;
+        return outline_;
+    }
+
+    void keep(const std::string& path, const HistoryMark& mark,
+              std::vector<data::HistoryGroupOutline> outline) {
+        std::lock_guard lock(mutex_);
+        path_ = path;
+        mark_ = mark;
+        valid_ = true;
+        outline_ = std::move(outline);
+    }
+
+    bool holds(const std::string& path, const HistoryMark& mark) {
+        std::lock_guard lock(mutex_);
+        return matches(path, mark);
+    }
+
+    // A save made at `before`, committed at `after`: the book's group, whose newest row was
+    // oldNewestId (0 for a book without rows), lost `removed` rows and gained the row newId.
+    void keepSave(const std::string& path, const HistoryMark& before, const HistoryMark& after,
+                  int64_t oldNewestId, int removed, int64_t newId) {
+        std::lock_guard lock(mutex_);
+        if (!matches(path, before)) return;
+        auto newestFirst = [](const data::HistoryGroupOutline& a, const data::HistoryGroupOutline& b) {
+            return a.newestId > b.newestId;
+        };
+        int rows = 1;
+        if (oldNewestId == 0 && removed != 0) {
+            valid_ = false;
+            return;
+        }
+        if (oldNewestId != 0) {
+            auto at = std::lower_bound(outline_.begin(), outline_.end(),
+                                       data::HistoryGroupOutline{oldNewestId, 0}, newestFirst);
+            if (at == outline_.end() || at->newestId != oldNewestId || at->rows < removed) {
+                valid_ = false;  // not the outline of this file after all: read it again next time
+                return;
+            }
+            rows = at->rows - removed + 1;
+            outline_.erase(at);
+        }
+        const data::HistoryGroupOutline group{newId, rows};
+        outline_.insert(std::upper_bound(outline_.begin(), outline_.end(), group, newestFirst), group);
+        mark_ = after;
+    }
+
+private:
+    bool matches(const std::string& path, const HistoryMark& mark) const {
+        return valid_ && path_ == path && mark_.stamp == mark.stamp && mark_.changes == mark.changes;
+    }
+
+    std::mutex mutex_;
+    bool valid_ = false;
+    std::string path_;
+    HistoryMark mark_;
+    std::vector<data::HistoryGroupOutline> outline_;
+};
+
+// The book's history row of one type replaced by a new one, both in one transaction; the shelf's kept
+// outline follows when it was current.
 template <typename... Values>
-void replaceBookmark(SqliteConnection& db, int type, const char* insertSql,
+void replaceBookmark(SqliteConnection& db, const std::string& path, int type, const char* insertSql,
                      const std::optional<std::string>& bookid, const Values&... rest) {
     SqliteTransaction transaction(db);
+    const auto before = historyMark(db);
+    const bool kept = before && KeptOutline::shared().holds(path, *before);
+    int64_t oldNewestId = 0;
+    if (kept) {
+        SqliteStatement newest(db, "SELECT max(id) FROM bookmark_1 WHERE bookid = ?");
+        newest.bindAll(bookid);
+        if (newest.stepRow()) oldNewestId = newest.columnInt64(0);
+    }
     runStatement(db, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?", bookid, type);
-    if (runStatement(db, insertSql, bookid, rest...)) transaction.commit();
+    const int removed = sqlite3_changes(db.handle());
+    if (!runStatement(db, insertSql, bookid, rest...)) return;
+    const int64_t newId = sqlite3_last_insert_rowid(db.handle());
+    const auto after = kept ? historyMark(db) : std::nullopt;
+    if (transaction.commit() && after)
+        KeptOutline::shared().keepSave(path, *before, *after, oldNewestId, removed, newId);
 }
 
 // The package's reading-history row goes with the package.
@@ -294,8 +413,8 @@ void data::
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    replaceBookmark(database_, 1, kInsertOnlineBookmark, bookid, bookname, chapterid, chaptername, author,
-                    nowText(), userid, imgurl, progress, param1, param2);
+    replaceBookmark(database_, dataFilePath(), 1, kInsertOnlineBookmark, bookid, bookname, chapterid,
+                    chaptername, author, nowText(), userid, imgurl, progress, param1, param2);
 }
 
 void data::
@@ -305,8 +424,8 @@ void data::
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
-    replaceBookmark(database_, 2, kInsertLocalBookmark, bookid, bookname, chapterid, chaptername, author,
-                    nowText(), bagid, param1, param2);
+    replaceBookmark(database_, dataFilePath(), 2, kInsertLocalBookmark, bookid, bookname, chapterid,
+                    chaptername, author, nowText(), bagid, param1, param2);
 }
 
 namespace {
@@ -395,6 +514,13 @@ std::vector<data::HistoryGroupOutline> data::historyOutline_FromFunc(const std::
     std::vector<HistoryGroupOutline> outline;
     if (!openDatabase()) return outline;
     OperationScope scope(database_);
+    // The mark and the rows are read in one transaction, so that the outline kept is the one of that
+    // mark.
+    SqliteTransaction snapshot(database_);
+    const auto mark = historyMark(database_);
+    const std::string path = dataFilePath();
+    if (mark)
+        if (auto kept = KeptOutline::shared().at(path, *mark)) return std::move(*kept);
     // Only the book and the id of each row are read, in the order of the index on the book (a small
     // read beside the rows themselves): each book's rows come together, then the groups are put newest
     // first. The shelf opens on this and reads the rows of the groups it shows.
@@ -414,6 +540,7 @@ std::vector<data::HistoryGroupOutline> data::historyOutline_FromFunc(const std::
     std::sort(outline.begin(), outline.end(), [](const HistoryGroupOutline& a, const HistoryGroupOutline& b) {
         return a.newestId > b.newestId;
     });
+    if (mark) KeptOutline::shared().keep(path, *mark, outline);
     return outline;
 }
 

@@ -1,6 +1,8 @@
 // The reading history read a part at a time: the outline of its book groups and the rows of the groups
 // between two newest-row ids, as the shelf lists them.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/store/StoreTestHome.h"
@@ -93,6 +95,82 @@ TEST_F(HistoryPartsTest, AGroupComesWithAllItsRowsOnlyInThePartOfItsNewestRow) {
     EXPECT_TRUE(store_.historyGroupsBetween_FromFunc(outline[0].newestId, outline[3].newestId, "t").empty());
     EXPECT_TRUE(
         store_.historyGroupsBetween_FromFunc(outline[0].newestId + 1, outline[0].newestId + 9, "t").empty());
+}
+
+TEST_F(HistoryPartsTest, TheOutlineFollowsEveryChangeOfTheHistoryBetweenReads) {
+    auto rowsOutline = [this] {
+        std::vector<std::pair<int64_t, int>> expected;
+        for (const auto& row :
+             query("SELECT MAX(id), COUNT(*) FROM bookmark_1 GROUP BY bookid ORDER BY MAX(id) DESC"))
+            expected.emplace_back(std::stoll(*row[0]), std::stoi(*row[1]));
+        return expected;
+    };
+    auto read = [this] {
+        std::vector<std::pair<int64_t, int>> got;
+        for (const auto& group : store_.historyOutline_FromFunc("t"))
+            got.emplace_back(group.newestId, group.rows);
+        return got;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a first book", [&] { saveOnline("A"); }},
+        {"two more",
+         [&] {
+             saveOnline("B");
+             saveOnline("C");
+         }},
+        {"the oldest read again", [&] { saveOnline("A"); }},
+        {"the newest read again, its row replaced", [&] { saveOnline("A"); }},
+        {"a package of a book with an online row", [&] { saveLocal("B"); }},
+        {"its online row saved", [&] { saveOnline("B"); }},
+        {"a row deleted by the store", [&] { store_.deleteBookmarkOfBookidAndTypeFromFunc("B", 2, "t"); }},
+        {"a row added outside the store",
+         [&] {
+             exec(
+                 "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, "
+                 "createtime) "
+                 "VALUES ('C', 'x', 'x', 'x', '', 1, '0')");
+         }},
+        {"a save after it", [&] { saveOnline("C"); }},
+        {"a row moved to another book outside the store",
+         [&] { exec("UPDATE bookmark_1 SET bookid = 'D' WHERE bookid = 'A'"); }},
+        {"a save of that book", [&] { saveLocal("D"); }},
+        {"every row removed outside the store", [&] { exec("DELETE FROM bookmark_1"); }},
+        {"a book after that", [&] { saveOnline("E"); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        EXPECT_EQ(read(), rowsOutline()) << "after " << what;
+        EXPECT_EQ(read(), rowsOutline()) << "read again after " << what;
+    }
+}
+
+TEST_F(HistoryPartsTest, AFileMadeAnewAtTheSamePlaceIsNotTakenForTheOldOne) {
+    saveOnline("A");
+    saveOnline("B");
+    ASSERT_EQ(store_.historyOutline_FromFunc("t").size(), 2u);
+    // A new file at the same path, its history changed as many times: one book with two rows.
+    std::filesystem::remove(dbPath());
+    store_.initDataBase_fromFunc("AppDelegate");
+    saveOnline("X");
+    saveLocal("X");
+    auto outline = store_.historyOutline_FromFunc("t");
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(outline[0].rows, 2);
+
+    // A file from before the history counted its changes: read from its rows every time.
+    exec(
+        "DROP TRIGGER bookmark_1_added; DROP TRIGGER bookmark_1_removed; DROP TRIGGER bookmark_1_moved; "
+        "DROP TABLE bookmark_1_changes");
+    ASSERT_EQ(store_.historyOutline_FromFunc("t").size(), 1u);
+    saveOnline("Y");
+    EXPECT_EQ(store_.historyOutline_FromFunc("t").size(), 2u);
+    exec("DELETE FROM bookmark_1 WHERE bookid = 'X'");
+    EXPECT_EQ(store_.historyOutline_FromFunc("t").size(), 1u);
+    // The next start counts them again.
+    store_.initDataBase_fromFunc("AppDelegate");
+    saveOnline("Z");
+    EXPECT_EQ(store_.historyOutline_FromFunc("t").size(), 2u);
+    EXPECT_EQ(store_.historyOutline_FromFunc("t").size(), 2u);
 }
 
 TEST_F(HistoryPartsTest, AnUnopenableStoreGivesAnEmptyOutlineAndNoGroups) {

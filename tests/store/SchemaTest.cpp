@@ -113,7 +113,11 @@ TEST_F(SchemaTest, LookupsByBookUseTheIndexesWhichAnOlderDatabaseGains) {
           "AND type = 1 AND wordindex >= 0"}) {
         auto plan = query(sql);
         ASSERT_FALSE(plan.empty()) << sql;
-        EXPECT_NE(plan.back().back()->find("USING INDEX"), std::string::npos) << *plan.back().back();
+        // "USING INDEX" or "USING COVERING INDEX": either way the index, not a scan of the table.
+        const std::string& step = *plan.back().back();
+        EXPECT_TRUE(step.find("USING INDEX") != std::string::npos ||
+                    step.find("USING COVERING INDEX") != std::string::npos)
+            << step;
     }
 }
 
