@@ -63,62 +63,6 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// A read-only stream over bytes in memory for minizip.
-struct MemoryStream {
-    const char* data;
-    uint64_t size;
-    uint64_t pos;
-};
-
-voidpf memOpen(voidpf opaque, const void*, int mode) {
-    return (mode & ZLIB_FILEFUNC_MODE_WRITE) ? nullptr : opaque;
-}
-
-uLong memRead(voidpf, voidpf stream, void* buf, uLong size) {
-    auto* s = static_cast<MemoryStream*>(stream);
-    const uint64_t n = std::min<uint64_t>(size, s->size - s->pos);
-    if (n > 0) std::memcpy(buf, s->data + s->pos, n);
-    s->pos += n;
-    return static_cast<uLong>(n);
-}
-
-uLong memWrite(voidpf, voidpf, const void*, uLong) {
-    return 0;
-}
-
-ZPOS64_T memTell(voidpf, voidpf stream) {
-    return static_cast<MemoryStream*>(stream)->pos;
-}
-
-long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* s = static_cast<MemoryStream*>(stream);
-    uint64_t base;
-    switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET:
-            base = 0;
-            break;
-        case ZLIB_FILEFUNC_SEEK_CUR:
-            base = s->pos;
-            break;
-        case ZLIB_FILEFUNC_SEEK_END:
-            base = s->size;
-            break;
-        default:
-            return -1;
-    }
-    if (offset > s->size - base) return -1;
-    s->pos = base + offset;
-    return 0;
-}
-
-int memClose(voidpf, voidpf) {
-    return 0;
-}
-
-int memError(voidpf, voidpf) {
-    return 0;
-}
-
 struct PlannedEntry {
     fs::path relative;
     bool isFolder;
@@ -148,14 +92,15 @@ std::optional<fs::path> safeRelativePath(std::string_view name, bool isFolder) {
     return relative;
 }
 
-bool isSymlink(const unz_file_info64& info) {
-    const unsigned long host = info.version >> 8;
+// An entry made on a system with Unix modes whose mode marks a symbolic link.
+bool isSymlink(uint64_t madeBy, uint64_t externalAttributes) {
+    const uint64_t host = madeBy >> 8;
     const bool unixModes = host == 3 || host == 19;
-    return unixModes && ((info.external_fa >> 16) & 0170000) == 0120000;
+    return unixModes && ((externalAttributes >> 16) & 0170000) == 0120000;
 }
 
 // Where an entry's data is in an archive in memory, found while planning, so that any thread can
-// inflate it without a minizip handle of its own.
+// inflate it straight from the archive's bytes.
 struct MemoryEntry {
     static constexpr uint64_t kUnreadable = ~uint64_t{0};
     uint64_t dataOffset = kUnreadable;  // its local header is damaged or its data is out of the archive
@@ -164,11 +109,32 @@ struct MemoryEntry {
     bool stored = false;
 };
 
-// Checks every entry before anything is written. With `inMemory`, also finds each entry's data
-// through its local header, checked as minizip checks it on opening; an entry whose header cannot be
-// read is only marked, and fails when its turn comes, as it does when read in order.
-UnzipResult plan(unzFile zip, const UnzipLimits& limits, std::vector<PlannedEntry>& entries,
-                 std::optional<std::string_view> inMemory, std::vector<MemoryEntry>& located) {
+// One entry's central-directory record, as the checks before writing need it.
+struct EntryInfo {
+    uint64_t madeBy = 0;
+    uint64_t flag = 0;
+    uint64_t method = 0;
+    uint64_t externalAttributes = 0;
+    uint64_t packedSize = 0;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+};
+
+// The checks every entry passes, in order, before anything is written; the entry is added to `entries`.
+UnzipResult checkEntry(std::string_view name, const EntryInfo& info, const UnzipLimits& limits,
+                       uint64_t& total, std::vector<PlannedEntry>& entries) {
+    const bool isFolder = !name.empty() && name.back() == '/';
+    const auto relative = safeRelativePath(name, isFolder);
+    if (!relative || isSymlink(info.madeBy, info.externalAttributes)) return UnzipResult::UnsafePath;
+    if ((info.flag & 1) != 0 || (info.method != 0 && info.method != Z_DEFLATED)) return UnzipResult::Corrupt;
+    if (info.size > limits.maxTotalBytes - total) return UnzipResult::TooLarge;
+    total += info.size;
+    entries.push_back({*relative, isFolder, info.size});
+    return UnzipResult::Ok;
+}
+
+// Checks every entry of an archive file before anything is written.
+UnzipResult plan(unzFile zip, const UnzipLimits& limits, std::vector<PlannedEntry>& entries) {
     uint64_t total = 0;
     std::string name;
     int rc = unzGoToFirstFile(zip);
@@ -185,29 +151,169 @@ UnzipResult plan(unzFile zip, const UnzipLimits& limits, std::vector<PlannedEntr
                 return UnzipResult::Corrupt;
         }
         name.resize(info.size_filename);
-        const bool isFolder = !name.empty() && name.back() == '/';
-        const auto relative = safeRelativePath(name, isFolder);
-        if (!relative || isSymlink(info)) return UnzipResult::UnsafePath;
-        if ((info.flag & 1) != 0 || (info.compression_method != 0 && info.compression_method != Z_DEFLATED))
-            return UnzipResult::Corrupt;
-        if (info.uncompressed_size > limits.maxTotalBytes - total) return UnzipResult::TooLarge;
-        total += info.uncompressed_size;
-        entries.push_back({*relative, isFolder, info.uncompressed_size});
-        if (inMemory) {
-            MemoryEntry& entry = located.emplace_back();
-            entry.packedSize = info.compressed_size;
-            entry.crc = static_cast<uint32_t>(info.crc);
-            entry.stored = info.compression_method == 0;
-            if (!isFolder && unzOpenCurrentFile2(zip, nullptr, nullptr, 1) == UNZ_OK) {
-                const uint64_t offset = unzGetCurrentFileZStreamPos64(zip);
-                unzCloseCurrentFile(zip);
-                if (offset <= inMemory->size() && entry.packedSize <= inMemory->size() - offset)
-                    entry.dataOffset = offset;
-            }
-        }
+        const EntryInfo entry{info.version,
+                              info.flag,
+                              info.compression_method,
+                              info.external_fa,
+                              info.compressed_size,
+                              info.uncompressed_size,
+                              static_cast<uint32_t>(info.crc)};
+        if (const UnzipResult checked = checkEntry(name, entry, limits, total, entries);
+            checked != UnzipResult::Ok)
+            return checked;
         rc = unzGoToNextFile(zip);
     }
     return rc == UNZ_END_OF_LIST_OF_FILE ? UnzipResult::Ok : UnzipResult::Corrupt;
+}
+
+// Little-endian fields of an archive in memory, read only where they lie wholly inside it.
+class Bytes {
+public:
+    explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
+    uint64_t size() const { return bytes_.size(); }
+    bool has(uint64_t at, uint64_t length) const {
+        return at <= bytes_.size() && length <= bytes_.size() - at;
+    }
+    // The caller has checked that the field is inside.
+    uint64_t get(uint64_t at, int length) const {
+        uint64_t value = 0;
+        for (int k = length - 1; k >= 0; --k)
+            value = value << 8 |
+                    static_cast<unsigned char>(bytes_[static_cast<size_t>(at) + static_cast<size_t>(k)]);
+        return value;
+    }
+    std::string_view view(uint64_t at, uint64_t length) const {
+        return bytes_.substr(static_cast<size_t>(at), static_cast<size_t>(length));
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+// Where an archive's central directory is and how many entries it lists.
+struct CentralDirectory {
+    uint64_t at = 0;  // where its first record is
+    uint64_t entries = 0;
+    uint64_t prefix = 0;  // bytes before the archive proper, which its offsets do not count
+};
+
+// Finds the central directory through the end record (and its 64-bit form, where there is one), as
+// archive readers do: the last end record within the archive's last 64 KB; bytes before the archive
+// proper (a prefix) move every offset by as much.
+std::optional<CentralDirectory> findCentralDirectory(const Bytes& zip) {
+    constexpr uint64_t kEndLength = 22;
+    if (zip.size() < kEndLength) return std::nullopt;
+    const uint64_t lowest = zip.size() > 0xFFFF ? zip.size() - 0xFFFF : 0;
+    uint64_t end = zip.size() - 4;
+    for (;; --end) {
+        if (zip.get(end, 4) == 0x06054b50) break;
+        if (end == lowest) return std::nullopt;
+    }
+    if (!zip.has(end, kEndLength)) return std::nullopt;
+    uint64_t disk = zip.get(end + 4, 2), diskOfDirectory = zip.get(end + 6, 2);
+    uint64_t entriesHere = zip.get(end + 8, 2), entries = zip.get(end + 10, 2);
+    uint64_t directorySize = zip.get(end + 12, 4), directoryOffset = zip.get(end + 16, 4);
+    uint64_t record = end;
+    // The 64-bit end record, named by a locator just before the end record.
+    if (end >= 20 && zip.get(end - 20, 4) == 0x07064b50 && zip.get(end - 16, 4) == 0 &&
+        zip.get(end - 4, 4) == 1) {
+        const uint64_t at = zip.get(end - 12, 8);
+        if (zip.has(at, 56) && zip.get(at, 4) == 0x06064b50) {
+            record = at;
+            disk = zip.get(at + 16, 4);
+            diskOfDirectory = zip.get(at + 20, 4);
+            entriesHere = zip.get(at + 24, 8);
+            entries = zip.get(at + 32, 8);
+            directorySize = zip.get(at + 40, 8);
+            directoryOffset = zip.get(at + 48, 8);
+        }
+    }
+    if (disk != 0 || diskOfDirectory != 0 || entriesHere != entries) return std::nullopt;
+    if (directoryOffset > record || directorySize > record - directoryOffset) return std::nullopt;
+    const uint64_t prefix = record - directoryOffset - directorySize;
+    return CentralDirectory{prefix + directoryOffset, entries, prefix};
+}
+
+// The data of an entry in memory, through its local header, checked against its central record: its
+// signature, method and name length, and (unless they follow the data) its checksum and sizes. Nothing
+// when the header is damaged or the data lies outside the archive.
+std::optional<uint64_t> findEntryData(const Bytes& zip, uint64_t header, const EntryInfo& info,
+                                      uint64_t nameLength) {
+    constexpr uint64_t kLocalLength = 30;
+    if (!zip.has(header, kLocalLength) || zip.get(header, 4) != 0x04034b50) return std::nullopt;
+    const uint64_t flag = zip.get(header + 6, 2);
+    if (zip.get(header + 8, 2) != info.method) return std::nullopt;
+    if ((flag & 8) == 0) {
+        const uint64_t crc = zip.get(header + 14, 4), packed = zip.get(header + 18, 4),
+                       size = zip.get(header + 22, 4);
+        if (crc != info.crc || (packed != 0xFFFFFFFF && packed != info.packedSize) ||
+            (size != 0xFFFFFFFF && size != info.size))
+            return std::nullopt;
+    }
+    if (zip.get(header + 26, 2) != nameLength) return std::nullopt;
+    const uint64_t data = header + kLocalLength + nameLength + zip.get(header + 28, 2);
+    if (!zip.has(data, info.packedSize)) return std::nullopt;
+    return data;
+}
+
+// Checks every entry of an archive in memory before anything is written, reading its central directory
+// directly, and finds each entry's data through its local header; an entry whose header cannot be
+// read is only marked, and fails when its turn comes, as it does when read in order.
+UnzipResult planInMemory(std::string_view bytes, const UnzipLimits& limits,
+                         std::vector<PlannedEntry>& entries, std::vector<MemoryEntry>& located) {
+    const Bytes zip(bytes);
+    const auto directory = findCentralDirectory(zip);
+    // An archive that lists no entries is not a package.
+    if (!directory || directory->entries == 0) return UnzipResult::Corrupt;
+    uint64_t total = 0, at = directory->at;
+    for (uint64_t n = 0; n < directory->entries; ++n) {
+        if (entries.size() >= limits.maxEntries) return UnzipResult::TooManyEntries;
+        constexpr uint64_t kRecordLength = 46;
+        if (!zip.has(at, kRecordLength) || zip.get(at, 4) != 0x02014b50) return UnzipResult::Corrupt;
+        EntryInfo info;
+        info.madeBy = zip.get(at + 4, 2);
+        info.flag = zip.get(at + 8, 2);
+        info.method = zip.get(at + 10, 2);
+        info.crc = static_cast<uint32_t>(zip.get(at + 16, 4));
+        info.packedSize = zip.get(at + 20, 4);
+        info.size = zip.get(at + 24, 4);
+        const uint64_t nameLength = zip.get(at + 28, 2), extraLength = zip.get(at + 30, 2),
+                       commentLength = zip.get(at + 32, 2);
+        info.externalAttributes = zip.get(at + 38, 4);
+        uint64_t header = zip.get(at + 42, 4);
+        const uint64_t name = at + kRecordLength, extra = name + nameLength;
+        if (!zip.has(name, nameLength + extraLength + commentLength)) return UnzipResult::Corrupt;
+        // 64-bit sizes and offset, in that order, for the fields marked as too large for their place.
+        for (uint64_t field = extra; field + 4 <= extra + extraLength;) {
+            const uint64_t id = zip.get(field, 2), length = zip.get(field + 2, 2);
+            uint64_t value = field + 4;
+            const uint64_t fieldEnd = value + length;
+            if (fieldEnd > extra + extraLength) break;
+            if (id == 0x0001) {
+                for (uint64_t* wide : {&info.size, &info.packedSize, &header}) {
+                    if (*wide != 0xFFFFFFFF) continue;
+                    if (value + 8 > fieldEnd) return UnzipResult::Corrupt;
+                    *wide = zip.get(value, 8);
+                    value += 8;
+                }
+            }
+            field = fieldEnd;
+        }
+        const std::string_view entryName = zip.view(name, nameLength);
+        if (const UnzipResult checked = checkEntry(entryName, info, limits, total, entries);
+            checked != UnzipResult::Ok)
+            return checked;
+        MemoryEntry& entry = located.emplace_back();
+        entry.packedSize = info.packedSize;
+        entry.crc = info.crc;
+        entry.stored = info.method == 0;
+        if (!entries.back().isFolder) {
+            if (const auto data = findEntryData(zip, directory->prefix + header, info, nameLength))
+                entry.dataOffset = *data;
+        }
+        at = extra + extraLength + commentLength;
+    }
+    return UnzipResult::Ok;
 }
 
 UnzipResult writeEntry(unzFile zip, const PlannedEntry& entry, const fs::path& target,
@@ -371,10 +477,11 @@ private:
     size_t made_ = 0;                      // jobs looked at so far
 };
 
-// Writes one entry of an archive in memory, as job `job`'s file. As when read through minizip, the entry
-// must give its declared size (no more is read) with the declared checksum. The file is the one made
-// ahead for the job when there is one, taken only once the data is checked and ready, so that the
-// unpacking thread has had the longest time to make it.
+// Writes one entry of an archive in memory larger than a piece, as job `job`'s file, a piece at a time.
+// As when an archive file is read in order, the entry must give its declared size (no more is read)
+// with the declared checksum. The file is the one made ahead for the job when there is one, taken only
+// once the first piece is checked and ready, so that the unpacking thread has had the longest time to
+// make it.
 UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& planned,
                                  const MemoryEntry& entry, int folderFd, const char* name,
                                  MadeAhead& madeAhead, size_t job, std::mutex& creating, Scratch& scratch) {
@@ -400,10 +507,6 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
         return result;
     };
 
-    if (planned.size == 0) {
-        if (entry.crc != 0) return UnzipResult::Corrupt;
-        return finish(write(nullptr, 0) ? UnzipResult::Ok : UnzipResult::WriteFailed);
-    }
     if (entry.stored) {
         if (entry.packedSize < planned.size || codec::crc32(0, packed, planned.size) != entry.crc)
             return UnzipResult::Corrupt;
@@ -438,6 +541,43 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
         if (!write(out, piece)) return UnzipResult::WriteFailed;
     }
     return finish(UnzipResult::Ok);
+}
+
+// Checks an entry of an archive in memory of at most a piece and gives its bytes: a stored entry's in
+// the archive, a deflated one's inflated whole into `out`, which has room for its size. As when an
+// archive file is read in order, the entry must give its declared size (no more is read) with the
+// declared checksum.
+UnzipResult readSmallEntry(std::string_view bytes, const PlannedEntry& planned, const MemoryEntry& entry,
+                           Scratch& scratch, char* out, const char*& data) {
+    if (entry.dataOffset == MemoryEntry::kUnreadable) return UnzipResult::Corrupt;
+    const char* packed = bytes.data() + entry.dataOffset;
+    const size_t size = static_cast<size_t>(planned.size);
+    data = out;
+    if (size == 0) return entry.crc == 0 ? UnzipResult::Ok : UnzipResult::Corrupt;
+    if (entry.stored) {
+        data = packed;
+        return entry.packedSize >= size && codec::crc32(0, packed, size) == entry.crc ? UnzipResult::Ok
+                                                                                      : UnzipResult::Corrupt;
+    }
+    z_stream* z = scratch.inflater();
+    if (z == nullptr) return UnzipResult::Corrupt;
+    z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
+    z->next_out = reinterpret_cast<Bytef*>(out);
+    z->avail_out = static_cast<uInt>(size);
+    uint64_t packedLeft = entry.packedSize;
+    // Inflated whole even when zlib hands back control before the output is full.
+    for (;;) {
+        const uInt in = static_cast<uInt>(std::min<uint64_t>(packedLeft, 1u << 30));
+        const uInt room = z->avail_out;
+        z->avail_in = in;
+        const int rc = inflate(z, Z_FINISH);
+        packedLeft -= in - z->avail_in;
+        if (z->avail_out == 0) break;
+        // Ended short of its size, damaged, or out of data.
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return UnzipResult::Corrupt;
+        if (packedLeft == 0 || (z->avail_in == in && z->avail_out == room)) return UnzipResult::Corrupt;
+    }
+    return codec::crc32(0, out, size) == entry.crc ? UnzipResult::Ok : UnzipResult::Corrupt;
 }
 
 // The threads that help unpack archives in memory: started the first time they are wanted, then
@@ -485,23 +625,28 @@ private:
     unsigned started_ = 0;
 };
 
-// One unpack's list of files, shared between the unpacking thread and any helpers that join it. A
-// helper holds the crew while it works; the unpacking thread's own data is read only while a file is
-// claimed, and the unpacking thread waits for every helper that has joined before it returns.
+// One unpack's list of batches of files, shared between the unpacking thread and any helpers that join
+// it. A helper holds the crew while it works; the unpacking thread's own data is read only while a
+// batch is claimed, and the unpacking thread waits for every helper that has joined before it returns.
 class Crew {
 public:
-    using Job = std::function<UnzipResult(size_t job, Scratch& scratch)>;
-    // `entryOfJob` names the archive entry each job writes, so that the failure reported is that of
-    // the earliest entry in the archive that failed.
-    Crew(size_t jobs, Job job, std::vector<size_t> entryOfJob)
-        : jobs_(jobs), job_(std::move(job)), entryOfJob_(std::move(entryOfJob)) {}
+    // A batch's work: Ok, or the failure and the archive entry it belongs to, so that the failure
+    // reported is that of the earliest entry in the archive that failed.
+    struct Outcome {
+        UnzipResult result = UnzipResult::Ok;
+        size_t entry = 0;
+    };
+    using Job = std::function<Outcome(size_t batch, Scratch& scratch)>;
+    // Each helper takes at most `helperShare` batches.
+    Crew(size_t batches, Job job, size_t helperShare)
+        : batches_(batches), job_(std::move(job)), helperShare_(helperShare) {}
 
-    // The unpacking thread's part: jobs until none are left, then the wait for helpers still busy.
-    // Before each job it claims, `prepare` is given the number of jobs claimed so far.
+    // The unpacking thread's part: batches until none are left, then the wait for helpers still busy.
+    // Before each batch it claims, `prepare` is given the number of batches claimed so far.
     UnzipResult runAndWait(const std::function<void(size_t claimed)>& prepare) {
         Scratch scratch;
         work(scratch, &prepare);
-        next_.exchange(jobs_);  // a helper that joins from now on claims nothing
+        next_.exchange(batches_);  // a helper that joins from now on claims nothing
         for (unsigned busy = busy_.load(); busy != 0; busy = busy_.load()) busy_.wait(busy);
         return failure_;
     }
@@ -510,31 +655,32 @@ public:
         busy_.fetch_add(1);
         {
             Scratch scratch;
-            work(scratch);
+            work(scratch, nullptr, helperShare_);
         }
         if (busy_.fetch_sub(1) == 1) busy_.notify_all();
     }
 
-    // Whether a job has failed, so that work not yet started can stop.
+    // Whether a batch has failed, so that work not yet started can stop.
     const std::atomic<bool>& failed() const { return failed_; }
 
 private:
-    void work(Scratch& scratch, const std::function<void(size_t)>* prepare = nullptr) {
-        for (;;) {
-            if (prepare != nullptr && *prepare) (*prepare)(std::min(next_.load(), jobs_));
+    void work(Scratch& scratch, const std::function<void(size_t)>* prepare = nullptr,
+              size_t share = ~size_t{0}) {
+        for (size_t taken = 0; taken < share; ++taken) {
+            if (prepare != nullptr && *prepare) (*prepare)(std::min(next_.load(), batches_));
             const size_t k = next_.fetch_add(1);
-            if (k >= jobs_ || failed_.load()) break;
-            const UnzipResult result = job_(k, scratch);
-            if (result == UnzipResult::Ok) continue;
+            if (k >= batches_ || failed_.load()) break;
+            const Outcome outcome = job_(k, scratch);
+            if (outcome.result == UnzipResult::Ok) continue;
             std::lock_guard lock(failureMutex_);
-            if (entryOfJob_[k] < failedEntry_) failedEntry_ = entryOfJob_[k], failure_ = result;
+            if (outcome.entry < failedEntry_) failedEntry_ = outcome.entry, failure_ = outcome.result;
             failed_ = true;
         }
     }
 
-    const size_t jobs_;
+    const size_t batches_;
     const Job job_;
-    const std::vector<size_t> entryOfJob_;
+    const size_t helperShare_;
     std::atomic<size_t> next_{0};
     std::atomic<unsigned> busy_{0};
     std::atomic<bool> failed_{false};
@@ -560,14 +706,22 @@ void Helpers::park() {
 }
 
 // Helpers are worth waking for at least this much to inflate each, beyond the unpacking thread's own.
-constexpr uint64_t kBytesPerHelper = 192 * 1024;
+constexpr uint64_t kBytesPerHelper = 256 * 1024;
 constexpr size_t kFilesPerHelper = 4;
+
+// A thread takes consecutive files of at most a piece together, a batch of at least this much output
+// (four times as much at most) and at most kBatchFiles files: it inflates and checks them one after
+// another, then writes them one after another, so that inflating runs with its tables and code still in
+// the processor's caches rather than between the file system's work, and the file system's work runs
+// back to back too. A batch is about a quarter of an even share of the work between the threads.
+constexpr uint64_t kBatchBytes = 32 * 1024;
+constexpr size_t kBatchFiles = 32;
 
 // Unpacks an archive in memory. The folders are made first, in archive order; each path is then
 // written once, by the entry that would have been written last in order (the first, without
-// overwrite). The files are written by the calling thread and whatever helpers join it, one whole file
-// at a time; the failure reported is that of the earliest entry in the archive that failed, and the
-// others stop at their next file.
+// overwrite). The files are written by the calling thread and whatever helpers join it, a batch of
+// whole files at a time; the failure reported is that of the earliest entry in the archive that
+// failed, and the others stop at their next batch.
 UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEntry>& entries,
                              const std::vector<MemoryEntry>& located, const fs::path& folder,
                              bool overwrite) {
@@ -597,40 +751,98 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
     for (size_t i : entryOfJob) bytesToWrite += entries[i].size;
 
     const size_t jobs = entryOfJob.size();
-    std::mutex creating;
-    MadeAhead madeAhead(folderFd.get(), names);
-    std::vector<char> written(jobs, 0);  // each element set by the thread that wrote that job's file
-    Crew::Job job = [&, jobEntries = entryOfJob](size_t k, Scratch& scratch) {
-        const size_t i = jobEntries[k];
-        const UnzipResult result = writeEntryFromMemory(bytes, entries[i], located[i], folderFd.get(),
-                                                        names[k].c_str(), madeAhead, k, creating, scratch);
-        if (result == UnzipResult::Corrupt) ::unlinkat(folderFd.get(), names[k].c_str(), 0);
-        if (result == UnzipResult::Ok) written[k] = 1;
-        return result;
-    };
-    auto crew = std::make_shared<Crew>(jobs, std::move(job), std::move(entryOfJob));
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const uint64_t helpers = std::min<uint64_t>(
         {bytesToWrite / kBytesPerHelper, jobs / kFilesPerHelper, cores - 1, Helpers::kMax});
+    const uint64_t batchBytes =
+        std::clamp<uint64_t>(bytesToWrite / (4 * (helpers + 1)), kBatchBytes, 4 * kBatchBytes);
+
+    // The first job of each batch, and `jobs` after the last. A file larger than a piece is a batch of
+    // its own, inflated piece by piece as it is written.
+    std::vector<size_t> batchStart;
+    uint64_t batchSize = 0;
+    for (size_t k = 0; k < jobs; ++k) {
+        const uint64_t size = entries[entryOfJob[k]].size;
+        const bool large = size > kPieceBytes;
+        if (batchStart.empty() || large || batchSize + size > batchBytes ||
+            k - batchStart.back() == kBatchFiles ||
+            entries[entryOfJob[batchStart.back()]].size > kPieceBytes) {
+            batchStart.push_back(k);
+            batchSize = 0;
+        }
+        batchSize += size;
+    }
+    const size_t batches = batchStart.size();
+    batchStart.push_back(jobs);
+
+    std::mutex creating;
+    MadeAhead madeAhead(folderFd.get(), names);
+    std::vector<char> written(jobs, 0);  // each element set by the thread that wrote that job's file
+    const auto writeFile = [&](size_t k, const char* data, size_t size) {
+        int made = madeAhead.take(k);
+        if (made < 0) {
+            // Threads that make files in the same folder take turns here, asleep, rather than spin on
+            // the folder's lock in the kernel.
+            std::lock_guard lock(creating);
+            made = ::openat(folderFd.get(), names[k].c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+        }
+        Fd fd(made);
+        return fd.get() >= 0 && writeAll(fd.get(), data, size) && fd.close();
+    };
+    Crew::Job job = [&](size_t batch, Scratch& scratch) {
+        const size_t first = batchStart[batch], last = batchStart[batch + 1];
+        if (entries[entryOfJob[first]].size > kPieceBytes) {
+            const size_t i = entryOfJob[first];
+            const UnzipResult result =
+                writeEntryFromMemory(bytes, entries[i], located[i], folderFd.get(), names[first].c_str(),
+                                     madeAhead, first, creating, scratch);
+            if (result == UnzipResult::Corrupt) ::unlinkat(folderFd.get(), names[first].c_str(), 0);
+            if (result == UnzipResult::Ok) written[first] = 1;
+            return Crew::Outcome{result, i};
+        }
+        uint64_t total = 0;
+        for (size_t k = first; k < last; ++k) total += entries[entryOfJob[k]].size;
+        char* out = scratch.buffer(static_cast<size_t>(total));
+        // Every file is checked before any is written; a damaged one stops the batch there.
+        const char* from[kBatchFiles];
+        Crew::Outcome outcome;
+        size_t good = first;
+        for (; good < last; ++good) {
+            const size_t i = entryOfJob[good];
+            const UnzipResult result =
+                readSmallEntry(bytes, entries[i], located[i], scratch, out, from[good - first]);
+            if (result != UnzipResult::Ok) {
+                ::unlinkat(folderFd.get(), names[good].c_str(), 0);
+                outcome = {result, i};
+                break;
+            }
+            out += entries[i].size;
+        }
+        for (size_t k = first; k < good; ++k) {
+            const size_t i = entryOfJob[k];
+            if (!writeFile(k, from[k - first], static_cast<size_t>(entries[i].size)))
+                return Crew::Outcome{UnzipResult::WriteFailed, i};
+            written[k] = 1;
+        }
+        return outcome;
+    };
+    // Helpers take half of the batches at most, so that the calling thread, which makes the files
+    // ahead and starts later, keeps at least its share.
+    const size_t share = helpers > 0 ? std::max<size_t>(1, batches / (2 * helpers)) : 0;
+    auto crew = std::make_shared<Crew>(batches, std::move(job), share);
     if (helpers > 0) Helpers::shared().offer(crew, static_cast<unsigned>(helpers));
     const UnzipResult result =
-        crew->runAndWait([&](size_t claimed) { madeAhead.makeAhead(claimed, crew->failed()); });
+        crew->runAndWait([&](size_t claimed) { madeAhead.makeAhead(batchStart[claimed], crew->failed()); });
     if (result != UnzipResult::Ok) madeAhead.removeUnwritten(written);
     return result;
 }
 
-UnzipResult unpack(unzFile zip, const fs::path& folder, bool overwrite, const UnzipLimits& limits,
-                   std::optional<std::string_view> inMemory) {
-    std::vector<PlannedEntry> entries;
-    std::vector<MemoryEntry> located;
-    if (const UnzipResult checked = plan(zip, limits, entries, inMemory, located); checked != UnzipResult::Ok)
-        return checked;
-
+// Makes the target folder, which may not be there yet.
+bool makeTargetFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec)) return UnzipResult::WriteFailed;
-    if (inMemory) return unpackFromMemory(*inMemory, entries, located, folder, overwrite);
-    return unpackInOrder(zip, entries, folder, overwrite);
+    return !ec && fs::is_directory(folder, ec);
 }
 
 }  // namespace
@@ -642,24 +854,22 @@ UnzipResult unzipFileTo(const fs::path& zip, const fs::path& folder, bool overwr
         return UnzipResult::CannotOpen;
     UnzHandle handle(unzOpen64(zip.c_str()));
     if (!handle) return UnzipResult::Corrupt;
-    return unpack(handle.get(), folder, overwrite, limits, std::nullopt);
+    std::vector<PlannedEntry> entries;
+    if (const UnzipResult checked = plan(handle.get(), limits, entries); checked != UnzipResult::Ok)
+        return checked;
+    if (!makeTargetFolder(folder)) return UnzipResult::WriteFailed;
+    return unpackInOrder(handle.get(), entries, folder, overwrite);
 }
 
 UnzipResult unzipBufferTo(std::string_view zipBytes, const fs::path& folder, bool overwrite,
                           const UnzipLimits& limits) {
-    MemoryStream stream{zipBytes.data(), zipBytes.size(), 0};
-    zlib_filefunc64_def funcs{};
-    funcs.zopen64_file = memOpen;
-    funcs.zread_file = memRead;
-    funcs.zwrite_file = memWrite;
-    funcs.ztell64_file = memTell;
-    funcs.zseek64_file = memSeek;
-    funcs.zclose_file = memClose;
-    funcs.zerror_file = memError;
-    funcs.opaque = &stream;
-    UnzHandle handle(unzOpen2_64("", &funcs));
-    if (!handle) return UnzipResult::Corrupt;
-    return unpack(handle.get(), folder, overwrite, limits, zipBytes);
+    std::vector<PlannedEntry> entries;
+    std::vector<MemoryEntry> located;
+    if (const UnzipResult checked = planInMemory(zipBytes, limits, entries, located);
+        checked != UnzipResult::Ok)
+        return checked;
+    if (!makeTargetFolder(folder)) return UnzipResult::WriteFailed;
+    return unpackFromMemory(zipBytes, entries, located, folder, overwrite);
 }
 
 bool zipFiles(const fs::path& zipPath, const std::vector<std::pair<std::string, std::string>>& files) {

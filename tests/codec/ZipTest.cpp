@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <ostream>
 #include <random>
@@ -23,11 +24,12 @@ struct Entry {
     std::string data;
     unsigned unixMode = 0;  // 0: written as a plain entry
     int method = Z_DEFLATED;
+    int zip64 = 0;  // 1: its local header gives its sizes in a 64-bit extra field
 };
 
 // Builds an archive with minizip's own writer, so entries can carry names and modes that zipFiles
 // would never be asked for.
-bool writeZip(const fs::path& path, const std::vector<Entry>& entries) {
+bool writeZip(const fs::path& path, const std::vector<Entry>& entries, const char* comment = nullptr) {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (zip == nullptr) return false;
     bool ok = true;
@@ -39,11 +41,11 @@ bool writeZip(const fs::path& path, const std::vector<Entry>& entries) {
         const uLong madeBy = e.unixMode != 0 ? (3u << 8) | 30u : 0u;
         ok = ok && zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                            e.method, e.method == 0 ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS,
-                                           8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, 0) == ZIP_OK;
+                                           8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 0, e.zip64) == ZIP_OK;
         ok = ok && zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())) == ZIP_OK;
         ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
     }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
+    return zipClose(zip, comment) == ZIP_OK && ok;
 }
 
 std::string readAll(const fs::path& path) {
@@ -303,6 +305,87 @@ TEST_P(ZipTest, AnEntryDamagedPartWayThroughABookFailsAtItsTurn) {
                 EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
             }
         }
+    }
+}
+
+TEST_P(ZipTest, LocalHeadersThatDisagreeWithTheDirectoryAreCorrupt) {
+    // A local header whose method, name length, checksum or sizes differ from its entry's record in
+    // the central directory: that entry fails as Corrupt and leaves no file; whatever else was
+    // written is whole.
+    const struct {
+        const char* what;
+        size_t field;  // offset in the local header
+    } cases[] = {
+        {"method", 8}, {"checksum", 14}, {"packed size", 18}, {"size", 22}, {"name length", 26},
+    };
+    auto entries = bookSizedEntries();
+    entries.pop_back();
+    ASSERT_TRUE(writeZip(archive_, entries));
+    const std::string whole = readAll(archive_);
+    const size_t header = localHeaderOf(whole, entries[20].name);
+    ASSERT_NE(header, std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = whole;
+        bytes[header + c.field] ^= 0x08;
+        writeAll(archive_, bytes);
+        fs::remove_all(folder_);
+
+        EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+        EXPECT_FALSE(fs::exists(folder_ / entries[20].name));
+        for (const Entry& e : entries) {
+            if (fs::exists(folder_ / e.name)) {
+                EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+            }
+        }
+    }
+}
+
+TEST_P(ZipTest, TheDirectoryIsFoundBehindAPrefixAndBeforeAComment) {
+    // Bytes before the archive proper move every offset in it; an archive comment follows the end
+    // record. Entries whose local headers give their sizes in 64-bit fields read the same.
+    std::vector<Entry> entries = {{"a.txt", std::string(3000, 'a')},
+                                  {"dir/b.txt", "bee", 0, 0},
+                                  {"c.txt", std::string(2000, 'c'), 0, Z_DEFLATED, 1},
+                                  {"d.txt", "dee", 0, 0, 1}};
+    ASSERT_TRUE(writeZip(archive_, entries, "a comment after the end record, PK"));
+    writeAll(archive_, std::string(1000, '\x7f') + "PK\x05\x06" + readAll(archive_));
+
+    ASSERT_EQ(unzip(), UnzipResult::Ok);
+    for (const Entry& e : entries) EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+    EXPECT_EQ(tree(folder_), (std::set<std::string>{"a.txt", "dir", "dir/b.txt", "c.txt", "d.txt"}));
+}
+
+TEST_P(ZipTest, DamagedCentralDirectoriesWriteNothing) {
+    ASSERT_TRUE(writeZip(archive_, {{"a.txt", "first"}, {"b.txt", std::string(4000, 'b')}}));
+    const std::string whole = readAll(archive_);
+    const size_t end = whole.rfind("PK\x05\x06");
+    const size_t directory = whole.find("PK\x01\x02");
+    ASSERT_NE(end, std::string::npos);
+    ASSERT_NE(directory, std::string::npos);
+    // The archive with one added to the byte at each offset given.
+    const auto changed = [&](std::initializer_list<size_t> offsets) {
+        std::string bytes = whole;
+        for (size_t at : offsets) bytes[at] = static_cast<char>(bytes[at] + 1);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"more entries listed than recorded", changed({end + 8, end + 10})},
+        {"entry counts that disagree", changed({end + 10})},
+        {"directory offset past its start", changed({end + 16})},
+        {"directory size past the end record", changed({end + 12})},
+        {"record signature", changed({directory + 1})},
+        {"record cut short by the end", whole.substr(0, directory + 30)},
+        {"no entries", std::string("PK\x05\x06", 4) + std::string(18, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(archive_, c.bytes);
+        EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+        EXPECT_FALSE(fs::exists(folder_));
     }
 }
 
