@@ -49,6 +49,9 @@ void compareWithIndex(std::string_view text, const xml::Element& root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // Texts longer than a few tags are read on two threads, parted at one place or at several, so that
+    // the helper's reading from guessed places is checked against the whole tree too.
+    xml::IndexedDocument::setTwoThreadSize(32, 1 + size % 8);
     const xml::Document doc = xml::Document::parse(text);
     std::vector<xml::Element> pending;
     if (const xml::Element root = doc.root()) pending.push_back(root);

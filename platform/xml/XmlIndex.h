@@ -57,6 +57,19 @@ public:
     // Whether the text was a document: false exactly when Document::parse gives an empty root.
     explicit operator bool() const { return state_ != nullptr; }
 
+    // How a long text was read: on the calling thread alone (a short text, no place to part it, or the
+    // helper thread busy); with its later part read by the helper thread; alone after the helper was
+    // offered the later part from a place that proved not to lie between two children of the root (or
+    // the text failed before it); or alone, the place confirmed, because the helper had not come to
+    // it yet. The answer is the same whichever it was.
+    enum class Reading { OneThread, TwoThreads, Discarded, TakenBack };
+    // Texts of at least this many bytes are read on two threads (256 KB unless set; tests set less),
+    // parted at up to `places` places (1 to 8) into stretches, of which the helper thread takes the
+    // later ones and the calling thread the earlier ones.
+    static void setTwoThreadSize(size_t bytes, size_t places = 8);
+    // How the last parse on the calling thread read its text.
+    static Reading lastReadingOnThisThread();
+
     // The root's name and attributes. Its children are read through children(), not through it.
     Element root() const;
     Children children(std::string_view name = {}) const;
