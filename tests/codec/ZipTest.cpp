@@ -92,6 +92,18 @@ protected:
         return codec::unzipBufferTo(readAll(archive_), folder_, overwrite, limits);
     }
 
+    // The unpack fails as Corrupt and leaves no file of the failing entry; whatever else was written
+    // before the others stopped is whole.
+    void expectCorruptWithTheRestWhole(const std::vector<Entry>& entries, const std::string& failing) {
+        EXPECT_EQ(unzip(), UnzipResult::Corrupt);
+        EXPECT_FALSE(fs::exists(folder_ / failing));
+        for (const Entry& e : entries) {
+            if (fs::exists(folder_ / e.name)) {
+                EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
+            }
+        }
+    }
+
     fs::path root_;
     fs::path archive_;
     fs::path folder_;
@@ -237,14 +249,7 @@ TEST_P(ZipTest, ABookSizedArchiveWithOneDamagedEntryIsCorruptAndDropsThatFile) {
     bytes[at + 100] ^= 1;
     writeAll(archive_, bytes);
 
-    EXPECT_EQ(unzip(), UnzipResult::Corrupt);
-    EXPECT_FALSE(fs::exists(folder_ / entries[20].name));
-    // Whatever else was written before the others stopped is whole.
-    for (const Entry& e : entries) {
-        if (fs::exists(folder_ / e.name)) {
-            EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
-        }
-    }
+    expectCorruptWithTheRestWhole(entries, entries[20].name);
 }
 
 TEST_P(ZipTest, UnwritableTargetIsWriteFailed) {
@@ -298,13 +303,7 @@ TEST_P(ZipTest, AnEntryDamagedPartWayThroughABookFailsAtItsTurn) {
         writeAll(archive_, bytes);
         fs::remove_all(folder_);
 
-        EXPECT_EQ(unzip(), UnzipResult::Corrupt);
-        EXPECT_FALSE(fs::exists(folder_ / entries[20].name));
-        for (const Entry& e : entries) {
-            if (fs::exists(folder_ / e.name)) {
-                EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
-            }
-        }
+        expectCorruptWithTheRestWhole(entries, entries[20].name);
     }
 }
 
@@ -331,13 +330,7 @@ TEST_P(ZipTest, LocalHeadersThatDisagreeWithTheDirectoryAreCorrupt) {
         writeAll(archive_, bytes);
         fs::remove_all(folder_);
 
-        EXPECT_EQ(unzip(), UnzipResult::Corrupt);
-        EXPECT_FALSE(fs::exists(folder_ / entries[20].name));
-        for (const Entry& e : entries) {
-            if (fs::exists(folder_ / e.name)) {
-                EXPECT_EQ(readAll(folder_ / e.name), e.data) << e.name;
-            }
-        }
+        expectCorruptWithTheRestWhole(entries, entries[20].name);
     }
 }
 
