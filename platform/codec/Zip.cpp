@@ -477,6 +477,15 @@ private:
     size_t made_ = 0;                      // jobs looked at so far
 };
 
+// Job `job`'s file, open for writing: the one made ahead for it when there is one, otherwise made now.
+// Threads that make files in the same folder take turns here, asleep, rather than spin on the
+// folder's lock in the kernel. Below 0 when it cannot be made.
+int openJobFile(MadeAhead& madeAhead, size_t job, int folderFd, const char* name, std::mutex& creating) {
+    if (const int made = madeAhead.take(job); made >= 0) return made;
+    std::lock_guard lock(creating);
+    return ::openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
 // Writes one entry of an archive in memory larger than a piece, as job `job`'s file, a piece at a time.
 // As when an archive file is read in order, the entry must give its declared size (no more is read)
 // with the declared checksum. The file is the one made ahead for the job when there is one, taken only
@@ -489,17 +498,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
     const char* packed = bytes.data() + entry.dataOffset;
     std::optional<Fd> fd;
     const auto write = [&](const char* data, size_t size) {
-        if (!fd) {
-            if (const int made = madeAhead.take(job); made >= 0) {
-                fd.emplace(made);
-            } else {
-                // Threads that make files in the same folder take turns here, asleep, rather than
-                // spin on the folder's lock in the kernel.
-                std::lock_guard lock(creating);
-                fd.emplace(
-                    ::openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-            }
-        }
+        if (!fd) fd.emplace(openJobFile(madeAhead, job, folderFd, name, creating));
         return fd->get() >= 0 && writeAll(fd->get(), data, size);
     };
     const auto finish = [&](UnzipResult result) {
@@ -779,15 +778,7 @@ UnzipResult unpackFromMemory(std::string_view bytes, const std::vector<PlannedEn
     MadeAhead madeAhead(folderFd.get(), names);
     std::vector<char> written(jobs, 0);  // each element set by the thread that wrote that job's file
     const auto writeFile = [&](size_t k, const char* data, size_t size) {
-        int made = madeAhead.take(k);
-        if (made < 0) {
-            // Threads that make files in the same folder take turns here, asleep, rather than spin on
-            // the folder's lock in the kernel.
-            std::lock_guard lock(creating);
-            made = ::openat(folderFd.get(), names[k].c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-        }
-        Fd fd(made);
+        Fd fd(openJobFile(madeAhead, k, folderFd.get(), names[k].c_str(), creating));
         return fd.get() >= 0 && writeAll(fd.get(), data, size) && fd.close();
     };
     Crew::Job job = [&](size_t batch, Scratch& scratch) {
