@@ -158,6 +158,11 @@ void copyRows(const SqliteConnection& db, const char* readSql, const char* filte
     }
 }
 
+// The shelf's order of the history's groups: the group with the newest row first.
+bool newestFirst(const data::HistoryGroupOutline& a, const data::HistoryGroupOutline& b) {
+    return a.newestId > b.newestId;
+}
+
 // Where the history's count of changes stands in one database file.
 struct HistoryMark {
     std::string stamp;
@@ -200,6 +205,13 @@ public:
         outline_ = std::move(outline);
     }
 
+    // Whether an outline of that file is kept at all, at whatever mark: a save reads the file's mark
+    // only then.
+    bool holdsFile(const std::string& path) {
+        std::lock_guard lock(mutex_);
+        return valid_ && path_ == path;
+    }
+
     bool holds(const std::string& path, const HistoryMark& mark) {
         std::lock_guard lock(mutex_);
         return matches(path, mark);
@@ -211,14 +223,7 @@ public:
                   int64_t oldNewestId, int removed, int64_t newId) {
         std::lock_guard lock(mutex_);
         if (!matches(path, before)) return;
-        auto newestFirst = [](const data::HistoryGroupOutline& a, const data::HistoryGroupOutline& b) {
-            return a.newestId > b.newestId;
-        };
         int rows = 1;
-        if (oldNewestId == 0 && removed != 0) {
-            valid_ = false;
-            return;
-        }
         if (oldNewestId != 0) {
             auto at = std::lower_bound(outline_.begin(), outline_.end(),
                                        data::HistoryGroupOutline{oldNewestId, 0}, newestFirst);
@@ -228,6 +233,9 @@ public:
             }
             rows = at->rows - removed + 1;
             outline_.erase(at);
+        } else if (removed != 0) {
+            valid_ = false;  // rows removed from a book that had none
+            return;
         }
         const data::HistoryGroupOutline group{newId, rows};
         outline_.insert(std::upper_bound(outline_.begin(), outline_.end(), group, newestFirst), group);
@@ -252,7 +260,7 @@ template <typename... Values>
 void replaceBookmark(SqliteConnection& db, const std::string& path, int type, const char* insertSql,
                      const std::optional<std::string>& bookid, const Values&... rest) {
     SqliteTransaction transaction(db);
-    const auto before = historyMark(db);
+    const auto before = KeptOutline::shared().holdsFile(path) ? historyMark(db) : std::nullopt;
     const bool kept = before && KeptOutline::shared().holds(path, *before);
     int64_t oldNewestId = 0;
     if (kept) {
@@ -537,9 +545,7 @@ std::vector<data::HistoryGroupOutline> data::historyOutline_FromFunc(const std::
             book.assign(next);
         }
     }
-    std::sort(outline.begin(), outline.end(), [](const HistoryGroupOutline& a, const HistoryGroupOutline& b) {
-        return a.newestId > b.newestId;
-    });
+    std::sort(outline.begin(), outline.end(), newestFirst);
     if (mark) KeptOutline::shared().keep(path, *mark, outline);
     return outline;
 }
