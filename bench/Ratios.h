@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace folia::bench {
@@ -117,7 +118,32 @@ private:
     std::map<std::string, double> counters_;  // "name\ncounter"
 };
 
+// Unless the command line sets them, each benchmark runs five times with its repetitions shuffled
+// among the other benchmarks' ones, and only the aggregates are printed: a machine whose load drifts
+// during the run then moves a benchmark and its anchor alike, and the ratio compares their medians.
+inline std::vector<char*> withDefaultRepetitions(int argc, char** argv) {
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(args.begin() + 1, args.end(), [&](const char* arg) {
+            const std::string_view a(arg);
+            return a.substr(0, flag.size()) == flag && (a.size() == flag.size() || a[flag.size()] == '=');
+        });
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaving);
+    if (!given("--benchmark_report_aggregates_only") && !given("--benchmark_display_aggregates_only"))
+        args.push_back(aggregates);
+    args.push_back(nullptr);
+    return args;
+}
+
 inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
+    std::vector<char*> args = withDefaultRepetitions(argc, argv);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(std::move(ratios));
