@@ -127,7 +127,7 @@ inline std::vector<char*> withDefaultRepetitions(int argc, char** argv) {
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
     std::vector<char*> args(argv, argv + argc);
     const auto given = [&](std::string_view flag) {
-        return std::any_of(args.begin() + 1, args.end(), [&](const char* arg) {
+        return std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(), [&](const char* arg) {
             const std::string_view a(arg);
             return a.substr(0, flag.size()) == flag && (a.size() == flag.size() || a[flag.size()] == '=');
         });
