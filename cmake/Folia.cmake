@@ -41,7 +41,8 @@ function(folia_bench name)
   target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(FOLIA_TESTS)
-    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001)
+    # A test only sees that the program runs through: one short repetition of each benchmark.
+    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1)
     set_tests_properties(bench.${name} PROPERTIES LABELS bench)
   endif()
 endfunction()
