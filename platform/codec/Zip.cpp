@@ -486,6 +486,29 @@ int openJobFile(MadeAhead& madeAhead, size_t job, int folderFd, const char* name
     return ::openat(folderFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
+// Whether a stored entry in memory gives its declared size with the declared checksum.
+bool storedIsWhole(const MemoryEntry& entry, const char* packed, uint64_t size) {
+    return entry.packedSize >= size && codec::crc32(0, packed, size) == entry.crc;
+}
+
+// Inflates exactly `size` bytes into `out`, going on when zlib hands back control before they are all
+// there. `packedLeft` counts the entry's packed bytes from z->next_in on; `last` marks the entry's last
+// piece. False when the entry ends short of them, is damaged, or runs out of data.
+bool inflateExactly(z_stream* z, uint64_t& packedLeft, char* out, size_t size, bool last) {
+    z->next_out = reinterpret_cast<Bytef*>(out);
+    z->avail_out = static_cast<uInt>(size);
+    for (;;) {
+        const uInt in = static_cast<uInt>(std::min<uint64_t>(packedLeft, 1u << 30));
+        const uInt room = z->avail_out;
+        z->avail_in = in;
+        const int rc = inflate(z, last ? Z_FINISH : Z_NO_FLUSH);
+        packedLeft -= in - z->avail_in;
+        if (z->avail_out == 0) return true;
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return false;
+        if (packedLeft == 0 || (z->avail_in == in && z->avail_out == room)) return false;
+    }
+}
+
 // Writes one entry of an archive in memory larger than a piece, as job `job`'s file, a piece at a time.
 // As when an archive file is read in order, the entry must give its declared size (no more is read)
 // with the declared checksum. The file is the one made ahead for the job when there is one, taken only
@@ -507,8 +530,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
     };
 
     if (entry.stored) {
-        if (entry.packedSize < planned.size || codec::crc32(0, packed, planned.size) != entry.crc)
-            return UnzipResult::Corrupt;
+        if (!storedIsWhole(entry, packed, planned.size)) return UnzipResult::Corrupt;
         return finish(write(packed, planned.size) ? UnzipResult::Ok : UnzipResult::WriteFailed);
     }
 
@@ -520,20 +542,7 @@ UnzipResult writeEntryFromMemory(std::string_view bytes, const PlannedEntry& pla
     uint32_t crc = 0;
     while (left > 0) {
         const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, kPieceBytes));
-        z->next_out = reinterpret_cast<Bytef*>(out);
-        z->avail_out = static_cast<uInt>(piece);
-        // A piece is inflated whole even when zlib hands back control before it is full.
-        for (;;) {
-            const uInt in = static_cast<uInt>(std::min<uint64_t>(packedLeft, 1u << 30));
-            const uInt room = z->avail_out;
-            z->avail_in = in;
-            const int rc = inflate(z, piece == left ? Z_FINISH : Z_NO_FLUSH);
-            packedLeft -= in - z->avail_in;
-            if (z->avail_out == 0) break;
-            // Ended short of its size, damaged, or out of data.
-            if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return UnzipResult::Corrupt;
-            if (packedLeft == 0 || (z->avail_in == in && z->avail_out == room)) return UnzipResult::Corrupt;
-        }
+        if (!inflateExactly(z, packedLeft, out, piece, piece == left)) return UnzipResult::Corrupt;
         crc = codec::crc32(crc, out, piece);
         left -= piece;
         if (left == 0 && crc != entry.crc) return UnzipResult::Corrupt;
@@ -555,27 +564,13 @@ UnzipResult readSmallEntry(std::string_view bytes, const PlannedEntry& planned, 
     if (size == 0) return entry.crc == 0 ? UnzipResult::Ok : UnzipResult::Corrupt;
     if (entry.stored) {
         data = packed;
-        return entry.packedSize >= size && codec::crc32(0, packed, size) == entry.crc ? UnzipResult::Ok
-                                                                                      : UnzipResult::Corrupt;
+        return storedIsWhole(entry, packed, size) ? UnzipResult::Ok : UnzipResult::Corrupt;
     }
     z_stream* z = scratch.inflater();
     if (z == nullptr) return UnzipResult::Corrupt;
     z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed));
-    z->next_out = reinterpret_cast<Bytef*>(out);
-    z->avail_out = static_cast<uInt>(size);
     uint64_t packedLeft = entry.packedSize;
-    // Inflated whole even when zlib hands back control before the output is full.
-    for (;;) {
-        const uInt in = static_cast<uInt>(std::min<uint64_t>(packedLeft, 1u << 30));
-        const uInt room = z->avail_out;
-        z->avail_in = in;
-        const int rc = inflate(z, Z_FINISH);
-        packedLeft -= in - z->avail_in;
-        if (z->avail_out == 0) break;
-        // Ended short of its size, damaged, or out of data.
-        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) return UnzipResult::Corrupt;
-        if (packedLeft == 0 || (z->avail_in == in && z->avail_out == room)) return UnzipResult::Corrupt;
-    }
+    if (!inflateExactly(z, packedLeft, out, size, true)) return UnzipResult::Corrupt;
     return codec::crc32(0, out, size) == entry.crc ? UnzipResult::Ok : UnzipResult::Corrupt;
 }
 

@@ -5,8 +5,8 @@
 // - reloadData asks, in this order, the number of sections, then per section the header height, the
 //   footer height, the number of rows and every row's height (a delegate whose sections all share one
 //   shape says so once, in uniformSectionShape, and only the numbers of rows are asked); only then
-//   cells, and only for the rows
-//   on screen. Cells are laid out at once (reloadData, scrolling, a frame change), not on a later pass.
+//   cells, and only for the rows on screen. Cells are laid out at once (reloadData, scrolling, a frame
+//   change), not on a later pass.
 // - A cell that leaves the screen is removed from the table and, when it has a reuse identifier, kept for
 //   dequeueReusableCellWithIdentifier (which calls prepareForReuse). A data source may instead hand back
 //   the same prepared cell each time; a cell it returns is never handed out by dequeue while shown.

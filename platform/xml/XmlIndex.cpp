@@ -135,20 +135,20 @@ private:
     }
 
     static uint64_t maskOf(const char* p) {
-        uint64_t mask_ = 0;
+        uint64_t mask = 0;
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i zero = _mm_setzero_si128();
         for (int k = 0; k < 4; ++k) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
             const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, zero));
-            mask_ |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hit))} << (16 * k);
+            mask |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(hit))} << (16 * k);
         }
 #else
         for (int i = 0; i < 64; ++i)
-            if (p[i] == '"' || p[i] == '\0') mask_ |= uint64_t{1} << i;
+            if (p[i] == '"' || p[i] == '\0') mask |= uint64_t{1} << i;
 #endif
-        return mask_;
+        return mask;
     }
 
     std::string_view text_;
