@@ -70,8 +70,8 @@ void HomeViewController::viewDidLoad() {
     view()->addSubview(imageView({0, 0, 320, 568}, "homeBg.png"));
     view()->addSubview(imageView({122, 10, 76, 76}, "top_log.png"));
 
-    const double height = tall() ? 509 : 421;
-    table_ = makePlainList({0, -5, 320, height});
+    // Down to the tab strip rather than under it, so that the last row can be scrolled clear of it.
+    table_ = makePlainList({0, -5, 320, bookstore::listHeightFrom(-5, true)});
 
     service_ = std::make_shared<HomeService>();
     service_->setDelegate(weak);

@@ -99,6 +99,22 @@ TEST_F(HomeViewControllerTest, TheHomeTabIsLaidOutAsKept) {
         "");
 }
 
+TEST_F(HomeViewControllerTest, TheLastRowScrollsWhollyIntoViewAboveTheTabStrip) {
+    start();
+    auto& table = *home()->table();
+    const int last = table.numberOfSections() - 2;  // the book-list section; an empty one follows
+    ASSERT_EQ(table.numberOfRowsInSection(last), 2);
+    for (int i = 0; i < 8; ++i) {
+        driver().drag({160, 400}, {160, 100}, 0.3);
+        advance(2);
+    }
+    auto cell = table.cellForRowAtIndexPath({last, 1});
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver().isOnScreen(*shell()->tabBar()));
+    const double tabTop = driver().screenRect(*shell()->tabBar()).y();
+    EXPECT_LE(cell->convertRectToView(cell->bounds(), nullptr).maxY(), tabTop + 0.01);
+}
+
 TEST_F(HomeViewControllerTest, ABookRowLightsStarsByItsRating) {
     start();
     auto cell = home()->table()->cellForRowAtIndexPath({0, 0});
