@@ -144,6 +144,10 @@ void HomeViewController::serviceFinished(int handle) {
         else
             sections_.push_back(element);
     }
+    if (retryHint_) {
+        retryHint_->removeFromSuperview();
+        retryHint_.reset();
+    }
     creatTableHeaderView();
     table_->setTableHeaderView(headerView_);
     creatCells();
@@ -155,9 +159,18 @@ void HomeViewController::serviceFinished(int handle) {
         joinService_->applyJoinFromFunc("HomeViewController_serviceFinished");
 }
 
-void HomeViewController::serviceFailed(int) {
+void HomeViewController::serviceFailed(int handle) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
+    if (handle == HomeService::kHandle && !table_->superview()) showRetryHint();
+}
+
+void HomeViewController::showRetryHint() {
+    if (retryHint_) return;
+    retryHint_ = clearLabel({20, 120, 280, 40}, "加载失败，请再次点击“首页”重试", gfx::Font::systemFont(15),
+                            gfx::Color::rgb255(102, 102, 102), gfx::TextAlignment::Center);
+    retryHint_->setNumberOfLines(0);
+    view()->addSubview(retryHint_);
 }
 
 // Banner
