@@ -70,8 +70,8 @@ void HomeViewController::viewDidLoad() {
     view()->addSubview(imageView({0, 0, 320, 568}, "homeBg.png"));
     view()->addSubview(imageView({122, 10, 76, 76}, "top_log.png"));
 
-    const double height = tall() ? 509 : 421;
-    table_ = makePlainList({0, -5, 320, height});
+    // Down to the tab strip rather than under it, so that the last row can be scrolled clear of it.
+    table_ = makePlainList({0, -5, 320, bookstore::listHeightFrom(-5, true)});
 
     service_ = std::make_shared<HomeService>();
     service_->setDelegate(weak);
@@ -144,6 +144,10 @@ void HomeViewController::serviceFinished(int handle) {
         else
             sections_.push_back(element);
     }
+    if (retryHint_) {
+        retryHint_->removeFromSuperview();
+        retryHint_.reset();
+    }
     creatTableHeaderView();
     table_->setTableHeaderView(headerView_);
     creatCells();
@@ -155,9 +159,18 @@ void HomeViewController::serviceFinished(int handle) {
         joinService_->applyJoinFromFunc("HomeViewController_serviceFinished");
 }
 
-void HomeViewController::serviceFailed(int) {
+void HomeViewController::serviceFailed(int handle) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
+    if (handle == HomeService::kHandle && !table_->superview()) showRetryHint();
+}
+
+void HomeViewController::showRetryHint() {
+    if (retryHint_) return;
+    retryHint_ = clearLabel({20, 120, 280, 40}, "加载失败，请再次点击“首页”重试", gfx::Font::systemFont(15),
+                            gfx::Color::rgb255(102, 102, 102), gfx::TextAlignment::Center);
+    retryHint_->setNumberOfLines(0);
+    view()->addSubview(retryHint_);
 }
 
 // Banner

@@ -17,6 +17,7 @@
 #include "util/YKCoverFlow.h"
 
 namespace ui {
+class Label;
 class TableView;
 class TableViewCell;
 }  // namespace ui
@@ -76,6 +77,9 @@ private:
     static double bookListHeight(const Item& item, bool last);
     const HomeItem* section(int s) const;
     void openCoverPage(const Item& book);
+    // While no page has been shown, a failed home request leaves words saying how to ask again: a
+    // re-tap of the tab. The first page shown takes them away.
+    void showRetryHint();
 
     std::shared_ptr<HomeService> service_;
     std::shared_ptr<JoinService> joinService_;
@@ -86,4 +90,5 @@ private:
     std::shared_ptr<HomeItem> bannerItem_;
     std::vector<std::shared_ptr<HomeItem>> sections_;
     std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> cells_;
+    std::shared_ptr<ui::Label> retryHint_;
 };

@@ -130,6 +130,7 @@ void SearchEditor::buildTitleBox(std::weak_ptr<SearchEditor> weak) {
             auto self = weak.lock();
             if (!self) return;
             // Cancelling in the navigation bar also drops the term typed so far.
+            self->dropPendingSuggestion();
             self->list_->setHidden(true);
             self->hiddenCancelButton();
             self->box_.textField->setText("");
@@ -169,6 +170,7 @@ std::optional<std::string> SearchEditor::takeTerm(const std::string& term) {
 }
 
 void SearchEditor::close() {
+    dropPendingSuggestion();
     list_->setHidden(true);
     if (auto covered = covered_.lock()) covered->setHidden(false);
     box_.textField->resignFirstResponder();
@@ -202,16 +204,22 @@ void SearchEditor::textFieldDidBeginEditing(ui::TextField&) {
 
 bool SearchEditor::textFieldShouldChangeCharactersInRange(ui::TextField&, ui::Range, const std::string&) {
     ++count_;
-    // The pending check keeps the editor and its screen alive until it has run.
+    // The pending check keeps the editor and its screen alive until it has run or is dropped.
     auto self = sharedAs<SearchEditor>();
     auto screen = screen_.lock();
-    fnd::RunLoop::main().after(0.5, [self, screen] { self->goSearch(); });
+    fnd::RunLoop::main().after(0.5, self, [self, screen] { self->goSearch(); });
     return true;
 }
 
 bool SearchEditor::textFieldShouldReturn(ui::TextField& textField) {
+    dropPendingSuggestion();
     search_(textField.text());
     return true;
+}
+
+void SearchEditor::dropPendingSuggestion() {
+    fnd::RunLoop::main().cancelPrevious(this);
+    count_ = 0;
 }
 
 void SearchEditor::goSearch() {

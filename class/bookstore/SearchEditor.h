@@ -134,6 +134,8 @@ private:
     void clearHistory();
     void historyChanged();
     void goSearch();
+    // A search or a close ends the typing: the suggestion still waiting for its pause is not asked.
+    void dropPendingSuggestion();
 
     std::weak_ptr<BaseViewControllerViewController> screen_;
     std::weak_ptr<ui::View> covered_;

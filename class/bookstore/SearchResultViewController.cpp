@@ -15,7 +15,6 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
-#include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "util/UrlImageView.h"
 
@@ -26,7 +25,7 @@ namespace {
 // The result list from under the kind bar to the bottom of the screen (the tab strip is hidden here),
 // so that its last row can be seen whole, with its footer or without.
 double resultListHeight() {
-    return ui::Screen::main().bounds().height() - 64 - 88;
+    return bookstore::listHeightFrom(88, false);
 }
 
 gfx::Color grey119() {

@@ -3,7 +3,6 @@
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/TextValue.h"
-#include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
 #include "gfx/Image.h"
@@ -13,7 +12,6 @@
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
-#include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "util/UrlImageView.h"
@@ -103,7 +101,7 @@ void SortViewController::viewDidLoad() {
     BaseViewControllerViewController::viewDidLoad();
     std::weak_ptr<SortViewController> weak = sharedAs<SortViewController>();
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
-    mytableview_ = makePlainList({0, 40, 320, listHeight(40)});
+    mytableview_ = makePlainList({0, 40, 320, bookstore::listHeightFrom(40, true)});
     mytableview_->setRowHeight(90);
 
     creatData();
@@ -228,11 +226,6 @@ void SortViewController::creatNewSectionHead() {
     fenleiButton_->addTarget(weak.lock(), &SortViewController::fenleiClick, ui::ControlEvents::TouchUpInside);
     sectionHeadView_->addSubview(fenleiButton_);
     view()->addSubview(sectionHeadView_);
-}
-
-double SortViewController::listHeight(double top) {
-    // Under the status bar and the navigation bar, above the tab strip.
-    return ui::Screen::main().bounds().height() - 64 - BCTabBarController::kTabBarHeight - top;
 }
 
 void SortViewController::requestData() {
@@ -389,7 +382,7 @@ void SortViewController::fenleiClick() {
         isOpen_ = true;
         fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2.png"), ui::ControlState::Normal);
         fenleiButton_->setTitleColorForState(kLight, ui::ControlState::Normal);
-        mytableview_->setFrame({0, 105, 320, listHeight(105)});
+        mytableview_->setFrame({0, 105, 320, bookstore::listHeightFrom(105, true)});
         sectionHeadView_->setFrame({0, 0, 320, 105});
         if (!drawer_)
             buildDrawer();
@@ -407,7 +400,7 @@ void SortViewController::fenleiClick() {
         fenleiButton_->setBackgroundImageForState(gfx::Image::named("sort_2_selected_.png"),
                                                   ui::ControlState::Normal);
         fenleiButton_->setTitleColorForState(kDark, ui::ControlState::Normal);
-        mytableview_->setFrame({0, 40, 320, listHeight(40)});
+        mytableview_->setFrame({0, 40, 320, bookstore::listHeightFrom(40, true)});
     }
 }
 

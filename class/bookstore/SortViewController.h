@@ -106,8 +106,6 @@ private:
     // The book of a row of the list, across the pages read so far; nothing past the end.
     std::shared_ptr<SortItem> book(size_t row) const;
     void clearRows();
-    // The list's height from `top` down to the tab strip, so that its last row can be seen whole.
-    static double listHeight(double top);
 
     std::vector<std::shared_ptr<MainAndChildCategoryItem>> mainLocalNameIdArr_;
     std::vector<std::vector<std::shared_ptr<MainAndChildCategoryItem>>> childLocalNameIdArr_;

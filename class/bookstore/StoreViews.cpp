@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "foundation/TextValue.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/Image.h"
 #include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/Label.h"
+#include "ui/Screen.h"
 
 namespace bookstore {
 
@@ -56,6 +58,12 @@ std::string trimmed(const std::string& text) {
     auto first = text.find_first_not_of(blanks);
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+double listHeightFrom(double top, bool aboveTabStrip) {
+    const double bars = 64;
+    return ui::Screen::main().bounds().height() - bars -
+           (aboveTabStrip ? BCTabBarController::kTabBarHeight : 0) - top;
 }
 
 void liftPanelAboveKeyboard(ui::View& root, int tag) {

@@ -29,6 +29,10 @@ int litStars(const std::optional<std::string>& rating);
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 // White space and line breaks trimmed from both ends.
 std::string trimmed(const std::string& text);
+// The height of a list whose top lies `top` points down a screen's view, the view starting under the
+// status and navigation bars: down to the tab strip when the screen shows it, else to the screen's foot,
+// so that the list's last row can be scrolled wholly into view.
+double listHeightFrom(double top, bool aboveTabStrip);
 // While the keyboard is up, moves the screen's error panel (the view of `tag` in `root`) up so that it
 // is seen above the keyboard, centred between the top of `root` and the keyboard.
 void liftPanelAboveKeyboard(ui::View& root, int tag);

@@ -13,17 +13,7 @@ namespace {
 
 // Full-width marks that may hang past the end of a line rather than begin the next one.
 bool isHangingMark(char16_t unit) {
-    switch (unit) {
-        case u'，':
-        case u'。':
-        case u'？':
-        case u'！':
-        case u'”':
-        case u'：':
-            return true;
-        default:
-            return false;
-    }
+    return gfx::unicode::mayNotBeginLine(unit);
 }
 
 // Each "<br>" and each "<br/>" replaced by a newline, in one pass. The tags cannot overlap (each

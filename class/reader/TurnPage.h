@@ -34,6 +34,10 @@ public:
     // Middle taps since the last reset; its parity decides whether the next middle tap shows the menu.
     int tipNumber() const { return tipNumber_; }
     void setTipNumber(int value) { tipNumber_ = value; }
+    // Set while the menu this pager asked for is shown: a side tap then only closes it. The owner clears
+    // it when it puts the menu away by itself, so that the next side tap turns the page.
+    bool ishidden() const { return ishidden_; }
+    void setIshidden(bool value) { ishidden_ = value; }
 
     // Shows view as the current page and refills both neighbours from the data source.
     void setCurrentViewFromFunc(std::shared_ptr<ui::View> view, std::string fromFunc);

@@ -349,7 +349,10 @@ void TurnPageViewController::viewWillAppear(bool animated) {
     if (_topMenu) _topMenu->setFrame({0, -44, 320, 44});
     if (_bottomMenu) _bottomMenu->setFrame({0, screenHeight(), 320, 44});
     hideSettingsPopup();
-    if (_pageCT) _pageCT->setTipNumber(_pageCT->tipNumber() + 1);
+    if (_pageCT) {
+        _pageCT->setTipNumber(_pageCT->tipNumber() + 1);
+        _pageCT->setIshidden(false);
+    }
 }
 
 void TurnPageViewController::viewDidAppear(bool animated) {

@@ -92,6 +92,8 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::makeHistoryCell(const boo
                                                                        bool plainBackground) {
     auto cell = ui::make<ui::TableViewCell>(ui::TableViewCellStyle::Default, "");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    // The card is 300 points wide: the cell itself paints nothing, so the list shows beside it.
+    cell->setBackgroundColor(gfx::Color::clear());
     auto content = cell->contentView();
     std::shared_ptr<ui::View> background;
     if (plainBackground) {

@@ -7,6 +7,20 @@ bool isCJK(char32_t c) {
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+bool mayNotBeginLine(char32_t c) {
+    switch (c) {
+        case U'，':
+        case U'。':
+        case U'？':
+        case U'！':
+        case U'”':
+        case U'：':
+            return true;
+        default:
+            return false;
+    }
+}
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     if (c < 0x80) {

@@ -19,5 +19,8 @@ inline bool isLowSurrogate(char16_t u) {
 }
 // Ideographs, kana, hangul, CJK punctuation and full-width forms: characters a line may break around.
 bool isCJK(char32_t c);
+// Marks a line of Chinese text never begins with (，。？！”：): where one would, the line keeps it at its
+// end or gives the character ahead of it to the next line as well.
+bool mayNotBeginLine(char32_t c);
 
 }  // namespace gfx::unicode

@@ -26,22 +26,24 @@ public:
     LineFlow(std::vector<HtmlFragment>& out, double left, double width, double top)
         : out_(out), left_(left), width_(width), y_(top) {}
 
-    void add(const Unit& u, const HtmlFragment& style) {
+    // `w` is the unit's width; `marksAfter` the width of the marks right after it that may not begin a
+    // line, which go down with it when the line has no room for them but a line of its own has.
+    void add(const Unit& u, double w, double marksAfter, const HtmlFragment& style) {
         auto& m = gfx::TextMeasurer::shared();
         if (u.newline) {
             endLine(style.font);
             return;
         }
         if (u.space && x_ == 0) return;
-        double w = m.widthOfText(u.text, style.font);
-        if (!u.space && x_ > 0 && x_ + w > width_) endLine(style.font);
+        if (!u.space && x_ > 0 && !fits(w, marksAfter)) endLine(style.font);
         if (!u.space && w > width_) {
             for (size_t i = 0; i < u.text.size(); ++i) {
                 size_t n = 1;
                 gfx::unicode::characterAt(u.text, i, &n);
                 std::u16string piece = u.text.substr(i, n);
                 double pw = m.widthOfText(piece, style.font);
-                if (x_ > 0 && x_ + pw > width_) endLine(style.font);
+                const bool last = i + n == u.text.size();
+                if (x_ > 0 && !fits(pw, last ? marksAfter : 0)) endLine(style.font);
                 place(piece, pw, u.run, style);
                 i += n - 1;
             }
@@ -57,6 +59,13 @@ public:
     }
 
 private:
+    // Whether a piece of width w goes on the current line: it fits, and so do the marks after it, unless
+    // they would not fit with it on any line.
+    bool fits(double w, double marksAfter) const {
+        if (x_ + w > width_) return false;
+        return marksAfter <= 0 || x_ + w + marksAfter <= width_ || w + marksAfter > width_;
+    }
+
     void place(const std::u16string& text, double w, size_t run, const HtmlFragment& style) {
         if (!line_.empty() && lastRun_ == run && line_.back().href == style.href) {
             line_.back().text += text;
@@ -151,17 +160,34 @@ double flowRuns(std::vector<HtmlFragment>& out, const std::vector<HtmlRun>& runs
                 size_t block, int frame, double left, double avail, double y) {
     LineFlow flow(out, left, avail, y);
     size_t before = out.size();
-    for (auto& u : unitsOf(runs)) {
-        const HtmlRun& run = runs[u.run];
-        HtmlFragment style;
+    std::vector<HtmlFragment> styles(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const HtmlRun& run = runs[r];
+        HtmlFragment& style = styles[r];
         style.font = font.fontWithTraits(font.isBold() || run.bold, run.italic);
         style.href = run.href;
         style.underline = !run.href.empty();
         style.color = run.href.empty() ? gfx::Color::blackColor() : HtmlLayout::linkColor();
         style.block = block;
         style.frameIndex = frame;
-        flow.add(u, style);
     }
+    const std::vector<Unit> units = unitsOf(runs);
+    std::vector<double> widths(units.size(), 0);
+    auto& m = gfx::TextMeasurer::shared();
+    for (size_t i = 0; i < units.size(); ++i)
+        if (!units[i].newline) widths[i] = m.widthOfText(units[i].text, styles[units[i].run].font);
+    // Walking back, the width of the marks that follow each unit directly.
+    std::vector<double> marksAfter(units.size(), 0);
+    for (size_t i = units.size(); i-- > 1;) {
+        const Unit& next = units[i];
+        size_t n = 1;
+        if (next.space || next.newline || next.text.empty() ||
+            !gfx::unicode::mayNotBeginLine(gfx::unicode::characterAt(next.text, 0, &n)))
+            continue;
+        marksAfter[i - 1] = widths[i] + marksAfter[i];
+    }
+    for (size_t i = 0; i < units.size(); ++i)
+        flow.add(units[i], widths[i], marksAfter[i], styles[units[i].run]);
     y = flow.finish(font);
     for (size_t i = before; i < out.size(); ++i) {
         out[i].block = block;

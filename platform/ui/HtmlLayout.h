@@ -1,10 +1,11 @@
 #pragma once
 // The web view's page laid out within a width: text flows into lines (breaking at spaces and between CJK
-// characters), headings are bigger and bold, links blue and underlined, images stand alone on their line
-// scaled down to the width; <i> and <em> are drawn in the italic face. A frame is a bordered box with
-// its content inside, or a link to its address while it has none; a form's text input is a box (the
-// web view puts a text field on it) and its submit button a grey button. Fragments are in page
-// coordinates with the page's top-left at 0, 0.
+// characters; a full-width mark that may not begin a line takes the character ahead of it along to the
+// next line, as the reader's pages keep it, unless the two would not fit on any line), headings are bigger
+// and bold, links blue and underlined, images stand alone on their line scaled down to the width; <i> and
+// <em> are drawn in the italic face. A frame is a bordered box with its content inside, or a link to its
+// address while it has none; a form's text input is a box (the web view puts a text field on it) and its
+// submit button a grey button. Fragments are in page coordinates with the page's top-left at 0, 0.
 #include <functional>
 #include <optional>
 #include <string>

@@ -99,6 +99,22 @@ TEST_F(HomeViewControllerTest, TheHomeTabIsLaidOutAsKept) {
         "");
 }
 
+TEST_F(HomeViewControllerTest, TheLastRowScrollsWhollyIntoViewAboveTheTabStrip) {
+    start();
+    auto& table = *home()->table();
+    const int last = table.numberOfSections() - 2;  // the book-list section; an empty one follows
+    ASSERT_EQ(table.numberOfRowsInSection(last), 2);
+    for (int i = 0; i < 8; ++i) {
+        driver().drag({160, 400}, {160, 100}, 0.3);
+        advance(2);
+    }
+    auto cell = table.cellForRowAtIndexPath({last, 1});
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver().isOnScreen(*shell()->tabBar()));
+    const double tabTop = driver().screenRect(*shell()->tabBar()).y();
+    EXPECT_LE(cell->convertRectToView(cell->bounds(), nullptr).maxY(), tabTop + 0.01);
+}
+
 TEST_F(HomeViewControllerTest, ABookRowLightsStarsByItsRating) {
     start();
     auto cell = home()->table()->cellForRowAtIndexPath({0, 0});
@@ -183,6 +199,44 @@ TEST_F(HomeViewControllerTest, AFailedRequestShowsTheErrorPanelAndLeavesThePageE
     start();
     EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
     EXPECT_FALSE(home()->table()->superview());
+}
+
+// A page left empty by a failure says how to ask again, after the error panel has gone, whether the
+// request failed or its reply was not XML; the page that then arrives replaces the words.
+TEST_F(HomeViewControllerTest, AnEmptyPageAfterAFailureSaysHowToAskAgain) {
+    const std::string hint = "加载失败，请再次点击“首页”重试";
+    failing = true;
+    start();
+    for (const bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "not XML" : "error status");
+        if (unreadable) {
+            failing = false;
+            homeReply = "<html><body>busy";
+            selectTab(0);
+        }
+        ASSERT_EQ(requestsTo("/reader/bc_reader_iphone_index.php").size(), unreadable ? 2u : 1u);
+        advance(1.5);  // the error panel has come and gone
+        EXPECT_FALSE(driver().findByText("哎呀，网络好像有问题"));
+        EXPECT_FALSE(home()->table()->superview());
+        auto words = driver().findByText(hint);
+        ASSERT_TRUE(words);
+        EXPECT_TRUE(driver().isOnScreen(*words));
+        EXPECT_TRUE(home()->navigationItem()->leftBarButtonItem());  // the logo stays in the bar
+    }
+
+    homeReply = "<root>" + books("2", "推荐", 5) + books("0", "最新更新", 3) + "</root>";
+    selectTab(0);
+    advance(1);
+    ASSERT_TRUE(home()->table()->superview());
+    EXPECT_TRUE(driver().findByText("最新更新之书1"));
+    EXPECT_FALSE(driver().findByText(hint));
+
+    // A failure once the page is shown leaves the page as it was, without the words.
+    failing = true;
+    selectTab(0);
+    advance(1.5);
+    EXPECT_TRUE(driver().findByText("最新更新之书1"));
+    EXPECT_FALSE(driver().findByText(hint));
 }
 
 TEST_F(HomeViewControllerTest, TheJoinCarriesTheTokenOnceAndKeepsTheStoredAccount) {

@@ -482,6 +482,38 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedSuggestionShowsItsPanelAboveTheK
     }
 }
 
+// A term typed and searched at once, or typed and cancelled: the pause before a suggestion is not waited
+// out after the field was left, so no suggestion is asked and no list covers what the screen shows.
+TEST_F(SearchViewControllerRecoveryTest, ReturnAndCancelDropTheSuggestionStillToBeAsked) {
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    for (const bool onResults : {false, true})
+        for (const bool byReturn : {false, true}) {
+            SCOPED_TRACE(std::string(onResults ? "results" : "search") +
+                         (byReturn ? ", return" : ", cancel"));
+            auto editor = searchEditorOn(onResults);
+            ASSERT_TRUE(editor);
+            const size_t asked = requestsTo("/qxso_capacityword.php").size();
+            touchField(editor->textField());
+            driver().type("经");
+            if (byReturn)
+                driver().pressReturn();
+            else
+                ASSERT_TRUE(driver().tap(editor->box().cancelButton));
+            advance(1.5);
+            EXPECT_EQ(requestsTo("/qxso_capacityword.php").size(), asked);
+            EXPECT_TRUE(editor->list()->isHidden());
+            if (byReturn) {
+                auto screen = results();
+                ASSERT_TRUE(screen);
+                EXPECT_EQ(screen->keyWord(), onResults ? "山海经" : "经");
+                auto row = driver().findByText("山海经1");
+                ASSERT_TRUE(row);
+                EXPECT_TRUE(driver().isOnScreen(*row));
+            }
+            if (auto alert = driver().alerts(); !alert.empty()) driver().pressAlertButtonAtIndex(0);
+        }
+}
+
 // The history list reads the store a page at a time. What it shows and what a tap on a row searches
 // follow every write to the history made while it is open, on both screens.
 class SearchHistoryPagingTest : public SearchViewControllerRecoveryTest {

@@ -7,6 +7,9 @@
 #include "bookstore/ResultSearchViewController.h"
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/SourceViewController.h"
+#include "codec/Utf8.h"
+#include "gfx/FixedTextMeasurer.h"
+#include "gfx/TextMeasurerScope.h"
 #include "host/Driver.h"
 #include "reader/TurnPageViewController.h"
 #include "store/data.h"
@@ -94,6 +97,35 @@ TEST_F(SourceViewControllerTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBoo
     ASSERT_TRUE(driver().tapWebLink("书单"));
     advance(1);
     EXPECT_TRUE(driver().alerts().empty());
+}
+
+// A book page of another source whose sentence ends where its first line is full: the full stop goes to
+// the next line with the character ahead of it, instead of beginning that line alone.
+TEST_F(SourceViewControllerTest, ABookPageBeginsNoLineWithAFullStop) {
+    gfx::TextMeasurerScope fixed{std::make_shared<gfx::FixedTextMeasurer>()};
+    const std::string nineteen = "一二三四五六七八九十一二三四五六七八九";  // 304 points: the first line
+    server_.setHandler("/i.php", [&](const FixtureRequest&) {
+        return FixtureReply{200, html("<p>" + nineteen + "。完</p>"), "text/html"};
+    });
+    resultPages = {{"bookname/1", "<r><Book bookId=\"7\" bookName=\"他站书\" src=\"2\"/></r>"}};
+    start();
+    auto results = ui::make<SearchResultViewController>();
+    results->setKeyWord("他站");
+    stack(0)->pushViewControllerAnimated(results, false);
+    advance(1.5);
+    ASSERT_TRUE(tapRow(*results->searchResultTab(), 0));
+    advance(1.5);
+    driver().pressAlertButton("确定");
+    auto page = std::dynamic_pointer_cast<SourceViewController>(top(0));
+    ASSERT_TRUE(page);
+    std::vector<std::string> lines;
+    double bottom = -1;
+    for (const auto& f : page->webView()->pageLayout().fragments()) {
+        if (lines.empty() || f.frame.maxY() > bottom + 0.01) lines.emplace_back();
+        bottom = f.frame.maxY();
+        lines.back() += codec::utf8(f.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"一二三四五六七八九十一二三四五六七八", "九。完"}));
 }
 
 TEST_F(SourceViewControllerTest, TheSearchPageLoadsRewrittenWithTheSessionAndSuffix) {

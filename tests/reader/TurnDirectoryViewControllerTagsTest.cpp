@@ -149,6 +149,31 @@ TEST_F(TurnDirectoryViewControllerTagsTest, PackageBookmarkWithoutItsPackageAsks
     EXPECT_EQ(shownPageNumber(), "1/3");
 }
 
+// The menu that the contents button was tapped from is gone when the reader is back: the first tap on
+// the right of the page turns it, whether a chapter of the catalogue or a bookmark was picked.
+TEST_F(TurnDirectoryViewControllerTagsTest, TheFirstTapAfterAPickTurnsThePage) {
+    struct Case {
+        bool bookmark;
+        const char* row;
+        const char* opensOn;
+        const char* afterTap;
+    };
+    for (const Case& c : {Case{false, "第5章", "1/3", "2/3"}, Case{true, "第3章", "2/3", "3/3"}}) {
+        SCOPED_TRACE(c.bookmark ? "bookmark" : "catalogue");
+        if (reader_) backToTheShelf();
+        ASSERT_NO_FATAL_FAILURE(openOnline("77", "c1"));
+        if (c.bookmark) tapSwitch();
+        ASSERT_TRUE(driver().tapText(c.row));
+        ASSERT_TRUE(popped());
+        ASSERT_EQ(readerShows(), c.row);
+        ASSERT_EQ(shownPageNumber(), c.opensOn);
+        driver().tap(gfx::Point{290, 400});
+        driver().advance(0.5);
+        EXPECT_EQ(shownPageNumber(), c.afterTap);
+        EXPECT_EQ(reader_->topMenu()->frame().y(), -44);
+    }
+}
+
 // The reader below shows the deleted bookmark's page again once it is back: without its mark.
 TEST_F(TurnDirectoryViewControllerTagsTest, DeletingRemovesTheStoreRowAndTheLastOneShowsTheEmptyPage) {
     ASSERT_NO_FATAL_FAILURE(openReader("77", "c3", secondPage_));

@@ -7,6 +7,7 @@
 
 #include "foundation/Defaults.h"
 #include "frame/BaseViewControllerViewController.h"
+#include "gfx/Surface.h"
 #include "gfx/Unicode.h"
 #include "host/Headless.h"
 #include "reader/TurnPageViewController.h"
@@ -336,6 +337,41 @@ TEST_F(TurnPageViewControllerMenusTest, ThePopupSwitchesFlipKeepScreenOnAndTheme
     tapView(theme);
     EXPECT_EQ(setting("theme"), "night");
     EXPECT_FALSE(screen_->backgroundView());
+}
+
+// The popup hides the page beneath it, in the day and the night theme: where it has nothing of its own
+// to show, its picture looks the same over black and over white, and the screen shows that colour there,
+// not a mix with the page's text or background.
+TEST_F(TurnPageViewControllerMenusTest, ThePopupCoversThePageBeneathIt) {
+    openOnline("c1");
+    openPopup();
+    for (const bool night : {false, true}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        if (night) tapView(themeSwitch());
+        ASSERT_EQ(setting("theme"), night ? "night" : "day");
+        auto popup = screen_->cMenu();
+        ASSERT_TRUE(popup->image());
+        const gfx::Rect frame = driver().screenRect(*popup);
+        gfx::Surface screen(320, 480);
+        window_->renderScreen(screen.canvas());
+        // Above the brightness panel, and left of it, where page text lies beneath.
+        for (const gfx::Point p : {gfx::Point{145, 14}, gfx::Point{60, 16}, gfx::Point{8, 100}}) {
+            SCOPED_TRACE(::testing::Message() << p.x << ", " << p.y);
+            gfx::Color alone[2];
+            for (int back = 0; back < 2; ++back) {
+                gfx::Surface surface(frame.width(), frame.height());
+                surface.clear(back ? gfx::Color::whiteColor() : gfx::Color::blackColor());
+                surface.canvas().drawImage(popup->image(), {0, 0, frame.width(), frame.height()});
+                alone[back] = surface.colorAtPoint(p.x, p.y);
+            }
+            const gfx::Color shown = screen.colorAtPoint(frame.x() + p.x, frame.y() + p.y);
+            for (const gfx::Color& c : {alone[1], shown}) {
+                EXPECT_NEAR(c.r, alone[0].r, 2 / 255.0);
+                EXPECT_NEAR(c.g, alone[0].g, 2 / 255.0);
+                EXPECT_NEAR(c.b, alone[0].b, 2 / 255.0);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/Spin.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
@@ -214,6 +215,34 @@ TEST_F(MarkViewControllerTest, HistoryIsGroupedByBookInTheOrderOfFirstRows) {
     EXPECT_EQ(texts(*onlineRow), (std::vector<std::string>{"章1", "37%", "今天 : 12:00"}));
     EXPECT_EQ(texts(*cell(1, 0)), (std::vector<std::string>{"章2", "0%", "今天 : 12:01"}));
     EXPECT_TRUE(driver().findByText("继续阅读"));
+}
+
+// Whatever a history row paints lies on its card, 10 to 310 points across: nothing lighter beside it
+// stands out from the list's background, for a group's plain rows and for its last row alike.
+TEST_F(MarkViewControllerTest, HistoryRowsPaintNothingBesideTheirCards) {
+    saveOnline("A", "书甲", "1", "10");
+    headless.clock().advance(60);
+    saveLocal("A", "书甲", "c3.txt");
+    headless.clock().advance(60);
+    saveOnline("B", "书乙", "2", "20");
+    show(0);
+    driver().advance(0.5);
+    auto cells = shelf->mainTable()->visibleCells();
+    ASSERT_EQ(cells.size(), 3u);
+    for (const auto& row : cells) {
+        std::vector<const ui::View*> views{row.get()};
+        for (size_t i = 0; i < views.size(); ++i) {
+            const ui::View& v = *views[i];
+            if (v.isHidden()) continue;
+            for (const auto& sub : v.subviews()) views.push_back(sub.get());
+            auto image = dynamic_cast<const ui::ImageView*>(&v);
+            if (v.backgroundColor().a <= 0 && !(image && image->image())) continue;
+            const gfx::Rect painted = v.convertRectToView(v.bounds(), row.get());
+            SCOPED_TRACE(v.className());
+            EXPECT_GE(painted.minX(), 10);
+            EXPECT_LE(painted.maxX(), 310);
+        }
+    }
 }
 
 struct SaveTimeCase {

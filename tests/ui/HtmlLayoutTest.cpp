@@ -37,6 +37,49 @@ TEST_F(HtmlLayoutTest, CjkTextWrapsBetweenCharactersAndHeadingsAreBigger) {
     EXPECT_DOUBLE_EQ(layout.height(), f[2].frame.maxY() + 8);
 }
 
+// The text of each line, fragments of one line joined.
+std::vector<std::u16string> lineTexts(const HtmlLayout& layout) {
+    std::vector<std::u16string> lines;
+    double y = -1;
+    for (auto& f : layout.fragments()) {
+        if (lines.empty() || f.frame.maxY() > y + 0.01) {
+            lines.emplace_back();
+            y = f.frame.maxY();
+        }
+        lines.back() += f.text;
+    }
+    return lines;
+}
+
+// A full-width mark that would begin a line takes the character ahead of it down with it, as the
+// reader's pages do; only a line too narrow for the two lets the mark begin a line.
+TEST_F(HtmlLayoutTest, AFullWidthMarkNeverBeginsALine) {
+    const std::u16string ten = u"书书书书书书书书书书";
+    struct Case {
+        const char* body;
+        double width;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"书书书书书书书书书书书。完", 200, {ten, u"书。完"}},
+        {"书书书书书书书书书书书，完", 200, {ten, u"书，完"}},
+        {"书书书书书书书书书书书？完", 200, {ten, u"书？完"}},
+        {"书书书书书书书书书书书！完", 200, {ten, u"书！完"}},
+        {"书书书书书书书书书书书：完", 200, {ten, u"书：完"}},
+        {"a书书书书书书书书书书书”完", 200, {u"a" + ten, u"书”完"}},
+        {"书书书书书书书书书书书。”完", 200, {ten, u"书。”完"}},
+        {"书书书书书书书书书书<a href='/x'>链</a>。完", 200, {ten, u"链。完"}},
+        {"书书书书书书书书书书书、完", 200, {ten + u"书", u"、完"}},  // not a mark kept off the start
+        {"书。", 20, {u"书", u"。"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        HtmlLayout layout = HtmlLayout::layout(
+            HtmlDocument::parse(std::string("<p>") + c.body + "</p>", "http://h/"), c.width);
+        EXPECT_EQ(lineTexts(layout), c.lines);
+    }
+}
+
 TEST_F(HtmlLayoutTest, LatinWordsWrapAtSpacesAndLongWordsBreakAnywhere) {
     // 8 points a character: 23 characters fit in 184 points.
     HtmlLayout layout = HtmlLayout::layout(
