@@ -356,7 +356,8 @@ void MyZoneViewController::activeSave() {
             _rightBtn = ui::make<ui::Button>(gfx::Rect(0, 0, 42.5, 23.5));
             _rightBtn->setTitleForState("保存", ui::ControlState::Normal);
             _rightBtn->titleLabel()->setFont(gfx::Font::systemFont(14));
-            _rightBtn->setTitleColorForState(gfx::Color::white(0.25), ui::ControlState::Normal);
+            // White on the red background, legible and plainly ready for a tap.
+            _rightBtn->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
             _rightBtn->setBackgroundImageForState(gfx::Image::named("save.png"), ui::ControlState::Normal);
             _rightBtn->addTarget(sharedAs<MyZoneViewController>(), &MyZoneViewController::saveAction,
                                  ui::ControlEvents::TouchUpInside);
