@@ -262,6 +262,37 @@ TEST_F(SuggestViewControllerTest, BlankTextsRepeatsAndFailuresAreHandled) {
     EXPECT_EQ(queryField(requestsTo(kFeedbackPath).back(), "user_id"), "555");
 }
 
+TEST_F(SuggestViewControllerTest, AFeedbackOfBlanksOfAnyScriptIsRefusedAndOneWithWordsIsSent) {
+    const struct {
+        const char* text;
+        bool blank;
+    } cases[] = {
+        {"   ", true},
+        {"\t\t", true},
+        {"\n\r\n", true},
+        {"\u3000\u3000", true},                   // ideographic spaces
+        {"\u00a0", true},                         // a no-break space
+        {" \t\u3000\n\u00a0\u2003\u202f", true},  // mixed, with an em and a narrow no-break space
+        {"\u3000意见\u3000", false},
+        {"\u200b", false},  // a zero-width space is not white space
+    };
+    size_t sent = 0;
+    reply = "0";  // the screen stays for the next case
+    for (const auto& c : cases) {
+        advance(2.1);  // past the screen's own two-second guard
+        write(c.text);
+        send();
+        if (c.blank) {
+            EXPECT_TRUE(driver().findByText("评论失败!")) << c.text;
+            EXPECT_EQ(requestsTo(kFeedbackPath).size(), sent) << c.text;
+        } else {
+            ASSERT_TRUE(waitForRequest(kFeedbackPath, ++sent)) << c.text;
+            EXPECT_TRUE(driver().findByText("提交失败!")) << c.text;
+        }
+        advance(1.1);
+    }
+}
+
 TEST_F(SuggestViewControllerTest, WithoutAStoredUseridTheGuestIdIsSent) {
     defaults().setString("userid", "");
     write("意见");
