@@ -95,6 +95,7 @@ class AboutViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setHandler(kVersionPath, [this](const FixtureRequest&) {
+            if (body) return FixtureReply{200, *body};
             return FixtureReply{200, "<root " + version + " intro=\"新版\" url=\"" + url + "\"/>"};
         });
         start();
@@ -103,7 +104,28 @@ protected:
     }
     std::string version;
     std::string url = "http://example.com/download";
+    // A whole reply instead of the version element.
+    std::optional<std::string> body;
 };
+
+TEST_F(AboutViewControllerTest, AVersionReplyThatDoesNotParseIsAFailure) {
+    size_t sent = 0;
+    for (const char* text : {"this is not xml", "", "<html><body>503</body></html", "\xff\xfe"}) {
+        body = text;
+        tapText("检测更新", 0.1);
+        ASSERT_TRUE(waitForRequest(kVersionPath, ++sent)) << text;
+        EXPECT_TRUE(driver().alerts().empty()) << text << ": no word of being up to date";
+        EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题")) << text;
+        ui::AlertView::dismissAll();
+        advance(1.1);
+    }
+    // A reply that parses still answers after them.
+    body.reset();
+    version = "version=\"130312\"";
+    tapText("检测更新", 0.1);
+    ASSERT_TRUE(waitForRequest(kVersionPath, ++sent));
+    EXPECT_EQ(alertMessage(), "当前为最新版本");
+}
 
 TEST_F(AboutViewControllerTest, TheVersionCheckComparesWithTheAppsOwnVersion) {
     EXPECT_TRUE(driver().findByText("墨叶免费小说"));
