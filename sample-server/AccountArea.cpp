@@ -37,6 +37,16 @@ SampleReply refused() {
     return xmlReply(std::string(kXmlHeader) + "<root><error/></root>\n");
 }
 
+// A login refused (an unknown account or a wrong password), answered as the operator answers it: every
+// attribute of a login reply is there, so that the app shows the message; the account attributes hold
+// no account's values, only placeholders and the login as it was typed.
+SampleReply loginRefused(const std::string& login, bool byEmail) {
+    return child("items", attribute("status", "101") + attribute("message", "用户名或密码错误") +
+                              attribute("userid", "0") + attribute("session", "0") +
+                              attribute("mobile", byEmail ? "" : login) +
+                              attribute("email", byEmail ? login : ""));
+}
+
 // The feedback text, sent as GB18030 bytes, in UTF-8; as received when it does not convert.
 std::string fromGb18030(const std::string& bytes) {
     return codec::convertEncoding(bytes, "UTF-8", "GB18030").value_or(bytes);
@@ -132,21 +142,22 @@ void AccountArea::install(Router& router, SampleContext& context) {
                                                attribute("nickname", account.nickname));
                });
 
-    addSigned(
-        router, context, "/appapi/login_server/app_login_server.php", "md5_key",
-        {"imei", "mobile", "pwd", "type", "forwhere", "sn"},
-        [](const SampleRequest& request, UserState& users, std::vector<std::string>& problems) {
-            const std::string type = form(request, "type");
-            if (type != "1" && type != "2") problems.push_back("login: type is not 1 or 2");
-            Account* account = users.accountByLogin(form(request, "mobile"), type == "2");
-            if (!account || account->password.empty() || account->password != form(request, "pwd"))
-                return child("items", attribute("status", "101") + attribute("message", "用户名或密码错误"));
-            account->session = randomHex(32);
-            return child("items",
-                         attribute("status", "100") + attribute("message", "登录成功") +
-                             attribute("userid", account->userid) + attribute("session", account->session) +
-                             attribute("mobile", account->mobile) + attribute("email", account->email));
-        });
+    addSigned(router, context, "/appapi/login_server/app_login_server.php", "md5_key",
+              {"imei", "mobile", "pwd", "type", "forwhere", "sn"},
+              [](const SampleRequest& request, UserState& users, std::vector<std::string>& problems) {
+                  const std::string type = form(request, "type");
+                  if (type != "1" && type != "2") problems.push_back("login: type is not 1 or 2");
+                  const std::string login = form(request, "mobile");
+                  Account* account = users.accountByLogin(login, type == "2");
+                  if (!account || account->password.empty() || account->password != form(request, "pwd"))
+                      return loginRefused(login, type == "2");
+                  account->session = randomHex(32);
+                  return child("items", attribute("status", "100") + attribute("message", "登录成功") +
+                                            attribute("userid", account->userid) +
+                                            attribute("session", account->session) +
+                                            attribute("mobile", account->mobile) +
+                                            attribute("email", account->email));
+              });
 
     router.add("POST", "/reader/bc_reader_bookroom.php",
                [&context](const SampleRequest& request, std::vector<std::string>& problems) {

@@ -1,6 +1,7 @@
 #include "account/MyZoneViewController.h"
 
 #include "account/AccountViews.h"
+#include "account/ReceivePhoneBindService.h"
 #include "codec/Utf8.h"
 #include "foundation/Clock.h"
 #include "foundation/DateFormatter.h"
@@ -70,6 +71,13 @@ void MyZoneViewController::viewDidLoad() {
             if (field && note.object.get() == static_cast<const void*>(field.get()))
                 self->textFieldDidChange();
         });
+    // The phone-binding poll runs in the application delegate; the phone it binds shows at once.
+    fnd::NotificationCenter::defaultCenter().addObserver(sharedAs<MyZoneViewController>(),
+                                                         ReceivePhoneBindService::kPhoneBoundNotification,
+                                                         [weak](const fnd::Notification& note) {
+                                                             if (auto self = weak.lock())
+                                                                 self->refreshView_phone(note.info("mobile"));
+                                                         });
     setTitle("我的帐号");
     view()->setBackgroundColor(gfx::Color::white(244 / 255.0));
     account::addBackButton(*this);
@@ -348,7 +356,8 @@ void MyZoneViewController::activeSave() {
             _rightBtn = ui::make<ui::Button>(gfx::Rect(0, 0, 42.5, 23.5));
             _rightBtn->setTitleForState("保存", ui::ControlState::Normal);
             _rightBtn->titleLabel()->setFont(gfx::Font::systemFont(14));
-            _rightBtn->setTitleColorForState(gfx::Color::white(0.25), ui::ControlState::Normal);
+            // White on the red background, legible and plainly ready for a tap.
+            _rightBtn->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
             _rightBtn->setBackgroundImageForState(gfx::Image::named("save.png"), ui::ControlState::Normal);
             _rightBtn->addTarget(sharedAs<MyZoneViewController>(), &MyZoneViewController::saveAction,
                                  ui::ControlEvents::TouchUpInside);
@@ -392,6 +401,17 @@ void MyZoneViewController::saveAction() {
                                                               "MyZoneViewController");
     }
     nick->resignFirstResponder();
+}
+
+void MyZoneViewController::refreshView_phone(const std::string& phone) {
+    if (phone.empty() || !built_ || !_myZoneService) return;
+    _myZoneService->setPhone(phone);
+    if (auto button = buttonTagged(kPhoneTag)) {
+        button->setUserInteractionEnabled(false);
+        button->setBackgroundImageForState(gfx::Image::named("bindPhone2.png"), ui::ControlState::Normal);
+    }
+    defaults().setString("mobile", phone);
+    addPasswordButton();
 }
 
 void MyZoneViewController::refreshView_email(const std::optional<std::string>& email) {

@@ -3,7 +3,8 @@
 // phone and e-mail are bound and offers to bind the others, and, once either is bound, the password
 // change. It asks for the profile (joining as a guest first when no account is stored) and saves edits
 // with the signed profile edit. Each profile shown refreshes the stored "nickname", "mobile" and
-// "email", and restarts a phone-binding poll that had given up.
+// "email", and restarts a phone-binding poll that had given up. A phone bound while the screen is open
+// (the poll's confirmation) and an e-mail bound on the screen above show at once.
 //
 // The Save button is in the navigation bar exactly while the form differs from the loaded profile.
 #include <memory>
@@ -49,6 +50,8 @@ public:
     void creatView();
     void activeSave();
     bool isChanged();
+    // The phone that the binding poll has just bound.
+    void refreshView_phone(const std::string& phone);
     // The e-mail address bound on the screen above.
     void refreshView_email(const std::optional<std::string>& email);
 

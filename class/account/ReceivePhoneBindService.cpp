@@ -1,6 +1,7 @@
 #include "account/ReceivePhoneBindService.h"
 
 #include "account/AccountHost.h"
+#include "foundation/NotificationCenter.h"
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
@@ -31,4 +32,7 @@ void ReceivePhoneBindService::parseXML(const std::string& text) {
     send_action_ = item.optionalAttribute("send_action");
     send_content_ = item.optionalAttribute("send_content");
     mobile_ = item.optionalAttribute("mobile");
+    if (send_action_ == std::optional<std::string>("10") && mobile_ && !mobile_->empty())
+        fnd::NotificationCenter::defaultCenter().post(
+            kPhoneBoundNotification, nullptr, std::map<std::string, std::string>{{"mobile", *mobile_}});
 }

@@ -9,6 +9,9 @@
 // send_action is "30" while unanswered and "10" once the phone is bound (mobile then holds its number);
 // send_content is the text for the user. A reply without its "Item" element leaves all three as they
 // were.
+//
+// A reply that binds the phone (send_action "10" with a number) is also posted as
+// kPhoneBoundNotification, its userInfo's "mobile" the number, so that an open profile shows it bound.
 #include <optional>
 #include <string>
 
@@ -17,6 +20,7 @@
 class ReceivePhoneBindService : public ServiceBase {
 public:
     static constexpr int kHandle = 12;
+    static constexpr const char* kPhoneBoundNotification = "ReceivePhoneBindServicePhoneBound";
 
     void receivePhoneBindMsgAndTypeFromFunc(const std::string& userid, const std::string& type,
                                             const std::string& fromFunc);

@@ -31,12 +31,6 @@ std::string remaining(size_t length) {
            "字";
 }
 
-bool blank(const std::string& text) {
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
-    return true;
-}
-
 }  // namespace
 
 SuggestViewController::SuggestViewController() = default;
@@ -160,7 +154,7 @@ void SuggestViewController::submmit() {
     auto text = textView();
     if (!text) return;
     text->resignFirstResponder();
-    if (blank(text->text())) return recommentAndSuggestalert("评论失败!");
+    if (Utils::isBlank(text->text())) return recommentAndSuggestalert("评论失败!");
     const int64_t now = nowSeconds();
     const auto mark = fnd::Defaults::standard().stringForKey("newTimeMark_Suggest");
     const int64_t last = mark ? static_cast<int64_t>(std::floor(fnd::floatValue(*mark))) : 0;

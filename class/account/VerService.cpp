@@ -23,6 +23,7 @@ long long VerService::serverVersion() const {
 void VerService::parseXML(const std::string& text) {
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element root = doc.root();
+    replied_ = static_cast<bool>(root);
     if (!root) return;
     ver_ = root.optionalAttribute("version");
     des_ = root.optionalAttribute("intro");

@@ -1,6 +1,8 @@
 #pragma once
 // The version check, a GET on the fixed platform host: `getVer()`, then in serviceFinished (handle 0)
 // ver (the newest version code), des (its description) and url (where to get it) from the reply's root.
+// A reply that is not an XML document with a root element is no answer: replied() is then false, and
+// the owner takes it as a failed check.
 #include <optional>
 #include <string>
 
@@ -13,6 +15,8 @@ public:
     static constexpr long long kOwnVersion = 130312;
     // The server's version read as a decimal integer (its leading digits; 0 when absent or not a number).
     long long serverVersion() const;
+    // Whether the last reply was a version reply.
+    bool replied() const { return replied_; }
 
     const std::optional<std::string>& ver() const { return ver_; }
     void setVer(std::optional<std::string> v) { ver_ = std::move(v); }
@@ -30,4 +34,5 @@ private:
     std::optional<std::string> ver_;
     std::optional<std::string> des_;
     std::optional<std::string> url_;
+    bool replied_ = false;
 };

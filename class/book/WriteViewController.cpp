@@ -19,6 +19,7 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ const std::set<char32_t>& forbidden() {
 
 long long nowSeconds() {
     return static_cast<long long>(std::trunc(fnd::now()));
-}
-
-bool blank(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos &&
-           gfx::unicode::utf16(text).find_first_not_of(u" \t\r\n\v\f\u00a0\u3000\u2028\u2029\u0085") ==
-               std::u16string::npos;
 }
 
 }  // namespace
@@ -178,7 +173,7 @@ void WriteViewController::publicComment() {
     closeKeyboard();
     auto text = textView();
     const std::string typed = text ? text->text() : "";
-    if (blank(typed)) {
+    if (Utils::isBlank(typed)) {
         recommentAndSuggestalert("评论失败!");
         return;
     }

@@ -1,5 +1,10 @@
 #include "frame/ScreenRegistry.h"
 
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <unordered_map>
 
 #include "ui/NavigationController.h"
@@ -12,7 +17,33 @@ std::unordered_map<std::type_index, std::shared_ptr<void>>& makers() {
     return table;
 }
 
+// The request types asked for, noted during start-up (before main) and read afterwards.
+std::set<std::type_index>& asked() {
+    static std::set<std::type_index> types;
+    return types;
+}
+
+std::string readableName(const std::type_index& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string readable = status == 0 && name ? name : type.name();
+    std::free(name);
+    return readable;
+}
+
 }  // namespace
+
+void ScreenRegistry::noteAsked(std::type_index type) {
+    asked().insert(type);
+}
+
+std::vector<ScreenRegistry::RequestKind> ScreenRegistry::requestKinds() {
+    std::vector<RequestKind> kinds;
+    for (const auto& type : asked()) kinds.push_back({readableName(type), lookup(type) != nullptr});
+    std::sort(kinds.begin(), kinds.end(),
+              [](const RequestKind& a, const RequestKind& b) { return a.name < b.name; });
+    return kinds;
+}
 
 void ScreenRegistry::store(std::type_index type, std::shared_ptr<void> maker) {
     if (maker)

@@ -1,6 +1,7 @@
 #include "util/Utils.h"
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <cstdio>
@@ -29,6 +30,13 @@ bool matchesWhole(const char* pattern, const std::string& text) {
 }
 
 }  // namespace
+
+bool Utils::isBlank(const std::string& text) {
+    const icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
+    for (int32_t i = 0; i < units.length(); i = units.moveIndex32(i, 1))
+        if (!u_isUWhiteSpace(units.char32At(i))) return false;
+    return true;
+}
 
 std::string Utils::getDefaultPathOfIndex(int role) {
     return HostList::hostOfRole(role);

@@ -40,6 +40,11 @@ public:
     // letters, as in the pattern's original regular-expression dialect.
     static bool matchEmail(const std::optional<std::string>& text);
 
+    // Empty, or only white space of any script: spaces, tabs and line breaks, the no-break, ideographic
+    // and typographic spaces and the line and paragraph separators. The one test of a blank text that
+    // the screens share.
+    static bool isBlank(const std::string& text);
+
     // Signs an account request: adds the field `keyName` with MD5(key + t) and then `timeName` with t,
     // t being the current time in whole milliseconds since 1970.
     static void addParamForServiceKeyNameTimeNameAndKey(ServiceBase& service, const std::string& keyName,

@@ -82,7 +82,9 @@ std::optional<std::string> Driver::textOf(const ui::View& view) {
         return shown;
     }
     if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
-        if (!field->text().empty()) return field->text();
+        // A secure field reads as the bullets it draws: dumps and failed steps are written out.
+        if (!field->text().empty())
+            return field->isSecureTextEntry() ? codec::utf8(field->displayedText()) : field->text();
         return field->placeholder();
     }
     return std::nullopt;

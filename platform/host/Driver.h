@@ -39,9 +39,9 @@ public:
 
     std::shared_ptr<ui::Window> window() const;
 
-    // Texts a view shows (label text, button title, text field text or placeholder, navigation
-    // titles, a picker's chosen row, a date picker's chosen wheels run together: "2013年5月20日", "08:30").
-    // Screens with views of their own kinds can teach the driver to read them.
+    // Texts a view shows (label text, button title, text field text (a secure one's bullets) or placeholder,
+    // navigation titles, a picker's chosen row, a date picker's chosen wheels run together: "2013年5月20日",
+    // "08:30"). Screens with views of their own kinds can teach the driver to read them.
     using TextReader = std::function<std::optional<std::string>(const ui::View&)>;
     static void addTextReader(TextReader reader);
     static std::optional<std::string> textOf(const ui::View& view);

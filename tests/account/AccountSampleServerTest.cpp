@@ -1,15 +1,18 @@
 // The app's account calls against the sample server: the demo account logs in, the profile is read and
 // edited, the password changed, a phone bound once its SMS is in the outbox, an e-mail bound, feedback
-// received and the version told; the server finds nothing wrong with any request.
+// received and the version told; the server finds nothing wrong with any request. The app itself,
+// launched against the sample server, shows the server's refusal of a wrong password.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "SampleServer.h"
+#include "UserState.h"
 #include "account/BindEmailService.h"
 #include "account/GetActiveCodeService.h"
 #include "account/JoinService.h"
 #include "account/LoginService.h"
+#include "account/LoginViewController.h"
 #include "account/ModifyService.h"
 #include "account/MyZoneService.h"
 #include "account/PwdModifyService.h"
@@ -21,6 +24,7 @@
 #include "foundation/Paths.h"
 #include "service/HostList.h"
 #include "service/OperatorConfig.h"
+#include "tests/account/AccountOnScreen.h"
 #include "tests/service/ServiceProbe.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/Spin.h"
@@ -145,6 +149,52 @@ TEST_F(AccountSampleServerTest, FeedbackIsReceivedWholeAndTheVersionIsTold) {
     EXPECT_EQ(ver->serverVersion(), 130313);
     ASSERT_TRUE(ver->url());
     EXPECT_EQ(ver->url()->rfind("http://", 0), 0u);
+    EXPECT_TRUE(server.log().allProblems().empty()) << server.log().allProblems().front();
+}
+
+// The whole app on the headless host with the sample server as every operator host, on the user-centre
+// tab of a guest the server made at the first start.
+class AccountScreensOnTheSampleServerTest : public accounttest::AccountOnScreen {
+protected:
+    AccountScreensOnTheSampleServerTest() {
+        server.log().setSink([](const std::string&) {});
+        useOperatorPlist(server.op().configPlist(server.start(0)));
+    }
+    void SetUp() override {
+        start(false);
+        ASSERT_TRUE(driver().waitFor([&] { return defaults().stringForKey("userid").has_value(); }));
+    }
+    // Waits for an alert to open.
+    bool waitForAlert() {
+        return driver().waitFor([&] {
+            advance(0.05);
+            return !driver().alerts().empty();
+        });
+    }
+
+    sample::SampleServer server;
+};
+
+TEST_F(AccountScreensOnTheSampleServerTest, AWrongPasswordShowsTheServersRefusalAndKeepsTheGuest) {
+    const auto guest = defaults().stringForKey("userid");
+    const auto session = defaults().stringForKey("session");
+    driver().drag({160, 350}, {160, 150}, 0.5);
+    advance(1.5);
+    tapText("登录其它帐号");
+    ASSERT_EQ(topClass(), "LoginViewController");
+    auto login = std::dynamic_pointer_cast<LoginViewController>(nav->topViewController());
+    ASSERT_TRUE(login);
+    fill(login->userNameTF(), sample::UserState::kDemoPhone);
+    fill(login->passWordTF(), "654321");
+    tapText("登  录", 0.1);
+    ASSERT_TRUE(waitForAlert());
+    EXPECT_EQ(alertTitle(), "提示");
+    EXPECT_EQ(alertMessage(), "用户名或密码错误");
+    EXPECT_EQ(defaults().stringForKey("userid"), guest);
+    EXPECT_EQ(defaults().stringForKey("session"), session);
+    ASSERT_TRUE(driver().pressAlertButton("确定"));
+    advance(0.6);
+    EXPECT_EQ(topClass(), "UserCenterViewController") << "the refusal's alert pops the login screen";
     EXPECT_TRUE(server.log().allProblems().empty()) << server.log().allProblems().front();
 }
 

@@ -7,7 +7,9 @@
 #include "account/BindPhoneViewController.h"
 #include "account/MyZoneViewController.h"
 #include "foundation/Paths.h"
+#include "gfx/Image.h"
 #include "tests/account/AccountOnScreen.h"
+#include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/SmsComposer.h"
 
@@ -26,6 +28,10 @@ std::string outbox() {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string imageName(const std::shared_ptr<gfx::Image>& image) {
+    return image ? image->name() : "<none>";
 }
 
 class BindPhoneViewControllerTest : public AccountOnScreen {
@@ -47,7 +53,7 @@ protected:
     std::shared_ptr<MyZoneViewController> zone;
 };
 
-TEST_F(BindPhoneViewControllerTest, ThePhoneIsBoundBySmsAndThePollConfirmsIt) {
+TEST_F(BindPhoneViewControllerTest, ThePhoneIsBoundBySmsAndThePollConfirmsItOnTheOpenProfile) {
     server_.setReply(kCodePath,
                      FixtureReply{200, R"(<root><Lottery act_code="4711" mobile="10690001"/></root>)"});
     int polls = 0;
@@ -84,10 +90,25 @@ TEST_F(BindPhoneViewControllerTest, ThePhoneIsBoundBySmsAndThePollConfirmsIt) {
     EXPECT_EQ(defaults().stringForKey("receiveState"), "doing");
     advance(10);
     ASSERT_TRUE(waitForRequest(kRegisterPollPath));
+    auto phone = std::dynamic_pointer_cast<ui::Button>(zone->view()->viewWithTag(104));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(imageName(phone->backgroundImageForState(ui::ControlState::Normal)), "bindPhone1.png")
+        << "still pending";
     advance(30);
     ASSERT_TRUE(waitForRequest(kRegisterPollPath, 2));
     EXPECT_EQ(defaults().stringForKey("mobile"), "13900000555");
     EXPECT_FALSE(defaults().stringForKey("receiveState"));
+    advance(5);
+    EXPECT_EQ(alertMessage(), "绑定成功");
+    ASSERT_TRUE(driver().pressAlertButton("确定"));
+    advance(0.3);
+    // The profile that stayed open shows the phone bound, as it would when opened again.
+    ASSERT_EQ(topClass(), "MyZoneViewController");
+    EXPECT_EQ(imageName(phone->backgroundImageForState(ui::ControlState::Normal)), "bindPhone2.png");
+    EXPECT_FALSE(phone->isUserInteractionEnabled());
+    EXPECT_TRUE(driver().findByText("修改密码"));
+    EXPECT_TRUE(driver().findByText("你的书包已扩大至12个"));
+    EXPECT_EQ(zone->myZoneService()->phone(), "13900000555");
 }
 
 TEST_F(BindPhoneViewControllerTest, TheSmsWordFollowsTheBoundEmailAndCancelOrFailureStartNoPoll) {

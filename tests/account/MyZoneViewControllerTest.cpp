@@ -1,10 +1,16 @@
 // The profile screen, opened from the user centre's first row: the profile request with its digest,
 // the form and what it stores, editing with the Save button, the pickers, and the binding poll's
 // restart.
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+
 #include "account/MyZoneService.h"
 #include "account/MyZoneViewController.h"
 #include "foundation/Clock.h"
 #include "foundation/DateFormatter.h"
+#include "gfx/Image.h"
 #include "tests/account/AccountOnScreen.h"
 #include "ui/Button.h"
 #include "ui/NavigationItem.h"
@@ -171,6 +177,45 @@ TEST_F(MyZoneViewControllerTest, SavingSendsWhatChangedAndTheSavedValuesBecomeTh
     EXPECT_EQ(defaults().stringForKey("nickname"), "新名字");
     EXPECT_FALSE(saveShown());
     EXPECT_EQ(zone->myZoneService()->birthday(), "请选择");
+}
+
+// The relative luminance of a colour, and the contrast of two, as legibility is measured.
+double luminance(const gfx::Color& c) {
+    auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double contrast(const gfx::Color& a, const gfx::Color& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The colour at the middle of an opaque image.
+gfx::Color middleColour(const gfx::Image& image) {
+    cairo_surface_t* surface = image.cairoSurface();
+    cairo_surface_flush(surface);
+    const unsigned char* row = cairo_image_surface_get_data(surface) +
+                               cairo_image_surface_get_stride(surface) * (image.pixelHeight() / 2);
+    uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * (image.pixelWidth() / 2), sizeof pixel);
+    return gfx::Color::rgb255((pixel >> 16) & 0xff, (pixel >> 8) & 0xff, pixel & 0xff);
+}
+
+TEST_F(MyZoneViewControllerTest, TheSaveButtonIsEnabledAndItsTitleLegibleOnItsBackground) {
+    reply = profile("", "", "书友", "1", "2000-01-02");
+    start();
+    open();
+    fill(nick(), "新名字");
+    ASSERT_TRUE(saveShown());
+    auto save =
+        std::dynamic_pointer_cast<ui::Button>(zone->navigationItem()->rightBarButtonItem()->customView());
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->currentTitle(), "保存");
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(save->isUserInteractionEnabled());
+    auto background = save->backgroundImageForState(ui::ControlState::Normal);
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->name(), "save.png");
+    EXPECT_GE(contrast(save->currentTitleColor(), middleColour(*background)), 4.5)
+        << "the title must read on the button";
 }
 
 TEST_F(MyZoneViewControllerTest, ASaveRefusalShowsTheMessageAndKeepsTheForm) {

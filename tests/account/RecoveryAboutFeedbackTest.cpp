@@ -1,6 +1,7 @@
 // Password recovery (from the login screen), the about screen with its version check, feature tour and
 // web site, and feedback, each reached from the user centre.
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "account/FunctionIntroViewController.h"
@@ -8,10 +9,12 @@
 #include "account/WebViewController.h"
 #include "foundation/Clock.h"
 #include "foundation/Paths.h"
+#include "gfx/Image.h"
 #include "service/OperatorConfig.h"
 #include "service/ServiceBase.h"
 #include "tests/account/AccountOnScreen.h"
 #include "ui/Application.h"
+#include "ui/ImageView.h"
 #include "ui/SmsComposer.h"
 #include "ui/TextView.h"
 #include "util/CarouselView.h"
@@ -95,6 +98,7 @@ class AboutViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setHandler(kVersionPath, [this](const FixtureRequest&) {
+            if (body) return FixtureReply{200, *body};
             return FixtureReply{200, "<root " + version + " intro=\"新版\" url=\"" + url + "\"/>"};
         });
         start();
@@ -103,7 +107,28 @@ protected:
     }
     std::string version;
     std::string url = "http://example.com/download";
+    // A whole reply instead of the version element.
+    std::optional<std::string> body;
 };
+
+TEST_F(AboutViewControllerTest, AVersionReplyThatDoesNotParseIsAFailure) {
+    size_t sent = 0;
+    for (const char* text : {"this is not xml", "", "<html><body>503</body></html", "\xff\xfe"}) {
+        body = text;
+        tapText("检测更新", 0.1);
+        ASSERT_TRUE(waitForRequest(kVersionPath, ++sent)) << text;
+        EXPECT_TRUE(driver().alerts().empty()) << text << ": no word of being up to date";
+        EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题")) << text;
+        ui::AlertView::dismissAll();
+        advance(1.1);
+    }
+    // A reply that parses still answers after them.
+    body.reset();
+    version = "version=\"130312\"";
+    tapText("检测更新", 0.1);
+    ASSERT_TRUE(waitForRequest(kVersionPath, ++sent));
+    EXPECT_EQ(alertMessage(), "当前为最新版本");
+}
 
 TEST_F(AboutViewControllerTest, TheVersionCheckComparesWithTheAppsOwnVersion) {
     EXPECT_TRUE(driver().findByText("墨叶免费小说"));
@@ -147,7 +172,22 @@ TEST_F(AboutViewControllerTest, UpdateOpensOnlyAWebAddress) {
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), "http://example.com/download");
 }
 
-TEST_F(AboutViewControllerTest, TheTourHasFivePagesWithoutWrapAndTheSiteLoadsItsPage) {
+// The tour pictures that fill the screen's width.
+std::vector<std::shared_ptr<ui::ImageView>> picturesInSight(host::Driver& driver,
+                                                            const std::shared_ptr<ui::View>& root) {
+    std::vector<std::shared_ptr<ui::ImageView>> shown;
+    std::function<void(const std::shared_ptr<ui::View>&)> walk = [&](const std::shared_ptr<ui::View>& v) {
+        if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(v); picture && picture->image()) {
+            const gfx::Rect r = driver.screenRect(*picture);
+            if (driver.isOnScreen(*picture) && r.x() == 0 && r.width() == 320) shown.push_back(picture);
+        }
+        for (const auto& sub : v->subviews()) walk(sub);
+    };
+    walk(root);
+    return shown;
+}
+
+TEST_F(AboutViewControllerTest, TheTourSwipesThroughFivePagesWithoutWrapAndTheSiteLoadsItsPage) {
     server_.setReply(
         "/", FixtureReply{200, "<html><body><h1>墨叶</h1></body></html>", "text/html; charset=utf-8"});
     OperatorConfig site = OperatorConfig::current();
@@ -157,11 +197,36 @@ TEST_F(AboutViewControllerTest, TheTourHasFivePagesWithoutWrapAndTheSiteLoadsIts
     auto tour = std::dynamic_pointer_cast<FunctionIntroViewController>(nav->topViewController());
     ASSERT_TRUE(tour);
     EXPECT_EQ(tour->title(), "功能介绍");
-    EXPECT_EQ(tour->numberOfItemsInCoverFlow(*tour->cfBanner()), 5);
-    EXPECT_GT(tour->originOfPageControlInBanner(*tour->cfBanner())->y, 480) << "the dots stay out of sight";
-    auto page = tour->coverFlowViewForItemAtIndex(*tour->cfBanner(), 4);
-    ASSERT_EQ(page->subviews().size(), 1u);
-    EXPECT_EQ(page->subviews().front()->frame(), gfx::Rect(0, -65, 320, 568));
+    // The name of the one picture in sight.
+    auto shown = [&]() -> std::string {
+        const auto pictures = picturesInSight(driver(), tour->view());
+        if (pictures.size() != 1) return "<" + std::to_string(pictures.size()) + " pictures>";
+        return pictures.front()->image()->name();
+    };
+    auto swipe = [&](double from, double to) {
+        driver().drag({from, 240}, {to, 240}, 0.3);
+        advance(1.0);
+    };
+    EXPECT_EQ(shown(), "1.jpg");
+    swipe(20, 300);
+    EXPECT_EQ(shown(), "1.jpg") << "no wrap back from the first page to the last";
+    std::vector<std::string> seen{shown()};
+    for (int i = 0; i < 5; ++i) {
+        swipe(300, 20);
+        seen.push_back(shown());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg", "5.jpg"}))
+        << "five pages, and the fifth does not wrap to the first";
+    swipe(20, 300);
+    EXPECT_EQ(shown(), "4.jpg");
+    const auto pictures = picturesInSight(driver(), tour->view());
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures.front()->frame(), gfx::Rect(0, -65, 320, 568)) << "on its page, 65 points up";
+    ASSERT_TRUE(tour->cfBanner()->pc());
+    EXPECT_FALSE(driver().isOnScreen(*tour->cfBanner()->pc())) << "the dots stay out of sight";
+    driver().tap({160, 240});
+    advance(0.6);
+    EXPECT_EQ(nav->topViewController(), tour) << "a tap on a page does nothing";
     nav->popViewControllerAnimated(false);
     advance(0.5);
     tapText("官方网站");
@@ -260,6 +325,37 @@ TEST_F(SuggestViewControllerTest, BlankTextsRepeatsAndFailuresAreHandled) {
     EXPECT_EQ(requestsTo(kFeedbackPath).size(), count + 1);
     EXPECT_TRUE(driver().findByText("提交失败!")) << "a reply with a line break is not a success";
     EXPECT_EQ(queryField(requestsTo(kFeedbackPath).back(), "user_id"), "555");
+}
+
+TEST_F(SuggestViewControllerTest, AFeedbackOfBlanksOfAnyScriptIsRefusedAndOneWithWordsIsSent) {
+    const struct {
+        const char* text;
+        bool blank;
+    } cases[] = {
+        {"   ", true},
+        {"\t\t", true},
+        {"\n\r\n", true},
+        {"\u3000\u3000", true},                   // ideographic spaces
+        {"\u00a0", true},                         // a no-break space
+        {" \t\u3000\n\u00a0\u2003\u202f", true},  // mixed, with an em and a narrow no-break space
+        {"\u3000意见\u3000", false},
+        {"\u200b", false},  // a zero-width space is not white space
+    };
+    size_t sent = 0;
+    reply = "0";  // the screen stays for the next case
+    for (const auto& c : cases) {
+        advance(2.1);  // past the screen's own two-second guard
+        write(c.text);
+        send();
+        if (c.blank) {
+            EXPECT_TRUE(driver().findByText("评论失败!")) << c.text;
+            EXPECT_EQ(requestsTo(kFeedbackPath).size(), sent) << c.text;
+        } else {
+            ASSERT_TRUE(waitForRequest(kFeedbackPath, ++sent)) << c.text;
+            EXPECT_TRUE(driver().findByText("提交失败!")) << c.text;
+        }
+        advance(1.1);
+    }
 }
 
 TEST_F(SuggestViewControllerTest, WithoutAStoredUseridTheGuestIdIsSent) {

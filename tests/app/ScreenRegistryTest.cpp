@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "frame/AccountScreenRequests.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
+#include "tests/app/AppTestBase.h"
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
 
@@ -46,6 +51,41 @@ TEST_F(ScreenRegistryTest, EachRequestTypeOpensWhatItsOwnMakerMakesAndNothingWit
     ScreenRegistry::reset();
     EXPECT_FALSE(ScreenRegistry::installed<screen::CommentList>());
     EXPECT_FALSE(ScreenRegistry::push(nullptr, screen::CommentList{"7"}));
+}
+
+// After a real launch every request that some screen asks for opens something: a request type added
+// without its maker in the application delegate fails here, by name.
+class ScreenRegistryAfterLaunchTest : public AppTestBase {
+protected:
+    void SetUp() override {
+        defaults().setString("six_lead", "NO");
+        defaults().setString("userid", "555");
+        launch();
+        advance(3.2);
+        ASSERT_TRUE(AppDelegate::currentAppdelegate()->tabbarController());
+    }
+    static std::vector<std::string> withoutMaker() {
+        std::vector<std::string> missing;
+        for (const auto& kind : ScreenRegistry::requestKinds())
+            if (!kind.installed) missing.push_back(kind.name);
+        return missing;
+    }
+};
+
+TEST_F(ScreenRegistryAfterLaunchTest, EveryRequestTheScreensAskForHasItsMaker) {
+    const auto kinds = ScreenRegistry::requestKinds();
+    auto known = [&](const std::string& name) {
+        return std::any_of(kinds.begin(), kinds.end(), [&](const auto& k) { return k.name == name; });
+    };
+    // The screens' own asks are among them, from every subsystem that opens screens.
+    for (const char* name : {"screen::CoverPage", "screen::CommentWall", "screen::Login",
+                             "screen::FeatureTour", "screen::PasswordChange"})
+        EXPECT_TRUE(known(name)) << name;
+    EXPECT_EQ(withoutMaker(), std::vector<std::string>{});
+
+    // A maker gone is named.
+    ScreenRegistry::install<screen::FeatureTour>(nullptr);
+    EXPECT_EQ(withoutMaker(), std::vector<std::string>{"screen::FeatureTour"});
 }
 
 }  // namespace

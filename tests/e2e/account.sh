@@ -8,9 +8,10 @@ e2e_begin account "$4"
 e2e_start_server "$server_bin" --outbox "$out/home/outbox.txt"
 
 status=0
-e2e_run "$reader_bin" "$script" || status=$?
+# The app's own log is kept, to be searched for secrets below.
+e2e_run "$reader_bin" "$script" 2>"$out/app.log" || status=$?
 e2e_stop_server
-[[ $status -eq 0 ]] || e2e_fail "folia-reader ended with status $status"
+[[ $status -eq 0 ]] || e2e_fail "folia-reader ended with status $status: $(cat "$out/app.log")"
 
 # The demo account replaced the guest in the settings, with its phone.
 [[ $(e2e_setting userid) == 8000001 ]] || e2e_fail "the settings hold userid \"$(e2e_setting userid)\", not the demo account"
@@ -25,6 +26,18 @@ for path in /appapi/login_server/app_login_server.php /appapi/qxuser/qxuser_edit
         e2e_fail "the server found problems in a request to $path"
     fi
 done
-# Passwords and sessions stay out of the server's log lines.
-if grep -Eq "123456|654321|session=" "$out/server.log"; then e2e_fail "a password or session reached the log"; fi
+# The passwords typed and the session given stay out of everything the app wrote: its log, the view
+# trees dumped while a password was typed, and every file of its home. Only the settings hold the
+# session, and nothing holds a password.
+settings="$out/home/Library/Preferences/folia.plist"
+session=$(e2e_setting session)
+[[ -n $session ]] || e2e_fail "no session stored"
+for secret in 123456 654321 "$session"; do
+    while IFS= read -r -d '' file; do
+        [[ $secret == "$session" && $file == "$settings" ]] && continue
+        if grep -qaF -- "$secret" "$file"; then e2e_fail "${file#"$out"/} holds a password or the session"; fi
+    done < <(find "$out/home" "$out/app.log" "$out/dump.txt" -type f -print0)
+done
+# The search above saw a password field: the dumps were taken with one typed.
+grep -q "^ *TextField .*\"●●●●●●\"" "$out/dump.txt" || e2e_fail "the dumps show no typed password field"
 echo "account: ok"
