@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "bookstore/SourceViewController.h"
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/TextValue.h"
@@ -240,9 +239,6 @@ void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
                                                           .bookName = work.bookName.value_or("")});
         return;
     }
-    auto partner = ui::make<SourceViewController>();
-    partner->setSourceId(work.src.value_or(""));
-    partner->setBookId_(work.bookId.value_or(""));
-    partner->setAuthorName("搜索结果");
-    nav->pushViewControllerAnimated(partner, true);
+    ScreenRegistry::push(nav.get(),
+                         screen::SourcePage{work.bookId.value_or(""), work.src.value_or(""), "搜索结果"});
 }

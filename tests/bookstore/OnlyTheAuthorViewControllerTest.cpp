@@ -123,6 +123,22 @@ TEST_F(OnlyTheAuthorViewControllerTest, OwnWorksOpenTheCoverPageAndOthersThePart
     EXPECT_EQ(partner->title(), "搜索结果");
 }
 
+// The partner page of a work from elsewhere is asked of the screen registry, like every other screen.
+TEST_F(OnlyTheAuthorViewControllerTest, AWorkFromElsewhereOpensThePartnerPageThroughTheRegistry) {
+    authorPages = {{"1", works(1, 7, "1", "23")}};
+    open();
+    std::vector<std::string> asked;
+    auto made = ui::make<ui::ViewController>();
+    ScreenRegistry::install<screen::SourcePage>([&](const screen::SourcePage& request) {
+        asked.push_back(request.bookId + " " + request.sourceId + " " + request.authorName);
+        return made;
+    });
+    ASSERT_TRUE(tapRow(*screen->myTabView(), 2));
+    advance(1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"3 23 搜索结果"}));
+    EXPECT_EQ(top(0), made);
+}
+
 TEST_F(OnlyTheAuthorViewControllerTest, TheBackGuardReturnsToTheRootFromADeepStack) {
     authorPages = {{"1", works(1, 7, "1")}};
     open();
