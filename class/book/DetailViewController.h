@@ -35,6 +35,7 @@
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include "ui/TableViewProtocols.h"
+#include "util/CustomImageView.h"
 #include "util/Item.h"
 
 namespace ui {
@@ -48,7 +49,9 @@ class DetailViewController : public BaseViewControllerViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
                              public FileDownloadDelegate,
-                             public ui::AlertViewDelegate {
+                             public ui::AlertViewDelegate,
+                             public CustomImgViewDelegate,
+                             public CustomImgViewCommentOpener {
 public:
     // View tags.
     static constexpr int kMainTableTag = 110;
@@ -124,7 +127,8 @@ public:
     void toRead(int tag);
     void ToThisAuthor();
     void source();
-    void gotoPingLun();
+    // The comment list; also what a comment count placed on the page opens.
+    void gotoPingLun() override;
     void gotoWriteComment();
     void gotoBookTagSearch(const CustomBtn& tag);
     void goToNewChapter();
