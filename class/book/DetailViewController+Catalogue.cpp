@@ -2,12 +2,12 @@
 // lists, and the hand-off of a chapter (or the latest one) to the reading screen.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "book/CoverViews.h"
 #include "book/DetailViewController.h"
 #include "foundation/Defaults.h"
-#include "foundation/TextValue.h"
 #include "frame/AppServices.h"
 #include "reader/TurnPageViewController.h"
 #include "service/PVService.h"
@@ -84,7 +84,7 @@ void DetailViewController::goCatalog() {
     if (!muluArr1_.empty()) {
         mark("DetailViewController-online-11");
         muluMark_ = 1;
-        const int total = fnd::intValue32(direService_->totalCount.value_or(""));
+        const int total = direService_->total();
         if (total <= 30) {
             hideChapterScroview();
             if (selectedView_) selectedView_->setImage(cover::image("cover_downLoad_selected.png"));
@@ -104,6 +104,8 @@ void DetailViewController::goCatalog() {
 
 void DetailViewController::catalogueReply(bool volume) {
     DirectoryService& from = volume ? *toVidService_ : *direService_;
+    // A reply that is not a catalogue (not a document, or a total no catalogue has) is a failure.
+    if (!from.replyRead()) return serviceFailed(volume ? ToVidService::kHandle : DirectoryService::kHandle);
     (volume ? muluArr2_ : muluArr1_) = from.directoryList;
     if (!volume) rowsPage1_ = askedPage1_;
     // A reply for a tab the reader has left only fills its list.
@@ -113,7 +115,7 @@ void DetailViewController::catalogueReply(bool volume) {
     }
     whichBtnClick_ = 1;
     muluMark_ = volume ? 2 : 1;
-    const int total = fnd::intValue32(from.totalCount.value_or(""));
+    const int total = from.total();
     if (total < 31) {
         hideChapterScroview();
         if (selectedView_) selectedView_->setImage(cover::image("cover_downLoad_selected.png"));
@@ -133,7 +135,8 @@ void DetailViewController::creatChapterScroview(int total) {
         chapterScroview_->setShowsVerticalScrollIndicator(false);
         section1HeadView_->addSubview(chapterScroview_);
     }
-    chapterBtnCount_ = (total + 29) / 30;
+    // Any count up to the largest 32-bit total: the bar's numbers are reckoned in 64 bits.
+    chapterBtnCount_ = static_cast<int>((total + 29LL) / 30);
     chapterScroview_->setFrame({0, 42.5, 320, 50});
     chapterScroview_->setContentSize({75.0 * chapterBtnCount_ + 24, 0});
     section1HeadView_->setFrame({0, 0, 320, 93});
@@ -152,8 +155,8 @@ void DetailViewController::creatChapterScroview(int total) {
         cover::onTouchUp(button, weak, [](DetailViewController& page, ui::Control& control) {
             page.toThisChapterPage(control.tag());
         });
-        const int last = i == count - 1 ? total : 30 * i + 30;
-        button->setTitleForState(std::to_string(30 * i + 1) + "-" + std::to_string(last),
+        const long long last = i == count - 1 ? total : 30LL * i + 30;
+        button->setTitleForState(std::to_string(30LL * i + 1) + "-" + std::to_string(last),
                                  ui::ControlState::Normal);
         return button;
     });
@@ -217,11 +220,15 @@ void DetailViewController::catalogueRowTapped(int row) {
             // Volume lists come 30 a page: the volume's number counts the pages before the one
             // these rows came with (not the highlighted button's, which a failed request or the
             // back row leave elsewhere).
-            const int vid = 30 * rowsPage1_ + row + 1;
+            const long long vid = 30LL * rowsPage1_ + row + 1;
+            if (vid > std::numeric_limits<int>::max()) {
+                alert1("数据错误，请重新刷新..");
+                return;
+            }
             chapterIdIndex_ = 0;
             firstMuluChapter_ = muluArr1_[row]->bookChapter();
-            toVidService_->getDataPageVid(BookId_, "1", vid);
-            mulu2Vid_ = vid;
+            toVidService_->getDataPageVid(BookId_, "1", static_cast<int>(vid));
+            mulu2Vid_ = static_cast<int>(vid);
         } else {
             alert1("数据错误，请重新刷新..");
         }
@@ -232,7 +239,7 @@ void DetailViewController::catalogueRowTapped(int row) {
             muluMark_ = 1;
             whichBtnClick_ = 1;
             chapterIdIndex_ = 0;
-            const int total = fnd::intValue32(direService_->totalCount.value_or(""));
+            const int total = direService_->total();
             if (total >= 31)
                 creatChapterScroview(total);
             else

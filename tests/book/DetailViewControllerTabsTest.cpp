@@ -275,6 +275,52 @@ TEST_F(DetailViewControllerTabsTest,
     EXPECT_EQ(mainRows(), 10);
 }
 
+// A chapter total sizes the page bar: one the bar can number is taken whatever its size, and one that no
+// catalogue can have (below 0, or beyond the largest 32-bit count) makes the reply a bad one.
+TEST_F(DetailViewControllerTabsTest, AChapterTotalOutOfRangeIsABadReplyAndTheLargestStillPages) {
+    struct Case {
+        const char* total;
+        bool taken;
+    } cases[] = {{"2147483647", true}, {"2147483648", false},  {"99999999999999999999999", false},
+                 {"-1", false},        {"-2147483648", false}, {"many", true}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.total);
+        std::string reply = chapters(30, 1, 30);
+        reply.replace(reply.find("TotalCount=\"30\""), 15, std::string("TotalCount=\"") + one.total + "\"");
+        setCatalogue("/1", reply);
+        setCatalogue("/71582789", chapters(30, 1, 7));
+        openFromShelf();
+        size_t before = server.requestCount();
+        tapTab(222);
+        waitForReply(before);
+        if (!one.taken) {
+            EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+            EXPECT_FALSE(driver().findByText("  第1章"));
+            EXPECT_TRUE(barTitles().empty() || page->chapterScroview()->frame().width() == 0);
+        } else if (std::string(one.total) == "many") {
+            EXPECT_EQ(mainRows(), 30);
+            EXPECT_TRUE(barTitles().empty() || page->chapterScroview()->frame().width() == 0);
+        } else {
+            EXPECT_EQ(mainRows(), 30);
+            auto bar = page->chapterScroview();
+            ASSERT_TRUE(bar);
+            EXPECT_EQ(bar->contentSize().width, 75.0 * 71582789 + 24);
+            EXPECT_EQ(barTitles().front(), "1-30");
+            bar->setContentOffset({bar->contentSize().width - bar->bounds().width(), 0});
+            settle();
+            EXPECT_EQ(barTitles().back(), "2147483641-2147483647");
+            before = server.requestCount();
+            ASSERT_TRUE(driver().tapText("2147483641-2147483647"));
+            waitForReply(before);
+            EXPECT_EQ(field(server.lastRequest(), "pageIndex"), "71582789");
+            EXPECT_EQ(mainRows(), 7);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+        headless.clock().advance(2);  // the error panel fades
+    }
+}
+
 // A volume's number counts the pages before the one its row came with, whichever page button is lit.
 TEST_F(DetailViewControllerTabsTest, AVolumeOpensTheNumberOfThePageItsRowCameWith) {
     std::string volumes1 = "<root GatherId=\"g\" TotalCount=\"31\">";
