@@ -84,6 +84,7 @@ void DetailViewController::goCatalog() {
     if (!muluArr1_.empty()) {
         mark("DetailViewController-online-11");
         muluMark_ = 1;
+        chapterIdIndex_ = rowsPage1_;
         const int total = direService_->total();
         if (total <= 30) {
             hideChapterScroview();
@@ -107,7 +108,7 @@ void DetailViewController::catalogueReply(bool volume) {
     // A reply that is not a catalogue (not a document, or a total no catalogue has) is a failure.
     if (!from.replyRead()) return serviceFailed(volume ? ToVidService::kHandle : DirectoryService::kHandle);
     (volume ? muluArr2_ : muluArr1_) = from.directoryList;
-    if (!volume) rowsPage1_ = askedPage1_;
+    (volume ? rowsPage2_ : rowsPage1_) = volume ? askedPage2_ : askedPage1_;
     // A reply for a tab the reader has left only fills its list.
     if (click_[1]) {
         if (volume) muluMark_ = 2;
@@ -115,6 +116,7 @@ void DetailViewController::catalogueReply(bool volume) {
     }
     whichBtnClick_ = 1;
     muluMark_ = volume ? 2 : 1;
+    chapterIdIndex_ = volume ? rowsPage2_ : rowsPage1_;
     const int total = from.total();
     if (total < 31) {
         hideChapterScroview();
@@ -140,6 +142,7 @@ void DetailViewController::creatChapterScroview(int total) {
     chapterScroview_->setFrame({0, 42.5, 320, 50});
     chapterScroview_->setContentSize({75.0 * chapterBtnCount_ + 24, 0});
     section1HeadView_->setFrame({0, 0, 320, 93});
+    stripHeight_ = 93;
     auto weak = weakAs<DetailViewController>();
     const int count = chapterBtnCount_;
     std::static_pointer_cast<PageBar>(chapterScroview_)->setButtons(count, [weak, total, count](int i) {
@@ -166,24 +169,38 @@ void DetailViewController::hideChapterScroview() {
     if (!chapterScroview_) return;
     chapterScroview_->setFrame({0, 0, 0, 0});
     if (section1HeadView_) section1HeadView_->setFrame({0, 0, 320, 43});
+    stripHeight_ = 43;
 }
 
 void DetailViewController::toThisChapterPage(int tag) {
     chapterIdIndex_ = tag;
-    if (chapterScroview_)
-        for (auto& sub : chapterScroview_->subviews())
-            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) {
-                button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
-                button->setBackgroundImageForState(
-                    cover::image(button->tag() == tag ? "cover_ml_2.png" : "cover_ml_1.png"),
-                    ui::ControlState::Normal);
-            }
+    lightChapterButton();
     const std::string page = std::to_string(tag + 1);
     if (muluMark_ == 1) {
         askedPage1_ = tag;
         direService_->getDataPage(BookId_, page);
-    } else
+    } else {
+        askedPage2_ = tag;
         toVidService_->getDataPageVid(BookId_, page, mulu2Vid_);
+    }
+}
+
+void DetailViewController::lightChapterButton() {
+    if (!chapterScroview_) return;
+    for (auto& sub : chapterScroview_->subviews())
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) {
+            button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
+            button->setBackgroundImageForState(
+                cover::image(button->tag() == chapterIdIndex_ ? "cover_ml_2.png" : "cover_ml_1.png"),
+                ui::ControlState::Normal);
+        }
+}
+
+// A catalogue or volume page that failed leaves the rows listed before it, and the light returns to
+// their page.
+void DetailViewController::catalogueFailed() {
+    chapterIdIndex_ = muluMark_ == 1 ? rowsPage1_ : rowsPage2_;
+    lightChapterButton();
 }
 
 std::shared_ptr<ui::TableViewCell> DetailViewController::catalogueCell(int row) {
@@ -226,6 +243,7 @@ void DetailViewController::catalogueRowTapped(int row) {
                 return;
             }
             chapterIdIndex_ = 0;
+            askedPage2_ = 0;
             firstMuluChapter_ = muluArr1_[row]->bookChapter();
             toVidService_->getDataPageVid(BookId_, "1", static_cast<int>(vid));
             mulu2Vid_ = static_cast<int>(vid);
@@ -238,7 +256,7 @@ void DetailViewController::catalogueRowTapped(int row) {
         if (!muluArr1_.empty()) {
             muluMark_ = 1;
             whichBtnClick_ = 1;
-            chapterIdIndex_ = 0;
+            chapterIdIndex_ = rowsPage1_;
             const int total = direService_->total();
             if (total >= 31)
                 creatChapterScroview(total);

@@ -244,6 +244,8 @@ void DetailViewController::navigationIndex(int index) {
     if (index < 0 || index > 3) return;
     for (int i = 0; i < 4; ++i) click_[i] = i != index;
     whichBtnClick_ = index;
+    // The page bar is the catalogue's; the catalogue shows it again from its kept list or its reply.
+    if (index != 1) hideChapterScroview();
     static const char* const images[4] = {"cover_jj_selected.png", "cover_ml_selected.png",
                                           "cover_downLoad_selected.png", "cover_downLoad_selected.png"};
     if (selectedView_) {
@@ -275,6 +277,7 @@ void DetailViewController::serviceFailed(int handle) {
     alert("哎呀，网络好像有问题");
     // A package list that failed to come is asked again by a tap on its tab.
     if (handle == DownLoadDirectoryService::kHandle && buffer_downLoad_.empty()) click_[2] = true;
+    if (handle == DirectoryService::kHandle || handle == ToVidService::kHandle) catalogueFailed();
     if (myTabView_) myTabView_->reloadData();
 }
 
@@ -358,8 +361,7 @@ int DetailViewController::numberOfSectionsInTableView(ui::TableView& tableView) 
 }
 
 std::optional<double> DetailViewController::heightForHeaderInSection(ui::TableView& tableView, int) {
-    if (tableView.tag() == kMainTableTag)
-        return section1HeadView_ ? section1HeadView_->frame().height() : 0.0;
+    if (tableView.tag() == kMainTableTag) return section1HeadView_ ? stripHeight_ : 0.0;
     return 25.0;
 }
 

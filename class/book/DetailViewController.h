@@ -193,6 +193,8 @@ private:
     void creatChapterScroview(int total);
     void hideChapterScroview();
     void toThisChapterPage(int tag);
+    void lightChapterButton();
+    void catalogueFailed();
     void catalogueReply(bool volume);
     void catalogueRowTapped(int row);
     void chapterHandOff(const std::string& chapterId, bool animatedPop);
@@ -273,9 +275,15 @@ private:
     int mulu2Vid_ = 0;
     std::string firstMuluChapter_;
     int chapterIdIndex_ = 0;
-    // The catalogue page (from 0) last asked for, and the one the listed entries came with.
+    // The catalogue pages (from 0) last asked for, and the ones the listed entries came with, of the
+    // top level and of the open volume. The lit page button names the page listed, or the one just
+    // asked for until its reply or failure comes.
     int askedPage1_ = 0, rowsPage1_ = 0;
+    int askedPage2_ = 0, rowsPage2_ = 0;
     int chapterBtnCount_ = 0;
+    // The tab strip's height, 93 with the page bar and 43 without: the table asks it of the page, since
+    // it sets the strip's frame to the height it had when it last laid the strip out.
+    double stripHeight_ = 43;
 
     std::vector<std::shared_ptr<BookListItem>> buffer_bookList_;
     std::vector<double> harray_;
