@@ -186,6 +186,7 @@ private:
     void setCollected(bool collected);
 
     // Introduction.
+    void setMainTableFrame(const gfx::Rect& frame);
     void buildIntroductionRows();
     void toggleSynopsis();
 
