@@ -109,6 +109,7 @@ void DetailViewController::catalogueReply(bool volume) {
     if (!from.replyRead()) return serviceFailed(volume ? ToVidService::kHandle : DirectoryService::kHandle);
     (volume ? muluArr2_ : muluArr1_) = from.directoryList;
     (volume ? rowsPage2_ : rowsPage1_) = volume ? askedPage2_ : askedPage1_;
+    if (!volume) catalogueFailed_ = false;
     // A reply for a tab the reader has left only fills its list.
     if (click_[1]) {
         if (volume) muluMark_ = 2;
@@ -199,6 +200,7 @@ void DetailViewController::lightChapterButton() {
 // A catalogue or volume page that failed leaves the rows listed before it, and the light returns to
 // their page.
 void DetailViewController::catalogueFailed() {
+    if (muluMark_ == 0) catalogueFailed_ = true;
     chapterIdIndex_ = muluMark_ == 1 ? rowsPage1_ : rowsPage2_;
     lightChapterButton();
 }
@@ -217,8 +219,11 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::catalogueCell(int row) 
             add(muluArr1_[row]->bookChapter(), gfx::Font::systemFont(15));
     } else if (row == 0) {
         cell->contentView()->addSubview(cover::imageView({13, 16, 8, 8}, "cover_chapter_back.png"));
+        // Before any catalogue has come, the back row asks for the first page: after a failure it says so.
+        const bool failed = muluMark_ == 0 && catalogueFailed_;
         cell->contentView()->addSubview(
-            cover::label({25, 3, 310, 34}, "返回  " + firstMuluChapter_, gfx::Font::systemFont(15), kText));
+            cover::label({25, 3, 310, 34}, failed ? kCatalogueFailedText : "返回  " + firstMuluChapter_,
+                         gfx::Font::systemFont(15), kText));
     } else if (row - 1 < static_cast<int>(muluArr2_.size()) && muluArr2_[row - 1]) {
         add(muluArr2_[row - 1]->bookChapter(), gfx::Font::fontWithNameSize("Arial", 15));
     }

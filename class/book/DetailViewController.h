@@ -62,6 +62,11 @@ public:
     static constexpr int kToastTag = 9851234;
     static constexpr int kGuideTags[3] = {1000, 2000, 3000};
 
+    // The words a page or tab left empty by a failure shows: how to ask again.
+    static constexpr const char* kCoverFailedText = "加载失败，请返回后重新打开本书";
+    static constexpr const char* kCatalogueFailedText = "加载失败，请点击此处重试";
+    static constexpr const char* kPackagesFailedText = "加载失败，请再次点击“下载”重试";
+
     DetailViewController();
     ~DetailViewController() override;
 
@@ -166,6 +171,8 @@ public:
 
 private:
     void mark(const std::string& where) const;
+    void showFailedCover();
+    void showFailedPackages(bool shown);
     void hideTabBar();
     void hideTabBarNo();
     void creatBackButton();
@@ -276,6 +283,8 @@ private:
     int mulu2Vid_ = 0;
     std::string firstMuluChapter_;
     int chapterIdIndex_ = 0;
+    // No catalogue has come yet and the last request for one failed.
+    bool catalogueFailed_ = false;
     // The catalogue pages (from 0) last asked for, and the ones the listed entries came with, of the
     // top level and of the open volume. The lit page button names the page listed, or the one just
     // asked for until its reply or failure comes.

@@ -190,6 +190,22 @@ TEST_F(DetailViewControllerHandoffsTest,
     EXPECT_EQ(opened, (std::vector<std::string>{"p9 作者-包作者"}));
 }
 
+// The author link opens the author's works named by the cover page; a first page that fails leaves them
+// with that name as their title and the words saying how to ask again.
+TEST_F(DetailViewControllerHandoffsTest, TheAuthorsWorksLeftEmptyByAFailureKeepTheTitleTheCoverPageGave) {
+    AppDelegate::installScreenHandoffs();
+    server.setHandler("/qxso_author_production.php",
+                      [](const FixtureRequest&) { return FixtureReply{200, "", "text/xml", {}, 0, true}; });
+    openFromShelf();
+    ASSERT_TRUE(driver().tapText("木子"));
+    settle();
+    auto works = nav->topViewController();
+    ASSERT_EQ(works->className(), "OnlyTheAuthorViewController");
+    ASSERT_TRUE(advanceUntil([&] { return driver().findByText("加载失败，请上拉重试") != nullptr; }, 2));
+    EXPECT_EQ(works->title(), "作者-木子");
+    EXPECT_EQ(field(server.lastRequest(), "authorid"), "a7");
+}
+
 // No screen places the comment count; placed on a cover page with the page as its delegate, its tap
 // opens that book's comments.
 TEST_F(DetailViewControllerHandoffsTest, TheCommentCountOnACoverPageOpensTheBooksComments) {

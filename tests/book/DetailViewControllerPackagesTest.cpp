@@ -272,6 +272,33 @@ TEST_F(DetailViewControllerPackagesTest, AfterAScrolledCatalogueThePackagesStart
     EXPECT_TRUE(driver().findByText("181-210"));
 }
 
+// A package list that failed leaves the tab empty but for the words saying that a tap on the tab asks
+// again; the list that comes takes them away, and so does another tab.
+TEST_F(DetailViewControllerPackagesTest, AFailedPackageListSaysThatTappingTheTabAgainAsksAgain) {
+    const char* const words = "加载失败，请再次点击“下载”重试";
+    openFromShelf();
+    failing = true;
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    failing = false;
+    headless.clock().advance(2);  // the error panel fades
+    EXPECT_TRUE(driver().findByText(words));
+    tapTab(111);
+    EXPECT_FALSE(driver().findByText(words));
+    failing = true;
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText(words) != nullptr; }));
+    failing = false;
+    headless.clock().advance(2);
+    size_t before = server.requestCount();
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before && mainRows() > 0; }));
+    driver().advance(0);
+    dismissGuides();
+    EXPECT_TRUE(driver().findByText("1-30"));
+    EXPECT_FALSE(driver().findByText(words));
+}
+
 // The floating "写点啥" stays where it is while the table scrolls: the table has room below its last row
 // to bring every package clear of it, even when the page is shorter than the screen.
 TEST_F(DetailViewControllerPackagesTest, ThePackageUnderTheFloatingButtonScrollsClearAndATapOnItStarts) {

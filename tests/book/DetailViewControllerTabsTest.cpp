@@ -513,7 +513,7 @@ TEST_F(DetailViewControllerTabsTest, AReplyForATabAlreadyLeftFillsItsListWithout
     EXPECT_EQ(server.requestCount(), before);
 }
 
-TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatAsksAgain) {
+TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatSaysItAsksAgain) {
     openFromShelf();
     failing = true;
     tapTab(222);
@@ -521,11 +521,13 @@ TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABac
     EXPECT_EQ(mainRows(), 1);
     failing = false;
     headless.clock().advance(2);  // the error panel fades
+    EXPECT_FALSE(driver().findByText("返回  "));
     setCatalogue("/1", chapters(2, 1, 2));
     const size_t before = server.requestCount();
-    ASSERT_TRUE(driver().tapText("返回  "));
+    ASSERT_TRUE(driver().tapText("加载失败，请点击此处重试"));
     waitForReply(before);
     EXPECT_EQ(mainRows(), 2);
+    EXPECT_FALSE(driver().findByText("加载失败，请点击此处重试"));
 }
 
 TEST_F(DetailViewControllerTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {

@@ -189,4 +189,21 @@ TEST_F(OnlyTheAuthorViewControllerTest, AReplyThatIsNotXmlIsAFailureThatAPullAsk
     EXPECT_EQ(rows(), 16);
 }
 
+// A first page that failed leaves the list empty: the words on it say that a pull asks again, and the
+// works that come take them away.
+TEST_F(OnlyTheAuthorViewControllerTest, AListLeftEmptyByAFailureSaysThatAPullAsksAgain) {
+    const char* const words = "加载失败，请上拉重试";
+    authorPages = {{"1", "<html><body>busy"}};
+    open();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(driver().findByText(words));
+    ASSERT_TRUE(screen->refreshHeaderView());
+    advance(1.5);
+    authorPages = {{"1", works(1, 8, "1")}};
+    pullUp(*screen->myTabView());
+    EXPECT_EQ(rows(), 8);
+    EXPECT_FALSE(driver().findByText(words));
+    EXPECT_TRUE(driver().findByText("作品1"));
+}
+
 }  // namespace
