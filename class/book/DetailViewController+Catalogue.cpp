@@ -240,8 +240,7 @@ void DetailViewController::catalogueRowTapped(int row) {
         if (row >= 0 && row < static_cast<int>(muluArr1_.size()) && muluArr1_[row] &&
             !muluArr1_[row]->bookChapter().empty()) {
             // Volume lists come 30 a page: the volume's number counts the pages before the one
-            // these rows came with (not the highlighted button's, which a failed request or the
-            // back row leave elsewhere).
+            // these rows came with. A number beyond 32 bits is no volume a request can name.
             const long long vid = 30LL * rowsPage1_ + row + 1;
             if (vid > std::numeric_limits<int>::max()) {
                 alert1("数据错误，请重新刷新..");
