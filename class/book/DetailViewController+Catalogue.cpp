@@ -2,12 +2,12 @@
 // lists, and the hand-off of a chapter (or the latest one) to the reading screen.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "book/CoverViews.h"
 #include "book/DetailViewController.h"
 #include "foundation/Defaults.h"
-#include "foundation/TextValue.h"
 #include "frame/AppServices.h"
 #include "reader/TurnPageViewController.h"
 #include "service/PVService.h"
@@ -84,7 +84,8 @@ void DetailViewController::goCatalog() {
     if (!muluArr1_.empty()) {
         mark("DetailViewController-online-11");
         muluMark_ = 1;
-        const int total = fnd::intValue32(direService_->totalCount.value_or(""));
+        chapterIdIndex_ = rowsPage1_;
+        const int total = direService_->total();
         if (total <= 30) {
             hideChapterScroview();
             if (selectedView_) selectedView_->setImage(cover::image("cover_downLoad_selected.png"));
@@ -104,8 +105,11 @@ void DetailViewController::goCatalog() {
 
 void DetailViewController::catalogueReply(bool volume) {
     DirectoryService& from = volume ? *toVidService_ : *direService_;
+    // A reply that is not a catalogue (not a document, or a total no catalogue has) is a failure.
+    if (!from.replyRead()) return serviceFailed(volume ? ToVidService::kHandle : DirectoryService::kHandle);
     (volume ? muluArr2_ : muluArr1_) = from.directoryList;
-    if (!volume) rowsPage1_ = askedPage1_;
+    (volume ? rowsPage2_ : rowsPage1_) = volume ? askedPage2_ : askedPage1_;
+    if (!volume) catalogueFailed_ = false;
     // A reply for a tab the reader has left only fills its list.
     if (click_[1]) {
         if (volume) muluMark_ = 2;
@@ -113,7 +117,8 @@ void DetailViewController::catalogueReply(bool volume) {
     }
     whichBtnClick_ = 1;
     muluMark_ = volume ? 2 : 1;
-    const int total = fnd::intValue32(from.totalCount.value_or(""));
+    chapterIdIndex_ = volume ? rowsPage2_ : rowsPage1_;
+    const int total = from.total();
     if (total < 31) {
         hideChapterScroview();
         if (selectedView_) selectedView_->setImage(cover::image("cover_downLoad_selected.png"));
@@ -133,10 +138,12 @@ void DetailViewController::creatChapterScroview(int total) {
         chapterScroview_->setShowsVerticalScrollIndicator(false);
         section1HeadView_->addSubview(chapterScroview_);
     }
-    chapterBtnCount_ = (total + 29) / 30;
+    // Any count up to the largest 32-bit total: the bar's numbers are reckoned in 64 bits.
+    chapterBtnCount_ = static_cast<int>((total + 29LL) / 30);
     chapterScroview_->setFrame({0, 42.5, 320, 50});
     chapterScroview_->setContentSize({75.0 * chapterBtnCount_ + 24, 0});
     section1HeadView_->setFrame({0, 0, 320, 93});
+    stripHeight_ = 93;
     auto weak = weakAs<DetailViewController>();
     const int count = chapterBtnCount_;
     std::static_pointer_cast<PageBar>(chapterScroview_)->setButtons(count, [weak, total, count](int i) {
@@ -152,8 +159,8 @@ void DetailViewController::creatChapterScroview(int total) {
         cover::onTouchUp(button, weak, [](DetailViewController& page, ui::Control& control) {
             page.toThisChapterPage(control.tag());
         });
-        const int last = i == count - 1 ? total : 30 * i + 30;
-        button->setTitleForState(std::to_string(30 * i + 1) + "-" + std::to_string(last),
+        const long long last = i == count - 1 ? total : 30LL * i + 30;
+        button->setTitleForState(std::to_string(30LL * i + 1) + "-" + std::to_string(last),
                                  ui::ControlState::Normal);
         return button;
     });
@@ -163,24 +170,39 @@ void DetailViewController::hideChapterScroview() {
     if (!chapterScroview_) return;
     chapterScroview_->setFrame({0, 0, 0, 0});
     if (section1HeadView_) section1HeadView_->setFrame({0, 0, 320, 43});
+    stripHeight_ = 43;
 }
 
 void DetailViewController::toThisChapterPage(int tag) {
     chapterIdIndex_ = tag;
-    if (chapterScroview_)
-        for (auto& sub : chapterScroview_->subviews())
-            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) {
-                button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
-                button->setBackgroundImageForState(
-                    cover::image(button->tag() == tag ? "cover_ml_2.png" : "cover_ml_1.png"),
-                    ui::ControlState::Normal);
-            }
+    lightChapterButton();
     const std::string page = std::to_string(tag + 1);
     if (muluMark_ == 1) {
         askedPage1_ = tag;
         direService_->getDataPage(BookId_, page);
-    } else
+    } else {
+        askedPage2_ = tag;
         toVidService_->getDataPageVid(BookId_, page, mulu2Vid_);
+    }
+}
+
+void DetailViewController::lightChapterButton() {
+    if (!chapterScroview_) return;
+    for (auto& sub : chapterScroview_->subviews())
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(sub)) {
+            button->setTitleColorForState(gfx::Color::whiteColor(), ui::ControlState::Normal);
+            button->setBackgroundImageForState(
+                cover::image(button->tag() == chapterIdIndex_ ? "cover_ml_2.png" : "cover_ml_1.png"),
+                ui::ControlState::Normal);
+        }
+}
+
+// A catalogue or volume page that failed leaves the rows listed before it, and the light returns to
+// their page.
+void DetailViewController::catalogueFailed() {
+    if (muluMark_ == 0) catalogueFailed_ = true;
+    chapterIdIndex_ = muluMark_ == 1 ? rowsPage1_ : rowsPage2_;
+    lightChapterButton();
 }
 
 std::shared_ptr<ui::TableViewCell> DetailViewController::catalogueCell(int row) {
@@ -197,8 +219,11 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::catalogueCell(int row) 
             add(muluArr1_[row]->bookChapter(), gfx::Font::systemFont(15));
     } else if (row == 0) {
         cell->contentView()->addSubview(cover::imageView({13, 16, 8, 8}, "cover_chapter_back.png"));
+        // Before any catalogue has come, the back row asks for the first page: after a failure it says so.
+        const bool failed = muluMark_ == 0 && catalogueFailed_;
         cell->contentView()->addSubview(
-            cover::label({25, 3, 310, 34}, "返回  " + firstMuluChapter_, gfx::Font::systemFont(15), kText));
+            cover::label({25, 3, 310, 34}, failed ? kCatalogueFailedText : "返回  " + firstMuluChapter_,
+                         gfx::Font::systemFont(15), kText));
     } else if (row - 1 < static_cast<int>(muluArr2_.size()) && muluArr2_[row - 1]) {
         add(muluArr2_[row - 1]->bookChapter(), gfx::Font::fontWithNameSize("Arial", 15));
     }
@@ -215,13 +240,17 @@ void DetailViewController::catalogueRowTapped(int row) {
         if (row >= 0 && row < static_cast<int>(muluArr1_.size()) && muluArr1_[row] &&
             !muluArr1_[row]->bookChapter().empty()) {
             // Volume lists come 30 a page: the volume's number counts the pages before the one
-            // these rows came with (not the highlighted button's, which a failed request or the
-            // back row leave elsewhere).
-            const int vid = 30 * rowsPage1_ + row + 1;
+            // these rows came with. A number beyond 32 bits is no volume a request can name.
+            const long long vid = 30LL * rowsPage1_ + row + 1;
+            if (vid > std::numeric_limits<int>::max()) {
+                alert1("数据错误，请重新刷新..");
+                return;
+            }
             chapterIdIndex_ = 0;
+            askedPage2_ = 0;
             firstMuluChapter_ = muluArr1_[row]->bookChapter();
-            toVidService_->getDataPageVid(BookId_, "1", vid);
-            mulu2Vid_ = vid;
+            toVidService_->getDataPageVid(BookId_, "1", static_cast<int>(vid));
+            mulu2Vid_ = static_cast<int>(vid);
         } else {
             alert1("数据错误，请重新刷新..");
         }
@@ -231,8 +260,8 @@ void DetailViewController::catalogueRowTapped(int row) {
         if (!muluArr1_.empty()) {
             muluMark_ = 1;
             whichBtnClick_ = 1;
-            chapterIdIndex_ = 0;
-            const int total = fnd::intValue32(direService_->totalCount.value_or(""));
+            chapterIdIndex_ = rowsPage1_;
+            const int total = direService_->total();
             if (total >= 31)
                 creatChapterScroview(total);
             else

@@ -56,13 +56,25 @@ void DetailViewController::introduction() {
     hideChapterScroview();
     const gfx::Rect tableFrame{0, 0, 320, ui::Screen::main().isTall() ? 505.0 : 416.0};
     if (!jianjieCellArr_.empty() && jianjieCellArr_.size() == jianjieCellRowHeight_.size()) {
-        myTabView_->setFrame(tableFrame);
+        setMainTableFrame(tableFrame);
         myTabView_->reloadData();
         return;
     }
     if (!service_) return;
     buildIntroductionRows();
-    myTabView_->setFrame(tableFrame);
+    setMainTableFrame(tableFrame);
+}
+
+// The floating "写点啥" stays put over the foot of the table: the table has room below its last row as
+// tall as the part of it the button covers, so that every row, however short the page, can be scrolled
+// clear of the button.
+void DetailViewController::setMainTableFrame(const gfx::Rect& frame) {
+    myTabView_->setFrame(frame);
+    const double covered =
+        writeSomeThing_button_ ? std::max(0.0, frame.maxY() - writeSomeThing_button_->frame().y()) : 0.0;
+    gfx::EdgeInsets inset = myTabView_->contentInset();
+    inset.bottom = covered;
+    myTabView_->setContentInset(inset);
 }
 
 void DetailViewController::buildIntroductionRows() {

@@ -60,6 +60,7 @@ void DetailViewController::toDownLoad() {
 
 void DetailViewController::packageListReply() {
     buffer_downLoad_ = downLoadservice_->array();
+    showFailedPackages(false);
     // A reply for a tab the reader has left only fills its list.
     if (click_[2]) return;
     showGuide(2, DownLoadDirectoryService::kHandle);

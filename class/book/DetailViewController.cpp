@@ -244,6 +244,9 @@ void DetailViewController::navigationIndex(int index) {
     if (index < 0 || index > 3) return;
     for (int i = 0; i < 4; ++i) click_[i] = i != index;
     whichBtnClick_ = index;
+    // The page bar is the catalogue's; the catalogue shows it again from its kept list or its reply.
+    if (index != 1) hideChapterScroview();
+    showFailedPackages(false);
     static const char* const images[4] = {"cover_jj_selected.png", "cover_ml_selected.png",
                                           "cover_downLoad_selected.png", "cover_downLoad_selected.png"};
     if (selectedView_) {
@@ -275,7 +278,33 @@ void DetailViewController::serviceFailed(int handle) {
     alert("哎呀，网络好像有问题");
     // A package list that failed to come is asked again by a tap on its tab.
     if (handle == DownLoadDirectoryService::kHandle && buffer_downLoad_.empty()) click_[2] = true;
+    if (handle == DirectoryService::kHandle || handle == ToVidService::kHandle) catalogueFailed();
+    if (handle == DownLoadDirectoryService::kHandle && buffer_downLoad_.empty() && whichBtnClick_ == 2)
+        showFailedPackages(true);
+    if (!headerView_) showFailedCover();
     if (myTabView_) myTabView_->reloadData();
+}
+
+// The page asks for its cover once; left without one, it keeps a title and says that going back and
+// opening the book again asks again. A cover that comes later puts its header in the words' place.
+void DetailViewController::showFailedCover() {
+    if (title().empty()) setTitle("书籍信息");
+    if (!myTabView_ || myTabView_->tableHeaderView()) return;
+    myTabView_->setTableHeaderView(cover::label({0, 0, 320, 120}, kCoverFailedText, gfx::Font::systemFont(15),
+                                                gfx::Color::rgb255(119, 119, 119),
+                                                gfx::TextAlignment::Center));
+}
+
+// A package list that failed leaves the tab empty but for the words saying that a tap on the tab asks
+// again; a list that comes, or another tab, takes them away.
+void DetailViewController::showFailedPackages(bool shown) {
+    if (!myTabView_) return;
+    const bool showing = myTabView_->tableFooterView() != nullptr;
+    if (shown == showing) return;
+    myTabView_->setTableFooterView(
+        shown ? cover::label({0, 0, 320, 50}, kPackagesFailedText, gfx::Font::systemFont(15),
+                             gfx::Color::rgb255(119, 119, 119), gfx::TextAlignment::Center)
+              : nullptr);
 }
 
 void DetailViewController::serviceFinished(int handle) {
@@ -358,8 +387,7 @@ int DetailViewController::numberOfSectionsInTableView(ui::TableView& tableView) 
 }
 
 std::optional<double> DetailViewController::heightForHeaderInSection(ui::TableView& tableView, int) {
-    if (tableView.tag() == kMainTableTag)
-        return section1HeadView_ ? section1HeadView_->frame().height() : 0.0;
+    if (tableView.tag() == kMainTableTag) return section1HeadView_ ? stripHeight_ : 0.0;
     return 25.0;
 }
 

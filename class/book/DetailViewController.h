@@ -35,6 +35,7 @@
 #include "ui/Button.h"
 #include "ui/ScrollView.h"
 #include "ui/TableViewProtocols.h"
+#include "util/CustomImageView.h"
 #include "util/Item.h"
 
 namespace ui {
@@ -48,7 +49,9 @@ class DetailViewController : public BaseViewControllerViewController,
                              public ui::TableViewDataSource,
                              public ui::TableViewDelegate,
                              public FileDownloadDelegate,
-                             public ui::AlertViewDelegate {
+                             public ui::AlertViewDelegate,
+                             public CustomImgViewDelegate,
+                             public CustomImgViewCommentOpener {
 public:
     // View tags.
     static constexpr int kMainTableTag = 110;
@@ -58,6 +61,11 @@ public:
     static constexpr int kIndicTag = 54687;
     static constexpr int kToastTag = 9851234;
     static constexpr int kGuideTags[3] = {1000, 2000, 3000};
+
+    // The words a page or tab left empty by a failure shows: how to ask again.
+    static constexpr const char* kCoverFailedText = "加载失败，请返回后重新打开本书";
+    static constexpr const char* kCatalogueFailedText = "加载失败，请点击此处重试";
+    static constexpr const char* kPackagesFailedText = "加载失败，请再次点击“下载”重试";
 
     DetailViewController();
     ~DetailViewController() override;
@@ -124,7 +132,8 @@ public:
     void toRead(int tag);
     void ToThisAuthor();
     void source();
-    void gotoPingLun();
+    // The comment list; also what a comment count placed on the page opens.
+    void gotoPingLun() override;
     void gotoWriteComment();
     void gotoBookTagSearch(const CustomBtn& tag);
     void goToNewChapter();
@@ -162,6 +171,8 @@ public:
 
 private:
     void mark(const std::string& where) const;
+    void showFailedCover();
+    void showFailedPackages(bool shown);
     void hideTabBar();
     void hideTabBarNo();
     void creatBackButton();
@@ -182,6 +193,7 @@ private:
     void setCollected(bool collected);
 
     // Introduction.
+    void setMainTableFrame(const gfx::Rect& frame);
     void buildIntroductionRows();
     void toggleSynopsis();
 
@@ -189,6 +201,8 @@ private:
     void creatChapterScroview(int total);
     void hideChapterScroview();
     void toThisChapterPage(int tag);
+    void lightChapterButton();
+    void catalogueFailed();
     void catalogueReply(bool volume);
     void catalogueRowTapped(int row);
     void chapterHandOff(const std::string& chapterId, bool animatedPop);
@@ -269,9 +283,17 @@ private:
     int mulu2Vid_ = 0;
     std::string firstMuluChapter_;
     int chapterIdIndex_ = 0;
-    // The catalogue page (from 0) last asked for, and the one the listed entries came with.
+    // No catalogue has come yet and the last request for one failed.
+    bool catalogueFailed_ = false;
+    // The catalogue pages (from 0) last asked for, and the ones the listed entries came with, of the
+    // top level and of the open volume. The lit page button names the page listed, or the one just
+    // asked for until its reply or failure comes.
     int askedPage1_ = 0, rowsPage1_ = 0;
+    int askedPage2_ = 0, rowsPage2_ = 0;
     int chapterBtnCount_ = 0;
+    // The tab strip's height, 93 with the page bar and 43 without: the table asks it of the page, since
+    // it sets the strip's frame to the height it had when it last laid the strip out.
+    double stripHeight_ = 43;
 
     std::vector<std::shared_ptr<BookListItem>> buffer_bookList_;
     std::vector<double> harray_;

@@ -1,6 +1,7 @@
 #include "book/DirectoryService.h"
 
 #include "codec/Escape.h"
+#include "service/ReplyCount.h"
 #include "xml/XmlDocument.h"
 
 DirectoryService::DirectoryService() {
@@ -15,11 +16,17 @@ void DirectoryService::getDataPage(const std::string& bookId, const std::string&
 
 void DirectoryService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyRead_ = false;
     if (!root) return;
+    const std::optional<std::string> total = root.optionalAttribute("TotalCount");
+    const std::optional<int> count = ReplyCount::of(total);
+    if (!count) return;
+    replyRead_ = true;
+    total_ = *count;
     gatherId = root.optionalAttribute("GatherId");
     bookName = root.optionalAttribute("BookName");
     vid = root.optionalAttribute("Vid");
-    totalCount = root.optionalAttribute("TotalCount");
+    totalCount = total;
     directoryList.clear();
     for (const xml::Element& book : root.children("Book")) {
         auto item = std::make_shared<DirectoryItem>();

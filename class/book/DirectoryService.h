@@ -19,13 +19,22 @@ public:
     DirectoryService();
 
     void getDataPage(const std::string& bookId, const std::string& page);
-    // A reply without a root element changes nothing; an absent attribute stores nothing.
+    // A reply without a root element, or with a total that is not a count (ReplyCount), changes
+    // nothing; an absent attribute stores nothing.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was taken: a document whose total is a count.
+    bool replyRead() const { return replyRead_; }
+    // The total of the last reply taken: 0 when it was absent or not a number.
+    int total() const { return total_; }
 
     std::vector<std::shared_ptr<DirectoryItem>> directoryList;
     std::optional<std::string> gatherId, bookName, vid, totalCount;
 
     std::string className() const override { return "DirectoryService"; }
+
+private:
+    bool replyRead_ = false;
+    int total_ = 0;
 };
 
 class ToVidService : public DirectoryService {

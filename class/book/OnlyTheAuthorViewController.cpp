@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "bookstore/SourceViewController.h"
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/TextValue.h"
@@ -112,6 +111,16 @@ void OnlyTheAuthorViewController::removeFooter() {
     myTabView_->setTableFooterView(nullptr);
 }
 
+// A list left empty by a failure says, above the footer, that a pull asks again; works that come take
+// the words away.
+void OnlyTheAuthorViewController::showFailedWords(bool shown) {
+    if (shown == (myTabView_->tableHeaderView() != nullptr)) return;
+    myTabView_->setTableHeaderView(shown ? clearLabel({0, 0, 320, 60}, kFailedText, gfx::Font::systemFont(15),
+                                                      gfx::Color::rgb255(119, 119, 119),
+                                                      gfx::TextAlignment::Center)
+                                         : nullptr);
+}
+
 void OnlyTheAuthorViewController::doneLoadingTableViewData() {
     _reloading = false;
     if (_refreshHeaderView) _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*myTabView_);
@@ -123,6 +132,7 @@ void OnlyTheAuthorViewController::serviceFinished(int handle) {
     if (!service_->replyRead()) return serviceFailed(handle);
     const auto& page = service_->bookList();
     for (const auto& work : page) dataArr_.push_back(work);
+    showFailedWords(false);
     const int totalPage = fnd::intValue32(service_->totalPage().value_or(""));
     if (currentPageIndex_ >= totalPage || dataArr_.size() > 6 || page.empty()) {
         customTitleView();
@@ -158,9 +168,12 @@ void OnlyTheAuthorViewController::serviceFailed(int) {
     currentPageIndex_ = std::max(0, currentPageIndex_ - 1);
     if (!myTabView_->superview()) {
         customTitleView();
+        // The title the opener gave stands until a reply names the author.
+        if (title().empty() && !theTitle_.empty()) setTitle(theTitle_);
         view()->addSubview(myTabView_);
         myTabView_->reloadData();
     }
+    if (dataArr_.empty()) showFailedWords(true);
     if (!_refreshHeaderView) {
         _refreshHeaderView = ui::make<EGORefreshTableHeaderView>(gfx::Rect(0, 0, 320, 70));
         _refreshHeaderView->setDelegate(sharedAs<OnlyTheAuthorViewController>());
@@ -240,9 +253,6 @@ void OnlyTheAuthorViewController::didSelectRowAtIndexPath(ui::TableView& tableVi
                                                           .bookName = work.bookName.value_or("")});
         return;
     }
-    auto partner = ui::make<SourceViewController>();
-    partner->setSourceId(work.src.value_or(""));
-    partner->setBookId_(work.bookId.value_or(""));
-    partner->setAuthorName("搜索结果");
-    nav->pushViewControllerAnimated(partner, true);
+    ScreenRegistry::push(nav.get(),
+                         screen::SourcePage{work.bookId.value_or(""), work.src.value_or(""), "搜索结果"});
 }

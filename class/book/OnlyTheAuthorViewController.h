@@ -27,6 +27,8 @@ class OnlyTheAuthorViewController : public BaseViewControllerViewController,
                                     public EGORefreshTableHeaderDelegate {
 public:
     static constexpr int kNotFoundAlertTag = 15842;
+    // The words on a list left empty by a failure: a pull of the footer asks again.
+    static constexpr const char* kFailedText = "加载失败，请上拉重试";
 
     OnlyTheAuthorViewController();
 
@@ -77,6 +79,7 @@ private:
     void getDate();
     void customTitleView();
     void removeFooter();
+    void showFailedWords(bool shown);
     void doneLoadingTableViewData();
 
     std::string theAthorId_;

@@ -4,7 +4,6 @@
 
 #include "bookstore/ColorLabel.h"
 #include "bookstore/SearchNavigation.h"
-#include "bookstore/SourceViewController.h"
 #include "bookstore/StoreViews.h"
 #include "foundation/DateFormatter.h"
 #include "frame/BCTabBarController.h"
@@ -394,11 +393,7 @@ void SearchResultViewController::open(const std::optional<std::string>& src,
         ScreenRegistry::push(nav.get(), screen::CoverPage{.bookId = bookId.value_or("")});
         return;
     }
-    auto partner = ui::make<SourceViewController>();
-    partner->setSourceId(src.value_or(""));
-    partner->setBookId_(bookId.value_or(""));
-    partner->setAuthorName("搜索结果");
-    nav->pushViewControllerAnimated(partner, true);
+    ScreenRegistry::push(nav.get(), screen::SourcePage{bookId.value_or(""), src.value_or(""), "搜索结果"});
 }
 
 void SearchResultViewController::didSelectRowAtIndexPath(ui::TableView& tableView,

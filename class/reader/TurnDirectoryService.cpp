@@ -1,6 +1,7 @@
 #include "reader/TurnDirectoryService.h"
 
 #include "foundation/TextValue.h"
+#include "service/ReplyCount.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
@@ -19,7 +20,10 @@ void TurnDirectoryService::parseXML(const std::string& text) {
     if (!root) return;
     GatherId_ = root.attribute("GatherId");
     Vid_ = root.attribute("Vid");
+    // A total that no catalogue can have reads as none, which the owner refuses as it refuses a reply
+    // without one.
     TotalCount_ = root.attribute("TotalCount");
+    if (!TotalCount_.empty() && !ReplyCount::of(TotalCount_)) TotalCount_.clear();
     PageIndex_ = root.attribute("PageIndex");
     directoryList_.clear();
     for (const xml::Element& book : root.children("Book")) {

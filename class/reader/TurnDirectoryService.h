@@ -7,7 +7,8 @@
 //     directory_->setDelegate(weakAs<ServiceDelegate>());
 //     directory_->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(bookId, std::nullopt, 1, 40);
 //
-// The service does not check the values; its owner does. It sets no handle (0).
+// The service does not check the values, except that a TotalCount that is not a count (ReplyCount)
+// reads as empty; its owner checks the rest. It sets no handle (0).
 #include <memory>
 #include <optional>
 #include <string>

@@ -8,6 +8,7 @@
 #include "frame/ScreenRequests.h"
 #include "tests/book/CoverTestEnv.h"
 #include "tests/reader/ReadingBookFixture.h"
+#include "util/CustomImageView.h"
 
 namespace folia::test {
 namespace {
@@ -187,6 +188,41 @@ TEST_F(DetailViewControllerHandoffsTest,
     page = local;
     ASSERT_TRUE(driver().tapText("木子"));
     EXPECT_EQ(opened, (std::vector<std::string>{"p9 作者-包作者"}));
+}
+
+// The author link opens the author's works named by the cover page; a first page that fails leaves them
+// with that name as their title and the words saying how to ask again.
+TEST_F(DetailViewControllerHandoffsTest, TheAuthorsWorksLeftEmptyByAFailureKeepTheTitleTheCoverPageGave) {
+    AppDelegate::installScreenHandoffs();
+    server.setHandler("/qxso_author_production.php",
+                      [](const FixtureRequest&) { return FixtureReply{200, "", "text/xml", {}, 0, true}; });
+    openFromShelf();
+    ASSERT_TRUE(driver().tapText("木子"));
+    settle();
+    auto works = nav->topViewController();
+    ASSERT_EQ(works->className(), "OnlyTheAuthorViewController");
+    ASSERT_TRUE(advanceUntil([&] { return driver().findByText("加载失败，请上拉重试") != nullptr; }, 2));
+    EXPECT_EQ(works->title(), "作者-木子");
+    EXPECT_EQ(field(server.lastRequest(), "authorid"), "a7");
+}
+
+// No screen places the comment count; placed on a cover page with the page as its delegate, its tap
+// opens that book's comments.
+TEST_F(DetailViewControllerHandoffsTest, TheCommentCountOnACoverPageOpensTheBooksComments) {
+    std::vector<std::string> lists;
+    ScreenRegistry::install<screen::CommentList>([&](const screen::CommentList& list) {
+        lists.push_back(list.bookId);
+        return ui::make<ui::ViewController>();
+    });
+    openFromShelf();
+    auto count = ui::make<CustomImageView>(gfx::Rect{0, 300, 320, 44}, "12");
+    count->setUserInteractionEnabled(true);
+    count->setCustomImgViewDelegate(std::dynamic_pointer_cast<CustomImgViewDelegate>(page));
+    page->view()->addSubview(count);
+    ASSERT_TRUE(driver().tap(count));
+    EXPECT_EQ(lists, (std::vector<std::string>{"42"}));
+    settle();
+    EXPECT_NE(nav->topViewController(), page);
 }
 
 TEST_F(DetailViewControllerHandoffsTest,

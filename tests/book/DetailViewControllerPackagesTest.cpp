@@ -272,5 +272,72 @@ TEST_F(DetailViewControllerPackagesTest, AfterAScrolledCatalogueThePackagesStart
     EXPECT_TRUE(driver().findByText("181-210"));
 }
 
+// A package list that failed leaves the tab empty but for the words saying that a tap on the tab asks
+// again; the list that comes takes them away, and so does another tab.
+TEST_F(DetailViewControllerPackagesTest, AFailedPackageListSaysThatTappingTheTabAgainAsksAgain) {
+    const char* const words = "加载失败，请再次点击“下载”重试";
+    openFromShelf();
+    failing = true;
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    failing = false;
+    headless.clock().advance(2);  // the error panel fades
+    EXPECT_TRUE(driver().findByText(words));
+    tapTab(111);
+    EXPECT_FALSE(driver().findByText(words));
+    failing = true;
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText(words) != nullptr; }));
+    failing = false;
+    headless.clock().advance(2);
+    size_t before = server.requestCount();
+    tapTab(333);
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before && mainRows() > 0; }));
+    driver().advance(0);
+    dismissGuides();
+    EXPECT_TRUE(driver().findByText("1-30"));
+    EXPECT_FALSE(driver().findByText(words));
+}
+
+// The floating "写点啥" stays where it is while the table scrolls: the table has room below its last row
+// to bring every package clear of it, even when the page is shorter than the screen.
+TEST_F(DetailViewControllerPackagesTest, ThePackageUnderTheFloatingButtonScrollsClearAndATapOnItStarts) {
+    std::string packages = "<root>";
+    for (int n = 1; n <= 3; ++n)
+        packages += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
+                    std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
+    packagesReply = packages + "</root>";
+    {
+        data store;
+        store
+            .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+                "42", "山海", "c3", "第三章", std::string("木子"), std::string("8000000"), std::string(""),
+                "3%", 5, 6, "test");
+        store
+            .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+                "42", "山海", "0005.txt", "包中一章", std::string("木子"), std::string("2"), 7, 8, "test");
+    }
+    openPackages();
+    ASSERT_EQ(page->bookTagListArr().size(), 2u);
+    ASSERT_EQ(mainRows(), 1);
+    auto floating = page->writeSomeThingButton();
+    ASSERT_FALSE(floating->isHidden());
+    auto last = package(2);
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->titleForState(ui::ControlState::Normal), "61-90");
+
+    for (int i = 0; i < 2; ++i) {
+        driver().drag({100, 400}, {100, 100}, 0.5);
+        headless.clock().advance(2);
+    }
+    const gfx::Rect button = driver().screenRect(*last);
+    EXPECT_FALSE(button.intersects(driver().screenRect(*floating)));
+    const int before = downloadRequests();
+    driver().tap(button.center());
+    ASSERT_TRUE(spinUntil([&] { return downloadRequests() > before; }));
+    EXPECT_EQ(field(server.requests().back(), "zid"), "61");
+    EXPECT_EQ(nav->topViewController(), page);
+}
+
 }  // namespace
 }  // namespace folia::test

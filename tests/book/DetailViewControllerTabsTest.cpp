@@ -39,6 +39,21 @@ protected:
                 out.push_back(button->titleForState(ui::ControlState::Normal).value_or(""));
         return out;
     }
+    // The title of the lit page button, or "" when none is lit or the bar is not shown.
+    std::string litPage() {
+        if (!page->chapterScroview() || page->chapterScroview()->frame().width() == 0) return "";
+        for (auto& sub : page->chapterScroview()->subviews())
+            if (auto button = std::dynamic_pointer_cast<ui::Button>(sub);
+                button && button->backgroundImageForState(ui::ControlState::Normal) ==
+                              gfx::Image::named("cover_ml_2.png"))
+                return button->titleForState(ui::ControlState::Normal).value_or("");
+        return "";
+    }
+    // Whether the bar's buttons can be seen.
+    bool barOnScreen() {
+        auto button = driver().findByText("1-30");
+        return button && driver().isOnScreen(*button);
+    }
     // Waits for the request count to grow and for the page to take the reply.
     void waitForReply(size_t before) {
         ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
@@ -224,7 +239,7 @@ TEST_F(DetailViewControllerTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensI
     EXPECT_EQ(server.requestCount(), before);
     EXPECT_EQ(page->muluMark(), 1);
     EXPECT_EQ(barTitles(), (std::vector<std::string>{"1-30", "31-35"}));
-    EXPECT_EQ(page->chapterIdIndex(), 0);
+    EXPECT_EQ(page->chapterIdIndex(), 1);  // the page of the volumes listed
 }
 
 TEST_F(DetailViewControllerTabsTest,
@@ -275,6 +290,52 @@ TEST_F(DetailViewControllerTabsTest,
     EXPECT_EQ(mainRows(), 10);
 }
 
+// A chapter total sizes the page bar: one the bar can number is taken whatever its size, and one that no
+// catalogue can have (below 0, or beyond the largest 32-bit count) makes the reply a bad one.
+TEST_F(DetailViewControllerTabsTest, AChapterTotalOutOfRangeIsABadReplyAndTheLargestStillPages) {
+    struct Case {
+        const char* total;
+        bool taken;
+    } cases[] = {{"2147483647", true}, {"2147483648", false},  {"99999999999999999999999", false},
+                 {"-1", false},        {"-2147483648", false}, {"many", true}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.total);
+        std::string reply = chapters(30, 1, 30);
+        reply.replace(reply.find("TotalCount=\"30\""), 15, std::string("TotalCount=\"") + one.total + "\"");
+        setCatalogue("/1", reply);
+        setCatalogue("/71582789", chapters(30, 1, 7));
+        openFromShelf();
+        size_t before = server.requestCount();
+        tapTab(222);
+        waitForReply(before);
+        if (!one.taken) {
+            EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+            EXPECT_FALSE(driver().findByText("  第1章"));
+            EXPECT_TRUE(barTitles().empty() || page->chapterScroview()->frame().width() == 0);
+        } else if (std::string(one.total) == "many") {
+            EXPECT_EQ(mainRows(), 30);
+            EXPECT_TRUE(barTitles().empty() || page->chapterScroview()->frame().width() == 0);
+        } else {
+            EXPECT_EQ(mainRows(), 30);
+            auto bar = page->chapterScroview();
+            ASSERT_TRUE(bar);
+            EXPECT_EQ(bar->contentSize().width, 75.0 * 71582789 + 24);
+            EXPECT_EQ(barTitles().front(), "1-30");
+            bar->setContentOffset({bar->contentSize().width - bar->bounds().width(), 0});
+            settle();
+            EXPECT_EQ(barTitles().back(), "2147483641-2147483647");
+            before = server.requestCount();
+            ASSERT_TRUE(driver().tapText("2147483641-2147483647"));
+            waitForReply(before);
+            EXPECT_EQ(field(server.lastRequest(), "pageIndex"), "71582789");
+            EXPECT_EQ(mainRows(), 7);
+        }
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+        headless.clock().advance(2);  // the error panel fades
+    }
+}
+
 // A volume's number counts the pages before the one its row came with, whichever page button is lit.
 TEST_F(DetailViewControllerTabsTest, AVolumeOpensTheNumberOfThePageItsRowCameWith) {
     std::string volumes1 = "<root GatherId=\"g\" TotalCount=\"31\">";
@@ -294,7 +355,7 @@ TEST_F(DetailViewControllerTabsTest, AVolumeOpensTheNumberOfThePageItsRowCameWit
     tapTab(222);
     waitForReply(before);
 
-    // After the back row: the rows are still the second page's while the first button is lit.
+    // After the back row: the rows are still the second page's, and so is the lit button.
     before = server.requestCount();
     ASSERT_TRUE(driver().tapText("31-31"));
     waitForReply(before);
@@ -304,13 +365,13 @@ TEST_F(DetailViewControllerTabsTest, AVolumeOpensTheNumberOfThePageItsRowCameWit
     EXPECT_EQ(field(server.lastRequest(), "vid"), "31");
     ASSERT_TRUE(driver().tapText("返回  第31卷"));
     spinFor(0.1);
-    EXPECT_EQ(page->chapterIdIndex(), 0);
+    EXPECT_EQ(page->chapterIdIndex(), 1);
     before = server.requestCount();
     ASSERT_TRUE(driver().tapText("  第31卷"));
     waitForReply(before);
     EXPECT_EQ(field(server.lastRequest(), "vid"), "31");
 
-    // After a failed page request: the rows are still the first page's while the second button is lit.
+    // After a failed page request: the rows are still the first page's, and so is the lit button.
     ASSERT_TRUE(driver().tapText("返回  第31卷"));
     spinFor(0.1);
     before = server.requestCount();
@@ -323,11 +384,105 @@ TEST_F(DetailViewControllerTabsTest, AVolumeOpensTheNumberOfThePageItsRowCameWit
     ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
     failing = false;
     headless.clock().advance(2);  // the error panel fades
-    EXPECT_EQ(page->chapterIdIndex(), 1);
+    EXPECT_EQ(page->chapterIdIndex(), 0);
     before = server.requestCount();
     ASSERT_TRUE(driver().tapText("  第1卷"));
     waitForReply(before);
     EXPECT_EQ(field(server.lastRequest(), "vid"), "1");
+}
+
+// The page bar is the catalogue's: another tab does not show it, whether its list came or failed.
+TEST_F(DetailViewControllerTabsTest, ThePageBarShowsOnlyOnTheCatalogueTab) {
+    setCatalogue("/1", chapters(65, 1, 30));
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(222);
+    waitForReply(before);
+    ASSERT_TRUE(barOnScreen());
+    for (int tab : {333, 444}) {
+        SCOPED_TRACE(tab);
+        failing = true;
+        tapTab(tab);
+        ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+        failing = false;
+        headless.clock().advance(2);  // the error panel fades
+        EXPECT_FALSE(barOnScreen());
+        EXPECT_EQ(page->section1HeadView()->frame().height(), 43);
+        EXPECT_EQ(page->myTabView()->rectForHeaderInSection(0).height(), 43);
+        tapTab(222);
+        EXPECT_TRUE(barOnScreen());
+        EXPECT_EQ(litPage(), "1-30");
+    }
+}
+
+// The lit page button names the page whose rows are listed: after a page that failed or came unread,
+// after the back row of a volume, and back on the tab.
+TEST_F(DetailViewControllerTabsTest, TheLitPageButtonNamesThePageListed) {
+    std::string volumes2 = "<root GatherId=\"g\" TotalCount=\"65\">";
+    for (int i = 31; i <= 60; ++i)
+        volumes2 += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
+    setCatalogue("/1", chapters(65, 1, 30, "g"));
+    setCatalogue("/2", volumes2 + "</root>");
+    setCatalogue("32/1", chapters(31, 1, 30, "g"));
+    setCatalogue("32/2", chapters(31, 31, 1, "g"));
+    openFromShelf();
+    size_t before = server.requestCount();
+    tapTab(222);
+    waitForReply(before);
+    EXPECT_EQ(litPage(), "1-30");
+
+    // A page that fails leaves the rows of the page before, and the light goes back to it.
+    failing = true;
+    ASSERT_TRUE(driver().tapText("31-60"));
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    failing = false;
+    headless.clock().advance(2);
+    EXPECT_TRUE(driver().findByText("  第1章"));
+    EXPECT_EQ(litPage(), "1-30");
+    EXPECT_EQ(page->chapterIdIndex(), 0);
+
+    // A reply that is not a catalogue does the same.
+    setCatalogue("/3", "<html><body>busy");
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("61-65"));
+    waitForReply(before);
+    headless.clock().advance(2);
+    EXPECT_TRUE(driver().findByText("  第1章"));
+    EXPECT_EQ(litPage(), "1-30");
+
+    // The second page of volumes; a volume; its second page; back to the volumes.
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("31-60"));
+    waitForReply(before);
+    EXPECT_EQ(litPage(), "31-60");
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("  第32卷"));
+    waitForReply(before);
+    EXPECT_EQ(litPage(), "1-30");
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("31-31"));
+    waitForReply(before);
+    EXPECT_EQ(litPage(), "31-31");
+    // A failed page inside the volume lights the volume's page listed.
+    failing = true;
+    ASSERT_TRUE(driver().tapText("1-30"));
+    ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+    failing = false;
+    headless.clock().advance(2);
+    EXPECT_TRUE(driver().findByText("  第31章"));
+    EXPECT_EQ(litPage(), "31-31");
+    before = server.requestCount();
+    ASSERT_TRUE(driver().tapText("返回  第32卷"));
+    driver().advance(0);
+    EXPECT_EQ(server.requestCount(), before);
+    EXPECT_TRUE(driver().findByText("  第32卷"));
+    EXPECT_EQ(litPage(), "31-60");
+
+    // Away and back: the kept volumes and their page.
+    tapTab(111);
+    tapTab(222);
+    EXPECT_TRUE(driver().findByText("  第32卷"));
+    EXPECT_EQ(litPage(), "31-60");
 }
 
 TEST_F(DetailViewControllerTabsTest, AReplyForATabAlreadyLeftFillsItsListWithoutSwitchingTheTable) {
@@ -358,7 +513,7 @@ TEST_F(DetailViewControllerTabsTest, AReplyForATabAlreadyLeftFillsItsListWithout
     EXPECT_EQ(server.requestCount(), before);
 }
 
-TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatAsksAgain) {
+TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABackRowThatSaysItAsksAgain) {
     openFromShelf();
     failing = true;
     tapTab(222);
@@ -366,11 +521,13 @@ TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABac
     EXPECT_EQ(mainRows(), 1);
     failing = false;
     headless.clock().advance(2);  // the error panel fades
+    EXPECT_FALSE(driver().findByText("返回  "));
     setCatalogue("/1", chapters(2, 1, 2));
     const size_t before = server.requestCount();
-    ASSERT_TRUE(driver().tapText("返回  "));
+    ASSERT_TRUE(driver().tapText("加载失败，请点击此处重试"));
     waitForReply(before);
     EXPECT_EQ(mainRows(), 2);
+    EXPECT_FALSE(driver().findByText("加载失败，请点击此处重试"));
 }
 
 TEST_F(DetailViewControllerTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {

@@ -131,6 +131,49 @@ TEST_F(DetailViewControllerTest, AReplyThatIsNotAboutABookIsAFailureWithoutAHead
     EXPECT_EQ(page->title(), "山海");
 }
 
+// The page asks for its cover once: left empty by a failure, it keeps its title and says that going back
+// and opening the book again asks again.
+TEST_F(DetailViewControllerTest, APageLeftEmptyByAFailureKeepsItsTitleAndSaysToOpenTheBookAgain) {
+    const char* const words = "加载失败，请返回后重新打开本书";
+    const FixtureReply dropped{200, "", "text/xml", {}, 0, true};
+    showShelf();
+    for (const char* failed : {"update mark", "cover", "unreadable cover"}) {
+        SCOPED_TRACE(failed);
+        const std::string which = failed;
+        server.setHandler("/reader/bc_reader_update_remind.php", [&, which](const FixtureRequest& request) {
+            const std::string act = field(request, "act");
+            if (act == "list") return reply(listReply);
+            return which == "update mark" ? dropped : reply(seenReply);
+        });
+        server.setHandler("/reader/bc_cover.php", [&, which](const FixtureRequest&) {
+            return which == "cover" ? dropped
+                                    : reply(which == "unreadable cover" ? "busy" : coverReply.get());
+        });
+        ASSERT_TRUE(advanceUntil([&] { return driver().tapText("山海"); }, 5));
+        page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(advanceUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }, 2));
+        EXPECT_TRUE(driver().findByText(words));
+        EXPECT_EQ(page->title(), "书籍信息");
+        EXPECT_FALSE(page->headerView());
+        nav->popToRootViewControllerAnimated(false);
+        settle();
+        headless.clock().advance(1.5);
+    }
+    // Opened again once the server answers, the page is whole and says nothing of the failure.
+    server.setHandler("/reader/bc_reader_update_remind.php", [&](const FixtureRequest& request) {
+        return reply(field(request, "act") == "list" ? listReply : seenReply.get());
+    });
+    server.setHandler("/reader/bc_cover.php", [&](const FixtureRequest&) { return reply(coverReply); });
+    ASSERT_TRUE(advanceUntil([&] { return driver().tapText("山海"); }, 5));
+    page = std::dynamic_pointer_cast<DetailViewController>(nav->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(spinUntil([&] { return page->headerView() != nullptr; }));
+    dismissGuides();
+    EXPECT_EQ(page->title(), "山海");
+    EXPECT_FALSE(driver().findByText(words));
+}
+
 TEST_F(DetailViewControllerTest, TheUpdateTimeCountsBackInMinutesHoursDaysWeeksMonthsAndYears) {
     const std::string at = "2025-12-18 12:00:00";
     const double then = kNoon;

@@ -123,6 +123,22 @@ TEST_F(OnlyTheAuthorViewControllerTest, OwnWorksOpenTheCoverPageAndOthersThePart
     EXPECT_EQ(partner->title(), "搜索结果");
 }
 
+// The partner page of a work from elsewhere is asked of the screen registry, like every other screen.
+TEST_F(OnlyTheAuthorViewControllerTest, AWorkFromElsewhereOpensThePartnerPageThroughTheRegistry) {
+    authorPages = {{"1", works(1, 7, "1", "23")}};
+    open();
+    std::vector<std::string> asked;
+    auto made = ui::make<ui::ViewController>();
+    ScreenRegistry::install<screen::SourcePage>([&](const screen::SourcePage& request) {
+        asked.push_back(request.bookId + " " + request.sourceId + " " + request.authorName);
+        return made;
+    });
+    ASSERT_TRUE(tapRow(*screen->myTabView(), 2));
+    advance(1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"3 23 搜索结果"}));
+    EXPECT_EQ(top(0), made);
+}
+
 TEST_F(OnlyTheAuthorViewControllerTest, TheBackGuardReturnsToTheRootFromADeepStack) {
     authorPages = {{"1", works(1, 7, "1")}};
     open();
@@ -171,6 +187,23 @@ TEST_F(OnlyTheAuthorViewControllerTest, AReplyThatIsNotXmlIsAFailureThatAPullAsk
     pullUp(*screen->myTabView());
     EXPECT_EQ(pages(), (std::vector<std::string>{"1", "1", "1", "2", "2"}));
     EXPECT_EQ(rows(), 16);
+}
+
+// A first page that failed leaves the list empty: the words on it say that a pull asks again, and the
+// works that come take them away.
+TEST_F(OnlyTheAuthorViewControllerTest, AListLeftEmptyByAFailureSaysThatAPullAsksAgain) {
+    const char* const words = "加载失败，请上拉重试";
+    authorPages = {{"1", "<html><body>busy"}};
+    open();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(driver().findByText(words));
+    ASSERT_TRUE(screen->refreshHeaderView());
+    advance(1.5);
+    authorPages = {{"1", works(1, 8, "1")}};
+    pullUp(*screen->myTabView());
+    EXPECT_EQ(rows(), 8);
+    EXPECT_FALSE(driver().findByText(words));
+    EXPECT_TRUE(driver().findByText("作品1"));
 }
 
 }  // namespace

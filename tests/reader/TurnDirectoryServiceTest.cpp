@@ -96,6 +96,29 @@ TEST_F(TurnDirectoryServiceTest, EachReplyReplacesTheRowsAndMissingAttributesRea
     EXPECT_TRUE(service->directoryList().empty());
 }
 
+// The total sizes the contents' pages: one that no catalogue can have reads as none, which the contents
+// refuse; anything else is kept as sent.
+TEST_F(TurnDirectoryServiceTest, ATotalThatIsNotACountReadsAsNone) {
+    const struct {
+        const char* sent;
+        const char* kept;
+    } cases[] = {{"85", "85"},
+                 {"0", "0"},
+                 {"2147483647", "2147483647"},
+                 {"many", "many"},
+                 {"2147483648", ""},
+                 {"99999999999999999999", ""},
+                 {"-1", ""},
+                 {"-9223372036854775809", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        answer(std::string("<Chapters GatherId=\"\" Vid=\"0\" TotalCount=\"") + c.sent +
+               "\" PageIndex=\"2\"><Book ChapterId=\"7741\" BookChapter=\"第41章\"/></Chapters>");
+        EXPECT_EQ(service->TotalCount(), c.kept);
+        EXPECT_EQ(service->PageIndex(), "2");
+    }
+}
+
 TEST_F(TurnDirectoryServiceTest, AReplyThatIsNotXmlKeepsThePreviousPage) {
     answer(
         "<Chapters GatherId=\"\" Vid=\"\" TotalCount=\"2\" PageIndex=\"1\"><Book ChapterId=\"7701\" "
