@@ -47,7 +47,8 @@ void TurnDirectoryViewController::setOnlineBookidAndVidAndZidAndChapId(
     onlineBookId_ = bookid.value_or("");
     onlineVid_.reset();
     if (vid && !vid->empty() && *vid != "0") onlineVid_ = vid;
-    pageIndex_ = zid ? (fnd::intValue32(*zid) + 39) / kPageSize : 1;
+    // Summed in 64 bits: a chapter number near the 32-bit limit still names its page.
+    pageIndex_ = zid ? static_cast<int>((int64_t{fnd::intValue32(*zid)} + kPageSize - 1) / kPageSize) : 1;
     onlineChapId_ = chapId.value_or("");
 }
 

@@ -34,8 +34,8 @@ inline std::string catalogueReply(const FixtureRequest& request) {
     int total = 0;
     auto addRows = [&](int count, auto id, auto title) {
         total = count;
-        const int p = std::atoi(page.c_str());
-        for (int n = (p - 1) * 40 + 1; p > 0 && n <= std::min(count, p * 40); ++n)
+        const long long p = std::atoll(page.c_str());
+        for (long long n = (p - 1) * 40 + 1; p > 0 && n <= std::min<long long>(count, p * 40); ++n)
             rows += "<Book ChapterId=\"" + id(n) + "\" BookChapter=\"" + title(n) + "\"/>";
     };
     if (bookId == "77" || bookId == "99") {

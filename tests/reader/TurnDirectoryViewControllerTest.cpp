@@ -26,7 +26,8 @@ TEST_F(TurnDirectoryViewControllerTest, OpensAtThePageOfFortyRowsHoldingTheChapt
     const struct {
         std::string zid;
         std::string page;
-    } cases[] = {{"-", "1"}, {"1", "1"}, {"40", "1"}, {"41", "2"}, {"81", "3"}, {"0", "0"}, {"abc", "0"}};
+    } cases[] = {{"-", "1"},  {"1", "1"}, {"40", "1"},  {"41", "2"},
+                 {"81", "3"}, {"0", "0"}, {"abc", "0"}, {"2147483647", "53687092"}};
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zid);
