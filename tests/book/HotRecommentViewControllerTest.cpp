@@ -137,23 +137,40 @@ TEST_F(HotRecommentViewControllerTest, ScrollingAwayStopsTheTimerUntilADragEnds)
     auto wall = openWall();
     ASSERT_TRUE(wall);
     auto& table = *wall->myTabView();
-    table.setContentOffset({0, 150});
+    ASSERT_TRUE(table.isScrolling());
+
+    // The reader drags the rows 150 points up: the pan stops the running timer while it lasts. The
+    // finger rests before it lifts, so the drag ends without deceleration.
+    const gfx::Rect r = driver().screenRect(table);
+    const double x = r.center().x, y = r.y() + 300;
+    driver().dragPath({{x, y}, {x, y - 20}, {x, y - 160}, {x, y - 160}}, 0.3, true);
+    EXPECT_FALSE(table.isScrolling()) << "the pan stopped it";
+    headless.clock().advance(2.5);
+    EXPECT_EQ(wall->cellDataArr().size(), 20u) << "nothing revealed while the finger is down";
+    driver().lift();
+    ASSERT_FALSE(table.isDecelerating());
+    EXPECT_GT(table.contentOffset().y, 100);
+    EXPECT_TRUE(table.isScrolling()) << "the drag's end starts it again";
+
+    // Its next tick finds the rows scrolled away: it stops and reveals nothing, and stays stopped.
     ticks(1);
     EXPECT_FALSE(table.isScrolling());
     EXPECT_EQ(wall->cellDataArr().size(), 20u) << "no reveal 150 points down";
     ticks(3);
+    EXPECT_FALSE(table.isScrolling());
     EXPECT_EQ(wall->cellDataArr().size(), 20u);
     EXPECT_EQ(starts().size(), 1u);
 
-    // A drag back to the top: the pan stops the timer while it lasts; letting go restarts it.
-    driver().dragPath({{160, 200}, {160, 215}, {160, 400}}, 0.2, true);
-    EXPECT_FALSE(table.isScrolling());
+    // A drag back near the top: once it ends the timer runs, and its next tick reveals one row.
+    driver().dragPath({{x, y - 160}, {x, y - 140}, {x, y - 60}, {x, y - 60}}, 0.3, true);
     driver().lift();
-    headless.clock().advance(3);
-    EXPECT_TRUE(table.isScrolling() || wall->cellDataArr().size() == 21u);
-    table.setContentOffset({0, 0});
-    ticks(2);
-    EXPECT_GE(wall->cellDataArr().size(), 21u);
+    ASSERT_FALSE(table.isDecelerating());
+    EXPECT_LE(table.contentOffset().y, 100);
+    EXPECT_TRUE(table.isScrolling());
+    EXPECT_EQ(wall->cellDataArr().size(), 20u);
+    ticks(1);
+    EXPECT_EQ(wall->cellDataArr().size(), 21u);
+    EXPECT_TRUE(table.isScrolling());
 }
 
 TEST_F(HotRecommentViewControllerTest, TitlesSearchThePartnerSiteAndBooksOpenTheirCoverByTextId) {
