@@ -17,6 +17,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -94,9 +95,7 @@ void AddTagsViewController::viewDidAppear(bool animated) {
 
 void AddTagsViewController::creatNavItem() {
     auto holder = cover::clearView({0, 0, 33, 45});
-    btnBack_ = cover::customButton({0, 10, 26, 25});
-    btnBack_->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
-    btnBack_->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Selected);
+    btnBack_ = Utils::BackBtn({0, 10, 26, 25});
     btnBack_->titleLabel()->setFont(gfx::Font::systemFont(15));
     btnBack_->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
     cover::onTouchUp(btnBack_, weakAs<AddTagsViewController>(),

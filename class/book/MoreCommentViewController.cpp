@@ -17,6 +17,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 MoreCommentViewController::MoreCommentViewController() = default;
 
@@ -57,10 +58,8 @@ void MoreCommentViewController::customTitleView() {
 }
 
 void MoreCommentViewController::creatBackBtn_() {
-    auto back = cover::customButton({0, 4.5, 26, 25});
-    back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
+    auto back = Utils::BackBtn({0, 4.5, 26, 25});
     back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Highlighted);
-    back->titleLabel()->setFont(gfx::Font::systemFont(14));
     cover::onTouchUp(back, weakAs<MoreCommentViewController>(),
                      [](MoreCommentViewController& self, ui::Control&) { self.backActionff(); });
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));

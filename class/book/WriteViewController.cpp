@@ -19,6 +19,7 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -65,10 +66,8 @@ void WriteViewController::customTitleView() {
 }
 
 void WriteViewController::creatLeftAndRight() {
-    auto backButton = cover::customButton({10, 4.5, 26, 25});
-    backButton->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
+    auto backButton = Utils::BackBtn({10, 4.5, 26, 25});
     backButton->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Highlighted);
-    backButton->titleLabel()->setFont(gfx::Font::systemFont(14));
     cover::onTouchUp(backButton, weakAs<WriteViewController>(),
                      [](WriteViewController& self, ui::Control&) { self.back(); });
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(backButton));

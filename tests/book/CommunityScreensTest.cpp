@@ -1,5 +1,6 @@
 // The community screens that no screen opens yet, opened through the registry on the cover page's
-// stack: the rating stars, the keyword-tag editor, the more book lists screen and the author search.
+// stack: the rating stars, the keyword-tag editor, the more book lists screen and the author search;
+// and what every community screen shares: its back button.
 #include "book/AddTagsViewController.h"
 #include "book/CustomGradeView.h"
 #include "book/MoreBookListViewController.h"
@@ -148,6 +149,39 @@ TEST_F(MoreBookListViewControllerTest, MoreBookListsPageUntilAPageAddsNothingAnd
     driver().pressAlertButton("确定");
     settle();
     EXPECT_EQ(nav->topViewController(), page);
+}
+
+// The back button of every community screen carries the label "back" that scripts tap it by.
+TEST_F(CommunityScreensTest, EachScreenGoesBackToTheCoverPageByItsBackLabel) {
+    setPage("1", commentPage(100, 3, 3));
+    bookListsReply = listsOf(2);
+    openCover();
+    struct Case {
+        const char* screen;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"comment list", [&] { ASSERT_TRUE(tapMoreComments()); }},
+        {"comment editor", [&] { ASSERT_TRUE(driver().tap(page->writeSomeThingButton())); }},
+        {"tag editor",
+         [&] {
+             ScreenRegistry::push(nav.get(), screen::TagEditor{"42", ""});
+         }},
+        {"more book lists", [&] { ScreenRegistry::push(nav.get(), screen::MoreBookLists{"42"}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        c.open();
+        settle();
+        arrive();
+        closeAlerts();
+        ASSERT_NE(nav->topViewController().get(), page.get());
+        auto back = driver().findByAccessibilityLabel("back");
+        ASSERT_TRUE(back);
+        ASSERT_TRUE(driver().tap(back));
+        settle();
+        EXPECT_EQ(nav->topViewController().get(), page.get());
+    }
 }
 
 TEST_F(ThisAuthorViewControllerTest, TheAuthorSearchPagesBookResultsAndSwitchesToAuthors) {
