@@ -31,6 +31,29 @@ inline std::string commentPage(int first, int count, int sum, double time = kNoo
     return out + "</BbsInfos></root>";
 }
 
+// The ways a reply can fail, as the sample server's "--fail" gives them: an error status, an empty
+// body, a body that is not XML, and no answer at all (held past the app's 15-second time-out).
+enum class Breakage { None, Status500, Empty, NotXml, NoAnswer };
+
+inline const char* nameOf(Breakage b) {
+    switch (b) {
+        case Breakage::Status500:
+            return "500";
+        case Breakage::Empty:
+            return "empty";
+        case Breakage::NotXml:
+            return "nonxml";
+        case Breakage::NoAnswer:
+            return "never";
+        case Breakage::None:
+            break;
+    }
+    return "none";
+}
+
+inline constexpr Breakage kBreakages[] = {Breakage::Status500, Breakage::Empty, Breakage::NotXml,
+                                          Breakage::NoAnswer};
+
 // Holds a reply until the test lets it go: a request that is in flight for as long as the test needs.
 class Gate {
 public:
@@ -67,24 +90,27 @@ protected:
         server.setHandler("/reader/bc_bbs.php", [this](const FixtureRequest& request) {
             if (field(request, "bbs") == "pinglun") {
                 posting.pass();
-                return reply(postReply);
+                return answer(postReply.get());
             }
             const std::string page = field(request, "bbs_rand_num");
             if (page != "1") further.pass();
-            FixtureReply answer = reply(pageReply(page));
-            answer.delay = pageDelay;
-            return answer;
+            FixtureReply answered = answer(pageReply(page));
+            answered.delay = std::max(answered.delay, pageDelay.load());
+            return answered;
         });
         server.setHandler(
             "/reader/comment/bc_reader_comment_wall.php",
-            [this](const FixtureRequest& request) { return reply(wallReply(field(request, "starttime"))); });
+            [this](const FixtureRequest& request) { return answer(wallReply(field(request, "starttime"))); });
         server.setHandler("/reader/bc_reader_iphone_index.php", [](const FixtureRequest&) {
             return FixtureReply{200, "<root/>"};
         });
         server.setHandler("/reader/tag/bc_book_alttag.php",
-                          [this](const FixtureRequest&) { return reply(tagsReply); });
+                          [this](const FixtureRequest&) { return answer(tagsReply.get()); });
         server.setHandler("/reader/tag/bc_book_iwatch.php",
-                          [this](const FixtureRequest&) { return reply(saveReply); });
+                          [this](const FixtureRequest&) { return answer(saveReply.get()); });
+        server.setHandler("/reader/bc_yelist.php", [this](const FixtureRequest& request) {
+            return answer(field(request, "act") == "info" ? listInfoReply.get() : bookListsReply.get());
+        });
         server.setHandler("/reader/bc_search.php", [this](const FixtureRequest& request) {
             return reply(searchReply(field(request, "action") + "/" + field(request, "page")));
         });
@@ -97,7 +123,26 @@ protected:
     }
 
     // Seconds of the test clock a comment page's reply is held back.
-    double pageDelay = 0;
+    std::atomic<double> pageDelay = 0;
+    // How the community endpoints fail while it is set: the comments, the wall, the tags and the lists.
+    std::atomic<Breakage> breakage = Breakage::None;
+    FixtureReply answer(const std::string& body) const {
+        switch (breakage.load()) {
+            case Breakage::Status500:
+                return FixtureReply{500, "<html><body>500 Internal Server Error</body></html>", "text/html"};
+            case Breakage::Empty:
+                return FixtureReply{200, ""};
+            case Breakage::NotXml:
+                return FixtureReply{200, "服务器维护中，请稍后再试。"};
+            case Breakage::NoAnswer:
+                return FixtureReply{.body = body, .delay = 40};
+            case Breakage::None:
+                break;
+        }
+        return reply(body);
+    }
+    // Past the 15-second time-out of a request that gets no answer; the other failures are at once.
+    void letFail(Breakage b) { arrive(b == Breakage::NoAnswer ? 16 : 0.5); }
     void setPage(const std::string& page, std::string text) {
         std::lock_guard lock(repliesMutex);
         pages[page] = std::move(text);
