@@ -251,6 +251,53 @@ TEST_F(HotRecommentViewControllerTest, AFailedFirstFetchAlertsOnceAndRetriesEver
     EXPECT_EQ(nav->topViewController(), home);
 }
 
+TEST_F(HotRecommentViewControllerTest, AWallLeftEmptyByAFailureAsksAgainWhenTappedOrPulled) {
+    const std::string hint = "加载失败，轻点或下拉即可重试";
+    auto hintShown = [&] {
+        auto view = driver().findByText(hint);
+        return view && driver().isOnScreen(*view);
+    };
+    std::shared_ptr<HotRecommentViewController> wall;
+    for (bool pull : {false, true})
+        for (Breakage b : kBreakages) {
+            SCOPED_TRACE(std::string(nameOf(b)) + (pull ? ", pulled" : ", tapped"));
+            breakage = b;
+            setWall("0", wallOf(1, 7));
+            if (!wall) {
+                wall = openWall();
+            } else {
+                ASSERT_TRUE(driver().tap(driver().findByAccessibilityLabel("back")));
+                settle();
+                ASSERT_TRUE(driver().tap(
+                    home->navigationItem()->rightBarButtonItem()->customView()->subviews().at(0)));
+                ASSERT_TRUE(waitForTop<HotRecommentViewController>());
+                wall = top<HotRecommentViewController>();
+            }
+            ASSERT_TRUE(wall);
+            const size_t asked = starts().size();
+            letFail(b);
+            ASSERT_TRUE(spinUntil(hintShown)) << "the wall says how to ask again";
+            EXPECT_TRUE(wall->cellDataArr().empty());
+            EXPECT_EQ(wall->title(), "大家都在说...");
+
+            breakage = Breakage::None;
+            headless.clock().advance(2);
+            if (pull) {
+                pullDownAndRelease(*wall->myTabView(), 80);
+            } else {
+                ASSERT_TRUE(driver().tapText(hint));
+            }
+            ASSERT_TRUE(waitForRequests(kWall, asked + 1)) << "at once, long before the minute's retry";
+            arrive(0.5);
+            EXPECT_EQ(starts().back(), "0");
+            EXPECT_EQ(wall->cellDataArr().size(), 7u);
+            EXPECT_TRUE(driver().findByText("人7 : "));
+            EXPECT_FALSE(hintShown());
+            headless.clock().advance(70);
+            EXPECT_EQ(starts().size(), asked + 1) << "the waiting retry was dropped";
+        }
+}
+
 TEST_F(HotRecommentViewControllerTest, AnEmptyOrBrokenFirstReplyLeavesTheWallEmpty) {
     setWall("0", "<root/>");
     auto wall = openWall();
