@@ -142,7 +142,10 @@ protected:
         return reply(body);
     }
     // Past the 15-second time-out of a request that gets no answer; the other failures are at once.
-    void letFail(Breakage b) { arrive(b == Breakage::NoAnswer ? 16 : 0.5); }
+    void letFail(Breakage b) {
+        if (b == Breakage::NoAnswer) headless.clock().advance(15.5);
+        arrive(0.5);
+    }
     void setPage(const std::string& page, std::string text) {
         std::lock_guard lock(repliesMutex);
         pages[page] = std::move(text);
