@@ -3,6 +3,7 @@
 #include <set>
 
 #include "book/CoverViews.h"
+#include "book/ServiceAnswer.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TextValue.h"
@@ -321,11 +322,11 @@ void AddTagsViewController::serviceFinished(int) {
     mark("serviceFinished");
     hideFireWheel();
     btnBack_->setEnabled(true);
-    if (!service_->replyParsed) {
-        alert("哎呀，网络好像有问题");
-        return;
-    }
     if (service_->type() == 1) {
+        if (!service_->replyParsed) {
+            alert("哎呀，网络好像有问题");
+            return;
+        }
         creatCells();
         table_->reloadData();
         return;
@@ -341,5 +342,10 @@ void AddTagsViewController::serviceFinished(int) {
 void AddTagsViewController::serviceFailed(int) {
     hideFireWheel();
     btnBack_->setEnabled(true);
+    // A save answered by an error page or an empty body failed on the server, as one it refuses.
+    if (service_->type() == 2 && serviceGotAnswer(*service_)) {
+        showAlert("添加失败");
+        return;
+    }
     alert("哎呀，网络好像有问题");
 }

@@ -106,7 +106,8 @@ void DetailBookListViewController::serviceFailed(int) {
     alert("哎呀，网络好像有问题");
 }
 
-void DetailBookListViewController::serviceFinished(int) {
+void DetailBookListViewController::serviceFinished(int handle) {
+    if (!service_->replyParsed) return serviceFailed(handle);
     firstHeight_.clear();
     harray_.clear();
     anotherArr_.clear();

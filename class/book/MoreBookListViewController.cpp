@@ -57,7 +57,8 @@ void MoreBookListViewController::doneLoadingTableViewData() {
         _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*mytableview_);
 }
 
-void MoreBookListViewController::serviceFinished(int) {
+void MoreBookListViewController::serviceFinished(int handle) {
+    if (!service_->replyParsed) return serviceFailed(handle);
     // Taken out of the service so that a reply that brings no lists adds none a second time.
     for (const auto& list : service_->bookListArr) dataArr_.push_back(list);
     service_->bookListArr.clear();

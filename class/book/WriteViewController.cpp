@@ -5,6 +5,7 @@
 
 #include "book/CoverViews.h"
 #include "book/MoreCommentViewController.h"
+#include "book/ServiceAnswer.h"
 #include "codec/Escape.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
@@ -221,8 +222,14 @@ void WriteViewController::serviceFinished(int handle) {
 
 void WriteViewController::serviceFailed(int) {
     hideFireWheel();
-    alert("哎呀，网络好像有问题");
     setInputEnabled(true);
+    if (serviceGotAnswer(*subsevice_)) {
+        // An error page or an empty body: the post failed on the server, as one it refuses.
+        recommentAndSuggestalert("评论失败!");
+        whetherSuccess_ = false;
+        return;
+    }
+    alert("哎呀，网络好像有问题");
 }
 
 void WriteViewController::afterSubmit() {

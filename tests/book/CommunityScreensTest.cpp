@@ -184,6 +184,76 @@ TEST_F(CommunityScreensTest, EachScreenGoesBackToTheCoverPageByItsBackLabel) {
     }
 }
 
+// A reply that does not parse is a failed call, shown as the screen shows its failures: the network's
+// error, or the call's own failure text where the screen has one for an answer it cannot use.
+TEST_F(CommunityScreensTest, EveryFailureOfACallShowsThatScreensFailureText) {
+    const std::string network = "哎呀，网络好像有问题";
+    tagsReply = "<root><item title=\"热血\"/></root>";
+    bookListsReply = listsOf(2);
+    listInfoReply =
+        "<root SCBLItemName=\"单0\" SCBLItemCount=\"1\"><SCBLItemChild BookName=\"山海\"/></root>";
+    openCover();
+    auto openTags = [&] { ScreenRegistry::push(nav.get(), screen::TagEditor{"42", ""}); };
+    struct Screen {
+        const char* name;
+        const char* endpoint;
+        std::function<void()> open;  // reaches the screen; the last step is the call that fails
+        std::string refused;         // what an answer that is no usable reply shows
+    };
+    const Screen screens[] = {
+        {"comment list", "bc_bbs.php?bbs=see", [&] { ASSERT_TRUE(tapMoreComments()); }, network},
+        {"comment post", "bc_bbs.php?bbs=pinglun",
+         [&] {
+             ASSERT_TRUE(driver().tap(page->writeSomeThingButton()));
+             settle();
+             auto editor = top<WriteViewController>();
+             ASSERT_TRUE(editor);
+             driver().tap(editor->textView());
+             driver().type("一句");
+             ASSERT_TRUE(driver().tap(editor->rightBack()));
+         },
+         "评论失败!"},
+        {"candidate tags", "bc_book_alttag.php", openTags, network},
+        {"tag save", "bc_book_iwatch.php",
+         [&] {
+             openTags();
+             settle();
+             arrive();
+             ASSERT_TRUE(driver().tapText("热血"));
+             ASSERT_TRUE(driver().tap(top<AddTagsViewController>()->btnbag()));
+         },
+         "添加失败"},
+        {"more book lists", "bc_yelist.php",
+         [&] { ScreenRegistry::push(nav.get(), screen::MoreBookLists{"42"}); }, network},
+        {"book list", "bc_yelist.php?act=info",
+         [&] {
+             tapTab(444);
+             ASSERT_TRUE(spinUntil([&] { return driver().findByText("来自 : 单0") != nullptr; }));
+             ASSERT_TRUE(driver().tapText("来自 : 单0"));
+         },
+         network},
+    };
+    for (const Screen& screen : screens)
+        for (Breakage b : kBreakages) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + nameOf(b));
+            const size_t asked = server.requestCount();
+            breakAt(screen.endpoint, b);
+            screen.open();
+            ASSERT_TRUE(spinUntil([&] { return server.requestCount() > asked; }));
+            letFail(b);
+            std::vector<std::string> shown;
+            if (!panelText().empty()) shown.push_back(panelText());
+            for (const auto& alert : driver().alerts()) shown.push_back(alert.message);
+            EXPECT_EQ(shown, (std::vector<std::string>{b == Breakage::NoAnswer ? network : screen.refused}));
+
+            breakage = Breakage::None;
+            closeAlerts();
+            nav->popToViewControllerAnimated(page, false);
+            settle();
+            headless.clock().advance(2);
+        }
+}
+
 TEST_F(ThisAuthorViewControllerTest, TheAuthorSearchPagesBookResultsAndSwitchesToAuthors) {
     setSearch("name/1", booksOf(12, 2));
     setSearch("name/2", booksOf(3, 2));

@@ -90,26 +90,28 @@ protected:
         server.setHandler("/reader/bc_bbs.php", [this](const FixtureRequest& request) {
             if (field(request, "bbs") == "pinglun") {
                 posting.pass();
-                return answer(postReply.get());
+                return answer(request, postReply.get());
             }
             const std::string page = field(request, "bbs_rand_num");
             if (page != "1") further.pass();
-            FixtureReply answered = answer(pageReply(page));
+            FixtureReply answered = answer(request, pageReply(page));
             answered.delay = std::max(answered.delay, pageDelay.load());
             return answered;
         });
-        server.setHandler(
-            "/reader/comment/bc_reader_comment_wall.php",
-            [this](const FixtureRequest& request) { return answer(wallReply(field(request, "starttime"))); });
+        server.setHandler("/reader/comment/bc_reader_comment_wall.php",
+                          [this](const FixtureRequest& request) {
+                              return answer(request, wallReply(field(request, "starttime")));
+                          });
         server.setHandler("/reader/bc_reader_iphone_index.php", [](const FixtureRequest&) {
             return FixtureReply{200, "<root/>"};
         });
         server.setHandler("/reader/tag/bc_book_alttag.php",
-                          [this](const FixtureRequest&) { return answer(tagsReply.get()); });
+                          [this](const FixtureRequest& request) { return answer(request, tagsReply.get()); });
         server.setHandler("/reader/tag/bc_book_iwatch.php",
-                          [this](const FixtureRequest&) { return answer(saveReply.get()); });
+                          [this](const FixtureRequest& request) { return answer(request, saveReply.get()); });
         server.setHandler("/reader/bc_yelist.php", [this](const FixtureRequest& request) {
-            return answer(field(request, "act") == "info" ? listInfoReply.get() : bookListsReply.get());
+            return answer(request,
+                          field(request, "act") == "info" ? listInfoReply.get() : bookListsReply.get());
         });
         server.setHandler("/reader/bc_search.php", [this](const FixtureRequest& request) {
             return reply(searchReply(field(request, "action") + "/" + field(request, "page")));
@@ -124,9 +126,32 @@ protected:
 
     // Seconds of the test clock a comment page's reply is held back.
     std::atomic<double> pageDelay = 0;
-    // How the community endpoints fail while it is set: the comments, the wall, the tags and the lists.
+    // How the community endpoints fail while it is set: the comments, the wall, the tags and the lists;
+    // only those that breakWhere names when it is set.
     std::atomic<Breakage> breakage = Breakage::None;
-    FixtureReply answer(const std::string& body) const {
+    // An endpoint by its last part and optionally one query field, as the sample server's "--fail"
+    // takes it: "bc_bbs.php?bbs=pinglun", "bc_yelist.php".
+    SharedText breakWhere;
+    void breakAt(const std::string& where, Breakage b) {
+        breakWhere = where;
+        breakage = b;
+    }
+    bool broken(const FixtureRequest& request) const {
+        if (breakage.load() == Breakage::None) return false;
+        const std::string where = breakWhere.get();
+        if (where.empty()) return true;
+        const size_t mark = where.find('?');
+        const std::string path = where.substr(0, mark);
+        if (request.path.size() < path.size() ||
+            request.path.compare(request.path.size() - path.size(), path.size(), path) != 0)
+            return false;
+        if (mark == std::string::npos) return true;
+        const std::string query = where.substr(mark + 1);
+        const size_t equals = query.find('=');
+        return field(request, query.substr(0, equals)) == query.substr(equals + 1);
+    }
+    FixtureReply answer(const FixtureRequest& request, const std::string& body) const {
+        if (!broken(request)) return reply(body);
         switch (breakage.load()) {
             case Breakage::Status500:
                 return FixtureReply{500, "<html><body>500 Internal Server Error</body></html>", "text/html"};
