@@ -6,6 +6,7 @@
 #include "book/MoreBookListViewController.h"
 #include "book/ThisAuthorViewController.h"
 #include "codec/Escape.h"
+#include "gfx/Surface.h"
 #include "tests/book/CommunityTestEnv.h"
 #include "tests/support/Gestures.h"
 #include "ui/KeyboardPanel.h"
@@ -119,6 +120,31 @@ TEST_F(AddTagsViewControllerTest, TheTagEditorAddsCandidatesAndTypedTagsAndSaves
     driver().pressAlertButton("确定");
     settle();
     EXPECT_EQ(nav->topViewController(), page);
+}
+
+TEST_F(AddTagsViewControllerTest, MoreThanTwentyTagsDisableTheSaveButtonWhichThenLooksDisabled) {
+    open(screen::TagEditor{"42", ""});
+    auto editor = top<AddTagsViewController>();
+    ASSERT_TRUE(editor);
+    arrive();
+    ASSERT_TRUE(driver().tap(editor->textField()));
+    std::string tags;
+    for (int i = 1; i <= 21; ++i) tags += (i > 1 ? " t" : "t") + std::to_string(i);
+    driver().type(tags);
+    driver().pressReturn();
+    headless.clock().advance(0.6);
+    closeAlerts();
+    EXPECT_EQ(editor->number_label()->text(), "您已经超出1个标签");
+    auto save = editor->btnbag();
+    ASSERT_FALSE(save->isHidden());
+    EXPECT_FALSE(save->isEnabled());
+    gfx::Surface drawn(320, 480, 1);
+    window->renderScreen(drawn.canvas());
+    EXPECT_LT(save->titleLabel()->textColor().a, 0.5) << "\"保存\" is drawn faded";
+    const size_t saves = requestsTo("/reader/tag/bc_book_iwatch.php").size();
+    driver().tap(save);
+    arrive();
+    EXPECT_EQ(requestsTo("/reader/tag/bc_book_iwatch.php").size(), saves);
 }
 
 TEST_F(MoreBookListViewControllerTest, MoreBookListsPageUntilAPageAddsNothingAndAnEmptyBookAlerts) {
