@@ -7,6 +7,7 @@
 #include "book/ThisAuthorViewController.h"
 #include "codec/Escape.h"
 #include "gfx/Surface.h"
+#include "gfx/TextMeasurer.h"
 #include "tests/book/CommunityTestEnv.h"
 #include "tests/support/Gestures.h"
 #include "ui/KeyboardPanel.h"
@@ -278,6 +279,93 @@ TEST_F(CommunityScreensTest, EveryFailureOfACallShowsThatScreensFailureText) {
             settle();
             headless.clock().advance(2);
         }
+}
+
+// A book list's size of three or four digits stays on its badge and clear of the "本" beside it: on the
+// home page, the cover page's book-lists tab, the book list's header and the more book lists.
+TEST_F(CommunityScreensTest, ABookListsCountOfFourDigitsFitsItsBadge) {
+    // The label showing text, the badge image it sits on and the "本" beside it, in one superview.
+    struct Badge {
+        std::shared_ptr<ui::Label> count, unit;
+        std::shared_ptr<ui::ImageView> art;
+    };
+    auto badgeOf = [&](const std::string& text, const std::string& art) {
+        Badge badge;
+        for (auto& view : driver().findAllByText(text))
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view);
+                label && driver().isOnScreen(*label)) {
+                badge.count = label;
+                break;
+            }
+        if (!badge.count) return badge;
+        for (auto& sibling : badge.count->superview()->subviews()) {
+            auto image = std::dynamic_pointer_cast<ui::ImageView>(sibling);
+            if (image && image->image() && image->image()->name().rfind(art, 0) == 0) badge.art = image;
+            auto label = std::dynamic_pointer_cast<ui::Label>(sibling);
+            if (label && label->text() == "本") badge.unit = label;
+        }
+        return badge;
+    };
+    auto expectFits = [&](const Badge& badge) {
+        ASSERT_TRUE(badge.count);
+        ASSERT_TRUE(badge.art);
+        const ui::Label& count = *badge.count;
+        const double width = gfx::TextMeasurer::shared()
+                                 .sizeOfText(std::string_view(count.text()), count.fontForDrawing())
+                                 .width;
+        EXPECT_LE(width, count.frame().width()) << count.text() << " is drawn whole";
+        EXPECT_GE(count.frame().minX(), badge.art->frame().minX());
+        EXPECT_LE(count.frame().maxX(), badge.art->frame().maxX()) << "on the badge";
+        if (badge.unit) {
+            EXPECT_LE(count.frame().maxX(), badge.unit->frame().minX()) << "left of 本";
+            EXPECT_LE(badge.unit->frame().minX() + badge.unit->font().pointSize(), badge.art->frame().maxX());
+        }
+    };
+    for (const std::string count : {"123", "1234"}) {
+        SCOPED_TRACE(count);
+        homeReply =
+            "<root><Books type=\"1\" typeName=\"书单\"><Bookitem bid=\"L1\" title=\"好书单\" number=\"" +
+            count + "\" description=\"说明\"/></Books></root>";
+        showHome();
+        ASSERT_TRUE(spinUntil([&] { return driver().findByText("好书单") != nullptr; }));
+        {
+            SCOPED_TRACE("home page");
+            expectFits(badgeOf(count, "bookListBg"));
+        }
+
+        bookListsReply =
+            "<root><SCBL BookListCount=\"1\"><SCBLItem SCBLItemName=\"单0\" SCBLItmeId=\"L0\" "
+            "SCBLItemCount=\"" +
+            count + "\" SCBLItemDescribe=\"说明\" SCBLItemBookdes=\"妙\"/></SCBL></root>";
+        listInfoReply = "<root SCBLItemName=\"单0\" SCBLItemCount=\"" + count +
+                        "\"><SCBLItemChild BookName=\"山海\"/></root>";
+        openCover();
+        tapTab(444);
+        ASSERT_TRUE(spinUntil([&] { return driver().findByText("来自 : 单0") != nullptr; }));
+        {
+            SCOPED_TRACE("cover page");
+            expectFits(badgeOf(count, "bookListBg"));
+        }
+        ASSERT_TRUE(driver().tapText("来自 : 单0"));
+        settle();
+        ASSERT_TRUE(
+            spinUntil([&] { return driver().findByText("书单信息") && badgeOf(count, "bookListBg").count; }));
+        {
+            SCOPED_TRACE("book list");
+            expectFits(badgeOf(count, "bookListBg"));
+        }
+        nav->popToViewControllerAnimated(page, false);
+        settle();
+        ScreenRegistry::push(nav.get(), screen::MoreBookLists{"42"});
+        settle();
+        ASSERT_TRUE(spinUntil([&] { return badgeOf(count + "本", "bookListBq_").count != nullptr; }));
+        {
+            SCOPED_TRACE("more book lists");
+            expectFits(badgeOf(count + "本", "bookListBq_"));
+        }
+        nav->popToViewControllerAnimated(page, false);
+        settle();
+    }
 }
 
 TEST_F(ThisAuthorViewControllerTest, TheAuthorSearchPagesBookResultsAndSwitchesToAuthors) {

@@ -15,6 +15,7 @@
 #include "foundation/TextValue.h"
 #include "gfx/Unicode.h"
 #include "tests/book/CoverTestEnv.h"
+#include "ui/Screen.h"
 #include "ui/ScrollView.h"
 
 namespace folia::test {
@@ -102,9 +103,8 @@ protected:
                           [this](const FixtureRequest& request) {
                               return answer(request, wallReply(field(request, "starttime")));
                           });
-        server.setHandler("/reader/bc_reader_iphone_index.php", [](const FixtureRequest&) {
-            return FixtureReply{200, "<root/>"};
-        });
+        server.setHandler("/reader/bc_reader_iphone_index.php",
+                          [this](const FixtureRequest&) { return reply(homeReply); });
         server.setHandler("/reader/tag/bc_book_alttag.php",
                           [this](const FixtureRequest& request) { return answer(request, tagsReply.get()); });
         server.setHandler("/reader/tag/bc_book_iwatch.php",
@@ -229,6 +229,24 @@ protected:
         return ok;
     }
 
+    // The home page at the root of the first tab of the tab shell, the tab selected, with the reply that
+    // homeReply holds.
+    void showHome() {
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        app->setWindow(window);
+        window->makeKeyAndVisible();
+        home = ui::make<HomeViewController>();
+        nav = ui::make<ui::NavigationController>(home);
+        shell = ui::make<BCTabBarController>();
+        shell->setViewControllers({nav, ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
+        shell->setSelectedIndex(0);
+        SingletonState::sharedStateInstance().setRootTabBarController(shell);
+        window->addSubview(shell->view());
+        settle();
+    }
+
     // Opens the cover page of book 42 from the shelf, with six comments in its reply so that the
     // introduction tab offers "浏览更多评论".
     void openCover(int comments = 6) {
@@ -273,6 +291,8 @@ protected:
     SharedText postReply = "<root code=\"1\" message=\"发表成功\"/>";
     SharedText tagsReply = "<root/>";
     SharedText saveReply = "<root code=\"1\"/>";
+    SharedText homeReply = "<root/>";
+    std::shared_ptr<HomeViewController> home;
 };
 
 }  // namespace folia::test

@@ -22,21 +22,9 @@ std::string wallOf(int first, int count, double time = kNoon - 3600, const std::
 
 class HotRecommentViewControllerTest : public CommunityTest {
 protected:
-    // The home page at the root of the first tab, the tab selected; "热" opens the wall.
+    // "热" on the home page opens the wall.
     std::shared_ptr<HotRecommentViewController> openWall() {
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        app->setWindow(window);
-        window->makeKeyAndVisible();
-        home = ui::make<HomeViewController>();
-        nav = ui::make<ui::NavigationController>(home);
-        shell = ui::make<BCTabBarController>();
-        shell->setViewControllers({nav, ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
-        shell->setSelectedIndex(0);
-        SingletonState::sharedStateInstance().setRootTabBarController(shell);
-        window->addSubview(shell->view());
-        settle();
+        showHome();
         EXPECT_TRUE(
             driver().tap(home->navigationItem()->rightBarButtonItem()->customView()->subviews().at(0)));
         EXPECT_TRUE(waitForTop<HotRecommentViewController>());
@@ -87,7 +75,6 @@ protected:
     }
 
     static constexpr const char* kWall = "/reader/comment/bc_reader_comment_wall.php";
-    std::shared_ptr<HomeViewController> home;
 };
 
 TEST_F(HotRecommentViewControllerTest, ASmallFirstBatchShowsEverythingNewestLastAndStandsStill) {
