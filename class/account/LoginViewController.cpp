@@ -32,8 +32,6 @@ void LoginViewController::viewDidLoad() {
     auto recover = ui::make<ui::Button>(gfx::Rect(0, 0, 75, 30));
     recover->setTitleForState("找回密码", ui::ControlState::Normal);
     recover->titleLabel()->setFont(gfx::Font::systemFont(14));
-    // Dark on the light button image, so that it can be read.
-    recover->setTitleColorForState(gfx::Color::white(0.25), ui::ControlState::Normal);
     recover->setBackgroundImageForState(gfx::Image::named("topButtonBg.png"), ui::ControlState::Normal);
     recover->addTarget(sharedAs<LoginViewController>(), &LoginViewController::jumpToPwdBack,
                        ui::ControlEvents::TouchUpInside);

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "book/CoverViews.h"
+#include "book/ServiceAnswer.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TextValue.h"
@@ -17,6 +18,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -94,9 +96,7 @@ void AddTagsViewController::viewDidAppear(bool animated) {
 
 void AddTagsViewController::creatNavItem() {
     auto holder = cover::clearView({0, 0, 33, 45});
-    btnBack_ = cover::customButton({0, 10, 26, 25});
-    btnBack_->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
-    btnBack_->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Selected);
+    btnBack_ = Utils::BackBtn({0, 10, 26, 25});
     btnBack_->titleLabel()->setFont(gfx::Font::systemFont(15));
     btnBack_->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
     cover::onTouchUp(btnBack_, weakAs<AddTagsViewController>(),
@@ -322,11 +322,11 @@ void AddTagsViewController::serviceFinished(int) {
     mark("serviceFinished");
     hideFireWheel();
     btnBack_->setEnabled(true);
-    if (!service_->replyParsed) {
-        alert("哎呀，网络好像有问题");
-        return;
-    }
     if (service_->type() == 1) {
+        if (!service_->replyParsed) {
+            alert("哎呀，网络好像有问题");
+            return;
+        }
         creatCells();
         table_->reloadData();
         return;
@@ -342,5 +342,10 @@ void AddTagsViewController::serviceFinished(int) {
 void AddTagsViewController::serviceFailed(int) {
     hideFireWheel();
     btnBack_->setEnabled(true);
+    // A save answered by an error page or an empty body failed on the server, as one it refuses.
+    if (service_->type() == 2 && serviceGotAnswer(*service_)) {
+        showAlert("添加失败");
+        return;
+    }
     alert("哎呀，网络好像有问题");
 }

@@ -15,6 +15,7 @@ void BookListService::getDataPage(const std::string& bookId, const std::string& 
 
 void BookListService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyParsed = static_cast<bool>(root);
     if (!root) return;
     xml::Element first = root.child("SCBL");
     totalCount = first ? first.optionalAttribute("BookListCount") : std::nullopt;

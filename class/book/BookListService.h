@@ -25,11 +25,13 @@ public:
 
     void getDataPage(const std::string& bookId, const std::string& page);
     // Without an "SCBL" element the lists stay as they were and totalCount is cleared; with several,
-    // the last one's lists remain.
+    // the last one's lists remain. A reply that is not XML changes neither.
     void parseXML(const std::string& text) override;
 
     std::vector<std::shared_ptr<BookListItem>> bookListArr;
     std::optional<std::string> totalCount;
+    // Whether the last reply was XML; the more-book-lists screen shows any other reply as a failed request.
+    bool replyParsed = false;
 
     std::string className() const override { return "BookListService"; }
 };

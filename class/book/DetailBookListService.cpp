@@ -17,6 +17,7 @@ void DetailBookListService::parseXML(const std::string& text) {
     scblItemDescribe.reset();
     name.reset();
     number.reset();
+    replyParsed = static_cast<bool>(root);
     if (!root) return;
     scblItemDescribe = root.optionalAttribute("SCBLItemDescribe");
     name = root.optionalAttribute("SCBLItemName");

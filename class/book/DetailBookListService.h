@@ -26,6 +26,8 @@ public:
 
     std::vector<std::shared_ptr<DetailBookItem>> detailList;
     std::optional<std::string> scblItemDescribe, name, number;
+    // Whether the last reply was XML; the book-list screen shows any other reply as a failed request.
+    bool replyParsed = false;
 
     std::string className() const override { return "DetailBookListService"; }
 };

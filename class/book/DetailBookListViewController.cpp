@@ -106,7 +106,8 @@ void DetailBookListViewController::serviceFailed(int) {
     alert("哎呀，网络好像有问题");
 }
 
-void DetailBookListViewController::serviceFinished(int) {
+void DetailBookListViewController::serviceFinished(int handle) {
+    if (!service_->replyParsed) return serviceFailed(handle);
     firstHeight_.clear();
     harray_.clear();
     anotherArr_.clear();
@@ -149,8 +150,9 @@ void DetailBookListViewController::creatTabHeadView() {
     const gfx::Color green = gfx::Color::rgb255(118, 200, 1);
     tabheadView_ = cover::clearView({0, 0, 320, d + 48});
     tabheadView_->addSubview(cover::imageView({0, 10, 40, 33}, "bookListBg.png"));
-    tabheadView_->addSubview(
-        cover::label({4, 12, 40, 30}, service_->number.value_or(""), gfx::Font::systemFont(18), green));
+    tabheadView_->addSubview(Utils::getCountLabelWithRectTextFontTextColorTextAlignmentText(
+        {4, 12, 20, 30}, gfx::Font::systemFont(18), green, gfx::TextAlignment::Left,
+        service_->number.value_or("")));
     tabheadView_->addSubview(cover::label({24, 18, 40, 20}, "本", gfx::Font::systemFont(12), green));
     tabheadView_->addSubview(cover::label({50, 8, 263, 25}, service_->name.value_or(""),
                                           gfx::Font::systemFont(17), gfx::Color::blackColor()));

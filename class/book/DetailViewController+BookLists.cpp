@@ -11,6 +11,7 @@
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::bookListCell(int row) {
     const BookListItem& list = *buffer_bookList_[row];
     const double c = std::min(commentHeight(list), 30.0);
     content->addSubview(cover::imageView({0, 10, 37, 33}, "bookListBg"));
-    content->addSubview(cover::label({0, 12, 26, 30}, list.scblItemCount.value_or(""),
-                                     gfx::Font::systemFont(18), kGreen, gfx::TextAlignment::Right));
+    content->addSubview(Utils::getCountLabelWithRectTextFontTextColorTextAlignmentText(
+        {0, 12, 25, 30}, gfx::Font::systemFont(18), kGreen, gfx::TextAlignment::Right,
+        list.scblItemCount.value_or("")));
     content->addSubview(cover::label({25, 20, 40, 20}, "本", gfx::Font::systemFont(9), kGreen));
     auto comment = ui::make<TopLabel>(gfx::Rect(50, 10, 250, c));
     comment->setText(commentOf(list));

@@ -66,6 +66,12 @@ void HotRecommentViewController::viewDidLoad() {
                      [](HotRecommentViewController& self, ui::Control&) { self.back(); });
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(backButton));
     isFirst_ = true;
+    retryHint_ = cover::customButton(myTabView_->bounds());
+    retryHint_->setTitleForState(kRetryHint, ui::ControlState::Normal);
+    retryHint_->setTitleColorForState(gfx::Color::rgb255(119, 119, 119), ui::ControlState::Normal);
+    retryHint_->titleLabel()->setFont(gfx::Font::systemFont(15));
+    cover::onTouchUp(retryHint_, weakAs<HotRecommentViewController>(),
+                     [](HotRecommentViewController& self, ui::Control&) { self.askAgain(); });
 }
 
 void HotRecommentViewController::viewWillAppear(bool animated) {
@@ -152,7 +158,7 @@ void HotRecommentViewController::revealOne() {
 }
 
 void HotRecommentViewController::serviceStarted(int) {
-    if (isFirst_) showFireWheel();
+    if (isFirst_ || askedByReader_) showFireWheel();
     startScrollingIfShown();
 }
 
@@ -164,6 +170,8 @@ void HotRecommentViewController::serviceFinished(int handle) {
     }
     hideFireWheel();
     retryPending_ = false;
+    askedByReader_ = false;
+    showRetryHint(false);
     const auto& batch = service_->hotRecommentArr;
     for (const auto& item : batch) dataArray_.push_back(item);
     if (batch.empty()) {
@@ -185,8 +193,10 @@ void HotRecommentViewController::serviceFinished(int handle) {
 
 void HotRecommentViewController::serviceFailed(int) {
     hideFireWheel();
-    if (isFirst_) alert("哎呀，网络好像有问题");
+    if (isFirst_ || askedByReader_) alert("哎呀，网络好像有问题");
+    askedByReader_ = false;
     myTabView_->stopScrolling();
+    showRetryHint(cellDataArr_.empty());
     retryPending_ = true;
     if (!shown_) return;
     fnd::RunLoop::main().after(kRetryDelay, sharedAs<HotRecommentViewController>(),
@@ -201,6 +211,22 @@ void HotRecommentViewController::requestDataAgain() {
     retryPending_ = false;
     isFirst_ = false;
     fetchFromLast();
+}
+
+void HotRecommentViewController::askAgain() {
+    if (!onScreen()) return;
+    fnd::RunLoop::main().cancelPrevious(this);
+    retryPending_ = false;
+    isFirst_ = false;
+    askedByReader_ = true;
+    showRetryHint(false);
+    fetchFromLast();
+}
+
+void HotRecommentViewController::showRetryHint(bool shown) {
+    const bool showing = myTabView_->tableHeaderView() == retryHint_;
+    if (shown == showing) return;
+    myTabView_->setTableHeaderView(shown ? retryHint_ : nullptr);
 }
 
 int HotRecommentViewController::numberOfRowsInSection(ui::TableView&, int) {
@@ -288,7 +314,12 @@ void HotRecommentViewController::didSelectRowAtIndexPath(ui::TableView&, const u
     startScrollingIfShown();
 }
 
-void HotRecommentViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView&, bool decelerate) {
+void HotRecommentViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView,
+                                                                        bool decelerate) {
+    if (myTabView_->tableHeaderView() == retryHint_ && scrollView.contentOffset().y <= -kPullToAskAgain) {
+        askAgain();
+        return;
+    }
     if (!decelerate) startScrollingIfShown();
 }
 

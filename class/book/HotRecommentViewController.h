@@ -12,6 +12,7 @@
 #include "book/HotRecommentService.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "service/ServiceDelegate.h"
+#include "ui/Button.h"
 #include "ui/RichTextView.h"
 
 class HotRecommentViewController : public BaseViewControllerViewController,
@@ -24,6 +25,10 @@ public:
     static constexpr double kRetryDelay = 60.0;
     static constexpr size_t kFirstFill = 20;
     static constexpr size_t kLowWater = 5;
+    // A pull of the empty wall past this many points asks again, as on the comment list.
+    static constexpr double kPullToAskAgain = 65;
+    // Shown on the wall that a failed fetch left empty: how to ask again.
+    static constexpr const char* kRetryHint = "加载失败，轻点或下拉即可重试";
 
     HotRecommentViewController();
     ~HotRecommentViewController() override;
@@ -42,6 +47,9 @@ public:
     void back();
     void addData() override;
     void requestDataAgain();
+    // The reader's own retry (a tap on the empty wall or a pull): at once, with the loading wheel and
+    // the error panel, in place of the retry that was waiting.
+    void askAgain();
 
     void serviceStarted(int handle) override;
     void serviceFinished(int handle) override;
@@ -67,6 +75,7 @@ private:
     void gotoDetail(const std::string& bookId);
     void startScrollingIfShown();
     bool onScreen() const;
+    void showRetryHint(bool shown);
 
     std::shared_ptr<DAAutoTableView> myTabView_;
     std::shared_ptr<HotRecommentService> service_;
@@ -77,4 +86,8 @@ private:
     bool shown_ = false;
     // A failed fetch waits for its retry; the wait restarts when the wall is shown again.
     bool retryPending_ = false;
+    // The fetch in flight was asked for by the reader.
+    bool askedByReader_ = false;
+    // Covers the empty wall after a failure: tapped, it asks again.
+    std::shared_ptr<ui::Button> retryHint_;
 };

@@ -11,6 +11,7 @@
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 MoreBookListViewController::MoreBookListViewController() = default;
 
@@ -57,7 +58,8 @@ void MoreBookListViewController::doneLoadingTableViewData() {
         _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*mytableview_);
 }
 
-void MoreBookListViewController::serviceFinished(int) {
+void MoreBookListViewController::serviceFinished(int handle) {
+    if (!service_->replyParsed) return serviceFailed(handle);
     // Taken out of the service so that a reply that brings no lists adds none a second time.
     for (const auto& list : service_->bookListArr) dataArr_.push_back(list);
     service_->bookListArr.clear();
@@ -131,10 +133,9 @@ void MoreBookListViewController::creatCells() {
                                          gfx::Font::systemFont(14), gfx::Color::white(1.0 / 3)));
         content->addSubview(cover::imageView({275, 20, 40, 25}, "bookListBq_.png"));
         const std::string count = item.scblItemCount.value_or("") + "本";
-        content->addSubview(
-            cover::label({281.5, 20, 50, 20}, count, gfx::Font::systemFont(13), gfx::Color::whiteColor()));
-        content->addSubview(
-            cover::label({282, 19.5, 50, 20}, count, gfx::Font::systemFont(13), gfx::Color::whiteColor()));
+        for (const gfx::Rect& frame : {gfx::Rect{281.5, 20, 31.5, 20}, gfx::Rect{282, 19.5, 31, 20}})
+            content->addSubview(Utils::getCountLabelWithRectTextFontTextColorTextAlignmentText(
+                frame, gfx::Font::systemFont(13), gfx::Color::whiteColor(), gfx::TextAlignment::Left, count));
         cells_.push_back(std::move(cell));
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/NavigationItem.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 MoreCommentViewController::MoreCommentViewController() = default;
 
@@ -42,6 +43,9 @@ void MoreCommentViewController::viewDidLoad() {
     indic_->setHidesWhenStopped(true);
     footView_->addSubview(indic_);
     myTabView_->setTableFooterView(footView_);
+    retryHint_ = cover::label({0, 40, 320, 20}, kRetryHint, gfx::Font::systemFont(15),
+                              gfx::Color::rgb255(119, 119, 119), gfx::TextAlignment::Center);
+    retryHint_->setHidden(true);
 
     currentPageIndex_ = 1;
     creatBackBtn_();
@@ -57,10 +61,8 @@ void MoreCommentViewController::customTitleView() {
 }
 
 void MoreCommentViewController::creatBackBtn_() {
-    auto back = cover::customButton({0, 4.5, 26, 25});
-    back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
+    auto back = Utils::BackBtn({0, 4.5, 26, 25});
     back->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Highlighted);
-    back->titleLabel()->setFont(gfx::Font::systemFont(14));
     cover::onTouchUp(back, weakAs<MoreCommentViewController>(),
                      [](MoreCommentViewController& self, ui::Control&) { self.backActionff(); });
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
@@ -171,14 +173,9 @@ void MoreCommentViewController::serviceFinished(int handle) {
     for (const auto& item : service_->commentList) dataArr_.push_back(item);
     const int rows = static_cast<int>(dataArr_.size());
     tableFrame(fnd::intValue32(service_->totalCount.value_or("")) == rows || cccount_ == rows);
-    view()->addSubview(myTabView_);
+    retryHint_->setHidden(true);
+    showTable();
     myTabView_->reloadData();
-    if (!_refreshHeaderView) {
-        _refreshHeaderView = ui::make<EGORefreshTableDownOull>(gfx::Rect(0, 0, 320, 70));
-        _refreshHeaderView->setDelegate(weakAs<EGORefreshTableHeaderDelegateDown>());
-        _refreshHeaderView->setBackgroundColor(gfx::Color::clear());
-        myTabView_->setTableHeaderView(_refreshHeaderView);
-    }
     _refreshHeaderView->refreshLastUpdatedDate();
     doneLoadingTableViewData();
     if (dataArr_.empty()) {
@@ -191,6 +188,16 @@ void MoreCommentViewController::serviceFinished(int handle) {
     cccount_ = rows;
 }
 
+void MoreCommentViewController::showTable() {
+    if (!myTabView_->superview()) view()->addSubview(myTabView_);
+    if (!retryHint_->superview()) view()->addSubview(retryHint_);
+    if (_refreshHeaderView) return;
+    _refreshHeaderView = ui::make<EGORefreshTableDownOull>(gfx::Rect(0, 0, 320, 70));
+    _refreshHeaderView->setDelegate(weakAs<EGORefreshTableHeaderDelegateDown>());
+    _refreshHeaderView->setBackgroundColor(gfx::Color::clear());
+    myTabView_->setTableHeaderView(_refreshHeaderView);
+}
+
 void MoreCommentViewController::serviceFailed(int) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
@@ -198,10 +205,18 @@ void MoreCommentViewController::serviceFailed(int) {
         indic_->stopAnimating();
         --currentPageIndex_;
         isMoreCom_ = false;
-    } else {
-        if (_refreshHeaderView) _refreshHeaderView->refreshLastUpdatedDate();
-        doneLoadingTableViewData();
+        return;
     }
+    // A failed first page leaves the page empty, not without its table: the pull-down header is there
+    // to ask again, and the page says so.
+    if (dataArr_.empty()) {
+        tableFrame(true);
+        showTable();
+        myTabView_->reloadData();
+        retryHint_->setHidden(false);
+    }
+    if (_refreshHeaderView) _refreshHeaderView->refreshLastUpdatedDate();
+    doneLoadingTableViewData();
 }
 
 void MoreCommentViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) {

@@ -19,6 +19,7 @@
 #include "ui/TableViewProtocols.h"
 
 namespace ui {
+class Label;
 class TableView;
 class TableViewCell;
 }  // namespace ui
@@ -31,6 +32,8 @@ class MoreCommentViewController : public BaseViewControllerViewController,
                                   public ui::AlertViewDelegate {
 public:
     static constexpr int kEmptyAlertTag = 572;
+    // Shown on the empty page that a failed first page or reload leaves: how to ask again.
+    static constexpr const char* kRetryHint = "加载失败，下拉即可重试";
 
     MoreCommentViewController();
 
@@ -46,6 +49,8 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& indic() const { return indic_; }
     const std::shared_ptr<EGORefreshTableDownOull>& refreshHeaderView() const { return _refreshHeaderView; }
     const std::shared_ptr<MoreCommentService>& service() const { return service_; }
+    // The words on the empty page after a failure; hidden while rows or a request's reply are shown.
+    const std::shared_ptr<ui::Label>& retryHint() const { return retryHint_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -82,6 +87,8 @@ private:
     void customTitleView();
     void creatBackBtn_();
     void tableFrame(bool everything);
+    // Puts the table with its pull-down header on screen (once), so that a pull can reload.
+    void showTable();
 
     std::string bookId_;
     std::vector<std::shared_ptr<MoreCommentItem>> dataArr_;
@@ -96,4 +103,5 @@ private:
     int cccount_ = 0;
     std::shared_ptr<EGORefreshTableDownOull> _refreshHeaderView;
     bool _reloading = false;
+    std::shared_ptr<ui::Label> retryHint_;
 };

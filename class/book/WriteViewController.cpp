@@ -5,6 +5,7 @@
 
 #include "book/CoverViews.h"
 #include "book/MoreCommentViewController.h"
+#include "book/ServiceAnswer.h"
 #include "codec/Escape.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
@@ -60,10 +61,8 @@ void WriteViewController::customTitleView() {
 }
 
 void WriteViewController::creatLeftAndRight() {
-    auto backButton = cover::customButton({10, 4.5, 26, 25});
-    backButton->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Normal);
+    auto backButton = Utils::BackBtn({10, 4.5, 26, 25});
     backButton->setBackgroundImageForState(cover::image("back_2.3.png"), ui::ControlState::Highlighted);
-    backButton->titleLabel()->setFont(gfx::Font::systemFont(14));
     cover::onTouchUp(backButton, weakAs<WriteViewController>(),
                      [](WriteViewController& self, ui::Control&) { self.back(); });
     navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(backButton));
@@ -217,8 +216,14 @@ void WriteViewController::serviceFinished(int handle) {
 
 void WriteViewController::serviceFailed(int) {
     hideFireWheel();
-    alert("哎呀，网络好像有问题");
     setInputEnabled(true);
+    if (serviceGotAnswer(*subsevice_)) {
+        // An error page or an empty body: the post failed on the server, as one it refuses.
+        recommentAndSuggestalert("评论失败!");
+        whetherSuccess_ = false;
+        return;
+    }
+    alert("哎呀，网络好像有问题");
 }
 
 void WriteViewController::afterSubmit() {

@@ -22,6 +22,7 @@
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "util/UrlImageView.h"
+#include "util/Utils.h"
 
 using bookstore::addRule;
 using bookstore::clearLabel;
@@ -284,8 +285,9 @@ std::shared_ptr<ui::TableViewCell> HomeViewController::bookListCell(const Item& 
     content->addSubview(imageView({0, 0, 320, height}, "home_bg.png"));
     content->addSubview(imageView({0, 10, 37, 33}, "bookListBg.png"));
     const auto green = gfx::Color::rgb255(118, 200, 1);
-    content->addSubview(
-        clearLabel({4, 12, 40, 30}, list.size().value_or(""), gfx::Font::systemFont(18), green));
+    content->addSubview(Utils::getCountLabelWithRectTextFontTextColorTextAlignmentText(
+        {4, 12, 21, 30}, gfx::Font::systemFont(18), green, gfx::TextAlignment::Left,
+        list.size().value_or("")));
     content->addSubview(clearLabel({25, 20, 40, 20}, "本", gfx::Font::systemFont(9), green));
     content->addSubview(clearLabel({50, 5, 255, 25}, list.itemTitle().value_or(""), gfx::Font::systemFont(15),
                                    gfx::Color::blackColor()));

@@ -118,6 +118,16 @@ std::shared_ptr<ui::View> Utils::creatPopularityStarYThePopularityTheTagStarWidt
     return view;
 }
 
+std::shared_ptr<ui::Label> Utils::getCountLabelWithRectTextFontTextColorTextAlignmentText(
+    gfx::Rect frame, const gfx::Font& font, gfx::Color textColor, gfx::TextAlignment alignment,
+    const std::string& text) {
+    auto label = getLabelWithRectTextFontTextColorTextAlignmentTextBackgroundColor(
+        frame, font, textColor, alignment, text, gfx::Color::clear());
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(kSmallestCountFont);
+    return label;
+}
+
 std::shared_ptr<ui::Button> Utils::BackBtn(const gfx::Rect& frame) {
     auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame(frame);

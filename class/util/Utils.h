@@ -89,4 +89,11 @@ public:
     // The back button of pushed screens: a custom button in `frame` with the background "back_2.3.png"
     // (also when selected), a 14-point title font and the accessibility label "back".
     static std::shared_ptr<ui::Button> BackBtn(const gfx::Rect& frame = {10, 4.5, 26, 25});
+    // The count of a book list's books on its badge: a clear one-line label whose font shrinks, down to
+    // kSmallestCountFont points, until the count fits the frame, so that three or four digits stay on
+    // the badge and clear of the "本" beside them.
+    static constexpr double kSmallestCountFont = 8;
+    static std::shared_ptr<ui::Label> getCountLabelWithRectTextFontTextColorTextAlignmentText(
+        gfx::Rect frame, const gfx::Font& font, gfx::Color textColor, gfx::TextAlignment alignment,
+        const std::string& text);
 };

@@ -114,11 +114,18 @@ void Button::setImageEdgeInsets(gfx::EdgeInsets e) {
     setNeedsLayout();
 }
 
+template <class T>
+bool Button::fadesWhenDisabled(const std::map<unsigned, T>& m) const {
+    return !isEnabled() && !m.count(unsigned(state())) && !m.count(unsigned(ControlState::Disabled));
+}
+
 void Button::applyState() {
     if (!titleLabel_) return;
     std::string title = currentTitle();
     titleLabel_->setText(title);
-    titleLabel_->setTextColor(currentTitleColor());
+    gfx::Color color = currentTitleColor();
+    if (fadesWhenDisabled(titleColors_)) color = color.withAlpha(color.a * kDisabledAlpha);
+    titleLabel_->setTextColor(color);
     if (auto shadow = titleShadowColorForState(state())) {
         titleLabel_->setShadowColor(*shadow);
     } else {
@@ -127,9 +134,8 @@ void Button::applyState() {
     auto image = currentImage();
     imageView_->setImage(image);
     bool explicitHighlight = images_.count(unsigned(ControlState::Highlighted)) != 0;
-    imageView_->setDimmed(
-        (isHighlighted() && adjustsWhenHighlighted_ && !explicitHighlight) ||
-        (!isEnabled() && adjustsWhenDisabled_ && !images_.count(unsigned(ControlState::Disabled))));
+    imageView_->setDimmed(isHighlighted() && adjustsWhenHighlighted_ && !explicitHighlight);
+    imageView_->setAlpha(adjustsWhenDisabled_ && fadesWhenDisabled(images_) ? kDisabledAlpha : 1);
 }
 
 gfx::Size Button::titleSize() const {
@@ -224,11 +230,17 @@ void Button::drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) {
     gfx::Rect bg = backgroundRectForBounds(rect);
     if (auto image = currentBackgroundImage()) {
         bool explicitHighlight = backgrounds_.count(unsigned(ControlState::Highlighted)) != 0;
+        const bool faded = adjustsWhenDisabled_ && fadesWhenDisabled(backgrounds_);
+        if (faded) {
+            canvas.save();
+            canvas.setAlpha(canvas.alpha() * kDisabledAlpha);
+        }
         if (isHighlighted() && adjustsWhenHighlighted_ && !explicitHighlight) {
             ImageView::drawDimmedImage(canvas, *image, bg);
         } else {
             canvas.drawImage(image, bg);
         }
+        if (faded) canvas.restore();
     } else if (type_ == ButtonType::RoundedRect) {
         gfx::Rect r = bg.insetBy(0.5, 0.5);
         if (isHighlighted()) {

@@ -3,6 +3,10 @@
 // A state without its own value uses the normal state's. The image and the title sit side by side,
 // placed by the content alignment within the content rectangle (bounds less contentEdgeInsets), the
 // image within that rectangle less imageEdgeInsets and the title within it less titleEdgeInsets.
+// A disabled button looks disabled as on the phone: what it has no disabled-state value of its own for
+// is drawn faded to kDisabledAlpha, its title colour always, its image and background image while
+// adjustsImageWhenDisabled is on (the default). Highlighted, an image without a highlighted one of its
+// own is drawn darker.
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +24,8 @@ enum class ButtonType { Custom, RoundedRect, DetailDisclosure, InfoLight, InfoDa
 
 class Button : public Control {
 public:
+    static constexpr double kDisabledAlpha = 0.45;
+
     static std::shared_ptr<Button> buttonWithType(ButtonType type);
     explicit Button(const gfx::Rect& frame = {}, ButtonType type = ButtonType::Custom);
     void didMake() override;
@@ -78,6 +84,9 @@ private:
     gfx::Size imageSize() const;
     void placeContent(const gfx::Rect& content, gfx::Rect* imageRect, gfx::Rect* titleRect) const;
     void applyState();
+    // Whether the disabled look fades what has no disabled-state value of its own in that map.
+    template <class T>
+    bool fadesWhenDisabled(const std::map<unsigned, T>& m) const;
 
     ButtonType type_;
     std::map<unsigned, std::string> titles_;

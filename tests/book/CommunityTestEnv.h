@@ -15,6 +15,7 @@
 #include "foundation/TextValue.h"
 #include "gfx/Unicode.h"
 #include "tests/book/CoverTestEnv.h"
+#include "ui/Screen.h"
 #include "ui/ScrollView.h"
 
 namespace folia::test {
@@ -30,6 +31,29 @@ inline std::string commentPage(int first, int count, int sum, double time = kNoo
     }
     return out + "</BbsInfos></root>";
 }
+
+// The ways a reply can fail, as the sample server's "--fail" gives them: an error status, an empty
+// body, a body that is not XML, and no answer at all (held past the app's 15-second time-out).
+enum class Breakage { None, Status500, Empty, NotXml, NoAnswer };
+
+inline const char* nameOf(Breakage b) {
+    switch (b) {
+        case Breakage::Status500:
+            return "500";
+        case Breakage::Empty:
+            return "empty";
+        case Breakage::NotXml:
+            return "nonxml";
+        case Breakage::NoAnswer:
+            return "never";
+        case Breakage::None:
+            break;
+    }
+    return "none";
+}
+
+inline constexpr Breakage kBreakages[] = {Breakage::Status500, Breakage::Empty, Breakage::NotXml,
+                                          Breakage::NoAnswer};
 
 // Holds a reply until the test lets it go: a request that is in flight for as long as the test needs.
 class Gate {
@@ -67,24 +91,28 @@ protected:
         server.setHandler("/reader/bc_bbs.php", [this](const FixtureRequest& request) {
             if (field(request, "bbs") == "pinglun") {
                 posting.pass();
-                return reply(postReply);
+                return answer(request, postReply.get());
             }
             const std::string page = field(request, "bbs_rand_num");
             if (page != "1") further.pass();
-            FixtureReply answer = reply(pageReply(page));
-            answer.delay = pageDelay;
-            return answer;
+            FixtureReply answered = answer(request, pageReply(page));
+            answered.delay = std::max(answered.delay, pageDelay.load());
+            return answered;
         });
-        server.setHandler(
-            "/reader/comment/bc_reader_comment_wall.php",
-            [this](const FixtureRequest& request) { return reply(wallReply(field(request, "starttime"))); });
-        server.setHandler("/reader/bc_reader_iphone_index.php", [](const FixtureRequest&) {
-            return FixtureReply{200, "<root/>"};
-        });
+        server.setHandler("/reader/comment/bc_reader_comment_wall.php",
+                          [this](const FixtureRequest& request) {
+                              return answer(request, wallReply(field(request, "starttime")));
+                          });
+        server.setHandler("/reader/bc_reader_iphone_index.php",
+                          [this](const FixtureRequest&) { return reply(homeReply); });
         server.setHandler("/reader/tag/bc_book_alttag.php",
-                          [this](const FixtureRequest&) { return reply(tagsReply); });
+                          [this](const FixtureRequest& request) { return answer(request, tagsReply.get()); });
         server.setHandler("/reader/tag/bc_book_iwatch.php",
-                          [this](const FixtureRequest&) { return reply(saveReply); });
+                          [this](const FixtureRequest& request) { return answer(request, saveReply.get()); });
+        server.setHandler("/reader/bc_yelist.php", [this](const FixtureRequest& request) {
+            return answer(request,
+                          field(request, "act") == "info" ? listInfoReply.get() : bookListsReply.get());
+        });
         server.setHandler("/reader/bc_search.php", [this](const FixtureRequest& request) {
             return reply(searchReply(field(request, "action") + "/" + field(request, "page")));
         });
@@ -97,7 +125,52 @@ protected:
     }
 
     // Seconds of the test clock a comment page's reply is held back.
-    double pageDelay = 0;
+    std::atomic<double> pageDelay = 0;
+    // How the community endpoints fail while it is set: the comments, the wall, the tags and the lists;
+    // only those that breakWhere names when it is set.
+    std::atomic<Breakage> breakage = Breakage::None;
+    // An endpoint by its last part and optionally one query field, as the sample server's "--fail"
+    // takes it: "bc_bbs.php?bbs=pinglun", "bc_yelist.php".
+    SharedText breakWhere;
+    void breakAt(const std::string& where, Breakage b) {
+        breakWhere = where;
+        breakage = b;
+    }
+    bool broken(const FixtureRequest& request) const {
+        if (breakage.load() == Breakage::None) return false;
+        const std::string where = breakWhere.get();
+        if (where.empty()) return true;
+        const size_t mark = where.find('?');
+        const std::string path = where.substr(0, mark);
+        if (request.path.size() < path.size() ||
+            request.path.compare(request.path.size() - path.size(), path.size(), path) != 0)
+            return false;
+        if (mark == std::string::npos) return true;
+        const std::string query = where.substr(mark + 1);
+        const size_t equals = query.find('=');
+        return field(request, query.substr(0, equals)) == query.substr(equals + 1);
+    }
+    FixtureReply answer(const FixtureRequest& request, const std::string& body) const {
+        if (!broken(request)) return reply(body);
+        switch (breakage.load()) {
+            case Breakage::Status500:
+                return FixtureReply{500, "<html><body>500 Internal Server Error</body></html>", "text/html"};
+            case Breakage::Empty:
+                return FixtureReply{200, ""};
+            case Breakage::NotXml:
+                return FixtureReply{200, "服务器维护中，请稍后再试。"};
+            case Breakage::NoAnswer:
+                return FixtureReply{.body = body, .delay = 40};
+            case Breakage::None:
+                break;
+        }
+        return reply(body);
+    }
+    // Past the 15-second time-out of a request that gets no answer; the other failures are at once.
+    void letFail(Breakage b) {
+        if (b == Breakage::NoAnswer) headless.clock().advance(15.5);
+        arrive(0.5);
+    }
     void setPage(const std::string& page, std::string text) {
         std::lock_guard lock(repliesMutex);
         pages[page] = std::move(text);
@@ -156,6 +229,24 @@ protected:
         return ok;
     }
 
+    // The home page at the root of the first tab of the tab shell, the tab selected, with the reply that
+    // homeReply holds.
+    void showHome() {
+        window = ui::make<ui::Window>(ui::Screen::main().bounds());
+        app->setWindow(window);
+        window->makeKeyAndVisible();
+        home = ui::make<HomeViewController>();
+        nav = ui::make<ui::NavigationController>(home);
+        shell = ui::make<BCTabBarController>();
+        shell->setViewControllers({nav, ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
+                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
+        shell->setSelectedIndex(0);
+        SingletonState::sharedStateInstance().setRootTabBarController(shell);
+        window->addSubview(shell->view());
+        settle();
+    }
+
     // Opens the cover page of book 42 from the shelf, with six comments in its reply so that the
     // introduction tab offers "浏览更多评论".
     void openCover(int comments = 6) {
@@ -200,6 +291,8 @@ protected:
     SharedText postReply = "<root code=\"1\" message=\"发表成功\"/>";
     SharedText tagsReply = "<root/>";
     SharedText saveReply = "<root code=\"1\"/>";
+    SharedText homeReply = "<root/>";
+    std::shared_ptr<HomeViewController> home;
 };
 
 }  // namespace folia::test

@@ -22,21 +22,9 @@ std::string wallOf(int first, int count, double time = kNoon - 3600, const std::
 
 class HotRecommentViewControllerTest : public CommunityTest {
 protected:
-    // The home page at the root of the first tab, the tab selected; "热" opens the wall.
+    // "热" on the home page opens the wall.
     std::shared_ptr<HotRecommentViewController> openWall() {
-        window = ui::make<ui::Window>(ui::Screen::main().bounds());
-        app->setWindow(window);
-        window->makeKeyAndVisible();
-        home = ui::make<HomeViewController>();
-        nav = ui::make<ui::NavigationController>(home);
-        shell = ui::make<BCTabBarController>();
-        shell->setViewControllers({nav, ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
-                                   ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
-        shell->setSelectedIndex(0);
-        SingletonState::sharedStateInstance().setRootTabBarController(shell);
-        window->addSubview(shell->view());
-        settle();
+        showHome();
         EXPECT_TRUE(
             driver().tap(home->navigationItem()->rightBarButtonItem()->customView()->subviews().at(0)));
         EXPECT_TRUE(waitForTop<HotRecommentViewController>());
@@ -87,7 +75,6 @@ protected:
     }
 
     static constexpr const char* kWall = "/reader/comment/bc_reader_comment_wall.php";
-    std::shared_ptr<HomeViewController> home;
 };
 
 TEST_F(HotRecommentViewControllerTest, ASmallFirstBatchShowsEverythingNewestLastAndStandsStill) {
@@ -137,23 +124,40 @@ TEST_F(HotRecommentViewControllerTest, ScrollingAwayStopsTheTimerUntilADragEnds)
     auto wall = openWall();
     ASSERT_TRUE(wall);
     auto& table = *wall->myTabView();
-    table.setContentOffset({0, 150});
+    ASSERT_TRUE(table.isScrolling());
+
+    // The reader drags the rows 150 points up: the pan stops the running timer while it lasts. The
+    // finger rests before it lifts, so the drag ends without deceleration.
+    const gfx::Rect r = driver().screenRect(table);
+    const double x = r.center().x, y = r.y() + 300;
+    driver().dragPath({{x, y}, {x, y - 20}, {x, y - 160}, {x, y - 160}}, 0.3, true);
+    EXPECT_FALSE(table.isScrolling()) << "the pan stopped it";
+    headless.clock().advance(2.5);
+    EXPECT_EQ(wall->cellDataArr().size(), 20u) << "nothing revealed while the finger is down";
+    driver().lift();
+    ASSERT_FALSE(table.isDecelerating());
+    EXPECT_GT(table.contentOffset().y, 100);
+    EXPECT_TRUE(table.isScrolling()) << "the drag's end starts it again";
+
+    // Its next tick finds the rows scrolled away: it stops and reveals nothing, and stays stopped.
     ticks(1);
     EXPECT_FALSE(table.isScrolling());
     EXPECT_EQ(wall->cellDataArr().size(), 20u) << "no reveal 150 points down";
     ticks(3);
+    EXPECT_FALSE(table.isScrolling());
     EXPECT_EQ(wall->cellDataArr().size(), 20u);
     EXPECT_EQ(starts().size(), 1u);
 
-    // A drag back to the top: the pan stops the timer while it lasts; letting go restarts it.
-    driver().dragPath({{160, 200}, {160, 215}, {160, 400}}, 0.2, true);
-    EXPECT_FALSE(table.isScrolling());
+    // A drag back near the top: once it ends the timer runs, and its next tick reveals one row.
+    driver().dragPath({{x, y - 160}, {x, y - 140}, {x, y - 60}, {x, y - 60}}, 0.3, true);
     driver().lift();
-    headless.clock().advance(3);
-    EXPECT_TRUE(table.isScrolling() || wall->cellDataArr().size() == 21u);
-    table.setContentOffset({0, 0});
-    ticks(2);
-    EXPECT_GE(wall->cellDataArr().size(), 21u);
+    ASSERT_FALSE(table.isDecelerating());
+    EXPECT_LE(table.contentOffset().y, 100);
+    EXPECT_TRUE(table.isScrolling());
+    EXPECT_EQ(wall->cellDataArr().size(), 20u);
+    ticks(1);
+    EXPECT_EQ(wall->cellDataArr().size(), 21u);
+    EXPECT_TRUE(table.isScrolling());
 }
 
 TEST_F(HotRecommentViewControllerTest, TitlesSearchThePartnerSiteAndBooksOpenTheirCoverByTextId) {
@@ -232,6 +236,53 @@ TEST_F(HotRecommentViewControllerTest, AFailedFirstFetchAlertsOnceAndRetriesEver
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(starts().size(), 3u);
     EXPECT_EQ(nav->topViewController(), home);
+}
+
+TEST_F(HotRecommentViewControllerTest, AWallLeftEmptyByAFailureAsksAgainWhenTappedOrPulled) {
+    const std::string hint = "加载失败，轻点或下拉即可重试";
+    auto hintShown = [&] {
+        auto view = driver().findByText(hint);
+        return view && driver().isOnScreen(*view);
+    };
+    std::shared_ptr<HotRecommentViewController> wall;
+    for (bool pull : {false, true})
+        for (Breakage b : kBreakages) {
+            SCOPED_TRACE(std::string(nameOf(b)) + (pull ? ", pulled" : ", tapped"));
+            breakage = b;
+            setWall("0", wallOf(1, 7));
+            if (!wall) {
+                wall = openWall();
+            } else {
+                ASSERT_TRUE(driver().tap(driver().findByAccessibilityLabel("back")));
+                settle();
+                ASSERT_TRUE(driver().tap(
+                    home->navigationItem()->rightBarButtonItem()->customView()->subviews().at(0)));
+                ASSERT_TRUE(waitForTop<HotRecommentViewController>());
+                wall = top<HotRecommentViewController>();
+            }
+            ASSERT_TRUE(wall);
+            const size_t asked = starts().size();
+            letFail(b);
+            ASSERT_TRUE(spinUntil(hintShown)) << "the wall says how to ask again";
+            EXPECT_TRUE(wall->cellDataArr().empty());
+            EXPECT_EQ(wall->title(), "大家都在说...");
+
+            breakage = Breakage::None;
+            headless.clock().advance(2);
+            if (pull) {
+                pullDownAndRelease(*wall->myTabView(), 80);
+            } else {
+                ASSERT_TRUE(driver().tapText(hint));
+            }
+            ASSERT_TRUE(waitForRequests(kWall, asked + 1)) << "at once, long before the minute's retry";
+            arrive(0.5);
+            EXPECT_EQ(starts().back(), "0");
+            EXPECT_EQ(wall->cellDataArr().size(), 7u);
+            EXPECT_TRUE(driver().findByText("人7 : "));
+            EXPECT_FALSE(hintShown());
+            headless.clock().advance(70);
+            EXPECT_EQ(starts().size(), asked + 1) << "the waiting retry was dropped";
+        }
 }
 
 TEST_F(HotRecommentViewControllerTest, AnEmptyOrBrokenFirstReplyLeavesTheWallEmpty) {

@@ -91,6 +91,43 @@ TEST_F(MoreCommentViewControllerTest, APageThatAddsNothingHidesTheFooterAndFailu
     EXPECT_TRUE(list->footView()->isHidden()) << "nothing new although the total is larger";
 }
 
+TEST_F(MoreCommentViewControllerTest, AFailedFirstPageLeavesAnEmptyPageThatAPullReloads) {
+    const std::string hint = "加载失败，下拉即可重试";
+    auto hintShown = [&] {
+        auto view = driver().findByText(hint);
+        return view && driver().isOnScreen(*view);
+    };
+    openCover();
+    for (Breakage b : kBreakages) {
+        SCOPED_TRACE(nameOf(b));
+        breakage = b;
+        const size_t asked = requestsTo("/reader/bc_bbs.php", "see").size();
+        ASSERT_TRUE(tapMoreComments());
+        ASSERT_TRUE(waitForTop<MoreCommentViewController>());
+        auto list = top<MoreCommentViewController>();
+        ASSERT_TRUE(waitForRequests("/reader/bc_bbs.php", asked + 1, "see"));
+        letFail(b);
+        EXPECT_TRUE(spinUntil(hintShown)) << "the page says how to ask again";
+        EXPECT_TRUE(driver().findByText("评论")) << "and keeps its title";
+        ASSERT_TRUE(list->myTabView()->superview()) << "the table is there to pull";
+        EXPECT_TRUE(list->footView()->isHidden()) << "no further page of nothing";
+
+        breakage = Breakage::None;
+        setPage("1", commentPage(100, 5, 5));
+        pullDownAndRelease(*list->myTabView(), 70);
+        ASSERT_TRUE(waitForRequests("/reader/bc_bbs.php", asked + 2, "see"));
+        arrive(1);
+        EXPECT_EQ(rows(*list), 5);
+        EXPECT_TRUE(driver().findByText("第100条评论"));
+        EXPECT_FALSE(hintShown());
+        EXPECT_EQ(list->refreshHeaderView()->state(), EGORefreshTableDownOull::Normal);
+
+        nav->popToViewControllerAnimated(page, false);
+        settle();
+        headless.clock().advance(2);
+    }
+}
+
 TEST_F(MoreCommentViewControllerTest, PullingDown65PointsReloadsTheFirstPageAnd64DoesNot) {
     setPage("1", commentPage(100, 40, 90));
     auto list = openList();

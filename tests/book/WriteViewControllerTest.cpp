@@ -1,6 +1,9 @@
 // The comment editor as the reader reaches it from the cover page and the comment list: the order of
 // its refusals, the 300-character cut, posting and the two ways out after a post.
+#include <cmath>
+
 #include "codec/Escape.h"
+#include "gfx/Surface.h"
 #include "service/PVService.h"
 #include "tests/book/CommunityTestEnv.h"
 
@@ -30,6 +33,30 @@ protected:
     }
     void waitPanelGone() { headless.clock().advance(1.6); }
 };
+
+// The contrast of two colours as the web's accessibility guidelines measure it: 1 (none) to 21.
+double contrast(gfx::Color a, gfx::Color b) {
+    auto luminance = [](gfx::Color c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(WriteViewControllerTest, ThePostButtonsTitleStandsOutFromItsArt) {
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    auto post = editor->rightBack();
+    ASSERT_EQ(post->currentBackgroundImage(), gfx::Image::named("topButtonBg.png"));
+    EXPECT_EQ(post->currentTitle(), "发 表");
+    gfx::Surface drawn(320, 480, 2);
+    window->renderScreen(drawn.canvas());
+    // Inside the art's border, beside the title.
+    const gfx::Rect r = driver().screenRect(*post);
+    const gfx::Color art = drawn.colorAtPoint(r.x() + 5, r.center().y);
+    EXPECT_GE(contrast(art, post->titleLabel()->textColor()), 4.5);
+}
 
 TEST_F(WriteViewControllerTest, RefusalsComeInTheirOrderAndSendNothing) {
     auto editor = openEditor();
