@@ -15,6 +15,7 @@ void VersionInfoViewController::viewDidLoad() {
     back->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Normal);
     back->setBackgroundImageForState(gfx::Image::named("back_2.3.png"), ui::ControlState::Selected);
     back->setTitleForState(" 返回", ui::ControlState::Normal);
+    back->setAccessibilityLabel("back");
     back->titleLabel()->setFont(gfx::Font::systemFont(15));
     back->setTitleColorForState(gfx::Color::grayColor(), ui::ControlState::Normal);
     back->addTarget(sharedAs<VersionInfoViewController>(), &VersionInfoViewController::backAction,

@@ -91,9 +91,10 @@ void DownloadDirectoryViewController::viewDidLoad() {
         plainLabel({0, 0, 190, 40}, title(), 20, gfx::Color::whiteColor(), gfx::TextAlignment::Center));
 
     pageindex_ = 1;
-    navigationItem()->setLeftBarButtonItem(
-        std::make_shared<ui::BarButtonItem>(barButton({10, 4.5, 26, 25}, "back_2.3.png", "back_2.3.png", "",
-                                                      later(&DownloadDirectoryViewController::backAction))));
+    auto back = barButton({10, 4.5, 26, 25}, "back_2.3.png", "back_2.3.png", "",
+                          later(&DownloadDirectoryViewController::backAction));
+    back->setAccessibilityLabel("back");
+    navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(back));
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
         barButton({5, 4.5, 45, 30}, "topButtonBg.png", "topButtonSelectedBg.png", "书包",
                   later(&DownloadDirectoryViewController::goToBag))));

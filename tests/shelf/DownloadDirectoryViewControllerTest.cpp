@@ -120,6 +120,16 @@ TEST_F(DownloadDirectoryViewControllerTest, FivePackagesMakeThreeRowsMarkedFromT
     EXPECT_TRUE(!footer || footer->frame().height() == 0) << "below 600 packages there is no next page";
 }
 
+TEST_F(DownloadDirectoryViewControllerTest, ItsBackButtonCarriesTheBackLabelAndLeavesTheScreen) {
+    open();
+    ASSERT_EQ(nav->topViewController(), screen);
+    auto back = driver().findByAccessibilityLabel("back");
+    ASSERT_TRUE(back) << driver().dump();
+    ASSERT_TRUE(driver().tap(back));
+    advance(1);
+    EXPECT_NE(nav->topViewController(), screen);
+}
+
 TEST_F(DownloadDirectoryViewControllerTest, TheFooterLoadsFurtherPagesUntilTheLast) {
     reply = listReply(1, 1200, 4);
     open();
