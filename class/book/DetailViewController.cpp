@@ -336,6 +336,8 @@ void DetailViewController::serviceFinished(int handle) {
             catalogueReply(true);
             break;
         case BookListService::kHandle:
+            // A reply that does not parse is a failure, not a book without lists.
+            if (!bookListService_->replyParsed) return serviceFailed(handle);
             bookListReply();
             break;
         case DownLoadDirectoryService::kHandle:

@@ -530,6 +530,15 @@ TEST_F(DetailViewControllerTabsTest, AFailedCatalogueRequestShowsTheErrorAndABac
     EXPECT_FALSE(driver().findByText("加载失败，请点击此处重试"));
 }
 
+TEST_F(DetailViewControllerTabsTest, ABookListsReplyThatDoesNotParseShowsTheNetworkError) {
+    openFromShelf();
+    bookListsReply = "<html><body>502 Bad Gateway</body>";
+    const size_t before = server.requestCount();
+    tapTab(444);
+    waitForReply(before);
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+}
+
 TEST_F(DetailViewControllerTabsTest, BookListsShowTheirSizeCommentAndNameAndATapOpensTheList) {
     openFromShelf();
     bookListsReply = "<root><SCBL BookListCount=\"0\"/></root>";
