@@ -177,7 +177,10 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const FontA
                 if (unicode::isLowSurrogate(text[prev]) && prev > start) --prev;
                 char32_t p = unicode::characterAt(text, prev, &prevUnits);
                 char32_t c = unicode::characterAt(text, i, &prevUnits);
-                if ((isSpace(text[prev]) && !isSpace(text[i])) || unicode::isCJK(c) || unicode::isCJK(p)) {
+                // A mark that a line of Chinese text may not begin with is no place to break before: the
+                // character ahead of it goes to the next line with it.
+                if (((isSpace(text[prev]) && !isSpace(text[i])) || unicode::isCJK(c) || unicode::isCJK(p)) &&
+                    !unicode::mayNotBeginLine(c)) {
                     breakAt = i;
                     widthAtBreak = lineWidth;
                 }

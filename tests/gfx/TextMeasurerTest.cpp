@@ -143,6 +143,11 @@ TEST_F(TextMeasurerFixedLayoutTest, WordWrapKeepsWordsWholeAndCharacterWrapFills
         {u"ab\n\ncd", 100, LineBreakMode::WordWrap, {10, 36}, {u"ab", u"", u"cd"}},
         // Latin word after CJK moves whole to the next line.
         {u"中文abc", 30, LineBreakMode::WordWrap, {20, 24}, {u"中文", u"abc"}},
+        // A line of Chinese text never begins with a comma or a full stop: the character ahead of the mark
+        // goes down with it. Character wrap cuts where the width says.
+        {u"一二三，四五", 30, LineBreakMode::WordWrap, {30, 36}, {u"一二", u"三，四", u"五"}},
+        {u"一二三。", 30, LineBreakMode::WordWrap, {20, 24}, {u"一二", u"三。"}},
+        {u"一二三，四五", 30, LineBreakMode::CharacterWrap, {30, 24}, {u"一二三", u"，四五"}},
     };
     auto& m = *measurer;
     for (const auto& c : cases) {
