@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Utf16.h"
+
 namespace codec {
 
 struct CleanResult {
@@ -20,9 +22,9 @@ struct CleanResult {
 // one byte when no longer prefix exists, so the byte after it is looked at again.
 CleanResult cleanUTF8(std::string_view bytes);
 
-// Ill-formed sequences (dropped as by cleanUTF8) become one U+FFFD each.
-std::u16string utf16(std::string_view utf8);
-// Lone surrogates become U+FFFD.
-std::string utf8(std::u16string_view utf16);
+// The one UTF-8/UTF-16 conversion: ill-formed sequences (dropped as by cleanUTF8) become one U+FFFD
+// each, lone surrogates U+FFFD.
+using fnd::utf16;
+using fnd::utf8;
 
 }  // namespace codec

@@ -1,14 +1,17 @@
 #pragma once
-// UTF-8 and UTF-16 conversion inside the drawing layer, which depends on nothing but foundation.
-// Ill-formed input becomes U+FFFD, so text from outside can always be measured and drawn.
+// The drawing layer's view of text: characters at UTF-16 indices, the classes line breaking looks at,
+// and the program's one UTF-8/UTF-16 conversion, under which ill-formed input becomes U+FFFD so that
+// text from outside can always be measured and drawn.
 #include <string>
 #include <string_view>
 
+#include "foundation/Utf16.h"
+
 namespace gfx::unicode {
 
-std::u16string utf16(std::string_view utf8);
-std::string utf8(std::u16string_view utf16);
-void appendUtf8(std::string& out, char32_t c);
+using fnd::appendUtf8;
+using fnd::utf16;
+using fnd::utf8;
 // The character starting at text[i] and the number of code units it takes (a lone surrogate is U+FFFD).
 char32_t characterAt(std::u16string_view text, size_t i, size_t* units);
 inline bool isHighSurrogate(char16_t u) {

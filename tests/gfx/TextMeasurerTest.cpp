@@ -107,6 +107,25 @@ TEST(FontTest, NamedFontsMapToInstalledFamilies) {
     EXPECT_EQ(Font(), Font::systemFont(17));
 }
 
+// Text the drawing layer measures counts its code units as stored indices do: each ill-formed
+// sequence, a cut-off character included, is one U+FFFD, not one per byte.
+TEST(UnicodeTest, BrokenBytesBecomeOneReplacementEach) {
+    const struct {
+        std::string in;
+        std::u16string out;
+    } cases[] = {
+        {"\xE4\xB8", u"\uFFFD"},
+        {"\xE4\xB8\xAD\xE4\xB8", u"中\uFFFD"},
+        {"a\xF0\x9F\x98", u"a\uFFFD"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"\xE4\xB8"
+         "a",
+         u"\uFFFDa"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(gfx::unicode::utf16(c.in), c.out) << testing::PrintToString(c.in);
+}
+
 class TextMeasurerFixedLayoutTest : public ::testing::Test {
 protected:
     std::shared_ptr<FixedTextMeasurer> measurer = std::make_shared<FixedTextMeasurer>();
