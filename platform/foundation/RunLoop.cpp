@@ -52,6 +52,17 @@ void RunLoop::unschedule(PassKey<Timer>, uint64_t id) {
     }
 }
 
+void RunLoop::invalidateTimers() {
+    // Letting go of a timer's function can end objects whose going schedules again: a few rounds take
+    // those too.
+    for (int round = 0; round < 4 && !timers_.empty(); ++round) {
+        std::vector<std::shared_ptr<Timer>> scheduled;
+        scheduled.reserve(timers_.size());
+        for (auto& [key, entry] : timers_) scheduled.push_back(entry.timer);
+        for (auto& timer : scheduled) timer->invalidate();
+    }
+}
+
 double RunLoop::nextDue() const {
     if (timers_.empty()) return std::numeric_limits<double>::infinity();
     return timers_.begin()->first.first;

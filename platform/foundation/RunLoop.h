@@ -87,6 +87,9 @@ public:
     // Due time of the earliest timer, or +infinity.
     double nextDue() const;
     size_t pendingTimers() const { return timers_.size(); }
+    // Invalidates every timer and delayed call still scheduled, letting go of what they hold, without
+    // calling any: what a headless run ending does, so that nothing it left due fires in the next run.
+    void invalidateTimers();
 
     // Where an exception escaping a callback goes (the crash hooks install one). Without a handler the
     // exception ends the process through std::terminate.

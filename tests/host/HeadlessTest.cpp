@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 #include "host/Headless.h"
 #include "net/HttpRequest.h"
 #include "tests/support/FixtureServer.h"
@@ -13,6 +15,7 @@
 #include "ui/Screen.h"
 #include "ui/StatusBar.h"
 #include "ui/TextField.h"
+#include "ui/View.h"
 #include "ui/Window.h"
 
 namespace {
@@ -27,6 +30,30 @@ TEST(HeadlessTest, TheStatusBarIsAsAtLaunchWhateverAnEarlierRunLeft) {
     }
     host::Headless headless;
     EXPECT_TRUE(ui::StatusBar::shared().isHidden());
+}
+
+// What an earlier run left due on its clock (a delayed call, a timer, an animation's end) is not called in
+// the next run when that run's clock, started again from zero, passes the same time, and what it held
+// is let go.
+TEST(HeadlessTest, WhatAnEarlierRunLeftDueDoesNotFireInTheNext) {
+    std::vector<std::string> fired;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    {
+        host::Headless earlier;
+        fnd::RunLoop::main().after(1.0, [&fired, held] { fired.push_back("delayed call"); });
+        auto timer = fnd::Timer::scheduled(1.0, true, [&](fnd::Timer&) { fired.push_back("timer"); });
+        auto view = ui::make<ui::View>(gfx::Rect(0, 0, 10, 10));
+        ui::View::animateWithDuration(
+            1.0, [view] { view->setAlpha(0); }, [&](bool) { fired.push_back("animation"); });
+        earlier.driver().advance(0.5);
+        held.reset();
+    }
+    EXPECT_TRUE(watch.expired()) << "the delayed call let go of what it held";
+    host::Headless headless;
+    headless.driver().advance(2);
+    EXPECT_EQ(fired, std::vector<std::string>{});
+    EXPECT_EQ(fnd::RunLoop::main().pendingTimers(), 0u);
 }
 
 // How an earlier run ended while its text field was typing: the field kept alive or let go, the
