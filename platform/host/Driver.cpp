@@ -82,8 +82,10 @@ std::optional<std::string> Driver::textOf(const ui::View& view) {
         return shown;
     }
     if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
-        if (!field->text().empty()) return field->text();
-        return field->placeholder();
+        if (field->text().empty()) return field->placeholder();
+        // Secure entry reads as the screen shows it, a bullet a character: a dump or a failed line's
+        // list of texts never shows a password.
+        return field->isSecureTextEntry() ? codec::utf8(field->displayedText()) : field->text();
     }
     return std::nullopt;
 }

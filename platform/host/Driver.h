@@ -39,8 +39,9 @@ public:
 
     std::shared_ptr<ui::Window> window() const;
 
-    // Texts a view shows (label text, button title, text field text or placeholder, navigation
-    // titles, a picker's chosen row, a date picker's chosen wheels run together: "2013年5月20日", "08:30").
+    // Texts a view shows (label text, button title, text field text or placeholder, a secure field's
+    // text masked as it is drawn, navigation titles, a picker's chosen row, a date picker's chosen wheels
+    // run together: "2013年5月20日", "08:30").
     // Screens with views of their own kinds can teach the driver to read them.
     using TextReader = std::function<std::optional<std::string>(const ui::View&)>;
     static void addTextReader(TextReader reader);
