@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -192,6 +193,11 @@ constexpr double kSettleCap = 5.0;
 }  // namespace
 
 void RunLoop::settleSources() {
+    settleSources(kSettleCap);
+}
+
+void RunLoop::settleSources(double maxSeconds) {
+    const double cap = std::min(maxSeconds, kSettleCap);
     if (!sourcesBusy() && !sourcesWorking()) {
         waitingKnown_ = false;
         return;
@@ -211,7 +217,7 @@ void RunLoop::settleSources() {
         } else if (t - movedAt >= kQuiet && !sourcesWorking()) {
             break;
         }
-        if (t - start >= kSettleCap) break;
+        if (t - start >= cap) break;
     }
     waitingKnown_ = sourcesBusy();
     waitingAt_ = sourcesProgress();

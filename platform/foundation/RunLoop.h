@@ -78,6 +78,8 @@ public:
     // few seconds. What the manual clock's steps see then depends on what the peers answer, not on how
     // fast the machine happens to be. Work found waiting is not waited for again until it moves.
     void settleSources();
+    // The same for at most maxSeconds of real time (never more than the few seconds above).
+    void settleSources(double maxSeconds);
 
     // Fires, in order of due time, every timer due at or before the clock's now.
     void fireDueTimers();

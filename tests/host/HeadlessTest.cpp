@@ -4,6 +4,9 @@
 // was asked in, and one held back on the clock arrives when the clock passes its delay.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Timer.h"
@@ -137,6 +140,41 @@ TEST(HeadlessTest, AStepSeesEveryPromptReplyAndAHeldOneWhenTheClockPassesItsDela
     EXPECT_EQ(arrived.size(), 2u);
     headless.driver().advance(0.02);
     EXPECT_EQ(arrived, (std::vector<std::string>{"now", "now", "later"}));
+}
+
+// A peer that keeps a transfer moving for ever, a byte every millisecond of real time, holds an advance
+// of the clock for no longer than the driver's serving limit, though the app's own work at every step
+// (a timer standing for it) lets bytes come between the steps: the advance returns with the clock moved
+// on, the bytes that came are taken, a prompt reply asked for meanwhile still arrives, and
+// the trickling request meets the time-out it runs on the clock.
+TEST(HeadlessTest, AnAdvanceEndsWhateverAPeerTricklesAndTheRequestTimesOutOnTheClock) {
+    folia::test::TempHome home;
+    host::Headless headless;
+    host::Driver& driver = headless.driver();
+    driver.setWaitServingLimit(0.3);
+    FixtureServer server;
+    server.setReply("/trickle", FixtureReply{.trickle = 0.001});
+    server.setReply("/now", FixtureReply{.body = "now"});
+    auto trickling = net::HttpRequest::requestWithURL(server.url("/trickle"));
+    trickling->setTimeOutSeconds(10);
+    trickling->startAsynchronous();
+    const double start = fnd::Clock::current().now();
+    auto work = fnd::Timer::scheduled(
+        0.05, true, [](fnd::Timer&) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    driver.advance(2);
+    EXPECT_DOUBLE_EQ(fnd::Clock::current().now() - start, 2);
+    EXPECT_FALSE(trickling->isFinished());
+    EXPECT_FALSE(trickling->responseData().empty()) << "what trickled in was taken";
+
+    auto prompt = net::HttpRequest::requestWithURL(server.url("/now"));
+    prompt->startAsynchronous();
+    EXPECT_TRUE(driver.advanceUntil([&] { return prompt->isFinished(); }, 1));
+    EXPECT_EQ(prompt->responseData(), "now");
+
+    EXPECT_TRUE(driver.advanceUntil([&] { return trickling->isFinished(); }, 10));
+    EXPECT_EQ(trickling->errorKind(), net::ErrorKind::TimedOut);
+    EXPECT_NEAR(fnd::Clock::current().now() - start, 10, 0.05);
+    work->invalidate();
 }
 
 }  // namespace
