@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -49,6 +50,17 @@ void RunLoop::unschedule(PassKey<Timer>, uint64_t id) {
     if (range != timers_.end()) {
         auto keep = std::move(range->second.timer);  // released after the map is consistent
         timers_.erase(range);
+    }
+}
+
+void RunLoop::invalidateTimers() {
+    // Letting go of a timer's function can end objects whose going schedules again: a few rounds take
+    // those too.
+    for (int round = 0; round < 4 && !timers_.empty(); ++round) {
+        std::vector<std::shared_ptr<Timer>> scheduled;
+        scheduled.reserve(timers_.size());
+        for (auto& [key, entry] : timers_) scheduled.push_back(entry.timer);
+        for (auto& timer : scheduled) timer->invalidate();
     }
 }
 
@@ -181,6 +193,11 @@ constexpr double kSettleCap = 5.0;
 }  // namespace
 
 void RunLoop::settleSources() {
+    settleSources(kSettleCap);
+}
+
+void RunLoop::settleSources(double maxSeconds) {
+    const double cap = std::min(maxSeconds, kSettleCap);
     if (!sourcesBusy() && !sourcesWorking()) {
         waitingKnown_ = false;
         return;
@@ -200,7 +217,7 @@ void RunLoop::settleSources() {
         } else if (t - movedAt >= kQuiet && !sourcesWorking()) {
             break;
         }
-        if (t - start >= kSettleCap) break;
+        if (t - start >= cap) break;
     }
     waitingKnown_ = sourcesBusy();
     waitingAt_ = sourcesProgress();

@@ -78,6 +78,8 @@ public:
     // few seconds. What the manual clock's steps see then depends on what the peers answer, not on how
     // fast the machine happens to be. Work found waiting is not waited for again until it moves.
     void settleSources();
+    // The same for at most maxSeconds of real time (never more than the few seconds above).
+    void settleSources(double maxSeconds);
 
     // Fires, in order of due time, every timer due at or before the clock's now.
     void fireDueTimers();
@@ -87,6 +89,9 @@ public:
     // Due time of the earliest timer, or +infinity.
     double nextDue() const;
     size_t pendingTimers() const { return timers_.size(); }
+    // Invalidates every timer and delayed call still scheduled, letting go of what they hold, without
+    // calling any: what a headless run ending does, so that nothing it left due fires in the next run.
+    void invalidateTimers();
 
     // Where an exception escaping a callback goes (the crash hooks install one). Without a handler the
     // exception ends the process through std::terminate.

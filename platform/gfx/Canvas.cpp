@@ -40,7 +40,8 @@ Canvas::Canvas(cairo_t* cr, double scale) : cr_(cairo_reference(cr)), scale_(sca
     cairo_scale(cr_, scale_, scale_);
     cairo_get_matrix(cr_, &base_);
     states_.push_back({});
-    pango_ = pango_cairo_create_context(cr_);
+    pango_ = pango_font_map_create_context(pangofonts::fontMap());
+    pango_cairo_update_context(cr_, pango_);
     pangofonts::configure(pango_);
     layout_ = pango_layout_new(pango_);
     PangoAttrList* attrs = pangofonts::layoutAttributes();

@@ -23,7 +23,7 @@ struct PangoTextMeasurer::Impl {
     std::vector<Metrics> metrics;
 
     Impl() {
-        fontMap = pango_cairo_font_map_new();
+        fontMap = pangofonts::newFontMap();
         context = pango_font_map_create_context(fontMap);
         pangofonts::configure(context);
         layout = pango_layout_new(context);

@@ -1,5 +1,5 @@
 #pragma once
-// Real measuring over Pango and fontconfig (CJK falls back to the system font), unhinted metrics.
+// Real measuring over Pango with the app's own fonts (CJK falls back to the system font), unhinted metrics.
 #include <memory>
 #include <vector>
 

@@ -82,10 +82,10 @@ std::optional<std::string> Driver::textOf(const ui::View& view) {
         return shown;
     }
     if (auto* field = dynamic_cast<const ui::TextField*>(&view)) {
-        // A secure field reads as the bullets it draws: dumps and failed steps are written out.
-        if (!field->text().empty())
-            return field->isSecureTextEntry() ? codec::utf8(field->displayedText()) : field->text();
-        return field->placeholder();
+        if (field->text().empty()) return field->placeholder();
+        // Secure entry reads as the screen shows it, a bullet a character: a dump or a failed line's
+        // list of texts never shows a password.
+        return field->isSecureTextEntry() ? codec::utf8(field->displayedText()) : field->text();
     }
     return std::nullopt;
 }
@@ -401,7 +401,32 @@ bool Driver::answerSms(dev::MessageComposeResult result) {
     return true;
 }
 
+// The real time one wait may still spend serving the network. Each step serves the transfers in flight
+// until they have arrived or stopped making progress; a peer that keeps a transfer moving for ever (a
+// byte every so often) would hold every step of the wait for the longest one may serve. Once the wait
+// has spent its share, its later steps serve only what has already come, and the clock moves on: the
+// app's own network time-outs, which run on that clock, end such a transfer.
+class Driver::ServingBudget {
+public:
+    explicit ServingBudget(double seconds) : left_(seconds) {}
+    void settle() {
+        if (left_ <= 0) return;
+        fnd::RealClock real;
+        const double start = real.now();
+        fnd::RunLoop::main().settleSources(left_);
+        left_ -= real.now() - start;
+    }
+
+private:
+    double left_;
+};
+
 void Driver::advance(double seconds) {
+    ServingBudget budget(waitServingLimit_);
+    advanceServing(seconds, budget);
+}
+
+void Driver::advanceServing(double seconds, ServingBudget& budget) {
     auto& clock = fnd::Clock::current();
     if (!clock.isManual()) {
         // On the real clock, turn the loop for that long.
@@ -411,26 +436,27 @@ void Driver::advance(double seconds) {
     }
     auto& manual = static_cast<fnd::ManualClock&>(clock);
     double end = manual.now() + seconds;
-    fnd::RunLoop::main().settleSources();
+    budget.settle();
     while (manual.now() + kStep < end) {
         manual.advance(kStep);
-        fnd::RunLoop::main().settleSources();
+        budget.settle();
     }
     manual.advance(std::max(0.0, end - manual.now()));
-    fnd::RunLoop::main().settleSources();
+    budget.settle();
     ui::Window::layoutAllWindows();
 }
 
 bool Driver::advanceUntil(const std::function<bool()>& cond, double seconds) {
     auto& clock = fnd::Clock::current();
     const double end = clock.now() + seconds;
-    fnd::RunLoop::main().settleSources();
+    ServingBudget budget(waitServingLimit_);
+    budget.settle();
     while (!cond()) {
         if (clock.now() >= end) {
             ui::Window::layoutAllWindows();
             return false;
         }
-        advance(std::min(kStep, end - clock.now()));
+        advanceServing(std::min(kStep, end - clock.now()), budget);
     }
     ui::Window::layoutAllWindows();
     return true;

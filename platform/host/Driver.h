@@ -39,9 +39,10 @@ public:
 
     std::shared_ptr<ui::Window> window() const;
 
-    // Texts a view shows (label text, button title, text field text (a secure one's bullets) or placeholder,
-    // navigation titles, a picker's chosen row, a date picker's chosen wheels run together: "2013年5月20日",
-    // "08:30"). Screens with views of their own kinds can teach the driver to read them.
+    // Texts a view shows (label text, button title, text field text or placeholder, a secure field's
+    // text masked as it is drawn, navigation titles, a picker's chosen row, a date picker's chosen wheels
+    // run together: "2013年5月20日", "08:30").
+    // Screens with views of their own kinds can teach the driver to read them.
     using TextReader = std::function<std::optional<std::string>(const ui::View&)>;
     static void addTextReader(TextReader reader);
     static std::optional<std::string> textOf(const ui::View& view);
@@ -97,10 +98,16 @@ public:
     bool answerSms(dev::MessageComposeResult result);
 
     // Time. Advancing steps the clock in slices of 10 ms and, at each, serves the network until the
-    // transfers in flight have arrived or stopped making progress (see RunLoop::settleSources).
+    // transfers in flight have arrived or stopped making progress (see RunLoop::settleSources), for at
+    // most the serving limit of real time over the whole advance: past it, the steps serve only what has
+    // come and the clock moves on, so an advance ends in bounded real time whatever a peer does.
     void advance(double seconds);
     // Advances as above until cond holds (checked at every step) or `seconds` of the clock have passed.
     bool advanceUntil(const std::function<bool()>& cond, double seconds);
+    // The most real time, in seconds, one advance spends serving the network (5 unless set; the same as
+    // one step may serve at most).
+    void setWaitServingLimit(double seconds) { waitServingLimit_ = seconds; }
+    double waitServingLimit() const { return waitServingLimit_; }
     // Spins the run loop, time frozen, until cond holds or realSeconds pass.
     bool waitFor(const std::function<bool()>& cond, double realSeconds = 5);
 
@@ -116,7 +123,10 @@ public:
     bool screenshot(const std::string& pngPath) const;
 
 private:
+    class ServingBudget;
+    void advanceServing(double seconds, ServingBudget& budget);
     void sendFinger(TouchPhase phase, gfx::Point p);
+    double waitServingLimit_ = 5;
     bool fingerDown_ = false;
     gfx::Point fingerAt_;
 };

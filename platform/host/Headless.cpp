@@ -1,5 +1,6 @@
 #include "host/Headless.h"
 
+#include "foundation/RunLoop.h"
 #include "host/Services.h"
 #include "ui/KeyboardPanel.h"
 #include "ui/Responder.h"
@@ -31,6 +32,9 @@ Headless::Headless(HeadlessOptions options) : scope_(options.wallStart) {
 
 Headless::~Headless() {
     putTheKeyboardAway();
+    // The run's timers, delayed calls and animations end with it: the next run's clock starts again
+    // from zero, and what this one left due would fire there, into screens of an app that has gone.
+    fnd::RunLoop::main().invalidateTimers();
 }
 
 }  // namespace host

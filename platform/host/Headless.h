@@ -2,7 +2,8 @@
 // The headless host: no window, an offscreen screen at scale 2, the manual clock and the driver.
 // Tests make one per test; it puts the status bar back in its state at launch when it comes, resigns
 // the first responder and puts the keyboard away (dropping its pending notifications) both when it
-// comes and when it goes, and restores the real clock when it goes.
+// comes and when it goes, and when it goes invalidates the timers still scheduled on the main run loop
+// and restores the real clock.
 #include <memory>
 #include <string>
 

@@ -52,11 +52,13 @@ protected:
                 std::string("别书"), book, std::to_string(i), std::string("第1-30章"), std::string("某"),
                 std::string(""), std::string("2"));
     }
-    int downloadRequests() const {
-        int n = 0;
-        for (auto& request : server.requests()) n += request.path == "/reader/bc_chapter_download.php";
-        return n;
+    std::vector<FixtureRequest> downloadRequestsSent() const {
+        std::vector<FixtureRequest> sent;
+        for (auto& request : server.requests())
+            if (request.path == "/reader/bc_chapter_download.php") sent.push_back(request);
+        return sent;
     }
+    int downloadRequests() const { return static_cast<int>(downloadRequestsSent().size()); }
     std::atomic<bool> downloadFails = false;
 };
 
@@ -123,7 +125,8 @@ TEST_F(DetailViewControllerPackagesTest, ATapReactsByThePackagesStateAndTheQuota
         EXPECT_EQ(panelShown, one.panel);
         if (one.starts) {
             ASSERT_TRUE(spinUntil([&] { return downloadRequests() > before; }));
-            const FixtureRequest sent = server.requests().back();
+            // The newest package request: a request of another kind may arrive after it.
+            const FixtureRequest sent = downloadRequestsSent().back();
             EXPECT_EQ(field(sent, "bid"), "42");
             EXPECT_EQ(field(sent, "zid"), "31");
             EXPECT_TRUE(driver().findByText("已经加入下载列表.."));

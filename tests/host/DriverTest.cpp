@@ -134,6 +134,30 @@ TEST_F(DriverTest, AFailedStepSaysWhatWasOnScreen) {
     }
 }
 
+// What was typed into a secure field is shown as the screen shows it, a bullet a character (a surrogate
+// pair one), in a dump and in the texts a failed line lists; the field keeps the typed text.
+TEST_F(DriverTest, ADumpAndAFailedLineShowASecureFieldMasked) {
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
+    ASSERT_TRUE(runner.runText("tap \"第2行\"\nwait 0.5\n").ok);
+    auto* detail = dynamic_cast<testapp::DetailScreen*>(app.nav->topViewController().get());
+    ASSERT_TRUE(detail);
+    detail->field()->setSecureTextEntry(true);
+    const auto result = runner.runText(
+        "tap \"输入书名\"\n"
+        "type \"pa55\xF0\xA0\x80\x80\"\n"
+        "dump\n"
+        "expect text \"第99行\"\n");
+    EXPECT_EQ(detail->field()->text(), "pa55\xF0\xA0\x80\x80");
+    ASSERT_FALSE(result.ok);
+    EXPECT_EQ(result.failedLine, 4);
+    const std::string masked = "\"\u25CF\u25CF\u25CF\u25CF\u25CF\"";
+    for (const std::string& shown : {out.str(), result.message, driver.dump()}) {
+        EXPECT_NE(shown.find(masked), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("pa55"), std::string::npos) << shown;
+    }
+}
+
 TEST_F(DriverTest, ATapOnATextShownTwiceFailsAndNamesBothViews) {
     auto twin = ui::make<ui::Label>(gfx::Rect(200, 300, 100, 20));
     twin->setText("第1行");

@@ -4,7 +4,12 @@
 // was asked in, and one held back on the clock arrives when the clock passes its delay.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 #include "host/Headless.h"
 #include "net/HttpRequest.h"
 #include "tests/support/FixtureServer.h"
@@ -13,6 +18,7 @@
 #include "ui/Screen.h"
 #include "ui/StatusBar.h"
 #include "ui/TextField.h"
+#include "ui/View.h"
 #include "ui/Window.h"
 
 namespace {
@@ -27,6 +33,30 @@ TEST(HeadlessTest, TheStatusBarIsAsAtLaunchWhateverAnEarlierRunLeft) {
     }
     host::Headless headless;
     EXPECT_TRUE(ui::StatusBar::shared().isHidden());
+}
+
+// What an earlier run left due on its clock (a delayed call, a timer, an animation's end) is not called in
+// the next run when that run's clock, started again from zero, passes the same time, and what it held
+// is let go.
+TEST(HeadlessTest, WhatAnEarlierRunLeftDueDoesNotFireInTheNext) {
+    std::vector<std::string> fired;
+    auto held = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = held;
+    {
+        host::Headless earlier;
+        fnd::RunLoop::main().after(1.0, [&fired, held] { fired.push_back("delayed call"); });
+        auto timer = fnd::Timer::scheduled(1.0, true, [&](fnd::Timer&) { fired.push_back("timer"); });
+        auto view = ui::make<ui::View>(gfx::Rect(0, 0, 10, 10));
+        ui::View::animateWithDuration(
+            1.0, [view] { view->setAlpha(0); }, [&](bool) { fired.push_back("animation"); });
+        earlier.driver().advance(0.5);
+        held.reset();
+    }
+    EXPECT_TRUE(watch.expired()) << "the delayed call let go of what it held";
+    host::Headless headless;
+    headless.driver().advance(2);
+    EXPECT_EQ(fired, std::vector<std::string>{});
+    EXPECT_EQ(fnd::RunLoop::main().pendingTimers(), 0u);
 }
 
 // How an earlier run ended while its text field was typing: the field kept alive or let go, the
@@ -110,6 +140,41 @@ TEST(HeadlessTest, AStepSeesEveryPromptReplyAndAHeldOneWhenTheClockPassesItsDela
     EXPECT_EQ(arrived.size(), 2u);
     headless.driver().advance(0.02);
     EXPECT_EQ(arrived, (std::vector<std::string>{"now", "now", "later"}));
+}
+
+// A peer that keeps a transfer moving for ever, a byte every millisecond of real time, holds an advance
+// of the clock for no longer than the driver's serving limit, though the app's own work at every step
+// (a timer standing for it) lets bytes come between the steps: the advance returns with the clock moved
+// on, the bytes that came are taken, a prompt reply asked for meanwhile still arrives, and
+// the trickling request meets the time-out it runs on the clock.
+TEST(HeadlessTest, AnAdvanceEndsWhateverAPeerTricklesAndTheRequestTimesOutOnTheClock) {
+    folia::test::TempHome home;
+    host::Headless headless;
+    host::Driver& driver = headless.driver();
+    driver.setWaitServingLimit(0.3);
+    FixtureServer server;
+    server.setReply("/trickle", FixtureReply{.trickle = 0.001});
+    server.setReply("/now", FixtureReply{.body = "now"});
+    auto trickling = net::HttpRequest::requestWithURL(server.url("/trickle"));
+    trickling->setTimeOutSeconds(10);
+    trickling->startAsynchronous();
+    const double start = fnd::Clock::current().now();
+    auto work = fnd::Timer::scheduled(
+        0.05, true, [](fnd::Timer&) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    driver.advance(2);
+    EXPECT_DOUBLE_EQ(fnd::Clock::current().now() - start, 2);
+    EXPECT_FALSE(trickling->isFinished());
+    EXPECT_FALSE(trickling->responseData().empty()) << "what trickled in was taken";
+
+    auto prompt = net::HttpRequest::requestWithURL(server.url("/now"));
+    prompt->startAsynchronous();
+    EXPECT_TRUE(driver.advanceUntil([&] { return prompt->isFinished(); }, 1));
+    EXPECT_EQ(prompt->responseData(), "now");
+
+    EXPECT_TRUE(driver.advanceUntil([&] { return trickling->isFinished(); }, 10));
+    EXPECT_EQ(trickling->errorKind(), net::ErrorKind::TimedOut);
+    EXPECT_NEAR(fnd::Clock::current().now() - start, 10, 0.05);
+    work->invalidate();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +40,17 @@ TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     EXPECT_EQ(host.framesDrawn(), 3);
 }
 
+// A display name no X server on this machine answers to: the first from :99 on with neither a socket
+// nor a lock file (another program may well be running a virtual server on :99 itself).
+std::string displayWithoutAServer() {
+    for (int n = 99;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+            !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+            return ":" + number;
+    }
+}
+
 // Without a display the host says so and how to run headless, rather than drawing into SDL's offscreen
 // driver unseen for ever; the offscreen driver asked for by name still opens (as above).
 TEST(WindowHostTest, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
@@ -52,9 +64,9 @@ TEST(WindowHostTest, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
         saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
         unsetenv(name);
     }
-    for (const char* display : {"", ":99"}) {
+    for (const std::string& display : {std::string(), displayWithoutAServer()}) {
         SCOPED_TRACE(display);
-        if (*display) setenv("DISPLAY", display, 1);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         host::Driver driver;
         host::WindowHost host({}, driver, [](gfx::Canvas&) {});
         testing::internal::CaptureStderr();

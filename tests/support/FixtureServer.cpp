@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 #include "foundation/RunLoop.h"
@@ -370,6 +371,16 @@ void FixtureServer::serve(const httplib::Request& req, httplib::Response& res) {
     }
     res.status = reply.status;
     for (auto& [k, v] : reply.headers) res.set_header(k, v);
+    if (reply.trickle > 0) {
+        const auto every = std::chrono::duration<double>(reply.trickle);
+        res.set_chunked_content_provider(
+            reply.contentType, [shared = shared_, every](size_t, httplib::DataSink& sink) {
+                if (!sink.write(".", 1)) return false;
+                std::unique_lock lock(shared->mutex);
+                return !shared->wake.wait_for(lock, every, [&] { return shared->stopping; });
+            });
+        return;
+    }
     if (reply.chunks.empty()) {
         res.set_content(reply.body, reply.contentType.c_str());
         return;

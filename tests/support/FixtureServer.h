@@ -1,11 +1,11 @@
 #pragma once
 // An HTTP server on 127.0.0.1 (ephemeral port, TCP_NODELAY, one request per connection) for tests:
 // canned replies by path or by path and query, status codes, delays, streamed and stalled bodies,
-// dropped connections, and a record of every request it received. Delays and stalls are measured on
-// the test's clock (fnd::Clock, normally the manual one): a held reply goes out when the test advances
-// the clock past it, or when the test releases it, never because real time has passed, so a busy
-// machine cannot change what a test sees. The server also tells the main run loop while it is working
-// on a reply, so the driver's waits serve the network until that reply is out.
+// bodies that trickle in real time, dropped connections, and a record of every request it received. Delays
+// and stalls are measured on the test's clock (fnd::Clock, normally the manual one): a held reply goes out
+// when the test advances the clock past it, or when the test releases it, never because real time has passed,
+// so a busy machine cannot change what a test sees. The server also tells the main run loop while it is
+// working on a reply, so the driver's waits serve the network until that reply is out.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -42,6 +42,9 @@ struct FixtureReply {
     bool withLength = true;
     // After the chunks, hold the connection this long (test clock) without ending the reply, then drop it.
     double stallAfterChunks = 0;
+    // Above 0: a body that never ends (the body and chunks are ignored), one byte every `trickle` seconds
+    // of real time, as a slow peer sends whatever the test's clock says, until the client goes.
+    double trickle = 0;
 };
 
 struct FixtureRequest {

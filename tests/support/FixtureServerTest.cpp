@@ -115,5 +115,21 @@ TEST(FixtureServerRepliesTest, DelaysFollowTheTestClockOrTheTestsRelease) {
     EXPECT_EQ(server.heldCount(), 0u);
 }
 
+// A reply that trickles for ever keeps its connection until the server stops, and stopping ends it at
+// once rather than waiting for the stream.
+TEST(FixtureServerRepliesTest, ATrickleGoesOnUntilTheServerStops) {
+    FixtureServer server;
+    server.setReply("/trickle", FixtureReply{.trickle = 0.01});
+    auto reply = std::async(std::launch::async, [&server] {
+        return rawExchange(server.port(),
+                           "GET /trickle HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 60);
+    });
+    ASSERT_TRUE(spinUntil([&] { return server.requestCount() == 1; }, 20));
+    EXPECT_EQ(reply.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+        << "still trickling";
+    finishesWithin(20, [&] { server.stop(); });
+    EXPECT_NE(reply.get().find("\r\n\r\n1\r\n.\r\n"), std::string::npos) << "one byte a chunk";
+}
+
 }  // namespace
 }  // namespace folia::test
