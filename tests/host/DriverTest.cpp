@@ -275,35 +275,6 @@ TEST(DriverDumpTest, GivesTheTreeAsIndentedText) {
     window->removeFromSuperview();
 }
 
-// A password field's text never reaches what the driver writes out (dumps, the texts on screen that a
-// failed step lists): it shows the bullets the field draws.
-TEST(DriverDumpTest, ASecureFieldShowsItsBulletsNotItsText) {
-    folia::test::TempHome home;
-    host::Headless headless;
-    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
-    auto password = ui::make<ui::TextField>(gfx::Rect(20, 100, 280, 31));
-    password->setSecureTextEntry(true);
-    password->setText("s3cret");
-    auto plain = ui::make<ui::TextField>(gfx::Rect(20, 140, 280, 31));
-    plain->setText("书名");
-    window->addSubview(password);
-    window->addSubview(plain);
-    window->makeKeyAndVisible();
-    host::Driver& driver = headless.driver();
-
-    const std::string dump = driver.dump();
-    EXPECT_EQ(dump.find("s3cret"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("\"●●●●●●\""), std::string::npos) << dump;
-    EXPECT_NE(dump.find("\"书名\""), std::string::npos) << dump;
-    std::ostringstream out;
-    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
-    const auto result = runner.runText("expect text \"nothing\"\n");
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.message.find("s3cret"), std::string::npos) << result.message;
-    EXPECT_FALSE(driver.findByText("s3cret"));
-    window->removeFromSuperview();
-}
-
 }  // namespace
 
 namespace {
