@@ -83,6 +83,10 @@ std::shared_ptr<AppDelegate> AppDelegate::currentAppdelegate() {
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
                                                            const fnd::PlistValue& options) {
+    // The settings the launch makes are written once, when it returns and before the first frame (each
+    // write is two syncs): a launch cut short leaves them as the last start left them, and the next
+    // launch makes them again.
+    fnd::Defaults::WriteBatch settingsOnce(defaults());
     installCrashHandlers();
     if (const auto* note = options.find("UIApplicationLaunchOptionsRemoteNotificationKey")) {
         takeUpdateCount(app, *note);

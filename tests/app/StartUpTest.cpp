@@ -156,4 +156,18 @@ TEST_F(AppDelegateStartUpTest, ALaunchPutsRightWhatAnEarlierRunLeftMidDownload) 
     EXPECT_TRUE(fnd::Paths::exists(downloads / "773.flb"));
 }
 
+// A new user's launch sets a dozen settings before the first frame; the file is written once, when
+// the launch returns, and holds them all.
+TEST_F(AppDelegateStartUpTest, ALaunchWritesTheSettingsFileOnce) {
+    const auto before = defaults().fileWrites();
+    launch();
+    EXPECT_EQ(defaults().fileWrites(), before + 1);
+    fnd::Defaults onDisk(defaults().file());
+    for (const auto& [key, value] :
+         {std::pair{"saveUrl", "1"}, std::pair{"isupdate", "old"}, std::pair{"db_version", "1"},
+          std::pair{"FontLevel", "2"}, std::pair{"FontSize", "18"}, std::pair{"LineHeight", "28"},
+          std::pair{"LightValue", "600"}, std::pair{"zuoZheId", ""}})
+        EXPECT_EQ(onDisk.stringForKey(key), value) << key;
+}
+
 }  // namespace
