@@ -45,7 +45,8 @@ void UrlImageButton::setImageWithURLPlaceholderImage(const std::optional<std::st
     loader().loadImage(*url, self, [weak](const std::string&, const std::string& bytes) {
         auto button = weak.lock();
         if (!button) return;
-        if (auto image = gfx::Image::imageWithData(bytes)) button->webImageManagerDidFinishWithImage(image);
+        if (auto image = gfx::Image::imageWithDataDecodedWhenDrawn(bytes))
+            button->webImageManagerDidFinishWithImage(image);
     });
 }
 

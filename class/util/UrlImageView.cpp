@@ -39,8 +39,10 @@ void UrlImageView::setImageWithURLPlaceholderImage(const std::optional<std::stri
     loader().loadImage(*url, self, [weak](const std::string&, const std::string& bytes) {
         auto view = weak.lock();
         if (!view) return;
-        // Bytes that are no picture count as a failed load: the placeholder stays.
-        if (auto image = gfx::Image::imageWithData(bytes)) view->webImageManagerDidFinishWithImage(image);
+        // Bytes that are no picture count as a failed load: the placeholder stays. The picture is
+        // decoded when it is first drawn, so covers of views off the screen cost no decoding.
+        if (auto image = gfx::Image::imageWithDataDecodedWhenDrawn(bytes))
+            view->webImageManagerDidFinishWithImage(image);
     });
 }
 

@@ -163,6 +163,50 @@ std::unordered_map<std::string, std::shared_ptr<Image>>& byNameCache() {
     return cache;
 }
 
+// Whether a PNG's chunks run whole from its header to its end chunk: the cut-off data a broken
+// transfer leaves fails here, without inflating anything.
+bool pngChunksWhole(std::string_view bytes) {
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const size_t length =
+            (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | size_t(p[3]);
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+// Width and height from a JPEG's header, when it has one of an acceptable size and the data ends with
+// the end-of-image marker (padding after it allowed, as decoders allow it).
+bool jpegHeaderSize(std::string_view bytes, int& width, int& height) {
+    if (!isJPEG(bytes)) return false;
+    size_t end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\0' || bytes[end - 1] == '\xFF' || bytes[end - 1] == '\n' ||
+                       bytes[end - 1] == '\r' || bytes[end - 1] == ' '))
+        --end;
+    if (end < 4 || bytes[end - 1] != '\xD9' || bytes[end - 2] != '\xFF') return false;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    const bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK &&
+                    acceptableSize(cinfo.image_width, cinfo.image_height);
+    width = int(cinfo.image_width);
+    height = int(cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
 // Width and height from a PNG's header, when it has one of an acceptable size.
 bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
     if (!isPNG(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
@@ -178,7 +222,8 @@ bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
 
 }  // namespace
 
-// Either a decoded surface, or a PNG's bytes and the size its header gives, decoded on first use.
+// Either a decoded surface, or a PNG's or JPEG's bytes and the size its header gives, decoded on
+// first use.
 class Image::Pixels {
 public:
     explicit Pixels(cairo_surface_t* surface)
@@ -186,7 +231,8 @@ public:
           width_(cairo_image_surface_get_width(surface)),
           height_(cairo_image_surface_get_height(surface)),
           decoded_(true) {}
-    Pixels(std::string png, int width, int height) : png_(std::move(png)), width_(width), height_(height) {}
+    Pixels(std::string bytes, int width, int height)
+        : bytes_(std::move(bytes)), width_(width), height_(height) {}
     ~Pixels() {
         if (surface_) cairo_surface_destroy(surface_);
     }
@@ -195,8 +241,8 @@ public:
         std::lock_guard lock(mutex_);
         if (!decoded_) {
             decoded_ = true;
-            surface_ = decodePNG(png_);
-            std::string().swap(png_);
+            surface_ = isPNG(bytes_) ? decodePNG(bytes_) : decodeJPEG(bytes_);
+            std::string().swap(bytes_);
             // A body that disagrees with its header is as broken as one that does not decode.
             if (surface_ && (cairo_image_surface_get_width(surface_) != width_ ||
                              cairo_image_surface_get_height(surface_) != height_)) {
@@ -208,10 +254,14 @@ public:
     }
     int width() const { return width_; }
     int height() const { return height_; }
+    bool decoded() {
+        std::lock_guard lock(mutex_);
+        return decoded_;
+    }
 
 private:
     std::mutex mutex_;
-    std::string png_;
+    std::string bytes_;
     cairo_surface_t* surface_ = nullptr;
     int width_ = 0, height_ = 0;
     bool decoded_ = false;
@@ -273,6 +323,19 @@ std::shared_ptr<Image> Image::imageWithData(std::string_view bytes, double scale
     }
     if (!s) return nullptr;
     return std::shared_ptr<Image>(new Image(s, scale));
+}
+
+std::shared_ptr<Image> Image::imageWithDataDecodedWhenDrawn(std::string bytes, double scale) {
+    int width = 0, height = 0;
+    const bool whole = isPNG(bytes) ? pngHeaderSize(bytes, width, height) && pngChunksWhole(bytes)
+                                    : jpegHeaderSize(bytes, width, height);
+    if (!whole) return nullptr;
+    return std::shared_ptr<Image>(
+        new Image(std::make_shared<Pixels>(std::move(bytes), width, height), scale));
+}
+
+bool Image::isDecoded() const {
+    return pixels_->decoded();
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {

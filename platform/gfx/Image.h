@@ -28,6 +28,11 @@ public:
     static std::shared_ptr<Image> named(const std::string& name);
     // PNG or JPEG, recognised by content, not by name. Anything else, truncated data included, is nullptr.
     static std::shared_ptr<Image> imageWithData(std::string_view bytes, double scale = 1);
+    // As imageWithData, but the pixels are decoded when they are first asked for (the first draw), the
+    // bytes kept until then: a picture that a screen is given but never shows costs no decoding. What
+    // can be checked without decoding is checked now (PNG or JPEG, the size in the header, the data
+    // whole to its end); an image whose pixels then turn out broken draws nothing.
+    static std::shared_ptr<Image> imageWithDataDecodedWhenDrawn(std::string bytes, double scale = 1);
     // A file; a name ending in "@2x" before its extension has scale 2.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // Takes a reference to an ARGB32 image surface.
@@ -45,6 +50,8 @@ public:
     int pixelHeight() const;
     // The pixels, decoded on first use; nullptr for a resource whose data did not decode.
     cairo_surface_t* cairoSurface() const;
+    // Whether the pixels have been decoded (or the image was made from pixels).
+    bool isDecoded() const;
     // The whole image resampled once to a size in device pixels (with the good filter), kept for the
     // next draws at that size: a background drawn every frame is scaled once per size, not each time.
     // Only the last size is kept; nullptr when it cannot be made.

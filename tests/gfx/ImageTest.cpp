@@ -146,6 +146,46 @@ TEST(ImageDataTest, TruncatedOrBrokenDataIsNull) {
     EXPECT_EQ(Image::imageWithData("GIF89a....."), nullptr);
 }
 
+// An image made to be decoded when drawn is sized from its header and keeps its bytes until its pixels
+// are first asked for; data cut short or not a picture is refused at once, as by imageWithData, while
+// a body broken inside its whole chunks is found only at the draw, which then draws nothing.
+TEST(ImageDataTest, AnImageDecodedWhenDrawnIsCheckedAtOnceAndDecodedAtItsFirstDraw) {
+    const std::string png = gfxtest::quadrantPng(64, 48, Color::redColor(), Color::blueColor(),
+                                                 Color::whiteColor(), Color::rgba(0, 1, 0));
+    const std::string jpeg = gfxtest::noiseJpeg(64, 48);
+    for (const std::string* full : {&png, &jpeg}) {
+        auto image = Image::imageWithDataDecodedWhenDrawn(*full, 2);
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->isDecoded());
+        EXPECT_EQ(image->size(), (Size{32, 24}));
+        EXPECT_EQ(image->pixelWidth(), 64);
+        gfx::Surface s(32, 24, 2);
+        s.canvas().drawImage(image, {0, 0, 32, 24});
+        EXPECT_TRUE(image->isDecoded());
+        ASSERT_TRUE(image->cairoSurface());
+        EXPECT_EQ(cairo_image_surface_get_width(image->cairoSurface()), 64);
+        for (size_t cut : {size_t(0), size_t(2), size_t(8), size_t(20), size_t(33), full->size() / 2,
+                           full->size() * 9 / 10, full->size() - 1}) {
+            EXPECT_EQ(Image::imageWithDataDecodedWhenDrawn(full->substr(0, cut)), nullptr)
+                << cut << " of " << full->size();
+        }
+    }
+    EXPECT_EQ(Image::imageWithDataDecodedWhenDrawn("GIF89a....."), nullptr);
+    EXPECT_EQ(Image::imageWithDataDecodedWhenDrawn("<html>no picture</html>"), nullptr);
+
+    // The compressed pixels scrambled, every chunk still whole.
+    std::string corrupt = png;
+    const size_t data = corrupt.find("IDAT") + 4;
+    ASSERT_LT(data + 16, corrupt.size());
+    for (size_t i = data; i < data + 16; ++i) corrupt[i] = char(i * 7);
+    auto broken = Image::imageWithDataDecodedWhenDrawn(corrupt);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->cairoSurface(), nullptr);
+    gfx::Surface s(64, 48, 1);
+    s.canvas().drawImage(broken, {0, 0, 64, 48});
+    expectColor(s.pixelAt(1, 1), Color::clear());
+}
+
 TEST(ImageDataTest, HeaderClaimingHugeDimensionsIsRefused) {
     std::string png = pngBytes(4, 4, Color::redColor());
     // Width in IHDR set to 100000.

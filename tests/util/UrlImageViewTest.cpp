@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/Paths.h"
+#include "gfx/Surface.h"
 #include "host/Headless.h"
 #include "net/ImageLoader.h"
 #include "tests/support/FixtureServer.h"
@@ -165,6 +166,23 @@ TEST_F(UrlImageViewTest, ScaleToSizeShowsAScaledCopyAndRemembersTheSize) {
     EXPECT_FALSE(scaleToSize(view_->image(), {0, 10}));
 }
 
+// A loaded picture keeps only its bytes until its view is drawn on the screen: the one on the screen
+// is decoded by the first frame, the one below the screen's edge is not.
+TEST_F(UrlImageViewTest, APictureIsDecodedOnlyWhenItsViewIsDrawnOnTheScreen) {
+    auto below = makeView({0, 600, 57, 70});
+    window_->addSubview(below);
+    view_->setImageFromUrlWithUrl(false, server_.url("/cover/a.png"));
+    below->setImageFromUrlWithUrl(false, server_.url("/cover/b.png"));
+    ASSERT_TRUE(waitForImageWidth(*view_, 40));
+    ASSERT_TRUE(waitForImageWidth(*below, 20));
+    EXPECT_FALSE(view_->image()->isDecoded());
+    EXPECT_FALSE(below->image()->isDecoded());
+    gfx::Surface screen(320, 480, 2);
+    window_->renderScreen(screen.canvas());
+    EXPECT_TRUE(view_->image()->isDecoded());
+    EXPECT_FALSE(below->image()->isDecoded());
+}
+
 TEST(UrlImageViewIsWebURLTest, AcceptsTheWebSchemesIgnoringCase) {
     struct Case {
         const char* url;
@@ -228,6 +246,8 @@ TEST_F(UrlImageButtonTest, ThePictureGoesToTheBackgroundOrTheImageAsAsked) {
         auto im = image->imageForState(ui::ControlState::Normal);
         return bg && bg->size().width == 40 && im && im->size().width == 20;
     }));
+    EXPECT_FALSE(background->backgroundImageForState(ui::ControlState::Normal)->isDecoded())
+        << "decoded when the button is drawn";
     EXPECT_FALSE(background->hasRunningAnimations());
     EXPECT_TRUE(image->hasRunningAnimations());
     driver_.advance(0.6);
