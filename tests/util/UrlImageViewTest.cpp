@@ -106,6 +106,38 @@ TEST_F(UrlImageViewTest, AnAnimatedLoadFlipsThePictureInOverOneSecond) {
     EXPECT_EQ(view_->presentationTransform(), gfx::Transform3D{});
 }
 
+// A flip is made only where it can be seen: a picture for a view below the screen's edge, hidden, in
+// no window or outside the clipping view above it is put in place at once.
+TEST_F(UrlImageViewTest, AnAnimatedLoadOffTheScreenPutsThePictureInPlaceWithoutAFlip) {
+    auto below = makeView({0, 600, 57, 70});
+    window_->addSubview(below);
+    auto hidden = makeView({0, 0, 57, 70});
+    window_->addSubview(hidden);
+    hidden->setHidden(true);
+    auto nowhere = makeView({0, 0, 57, 70});
+    auto clip = ui::make<ui::View>(gfx::Rect(0, 100, 320, 50));
+    clip->setClipsToBounds(true);
+    window_->addSubview(clip);
+    auto clipped = makeView({0, 60, 57, 70});
+    clip->addSubview(clipped);
+    auto inside = makeView({0, 20, 57, 70});
+    clip->addSubview(inside);
+    for (auto* view : {below.get(), hidden.get(), nowhere.get(), clipped.get(), inside.get()})
+        view->setImageFromUrlWithUrl(true, server_.url("/cover/a.png"));
+    ASSERT_TRUE(driver_.advanceUntil(
+        [&] {
+            for (auto* view : {below.get(), hidden.get(), nowhere.get(), clipped.get(), inside.get()})
+                if (!view->image() || view->image()->size().width != 40) return false;
+            return true;
+        },
+        5));
+    EXPECT_FALSE(below->hasRunningAnimations());
+    EXPECT_FALSE(hidden->hasRunningAnimations());
+    EXPECT_FALSE(nowhere->hasRunningAnimations());
+    EXPECT_FALSE(clipped->hasRunningAnimations());
+    EXPECT_TRUE(inside->hasRunningAnimations()) << "partly inside the clipping view: seen, so flipped";
+}
+
 TEST_F(UrlImageViewTest, FailedLoadsAndMissingUrlsKeepThePlaceholder) {
     auto placeholder = gfx::Image::named("defaultbookback.png");
     for (const char* path : {"/cover/missing.png", "/cover/text.png"}) {
@@ -238,6 +270,7 @@ TEST_F(UrlImageButtonTest, ThePictureGoesToTheBackgroundOrTheImageAsAsked) {
     EXPECT_FALSE(background->imageForState(ui::ControlState::Normal));
 
     auto image = makeButton({0, 0, 100, 66});
+    window_->addSubview(image);  // on the screen, where the flip can be seen
     image->setImageFromUrlWithUrl(true, server_.url("/cover/b.png"));
     EXPECT_EQ(image->imageForState(ui::ControlState::Normal), gfx::Image::named("100-66.png"));
 
