@@ -11,102 +11,23 @@
 // shows the splash; the start to a screenshot of the tab shell (what its first frame shows decoded and
 // drawn, and written as a PNG) is measured beside them for reference.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/Processes.h"
 #include "bench/Ratios.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
 #include "store/data.h"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a program with its output discarded (or its standard output into outFd); its pid, or 0.
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Runs a program to its end; its exit status, or -1.
-int run(const std::vector<std::string>& args) {
-    const pid_t pid = spawn(args);
-    int status = -1;
-    if (pid == 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The sample server on a free loopback port, with the configuration that points the app at it.
-class SampleServer {
-public:
-    explicit SampleServer(const fs::path& config) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = spawn({FOLIA_SAMPLE_SERVER, "--port", "0"}, out[1]);
-        close(out[1]);
-        std::string text;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (pid_ != 0 && port_.empty() && std::chrono::steady_clock::now() < until) {
-            pollfd p{out[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[256];
-            const ssize_t n = read(out[0], buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, size_t(n));
-            if (auto at = text.find("listening on "); at != std::string::npos) {
-                const auto end = text.find('\n', at);
-                if (end != std::string::npos) port_ = text.substr(at + 13, end - at - 13);
-            }
-        }
-        close(out[0]);
-        if (!port_.empty() &&
-            run({FOLIA_SAMPLE_SERVER, "--port", port_, "--write-config", config.string()}) != 0)
-            port_.clear();
-    }
-    ~SampleServer() {
-        if (pid_ == 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    SampleServer(const SampleServer&) = delete;
-    SampleServer& operator=(const SampleServer&) = delete;
-
-    bool running() const { return !port_.empty(); }
-    const std::string& port() const { return port_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string port_;
-};
+using folia::bench::run;
 
 // A new reader's first launch against the sample server: the guide, the home page with its covers, two
 // books' cover pages with a package of each downloaded, a few pages read, the shelf's downloads.
@@ -178,17 +99,8 @@ struct Book {
 };
 
 std::vector<Book> sampleBooks() {
-    int out[2];
     std::vector<Book> books;
-    if (pipe(out) != 0) return books;
-    const pid_t pid = spawn({FOLIA_SAMPLE_SERVER, "--list-books"}, out[1]);
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
-    close(out[0]);
-    if (pid != 0) waitpid(pid, nullptr, 0);
-    std::istringstream lines(text);
+    std::istringstream lines(folia::bench::outputOf({FOLIA_SAMPLE_SERVER, "--list-books"}));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         Book b;
@@ -199,33 +111,9 @@ std::vector<Book> sampleBooks() {
     return books;
 }
 
-class BenchFolder {
-public:
-    BenchFolder() {
-        char pattern[] = "/tmp/folia-startup-bench-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-    fs::path write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name) << text;
-        return path_ / name;
-    }
-
-private:
-    fs::path path_;
-};
-
-std::vector<std::string> headless(const fs::path& home, const fs::path& config, const fs::path& script,
-                                  const fs::path& shots) {
-    return {FOLIA_READER, "--home",   home.string(),   "--config", config.string(),
-            "--headless", "--script", script.string(), "--shots",  shots.string()};
+fs::path writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    return path;
 }
 
 // The server, the configuration and the returning reader's home, made once for all the benchmarks.
@@ -239,13 +127,13 @@ public:
     bool ready() const { return ready_; }
     const fs::path& config() const { return config_; }
     const fs::path& home() const { return home_; }
-    const BenchFolder& folder() const { return folder_; }
+    const fs::path& folder() const { return folder_.path(); }
 
 private:
     UsedHome() : config_(folder_.path() / "sample.plist"), server_(config_), home_(folder_.path() / "used") {
         if (!server_.running()) return;
-        const auto script = folder_.write("first-launch.script", kFirstLaunch);
-        if (run(headless(home_, config_, script, folder_.path() / "shots")) != 0) return;
+        const auto script = writeFile(folder_.path() / "first-launch.script", kFirstLaunch);
+        if (run(folia::bench::headlessReader(home_, config_, script, folder_.path() / "shots")) != 0) return;
         addHistory();
         ready_ = true;
     }
@@ -270,9 +158,9 @@ private:
         fnd::Defaults::resetStandard();
     }
 
-    BenchFolder folder_;
+    folia::bench::ScratchFolder folder_{"folia-startup-bench"};
     fs::path config_;
-    SampleServer server_;
+    folia::bench::SampleServerProcess server_;
     fs::path home_;
     bool ready_ = false;
 };
@@ -292,9 +180,9 @@ void startOn(benchmark::State& state, bool used, const char* name, const char* s
         return;
     }
     const auto& folder = used_home.folder();
-    const auto script = folder.write(std::string(name) + ".script", scriptText);
-    const auto home = folder.path() / "run";
-    const auto args = headless(home, used_home.config(), script, folder.path() / "shots-run");
+    const auto script = writeFile(folder / (std::string(name) + ".script"), scriptText);
+    const auto home = folder / "run";
+    const auto args = folia::bench::headlessReader(home, used_home.config(), script, folder / "shots-run");
     const fs::path from = used ? used_home.home() : fs::path();
     copyHome(from, home);
     if (run(args) != 0) state.SkipWithError("the start did not get where its script expects");
