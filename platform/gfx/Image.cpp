@@ -222,33 +222,32 @@ bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
 
 }  // namespace
 
-// Either a decoded surface, or a PNG's or JPEG's bytes and the size its header gives, decoded on
-// first use.
+// Either a decoded surface, or a PNG's or JPEG's bytes and the size its header gives, decoded on first
+// use. Pixels made from bytes keep them, so that the decoded surface can be let go and made again.
 class Image::Pixels {
 public:
     explicit Pixels(cairo_surface_t* surface)
         : surface_(surface),
           width_(cairo_image_surface_get_width(surface)),
-          height_(cairo_image_surface_get_height(surface)),
-          decoded_(true) {}
+          height_(cairo_image_surface_get_height(surface)) {}
     Pixels(std::string bytes, int width, int height)
-        : bytes_(std::move(bytes)), width_(width), height_(height) {}
+        : bytes_(std::move(bytes)), width_(width), height_(height), fromBytes_(true) {}
     ~Pixels() {
         if (surface_) cairo_surface_destroy(surface_);
     }
 
     cairo_surface_t* surface() {
         std::lock_guard lock(mutex_);
-        if (!decoded_) {
-            decoded_ = true;
+        if (!surface_ && fromBytes_ && !broken_) {
             surface_ = isPNG(bytes_) ? decodePNG(bytes_) : decodeJPEG(bytes_);
-            std::string().swap(bytes_);
             // A body that disagrees with its header is as broken as one that does not decode.
             if (surface_ && (cairo_image_surface_get_width(surface_) != width_ ||
                              cairo_image_surface_get_height(surface_) != height_)) {
                 cairo_surface_destroy(surface_);
                 surface_ = nullptr;
             }
+            // Broken bytes stay broken: they are not decoded again at every draw.
+            broken_ = surface_ == nullptr;
         }
         return surface_;
     }
@@ -256,7 +255,14 @@ public:
     int height() const { return height_; }
     bool decoded() {
         std::lock_guard lock(mutex_);
-        return decoded_;
+        return surface_ != nullptr || broken_;
+    }
+    // Lets the decoded surface go when it can be decoded again.
+    void discard() {
+        std::lock_guard lock(mutex_);
+        if (!fromBytes_ || !surface_) return;
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
     }
 
 private:
@@ -264,7 +270,8 @@ private:
     std::string bytes_;
     cairo_surface_t* surface_ = nullptr;
     int width_ = 0, height_ = 0;
-    bool decoded_ = false;
+    bool fromBytes_ = false;
+    bool broken_ = false;
 };
 
 Image::Image(cairo_surface_t* surface, double scale)
@@ -283,7 +290,12 @@ cairo_surface_t* Image::cairoSurface() const {
 
 cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
     if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
-    if (scaled_ && scaledWidth_ == pixelWidth && scaledHeight_ == pixelHeight) return scaled_;
+    if (scaled_ && scaledWidth_ == pixelWidth && scaledHeight_ == pixelHeight) {
+        // Asked again at the size it is shown at: the copy serves, and the full pixels are let go when
+        // no stretchable form shares them and they can be decoded again.
+        if (pixels_.use_count() == 1) pixels_->discard();
+        return scaled_;
+    }
     cairo_surface_t* source = cairoSurface();
     if (!source) return nullptr;
     const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
@@ -338,6 +350,13 @@ bool Image::isDecoded() const {
     return pixels_->decoded();
 }
 
+void Image::discardPixels() const {
+    pixels_->discard();
+    if (scaled_) cairo_surface_destroy(scaled_);
+    scaled_ = nullptr;
+    scaledWidth_ = scaledHeight_ = 0;
+}
+
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     std::string bytes;
     if (!fnd::Paths::readFile(path, bytes)) return nullptr;
@@ -376,7 +395,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         const double scale = path.stem().string().ends_with("@2x") ? 2 : 1;
         std::shared_ptr<Image> image;
         int width = 0, height = 0;
-        if (pngHeaderSize(bytes, width, height)) {
+        if (pngHeaderSize(bytes, width, height) || jpegHeaderSize(bytes, width, height)) {
             image.reset(new Image(std::make_shared<Pixels>(std::move(bytes), width, height), scale));
         } else {
             image = imageWithData(bytes, scale);

@@ -121,6 +121,50 @@ TEST_F(ImageTest, AResourceWithABrokenBodyKeepsItsSizeAndDrawsNothing) {
     }
 }
 
+// A background drawn scaled is held once: when the copy made for its size serves a second draw, the
+// full pixels of a resource are let go, and decoded again only for a draw at another size. A
+// stretchable form that shares the pixels keeps them; so does an image made from pixels.
+TEST_F(ImageTest, AResourceDrawnScaledKeepsOnlyItsScaledCopy) {
+    res.write("bg@2x.png", pngBytes(40, 60, Color::redColor()));
+    res.write("jpg@2x.jpg", jpegBytes(40, 60, Color::blueColor()));
+    for (const char* name : {"bg", "jpg.jpg"}) {
+        SCOPED_TRACE(name);
+        auto image = Image::named(name);
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->isDecoded());
+        const Color colour = std::string(name) == "bg" ? Color::redColor() : Color::blueColor();
+        gfx::Surface s(40, 40, 2);
+        s.canvas().drawImage(image, {0, 0, 10, 20});
+        EXPECT_TRUE(image->isDecoded());
+        s.clear(Color::whiteColor());
+        s.canvas().drawImage(image, {0, 0, 10, 20});
+        EXPECT_FALSE(image->isDecoded()) << "the scaled copy served the second draw";
+        expectColor(s.colorAtPoint(5, 10), colour, 0.1);
+        s.canvas().drawImage(image, {20, 0, 20, 30});
+        EXPECT_TRUE(image->isDecoded()) << "drawn at its own size";
+        expectColor(s.colorAtPoint(30, 15), colour, 0.1);
+
+        image->discardPixels();
+        EXPECT_FALSE(image->isDecoded());
+        s.clear(Color::whiteColor());
+        s.canvas().drawImage(image, {0, 0, 10, 20});
+        expectColor(s.colorAtPoint(5, 10), colour, 0.1);
+    }
+
+    auto shared = Image::named("bg");
+    auto stretchable = shared->stretchableImageWithLeftCapWidthTopCapHeight(5, 5);
+    gfx::Surface s(40, 40, 2);
+    for (int i = 0; i < 3; ++i) s.canvas().drawImage(shared, {0, 0, 10, 20});
+    EXPECT_TRUE(shared->isDecoded()) << "the stretchable form draws from the same pixels";
+
+    auto made = Image::imageWithData(pngBytes(40, 60, Color::redColor()), 2);
+    made->discardPixels();
+    EXPECT_TRUE(made->isDecoded());
+    s.clear(Color::whiteColor());
+    s.canvas().drawImage(made, {0, 0, 10, 20});
+    expectColor(s.colorAtPoint(5, 10), Color::redColor(), 0.1);
+}
+
 TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
     res.write("b@2x.png", pngBytes(30, 10, Color::whiteColor()));
     auto image = Image::imageWithContentsOfFile(res.dir() + "/b@2x.png");
