@@ -213,7 +213,9 @@ void AppDelegate::fadeSplash() {
             splash->setAlpha(0.01);
             splash->setFrame({-50, -70, 420, tallHeight});
         },
-        [weak](bool) {
+        [weak, splash](bool) {
+            // The faded splash stays in the window, all but transparent; its pictures need not.
+            if (auto image = splash->image()) image->discardPixels();
             if (auto self = weak.lock()) self->leadOrNot();
         });
 }

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "foundation/Paths.h"
 #include "frame/BCTabBarController.h"
+#include "gfx/Surface.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
 #include "tests/app/AppTestBase.h"
@@ -8,6 +9,7 @@
 #include "ui/Application.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -168,6 +170,29 @@ TEST_F(AppDelegateStartUpTest, ALaunchWritesTheSettingsFileOnce) {
           std::pair{"FontLevel", "2"}, std::pair{"FontSize", "18"}, std::pair{"LineHeight", "28"},
           std::pair{"LightValue", "600"}, std::pair{"zuoZheId", ""}})
         EXPECT_EQ(onDisk.stringForKey(key), value) << key;
+}
+
+// The faded splash stays in the window at its last frame, but the pixels it was drawn from are let go
+// once it has faded: they are decoded again only if it is drawn again.
+TEST_F(AppDelegateStartUpTest, TheFadedSplashLetsItsPixelsGo) {
+    defaults().setString("userid", "1234");
+    defaults().setString("six_lead", "NO");
+    launch();
+    gfx::Surface screen(320, 480, 2);
+    for (double t : {0.5, 1.5, 2.5}) {
+        advance(t == 0.5 ? 0.5 : 1.0);
+        ui::Window::keyWindow()->renderScreen(screen.canvas());
+    }
+    auto splash = app()->defaultImage();
+    ASSERT_TRUE(splash->image());
+    EXPECT_TRUE(splash->image()->isDecoded());
+    advance(1.0);
+    ASSERT_TRUE(app()->tabbarController());
+    EXPECT_TRUE(splash->window());
+    EXPECT_EQ(splash->frame(), gfx::Rect(-50, -70, 420, 620));
+    ASSERT_TRUE(splash->image());
+    EXPECT_EQ(splash->image()->name(), "Default@2x.png");
+    EXPECT_FALSE(splash->image()->isDecoded());
 }
 
 }  // namespace
