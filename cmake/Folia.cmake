@@ -33,7 +33,7 @@ endfunction()
 # folia_bench(NAME SOURCES... DEPS ...): a Google Benchmark program; ctest runs it once briefly so it
 # keeps building and working. Real figures come from a release build run by hand.
 function(folia_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;TEST_ARGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class
                                              ${PROJECT_SOURCE_DIR})
@@ -41,8 +41,10 @@ function(folia_bench name)
   target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(FOLIA_TESTS)
-    # A test only sees that the program runs through: one short repetition of each benchmark.
-    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1)
+    # A test only sees that the program runs through: one short repetition of each benchmark (of those
+    # TEST_ARGS picks, for a program whose full run takes minutes).
+    add_test(NAME bench.${name} COMMAND ${name} --benchmark_min_time=0.001 --benchmark_repetitions=1
+                                        ${ARG_TEST_ARGS})
     set_tests_properties(bench.${name} PROPERTIES LABELS bench)
   endif()
 endfunction()

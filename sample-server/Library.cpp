@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,8 +148,11 @@ uint64_t Library::mix(uint64_t a, uint64_t b, uint64_t c) const {
     return splitmix(splitmix(splitmix(seed_ ^ a) ^ b) ^ c);
 }
 
-Library::Library(uint64_t seed, long long now, const Corpus& corpus)
-    : seed_(seed), now_(now), corpus_(corpus) {
+Library::Library(uint64_t seed, long long now, const Corpus& corpus, int everyChapterLength)
+    : seed_(seed),
+      now_(now),
+      chapterLength_(everyChapterLength > 0 ? everyChapterLength : 0),
+      corpus_(corpus) {
     for (const auto& passage : corpus_.passages()) {
         std::vector<size_t> lengths;
         for (const auto& paragraph : passage) lengths.push_back(characterCount(paragraph));
@@ -346,9 +350,13 @@ int Library::chapterLength(const Book& book, int n) const {
 
 std::vector<std::pair<size_t, size_t>> Library::chapterParagraphs(const Book& book, int n) const {
     // Whole paragraphs of passages picked from the seed, until the chapter has its length; a paragraph
-    // that would make it longer than the longest chapter ends its passage early.
+    // that would make it longer than the longest chapter ends its passage early. A length the server
+    // was given is a length to reach, with no longest.
     const uint64_t r = mix(43, idNumber(book.id), static_cast<uint64_t>(n));
-    const size_t target = kMinChapterLength + r % (kTargetChapterLength - kMinChapterLength + 1);
+    const size_t target = chapterLength_ > 0
+                              ? static_cast<size_t>(chapterLength_)
+                              : kMinChapterLength + r % (kTargetChapterLength - kMinChapterLength + 1);
+    const size_t longest = chapterLength_ > 0 ? SIZE_MAX : static_cast<size_t>(kMaxChapterLength);
     std::vector<std::pair<size_t, size_t>> picked;
     size_t have = 0;
     uint64_t k = mix(47, idNumber(book.id), static_cast<uint64_t>(n));
@@ -358,7 +366,7 @@ std::vector<std::pair<size_t, size_t>> Library::chapterParagraphs(const Book& bo
         for (size_t p = 0; p < paragraphLengths_[passage].size(); ++p) {
             const size_t mark = have == 0 ? 0 : 1;  // the line break before it
             const size_t size = kIndent + paragraphLengths_[passage][p];
-            if (have + mark + size > static_cast<size_t>(kMaxChapterLength)) break;
+            if (have + mark + size > longest) break;
             picked.emplace_back(passage, p);
             have += mark + size;
             if (have >= target) break;

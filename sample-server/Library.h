@@ -86,8 +86,11 @@ public:
     // shows the same relative times in every headless run.
     static constexpr long long kHeadlessStart = 1766016000;
 
-    // `now` (seconds since 1970) anchors the update and comment times.
-    Library(uint64_t seed, long long now, const Corpus& corpus = Corpus::installed());
+    // `now` (seconds since 1970) anchors the update and comment times. A chapter length above 0 makes
+    // every chapter that long or just over (whole paragraphs, the last one finishing it) in place of
+    // the library's own 2,000 to 8,000 characters.
+    Library(uint64_t seed, long long now, const Corpus& corpus = Corpus::installed(),
+            int everyChapterLength = 0);
 
     uint64_t seed() const { return seed_; }
     // The library's clock: `now` at construction, moving on with the server's running time, so what
@@ -152,6 +155,7 @@ private:
 
     uint64_t seed_;
     long long now_;
+    int chapterLength_ = 0;
     std::chrono::steady_clock::time_point born_ = std::chrono::steady_clock::now();
     const Corpus& corpus_;
     std::vector<Book> books_;

@@ -45,7 +45,8 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
     : failures_(std::move(options.failures)), server_(std::make_unique<httplib::Server>()) {
     context_.op = std::move(op);
     context_.library = std::make_unique<Library>(options.seed, options.now,
-                                                 options.corpus ? *options.corpus : Corpus::installed());
+                                                 options.corpus ? *options.corpus : Corpus::installed(),
+                                                 options.chapterLength);
     context_.users.outboxFile = options.outboxFile;
     context_.users.appVersion = options.appVersion;
     PlatformArea::install(router_, context_);

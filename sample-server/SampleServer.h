@@ -34,6 +34,8 @@ struct ServerOptions {
     std::string outboxFile;
     // The version code the version check answers.
     std::string appVersion = "130313";
+    // Above 0: every chapter that many characters or just over (Library's chapter length).
+    int chapterLength = 0;
 };
 
 class SampleServer {

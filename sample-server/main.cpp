@@ -14,6 +14,8 @@
 //                       SMS found there counts as received
 //   --app-version N     the version code the version check answers (default 130313, one newer than the
 //                       app's 130312)
+//   --chapter-length N  every chapter N characters or just over, in whole paragraphs (the library's own
+//                       are 2,000 to 8,000), for measuring the reader on long chapters
 //   --help              this text; the server starts with the demo account phone 13800138000,
 //                       password 123456
 #include <cstdio>
@@ -31,8 +33,8 @@ int usage(std::FILE* out = stderr) {
     std::fprintf(out,
                  "usage: folia-sample-server [--port N] [--seed N] [--now SECONDS|wall]\n"
                  "                           [--fail ENDPOINT=500|empty|nonxml|never]...\n"
-                 "                           [--outbox FILE] [--app-version N] [--write-config FILE]\n"
-                 "                           [--list-books]\n"
+                 "                           [--outbox FILE] [--app-version N] [--chapter-length N]\n"
+                 "                           [--write-config FILE] [--list-books]\n"
                  "The server keeps accounts while it runs and starts with the demo account\n"
                  "phone 13800138000, password 123456.\n");
     return 2;
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--app-version") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], 999999999, number)) return usage();
             options.appVersion = std::to_string(number);
+        } else if (std::strcmp(argv[i], "--chapter-length") == 0 && i + 1 < argc) {
+            if (!parseNumber(argv[++i], 10000000, number) || number == 0) return usage();
+            options.chapterLength = static_cast<int>(number);
         } else if (std::strcmp(argv[i], "--help") == 0) {
             usage(stdout);
             return 0;
@@ -92,7 +97,8 @@ int main(int argc, char** argv) {
     }
 
     if (listBooks) {
-        const sample::Library library(options.seed, options.now);
+        const sample::Library library(options.seed, options.now, sample::Corpus::installed(),
+                                      options.chapterLength);
         std::fputs(library.listing().c_str(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }

@@ -1,133 +1,213 @@
-// Starting the app headless to the tab shell (a returning reader: an account stored, the guide seen),
-// beside its anchor: the same program started only to refuse its arguments, which costs the process,
-// the loading of its libraries and nothing of the app. A headless run draws only for a screenshot, so
-// the start to the tab shell decodes no image; the start to a screenshot of the first frame is measured
-// beside it, for reference: it decodes what that frame shows and writes the PNG. The start is measured
-// on a home that has been through a launch (the settings it wrote, a history of 200 books, 200 covers
-// in the image cache) and, as a second figure, on the empty home.
+// Starting the app headless, as whole processes, beside its anchor: the same program started only to
+// refuse its arguments, which costs the process, the loading of every library it links and their
+// set-up, and nothing of the app.
+//
+// The returning reader's home is made the way a reader makes one: the sample server runs on a free
+// port, and a first launch against it (a headless script) goes through the guide to the home page and
+// its covers, opens two books' cover pages, downloads a package of each and reads a few pages; a
+// history of 100 books is then saved as the reader's saves leave it. Each run starts on a fresh copy of
+// that home (copied outside the timing), with the server still answering, and runs until the tab
+// shell is up. A new user's first frame is the launch on an empty home up to the moment the window
+// shows the splash; the start to a screenshot of the tab shell (what its first frame shows decoded and
+// drawn, and written as a PNG) is measured beside them for reference.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/Processes.h"
 #include "bench/Ratios.h"
 #include "foundation/Defaults.h"
 #include "foundation/Paths.h"
 #include "store/data.h"
 
-extern char** environ;
-
 namespace {
 
-class BenchHome {
-public:
-    BenchHome() {
-        char pattern[] = "/tmp/folia-startup-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        path_ = pattern;
-        fnd::Paths::setHome(path_ / "home");
-        fnd::Defaults::resetStandard();
-        fnd::Defaults::standard().setString("userid", "1234");
-        fnd::Defaults::standard().setString("six_lead", "NO");
-        fnd::Defaults::resetStandard();
-        std::ofstream(path_ / "start.script") << "wait 4\nexpect label \"tab 0\"\n";
-        std::ofstream(path_ / "frame.script") << "wait 4\nexpect label \"tab 0\"\nshot first\n";
-    }
-    // Takes the home through a launch, then adds a history and cached covers.
-    void launchOnce(const std::vector<std::string>& args);
-    ~BenchHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
+namespace fs = std::filesystem;
+using folia::bench::run;
 
-private:
-    std::filesystem::path path_;
+// A new reader's first launch against the sample server: the guide, the home page with its covers, two
+// books' cover pages with a package of each downloaded, a few pages read, the shelf's downloads.
+constexpr const char* kFirstLaunch = R"(wait 3.7
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+tap 160 240
+wait 1.5
+expect text "最新更新"
+tap 120 260
+wait 1.5
+expect text "开始阅读"
+tap 160 240
+wait 0.5
+tap "下载"
+wait 2
+tap 160 240
+wait 0.5
+tap "1-10"
+wait 5
+tap label "back"
+wait 1.5
+tap 120 370
+wait 1.5
+tap "下载"
+wait 2
+tap "1-12"
+wait 5
+tap "开始阅读"
+wait 3
+tap 160 240
+wait 1
+tap 290 300
+wait 0.8
+tap 290 300
+wait 0.8
+tap 160 240
+wait 1
+tap 35 42
+wait 1.5
+tap label "back"
+wait 1.5
+tap label "tab 2"
+wait 1
+tap 160 240
+wait 0.5
+tap "下载管理"
+wait 1
+expect text "1-12"
+tap 160 240
+wait 0.5
+)";
+
+// The start of a returning reader: the splash, its fade, the tab shell.
+constexpr const char* kToTabShell = "wait 3.1\nexpect label \"tab 0\"\n";
+constexpr const char* kToTabShellShot = "wait 3.1\nexpect label \"tab 0\"\nshot first\n";
+// A new user's launch has put the splash in the window: the first frame is ready to draw.
+constexpr const char* kToFirstFrame = "expect no label \"tab 0\"\n";
+
+// The books of the sample library: id, name, author, as its --list-books prints them.
+struct Book {
+    std::string id, name, author;
 };
 
-// Runs the program with its output discarded; its exit status.
-int run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+std::vector<Book> sampleBooks() {
+    std::vector<Book> books;
+    std::istringstream lines(folia::bench::outputOf({FOLIA_SAMPLE_SERVER, "--list-books"}));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        Book b;
+        if (std::getline(fields, b.id, '\t') && std::getline(fields, b.name, '\t') &&
+            std::getline(fields, b.author, '\t'))
+            books.push_back(b);
+    }
+    return books;
 }
 
-std::vector<std::string> headlessArgs(const BenchHome& home, const char* script) {
-    return {FOLIA_READER,
-            "--home",
-            (home.path() / "home").string(),
-            "--config",
-            FOLIA_SOURCE_DIR "/resources/config.plist",
-            "--headless",
-            "--script",
-            (home.path() / script).string(),
-            "--shots",
-            (home.path() / "shots").string()};
+fs::path writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path) << text;
+    return path;
 }
 
-void BenchHome::launchOnce(const std::vector<std::string>& args) {
-    run(args);
-    const auto home = path_ / "home";
-    fnd::Paths::setHome(home);
-    fnd::Defaults::resetStandard();
-    {
+// The server, the configuration and the returning reader's home, made once for all the benchmarks.
+class UsedHome {
+public:
+    static UsedHome& shared() {
+        static UsedHome home;
+        return home;
+    }
+
+    bool ready() const { return ready_; }
+    const fs::path& config() const { return config_; }
+    const fs::path& home() const { return home_; }
+    const fs::path& folder() const { return folder_.path(); }
+
+private:
+    UsedHome() : config_(folder_.path() / "sample.plist"), server_(config_), home_(folder_.path() / "used") {
+        if (!server_.running()) return;
+        const auto script = writeFile(folder_.path() / "first-launch.script", kFirstLaunch);
+        if (run(folia::bench::headlessReader(home_, config_, script, folder_.path() / "shots")) != 0) return;
+        addHistory();
+        ready_ = true;
+    }
+
+    // A history of 100 books, saved as the reading screen saves a position (the newest last).
+    void addHistory() {
+        const auto books = sampleBooks();
+        if (books.empty()) return;
+        fnd::Paths::setHome(home_);
+        fnd::Defaults::resetStandard();
+        const std::string userid = fnd::Defaults::standard().stringForKey("userid").value_or("");
         data store;
-        store.initDataBase_fromFunc("AppDelegate");
-        for (int i = 0; i < 200; ++i) {
-            const std::string id = std::to_string(100000 + i);
+        for (int i = 0; i < 100; ++i) {
+            const Book& b = books[size_t(i) % books.size()];
+            const std::string id = i < int(books.size()) ? b.id : "9" + std::to_string(10000 + i);
             store
                 .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
-                    id, "书名" + id, "2" + id, "第一百二十章 风起云涌", "作者", "1234",
-                    "http://img.example/" + id + ".jpg", "12%", i, 0, "TurnPageViewController");
+                    id, b.name, id + "0001", "第1章", b.author, userid,
+                    "http://127.0.0.1:" + server_.port() + "/covers/" + b.id + ".png", "12%", 3 * i, 0,
+                    "TurnPageViewController");
         }
+        fnd::Defaults::resetStandard();
     }
-    const auto covers = home / "Library" / "Caches" / "ImageCache";
-    std::filesystem::create_directories(covers);
+
+    folia::bench::ScratchFolder folder_{"folia-startup-bench"};
+    fs::path config_;
+    folia::bench::SampleServerProcess server_;
+    fs::path home_;
+    bool ready_ = false;
+};
+
+void copyHome(const fs::path& from, const fs::path& to) {
     std::error_code ec;
-    for (int i = 0; i < 200; ++i)
-        std::filesystem::copy_file(FOLIA_BINARY_DIR "/bin/resources/defaultbookback@2x.png",
-                                   covers / ("cover" + std::to_string(i)), ec);
-    fnd::Defaults::resetStandard();
+    fs::remove_all(to, ec);
+    if (!from.empty()) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
 }
 
-void startHeadless(benchmark::State& state, const char* script, bool launched) {
-    BenchHome home;
-    const auto args = headlessArgs(home, script);
-    if (launched) home.launchOnce(args);
-    if (run(args) != 0) state.SkipWithError("the start did not reach the tab shell");
-    for (auto _ : state) benchmark::DoNotOptimize(run(args));
+// Runs the app on a fresh copy of the returning reader's home, or on an empty home, for each
+// iteration; only the process is timed.
+void startOn(benchmark::State& state, bool used, const char* name, const char* scriptText) {
+    auto& used_home = UsedHome::shared();
+    if (!used_home.ready()) {
+        state.SkipWithError("the sample server or the first launch did not work");
+        return;
+    }
+    const auto& folder = used_home.folder();
+    const auto script = writeFile(folder / (std::string(name) + ".script"), scriptText);
+    const auto home = folder / "run";
+    const auto args = folia::bench::headlessReader(home, used_home.config(), script, folder / "shots-run");
+    const fs::path from = used ? used_home.home() : fs::path();
+    copyHome(from, home);
+    if (run(args) != 0) state.SkipWithError("the start did not get where its script expects");
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyHome(from, home);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(run(args));
+    }
 }
 
-void BM_HeadlessStartToTabShell(benchmark::State& state) {
-    startHeadless(state, "start.script", true);
+void BM_ReturningReaderStartToTabShell(benchmark::State& state) {
+    startOn(state, true, "tab-shell", kToTabShell);
 }
-BENCHMARK(BM_HeadlessStartToTabShell)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReturningReaderStartToTabShell)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_HeadlessStartToTabShellOnAnEmptyHome(benchmark::State& state) {
-    startHeadless(state, "start.script", false);
+void BM_NewUserStartToFirstFrame(benchmark::State& state) {
+    startOn(state, false, "first-frame", kToFirstFrame);
 }
-BENCHMARK(BM_HeadlessStartToTabShellOnAnEmptyHome)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NewUserStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_HeadlessStartToFirstFrameShot(benchmark::State& state) {
-    startHeadless(state, "frame.script", true);
+void BM_ReturningReaderStartToTabShellShot(benchmark::State& state) {
+    startOn(state, true, "tab-shell-shot", kToTabShellShot);
 }
-BENCHMARK(BM_HeadlessStartToFirstFrameShot)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReturningReaderStartToTabShellShot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Anchor: the program started only to refuse an unknown argument.
 void BM_AnchorProcessThatOnlyStarts(benchmark::State& state) {
@@ -138,7 +218,7 @@ BENCHMARK(BM_AnchorProcessThatOnlyStarts)->Unit(benchmark::kMillisecond)->UseRea
 }  // namespace
 
 BENCH_RATIOS_MAIN({
-    {"BM_HeadlessStartToTabShell", "BM_AnchorProcessThatOnlyStarts", false, "1.5 or less"},
-    {"BM_HeadlessStartToTabShellOnAnEmptyHome", "BM_AnchorProcessThatOnlyStarts", false, "second figure"},
-    {"BM_HeadlessStartToFirstFrameShot", "BM_AnchorProcessThatOnlyStarts", false, "for reference"},
+    {"BM_ReturningReaderStartToTabShell", "BM_AnchorProcessThatOnlyStarts", false, "1.5 or less"},
+    {"BM_NewUserStartToFirstFrame", "BM_AnchorProcessThatOnlyStarts", false, "2 or less"},
+    {"BM_ReturningReaderStartToTabShellShot", "BM_AnchorProcessThatOnlyStarts", false, "for reference"},
 })

@@ -1,103 +1,203 @@
-// Memory while reading a long chapter: a 100,000-character chapter converted and cut into lines with
-// the real font, then its pages made and drawn one after another at scale 2, as the reading screen
-// turns through it. Prints the process's peak resident size (VmHWM) after the run, beside the peak
-// of the same process before the chapter came (the fonts loaded, one page drawn).
+// Memory of the app itself while it reads: folia-reader, headless, against the sample server on a free
+// port whose chapters are 100,000 characters long (--chapter-length). A new reader's first launch goes
+// through the guide to the home page, opens the first book of its list, starts reading and turns the
+// pages one by one, each drawn at scale 2 (a screenshot a page); past a chapter's end the next one comes.
+// The figure is the process's peak resident size (the kernel's count for the finished child), after the
+// first 100 pages and after 2,000, so that a long session that grows shows; beside it is the same program
+// started only to refuse its arguments, whose libraries alone make up a large part of any peak.
+//
+// While the app runs its memory map is read every 50 ms, and the sample with the most resident memory
+// is broken down: the heap, other anonymous memory (large allocations such as picture and screen
+// surfaces, thread stacks), the fonts mapped, the program's own file, the shared libraries and other
+// files mapped.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "codec/Utf8.h"
-#include "gfx/Image.h"
-#include "gfx/PangoTextMeasurer.h"
-#include "gfx/Surface.h"
-#include "gfx/TextMeasurerScope.h"
-#include "gfx/Unicode.h"
-#include "reader/CutPage.h"
-#include "reader/TurnLabel.h"
-#include "ui/ImageView.h"
+#include "bench/Processes.h"
+#include "bench/Ratios.h"
 
 namespace {
 
-// The process's peak resident size in MB, from /proc/self/status.
-double peakResidentMB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+namespace fs = std::filesystem;
+
+// The start of the session: the guide, the home page, the first book's cover page, its reading screen
+// and the reading guide's tap.
+constexpr const char* kToReading = R"(wait 3.7
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+tap 160 240
+wait 1.5
+expect text "最新更新"
+tap 120 260
+wait 1.5
+expect text "开始阅读"
+tap 160 240
+wait 0.5
+tap "开始阅读"
+wait 3
+tap 160 240
+wait 1
+shot page
+)";
+
+// Resident kilobytes by kind of mapping, from /proc/PID/smaps.
+struct Breakdown {
+    std::map<std::string, long> kb;
+    long total() const {
+        long t = 0;
+        for (const auto& [kind, n] : kb) t += n;
+        return t;
+    }
+};
+
+const char* kindOf(const std::string& path) {
+    if (path == "[heap]") return "heap";
+    if (path.empty() || path[0] == '[') return "other anonymous";
+    if (path.find("/fonts/") != std::string::npos) return "fonts";
+    if (path == FOLIA_READER) return "program";
+    if (path.find(".so") != std::string::npos) return "libraries";
+    return "other files";
 }
 
-std::u16string longChapter(size_t characters) {
-    std::string raw;
-    if (std::ifstream in("/usr/share/games/fortunes/chinese.u8"); in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        raw = ss.str();
-    }
-    if (raw.empty()) raw = "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。";
-    std::u16string kept;
-    for (char16_t u : codec::utf16(raw))
-        if (gfx::unicode::isCJK(u)) kept += u;
-    std::u16string out;
-    for (size_t used = 0, p = 0; used < characters; ++p) {
-        const size_t length = std::min(characters - used, size_t(120 + (p * 37) % 181));
-        out += u"\u3000\u3000";
-        out += kept.substr(used % (kept.size() - length), length);
-        out += u"<br><br>";
-        used += length;
-    }
-    return out;
-}
-
-std::shared_ptr<ui::View> page(const std::shared_ptr<const std::u16string>& text,
-                               const std::shared_ptr<TurnLabelLineArray>& lines, int first) {
-    auto view = ui::make<ui::ImageView>(gfx::Rect(0, 0, 320, 480));
-    view->setImage(gfx::Image::named("readBg.png"));
-    auto label = ui::make<TurnLabel>(gfx::Rect(0, 46, 320, 434));
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setFont(gfx::Font::systemFont(18));
-    label->setLineHeight(28);
-    label->setLineRanges(lines);
-    label->setTextColor(gfx::Color::rgb255(31, 30, 30));
-    label->setContent(text);
-    label->setFirstIndex(first);
-    label->setLastIndex(std::min(first + 14, int(lines->size()) - 1));
-    view->addSubview(label);
-    return view;
-}
-
-void BM_ReadHundredThousandCharacterChapter(benchmark::State& state) {
-    gfx::TextMeasurerScope scope(std::make_shared<gfx::PangoTextMeasurer>());
-    gfx::Surface surface(320, 480, 2);
-    {
-        auto warmText = std::make_shared<const std::u16string>(u"床前明月光，疑是地上霜。");
-        page(warmText, CutPage::cutLines(*warmText, gfx::Font::systemFont(18)), 0)->render(surface.canvas());
-    }
-    const double before = peakResidentMB();
-    for (auto _ : state) {
-        const std::u16string raw = longChapter(100000);
-        auto text = std::make_shared<const std::u16string>(CutPage::replacingLineBreakTags(raw));
-        auto lines = CutPage::cutLines(*text, gfx::Font::systemFont(18));
-        for (int first = 0; first < int(lines->size()); first += 15 * 25) {
-            // The page shown and its two neighbours, as a turn holds them.
-            for (int k : {first - 15, first, first + 15}) {
-                if (k < 0 || k >= int(lines->size())) continue;
-                page(text, lines, k)->render(surface.canvas());
-            }
+bool readBreakdown(pid_t pid, Breakdown& out) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+    if (!in) return false;
+    std::string line, kind = "other anonymous";
+    while (std::getline(in, line)) {
+        if (line.rfind("Rss:", 0) == 0) {
+            out.kb[kind] += std::stol(line.substr(4));
+        } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                   line.find('-') < line.find(' ')) {
+            // "start-end perms offset dev inode [path]"
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode, path;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields >> std::ws, path);
+            kind = kindOf(path);
         }
-        benchmark::DoNotOptimize(surface.pixelAt(160, 240));
     }
-    state.counters["peak_MB"] = peakResidentMB();
-    state.counters["peak_MB_before_chapter"] = before;
-    std::printf("memory: peak resident %.1f MB reading the chapter (%.1f MB before it; goal under 50 MB)\n",
-                peakResidentMB(), before);
+    return true;
 }
-BENCHMARK(BM_ReadHundredThousandCharacterChapter)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+struct Session {
+    folia::bench::Finished finished;
+    Breakdown largest;
+};
+
+// Runs the app to its end, sampling its memory map as it goes.
+Session runSampled(const std::vector<std::string>& args) {
+    Session session;
+    const pid_t pid = folia::bench::spawn(args);
+    if (pid == 0) return session;
+    while (true) {
+        int status = 0;
+        rusage usage{};
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid) {
+            session.finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            session.finished.peakResidentMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+            return session;
+        }
+        if (done < 0) return session;
+        Breakdown now;
+        if (readBreakdown(pid, now) && now.total() > session.largest.total()) session.largest = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+class ReadingSetUp {
+public:
+    static ReadingSetUp& shared() {
+        static ReadingSetUp setUp;
+        return setUp;
+    }
+    bool ready() const { return server_.running(); }
+    const fs::path& config() const { return config_; }
+    const fs::path& folder() const { return folder_.path(); }
+
+private:
+    ReadingSetUp()
+        : config_(folder_.path() / "sample.plist"), server_(config_, {"--chapter-length", "100000"}) {}
+
+    folia::bench::ScratchFolder folder_{"folia-reading-memory-bench"};
+    fs::path config_;
+    folia::bench::SampleServerProcess server_;
+};
+
+void readPages(benchmark::State& state, int pages) {
+    auto& setUp = ReadingSetUp::shared();
+    if (!setUp.ready()) {
+        state.SkipWithError("the sample server did not start");
+        return;
+    }
+    std::string script = kToReading;
+    for (int i = 0; i < pages; ++i) script += "tap 290 300\nwait 0.4\nshot page\n";
+    const fs::path scriptFile = setUp.folder() / ("read" + std::to_string(pages) + ".script");
+    std::ofstream(scriptFile) << script;
+    const fs::path home = setUp.folder() / ("home" + std::to_string(pages));
+    Session session;
+    for (auto _ : state) {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+        session = runSampled(
+            folia::bench::headlessReader(home, setUp.config(), scriptFile, setUp.folder() / "shots"));
+    }
+    if (session.finished.status != 0) {
+        state.SkipWithError("the reading session did not run through");
+        return;
+    }
+    state.counters["peak_MB"] = session.finished.peakResidentMB;
+    std::string parts;
+    for (const auto& [kind, kb] : session.largest.kb) {
+        char part[64];
+        std::snprintf(part, sizeof part, "%s%s %.1f", parts.empty() ? "" : ", ", kind.c_str(), kb / 1024.0);
+        parts += part;
+    }
+    std::printf(
+        "memory: peak resident %.1f MB after %d pages (goal under 50 MB); the largest sample, %.1f MB: %s\n",
+        session.finished.peakResidentMB, pages, session.largest.total() / 1024.0, parts.c_str());
+}
+
+void BM_ReadTheFirst100Pages(benchmark::State& state) {
+    readPages(state, 100);
+}
+BENCHMARK(BM_ReadTheFirst100Pages)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1)->UseRealTime();
+
+void BM_Read2000Pages(benchmark::State& state) {
+    readPages(state, 2000);
+}
+BENCHMARK(BM_Read2000Pages)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1)->UseRealTime();
+
+// Anchor: the program started only to refuse an unknown argument.
+void BM_AnchorProcessThatOnlyStarts(benchmark::State& state) {
+    folia::bench::Finished finished;
+    for (auto _ : state) finished = folia::bench::runToEnd({FOLIA_READER, "--only-start"});
+    state.counters["peak_MB"] = finished.peakResidentMB;
+}
+BENCHMARK(BM_AnchorProcessThatOnlyStarts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIOS_MAIN({
+    {"BM_Read2000Pages", "BM_ReadTheFirst100Pages", false, "0: a long session keeps to its first pages' peak",
+     "peak_MB"},
+    {"BM_ReadTheFirst100Pages", "BM_AnchorProcessThatOnlyStarts", false, "what the app adds to its libraries",
+     "peak_MB"},
+})

@@ -35,6 +35,7 @@
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
 #include "frame/UncaughtExceptionHandler.h"
+#include "gfx/TextMeasurer.h"
 #include "reader/BagItem.h"
 #include "service/GetUrlService.h"
 #include "service/SingletonState.h"
@@ -83,6 +84,13 @@ std::shared_ptr<AppDelegate> AppDelegate::currentAppdelegate() {
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
                                                            const fnd::PlistValue& options) {
+    // The settings the launch makes are written once, when it returns and before the first frame (each
+    // write is two syncs): a launch cut short leaves them as the last start left them, and the next
+    // launch makes them again.
+    fnd::Defaults::WriteBatch settingsOnce(defaults());
+    // The text system is made now: it looks for its fonts on a helper thread of its own, which then
+    // runs while the splash shows rather than when the first screen measures its texts.
+    gfx::TextMeasurer::shared();
     installCrashHandlers();
     if (const auto* note = options.find("UIApplicationLaunchOptionsRemoteNotificationKey")) {
         takeUpdateCount(app, *note);
@@ -205,7 +213,9 @@ void AppDelegate::fadeSplash() {
             splash->setAlpha(0.01);
             splash->setFrame({-50, -70, 420, tallHeight});
         },
-        [weak](bool) {
+        [weak, splash](bool) {
+            // The faded splash stays in the window, all but transparent; its pictures need not.
+            if (auto image = splash->image()) image->discardPixels();
             if (auto self = weak.lock()) self->leadOrNot();
         });
 }

@@ -319,7 +319,11 @@ void data::initDataBase_fromFunc(const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_initDataBase", fromFunc);
     if (!openDatabase()) return;
     OperationScope scope(database_);
+    // One transaction for the whole schema: a new file is synced once, not once a statement. A
+    // statement that fails leaves the others as they are, as it would on its own.
+    SqliteTransaction transaction(database_);
     for (const char* sql : kCreateTables) database_.execute(sql);
+    transaction.commit();
 }
 
 void data::makeCompatibleWithNil_fromFunc(const std::string& fromFunc) {

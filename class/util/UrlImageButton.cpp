@@ -1,6 +1,7 @@
 #include "util/UrlImageButton.h"
 
 #include "net/ImageLoader.h"
+#include "util/UrlImageView.h"
 
 UrlImageButton::UrlImageButton(const gfx::Rect& frame) : ui::Button(frame, ui::ButtonType::Custom) {}
 
@@ -45,7 +46,8 @@ void UrlImageButton::setImageWithURLPlaceholderImage(const std::optional<std::st
     loader().loadImage(*url, self, [weak](const std::string&, const std::string& bytes) {
         auto button = weak.lock();
         if (!button) return;
-        if (auto image = gfx::Image::imageWithData(bytes)) button->webImageManagerDidFinishWithImage(image);
+        if (auto image = gfx::Image::imageWithDataDecodedWhenDrawn(bytes))
+            button->webImageManagerDidFinishWithImage(image);
     });
 }
 
@@ -70,7 +72,7 @@ void UrlImageButton::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Imag
         else
             setImageForState(std::move(image), ui::ControlState::Normal);
     };
-    if (!_animated) return show();
+    if (!_animated || !UrlImageView::showsOnScreen(*this)) return show();
     ui::View::transitionWithViewDurationOptionsAnimationsCompletion(sharedAs<UrlImageButton>(), kFlipDuration,
                                                                     ui::ViewTransition::FlipFromRight, show);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The button counterpart of UrlImageView: a placeholder by height in the normal state's image or
-// background image, then the picture of a URL, optionally flipped in.
+// background image, then the picture of a URL, optionally flipped in (when the button shows on the
+// screen, as UrlImageView does).
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "util/UrlImageView.h"
 
 #include "net/ImageLoader.h"
+#include "ui/Window.h"
 #include "util/UIImage+scaleToSize.h"
 
 UrlImageView::UrlImageView(const gfx::Rect& frame) : ui::ImageView(frame) {}
@@ -39,8 +40,10 @@ void UrlImageView::setImageWithURLPlaceholderImage(const std::optional<std::stri
     loader().loadImage(*url, self, [weak](const std::string&, const std::string& bytes) {
         auto view = weak.lock();
         if (!view) return;
-        // Bytes that are no picture count as a failed load: the placeholder stays.
-        if (auto image = gfx::Image::imageWithData(bytes)) view->webImageManagerDidFinishWithImage(image);
+        // Bytes that are no picture count as a failed load: the placeholder stays. The picture is
+        // decoded when it is first drawn, so covers of views off the screen cost no decoding.
+        if (auto image = gfx::Image::imageWithDataDecodedWhenDrawn(bytes))
+            view->webImageManagerDidFinishWithImage(image);
     });
 }
 
@@ -54,8 +57,21 @@ void UrlImageView::scaleToSize(gfx::Size size) {
     setImage(::scaleToSize(image(), size));
 }
 
+bool UrlImageView::showsOnScreen(const ui::View& view) {
+    auto window = view.window();
+    if (!window) return false;
+    gfx::Rect shown = view.convertRectToView(view.bounds(), nullptr).intersection(window->bounds());
+    for (const ui::View* v = &view; v != nullptr && v != static_cast<const ui::View*>(window.get());
+         v = v->superview().get()) {
+        if (v->isHidden() || v->alpha() < 0.01) return false;
+        if (v != &view && v->clipsToBounds())
+            shown = shown.intersection(v->convertRectToView(v->bounds(), nullptr));
+    }
+    return !shown.isEmpty();
+}
+
 void UrlImageView::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Image> image) {
-    if (!_animated) return setImage(std::move(image));
+    if (!_animated || !showsOnScreen(*this)) return setImage(std::move(image));
     ui::View::transitionWithViewDurationOptionsAnimationsCompletion(sharedAs<UrlImageView>(), kFlipDuration,
                                                                     ui::ViewTransition::FlipFromRight,
                                                                     [&] { setImage(std::move(image)); });

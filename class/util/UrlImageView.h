@@ -31,8 +31,12 @@ public:
     void cancelCurrentImageLoad();
     // Shows a copy of the current picture scaled to size and remembers the size.
     void scaleToSize(gfx::Size size);
-    // The loader's completion: the picture, flipped in from the right when the view is animated.
+    // The loader's completion: the picture, flipped in from the right when the view is animated and
+    // shows on the screen (a flip nobody can see would only cost a picture of the view's old look).
     void webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Image> image);
+    // Whether some of the view shows on the screen now: it is in a window, neither it nor a view above
+    // it is hidden or transparent, and part of it lies inside the window and every clipping view above.
+    static bool showsOnScreen(const ui::View& view);
 
     int iconIndex() const { return iconIndex_; }
     void setIconIndex(int index) { iconIndex_ = index; }

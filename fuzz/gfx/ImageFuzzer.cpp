@@ -1,11 +1,13 @@
 // Decodes arbitrary bytes as a picture, the way covers and a web page's images arrive, and draws what
 // decodes: plainly, scaled, and as a stretchable image. A picture either decodes to a size within the
-// decoder's limits or is nothing.
+// decoder's limits or is nothing. The same bytes go through the check of a picture decoded when drawn
+// (the covers'), which must agree with its header and then decode, or draw nothing, at the draw.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "gfx/Image.h"
@@ -14,7 +16,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     for (double scale : {1.0, 2.0}) {
-        const auto image = gfx::Image::imageWithData(bytes, scale);
+        const auto image = scale == 1 ? gfx::Image::imageWithData(bytes, scale)
+                                      : gfx::Image::imageWithDataDecodedWhenDrawn(std::string(bytes), scale);
         if (!image) continue;
         const gfx::Size s = image->size();
         if (!(s.width > 0 && s.height > 0 && std::isfinite(s.width) && std::isfinite(s.height))) std::abort();

@@ -183,9 +183,34 @@ void Defaults::set(const std::string& key, PlistValue value) {
     save();
 }
 
+unsigned long long Defaults::fileWrites() const {
+    std::lock_guard lock(mutex_);
+    return fileWrites_;
+}
+
 void Defaults::save() {
+    if (batches_ > 0) {
+        unwritten_ = true;
+        return;
+    }
+    write();
+}
+
+void Defaults::write() {
+    unwritten_ = false;
+    ++fileWrites_;
     lastWriteOk_ = Plist::writeFile(file_, values_, 0600);
     if (!lastWriteOk_) Log::error("settings: cannot write %s", file_.c_str());
+}
+
+Defaults::WriteBatch::WriteBatch(Defaults& defaults) : defaults_(defaults) {
+    std::lock_guard lock(defaults_.mutex_);
+    ++defaults_.batches_;
+}
+
+Defaults::WriteBatch::~WriteBatch() {
+    std::lock_guard lock(defaults_.mutex_);
+    if (--defaults_.batches_ == 0 && defaults_.unwritten_) defaults_.write();
 }
 
 }  // namespace fnd

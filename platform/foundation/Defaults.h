@@ -4,8 +4,10 @@
 // removed) is absent, which is not the same as an empty string.
 //
 // Every write goes to disk at once (temporary file, fsync, rename; mode 0600), so a value set just
-// before the process is killed is there at the next start. A file that cannot be read as a property
-// list gives an empty store; it is logged and left as it is until the next write replaces it.
+// before the process is killed is there at the next start. The one exception is a WriteBatch: while one
+// is open the changes stay in memory, and its end writes them in one go (the launch sets a dozen
+// settings, and each write would be two syncs before the first frame). A file that cannot be read as a
+// property list gives an empty store; it is logged and left as it is until the next write replaces it.
 // All operations are thread-safe.
 #include <filesystem>
 #include <mutex>
@@ -55,16 +57,39 @@ public:
 
     // False after a write that did not reach the disk (the value is kept in memory).
     bool lastWriteSucceeded() const;
+    // How many times this store has written its file (failed attempts included), for the tests and
+    // benchmarks that check what a stretch of work costs the disk.
+    unsigned long long fileWrites() const;
+
+    // Holds back the store's writes from its construction to its end, which writes what changed once
+    // (nothing when nothing did). What is set meanwhile is read back at once, but reaches the disk only
+    // at the end: a batch is for a short stretch of work that is done again in full should the process
+    // die within it. Batches may nest; the outermost one writes. The store must outlive the batch.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(Defaults& defaults);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        Defaults& defaults_;
+    };
 
 private:
     void set(const std::string& key, PlistValue value);
     const PlistValue* find(const std::string& key) const;
+    // Writes the file now, or marks it for the end of the open batch.
     void save();
+    void write();
 
     std::filesystem::path file_;
     mutable std::mutex mutex_;
     PlistValue values_;
     bool lastWriteOk_ = true;
+    int batches_ = 0;
+    bool unwritten_ = false;
+    unsigned long long fileWrites_ = 0;
 };
 
 }  // namespace fnd

@@ -253,7 +253,7 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
     double alpha = states_.back().alpha;
     if (alpha <= 0) return;
     Size size = image->size();
-    if (size.width <= 0 || size.height <= 0 || !image->cairoSurface()) return;
+    if (size.width <= 0 || size.height <= 0) return;
     const double s = image->scale();
     // One cell: the source rectangle (points of the image) drawn into the destination rectangle.
     auto cell = [&](double sx, double sy, double sw, double sh, double dx, double dy, double dw, double dh,
@@ -275,9 +275,11 @@ void Canvas::drawImage(const Image* image, const Rect& r) {
         cairo_surface_destroy(part);
     };
     double x = r.minX(), y = r.minY(), w = std::abs(r.width()), h = std::abs(r.height());
+    // The scaled copy, where it serves, is drawn without the full pixels.
+    if (!image->isResizable() && drawScaledWhole(*image, x, y, w, h, alpha)) return;
+    if (!image->cairoSurface()) return;
     if (!image->isResizable()) {
-        if (!drawScaledWhole(*image, x, y, w, h, alpha))
-            cell(0, 0, size.width, size.height, x, y, w, h, false);
+        cell(0, 0, size.width, size.height, x, y, w, h, false);
         return;
     }
     EdgeInsets e = image->capInsets();

@@ -163,6 +163,50 @@ std::unordered_map<std::string, std::shared_ptr<Image>>& byNameCache() {
     return cache;
 }
 
+// Whether a PNG's chunks run whole from its header to its end chunk: the cut-off data a broken
+// transfer leaves fails here, without inflating anything.
+bool pngChunksWhole(std::string_view bytes) {
+    size_t at = 8;
+    while (bytes.size() - at >= 12) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const size_t length =
+            (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | size_t(p[3]);
+        if (length > bytes.size() - at - 12) return false;
+        if (std::memcmp(p + 4, "IEND", 4) == 0) return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+// Width and height from a JPEG's header, when it has one of an acceptable size and the data ends with
+// the end-of-image marker (padding after it allowed, as decoders allow it).
+bool jpegHeaderSize(std::string_view bytes, int& width, int& height) {
+    if (!isJPEG(bytes)) return false;
+    size_t end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == '\0' || bytes[end - 1] == '\xFF' || bytes[end - 1] == '\n' ||
+                       bytes[end - 1] == '\r' || bytes[end - 1] == ' '))
+        --end;
+    if (end < 4 || bytes[end - 1] != '\xD9' || bytes[end - 2] != '\xFF') return false;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    const bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK &&
+                    acceptableSize(cinfo.image_width, cinfo.image_height);
+    width = int(cinfo.image_width);
+    height = int(cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return ok;
+}
+
 // Width and height from a PNG's header, when it has one of an acceptable size.
 bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
     if (!isPNG(bytes) || bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return false;
@@ -178,43 +222,56 @@ bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
 
 }  // namespace
 
-// Either a decoded surface, or a PNG's bytes and the size its header gives, decoded on first use.
+// Either a decoded surface, or a PNG's or JPEG's bytes and the size its header gives, decoded on first
+// use. Pixels made from bytes keep them, so that the decoded surface can be let go and made again.
 class Image::Pixels {
 public:
     explicit Pixels(cairo_surface_t* surface)
         : surface_(surface),
           width_(cairo_image_surface_get_width(surface)),
-          height_(cairo_image_surface_get_height(surface)),
-          decoded_(true) {}
-    Pixels(std::string png, int width, int height) : png_(std::move(png)), width_(width), height_(height) {}
+          height_(cairo_image_surface_get_height(surface)) {}
+    Pixels(std::string bytes, int width, int height)
+        : bytes_(std::move(bytes)), width_(width), height_(height), fromBytes_(true) {}
     ~Pixels() {
         if (surface_) cairo_surface_destroy(surface_);
     }
 
     cairo_surface_t* surface() {
         std::lock_guard lock(mutex_);
-        if (!decoded_) {
-            decoded_ = true;
-            surface_ = decodePNG(png_);
-            std::string().swap(png_);
+        if (!surface_ && fromBytes_ && !broken_) {
+            surface_ = isPNG(bytes_) ? decodePNG(bytes_) : decodeJPEG(bytes_);
             // A body that disagrees with its header is as broken as one that does not decode.
             if (surface_ && (cairo_image_surface_get_width(surface_) != width_ ||
                              cairo_image_surface_get_height(surface_) != height_)) {
                 cairo_surface_destroy(surface_);
                 surface_ = nullptr;
             }
+            // Broken bytes stay broken: they are not decoded again at every draw.
+            broken_ = surface_ == nullptr;
         }
         return surface_;
     }
     int width() const { return width_; }
     int height() const { return height_; }
+    bool decoded() {
+        std::lock_guard lock(mutex_);
+        return surface_ != nullptr || broken_;
+    }
+    // Lets the decoded surface go when it can be decoded again.
+    void discard() {
+        std::lock_guard lock(mutex_);
+        if (!fromBytes_ || !surface_) return;
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+    }
 
 private:
     std::mutex mutex_;
-    std::string png_;
+    std::string bytes_;
     cairo_surface_t* surface_ = nullptr;
     int width_ = 0, height_ = 0;
-    bool decoded_ = false;
+    bool fromBytes_ = false;
+    bool broken_ = false;
 };
 
 Image::Image(cairo_surface_t* surface, double scale)
@@ -233,7 +290,12 @@ cairo_surface_t* Image::cairoSurface() const {
 
 cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
     if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
-    if (scaled_ && scaledWidth_ == pixelWidth && scaledHeight_ == pixelHeight) return scaled_;
+    if (scaled_ && scaledWidth_ == pixelWidth && scaledHeight_ == pixelHeight) {
+        // Asked again at the size it is shown at: the copy serves, and the full pixels are let go when
+        // no stretchable form shares them and they can be decoded again.
+        if (pixels_.use_count() == 1) pixels_->discard();
+        return scaled_;
+    }
     cairo_surface_t* source = cairoSurface();
     if (!source) return nullptr;
     const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
@@ -275,6 +337,26 @@ std::shared_ptr<Image> Image::imageWithData(std::string_view bytes, double scale
     return std::shared_ptr<Image>(new Image(s, scale));
 }
 
+std::shared_ptr<Image> Image::imageWithDataDecodedWhenDrawn(std::string bytes, double scale) {
+    int width = 0, height = 0;
+    const bool whole = isPNG(bytes) ? pngHeaderSize(bytes, width, height) && pngChunksWhole(bytes)
+                                    : jpegHeaderSize(bytes, width, height);
+    if (!whole) return nullptr;
+    return std::shared_ptr<Image>(
+        new Image(std::make_shared<Pixels>(std::move(bytes), width, height), scale));
+}
+
+bool Image::isDecoded() const {
+    return pixels_->decoded();
+}
+
+void Image::discardPixels() const {
+    pixels_->discard();
+    if (scaled_) cairo_surface_destroy(scaled_);
+    scaled_ = nullptr;
+    scaledWidth_ = scaledHeight_ = 0;
+}
+
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {
     std::string bytes;
     if (!fnd::Paths::readFile(path, bytes)) return nullptr;
@@ -313,7 +395,7 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         const double scale = path.stem().string().ends_with("@2x") ? 2 : 1;
         std::shared_ptr<Image> image;
         int width = 0, height = 0;
-        if (pngHeaderSize(bytes, width, height)) {
+        if (pngHeaderSize(bytes, width, height) || jpegHeaderSize(bytes, width, height)) {
             image.reset(new Image(std::make_shared<Pixels>(std::move(bytes), width, height), scale));
         } else {
             image = imageWithData(bytes, scale);

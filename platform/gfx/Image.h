@@ -21,13 +21,18 @@ public:
     Image& operator=(const Image&) = delete;
 
     // From the resource folder, preferring "x@2x.png" (scale 2) over "x.png"; a name without an
-    // extension means ".png". Cached by resolved path; missing gives nullptr. A PNG is checked and
-    // sized from its header here and decoded when its pixels are first asked for, so that the many
+    // extension means ".png". Cached by resolved path; missing gives nullptr. A PNG or JPEG is checked
+    // and sized from its header here and decoded when its pixels are first asked for, so that the many
     // resources a screen builds but never shows cost no decoding; one whose pixels then turn out
     // broken draws nothing.
     static std::shared_ptr<Image> named(const std::string& name);
     // PNG or JPEG, recognised by content, not by name. Anything else, truncated data included, is nullptr.
     static std::shared_ptr<Image> imageWithData(std::string_view bytes, double scale = 1);
+    // As imageWithData, but the pixels are decoded when they are first asked for (the first draw), the
+    // bytes kept until then: a picture that a screen is given but never shows costs no decoding. What
+    // can be checked without decoding is checked now (PNG or JPEG, the size in the header, the data
+    // whole to its end); an image whose pixels then turn out broken draws nothing.
+    static std::shared_ptr<Image> imageWithDataDecodedWhenDrawn(std::string bytes, double scale = 1);
     // A file; a name ending in "@2x" before its extension has scale 2.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     // Takes a reference to an ARGB32 image surface.
@@ -45,9 +50,18 @@ public:
     int pixelHeight() const;
     // The pixels, decoded on first use; nullptr for a resource whose data did not decode.
     cairo_surface_t* cairoSurface() const;
+    // Whether the pixels are decoded now (or the image was made from pixels, or its bytes turned out
+    // broken).
+    bool isDecoded() const;
+    // Lets go of the decoded pixels and the scaled copy of an image that can decode them again from its
+    // bytes (a resource, or a picture decoded when drawn): a picture no longer shown then costs only its
+    // bytes, and is decoded again if it is drawn again. An image made from pixels keeps them.
+    void discardPixels() const;
     // The whole image resampled once to a size in device pixels (with the good filter), kept for the
     // next draws at that size: a background drawn every frame is scaled once per size, not each time.
-    // Only the last size is kept; nullptr when it cannot be made.
+    // Only the last size is kept; nullptr when it cannot be made. Once the kept copy serves a second
+    // draw, the full pixels of an image that can decode them again are let go (not those shared with a
+    // stretchable form), so that a background shown scaled is held once, not twice.
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
 
     // Cap insets in points; all zero for a plain image.

@@ -1,6 +1,10 @@
 #include "net/ImageLoader.h"
 
-#include <openssl/evp.h>
+// The one-shot digest functions, not the EVP interface: the first EVP digest of a process fetches the
+// algorithm from the library's provider, which costs the first cover a millisecond and the process the
+// provider's memory, where these need no set-up.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
@@ -24,12 +28,15 @@ ImageLoader::~ImageLoader() {
 }
 
 std::string ImageLoader::md5Hex(const std::string& text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5_CTX context;
+    if (MD5_Init(&context) != 1 || MD5_Update(&context, text.data(), text.size()) != 1 ||
+        MD5_Final(digest, &context) != 1)
+        return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
+    out.reserve(2 * MD5_DIGEST_LENGTH);
+    for (unsigned int i = 0; i < MD5_DIGEST_LENGTH; ++i) {
         out += hex[digest[i] >> 4];
         out += hex[digest[i] & 15];
     }

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "foundation/Paths.h"
 #include "frame/BCTabBarController.h"
+#include "gfx/Surface.h"
 #include "service/SingletonState.h"
 #include "store/data.h"
 #include "tests/app/AppTestBase.h"
@@ -8,6 +9,7 @@
 #include "ui/Application.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -154,6 +156,43 @@ TEST_F(AppDelegateStartUpTest, ALaunchPutsRightWhatAnEarlierRunLeftMidDownload) 
     EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("3"))->state(), "2");
     EXPECT_FALSE(fnd::Paths::exists(downloads / "772.flb.download-a1b2c3"));
     EXPECT_TRUE(fnd::Paths::exists(downloads / "773.flb"));
+}
+
+// A new user's launch sets a dozen settings before the first frame; the file is written once, when
+// the launch returns, and holds them all.
+TEST_F(AppDelegateStartUpTest, ALaunchWritesTheSettingsFileOnce) {
+    const auto before = defaults().fileWrites();
+    launch();
+    EXPECT_EQ(defaults().fileWrites(), before + 1);
+    fnd::Defaults onDisk(defaults().file());
+    for (const auto& [key, value] :
+         {std::pair{"saveUrl", "1"}, std::pair{"isupdate", "old"}, std::pair{"db_version", "1"},
+          std::pair{"FontLevel", "2"}, std::pair{"FontSize", "18"}, std::pair{"LineHeight", "28"},
+          std::pair{"LightValue", "600"}, std::pair{"zuoZheId", ""}})
+        EXPECT_EQ(onDisk.stringForKey(key), value) << key;
+}
+
+// The faded splash stays in the window at its last frame, but the pixels it was drawn from are let go
+// once it has faded: they are decoded again only if it is drawn again.
+TEST_F(AppDelegateStartUpTest, TheFadedSplashLetsItsPixelsGo) {
+    defaults().setString("userid", "1234");
+    defaults().setString("six_lead", "NO");
+    launch();
+    gfx::Surface screen(320, 480, 2);
+    for (double t : {0.5, 1.5, 2.5}) {
+        advance(t == 0.5 ? 0.5 : 1.0);
+        ui::Window::keyWindow()->renderScreen(screen.canvas());
+    }
+    auto splash = app()->defaultImage();
+    ASSERT_TRUE(splash->image());
+    EXPECT_TRUE(splash->image()->isDecoded());
+    advance(1.0);
+    ASSERT_TRUE(app()->tabbarController());
+    EXPECT_TRUE(splash->window());
+    EXPECT_EQ(splash->frame(), gfx::Rect(-50, -70, 420, 620));
+    ASSERT_TRUE(splash->image());
+    EXPECT_EQ(splash->image()->name(), "Default@2x.png");
+    EXPECT_FALSE(splash->image()->isDecoded());
 }
 
 }  // namespace

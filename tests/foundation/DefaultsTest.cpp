@@ -267,4 +267,63 @@ TEST_F(DefaultsTest, SwitchingHomesSwitchesStores) {
     EXPECT_EQ(reloaded().stringForKey("userid"), "first");
 }
 
+// A batch keeps its changes in memory, readable at once, and its end writes them all in one write; a
+// nested batch leaves the write to the outermost, and a batch that changed nothing writes nothing.
+TEST_F(DefaultsTest, AWriteBatchWritesWhatChangedOnceAtItsEnd) {
+    auto& d = Defaults::standard();
+    d.setString("LightValue", "600");
+    d.setString("zuoZheId", "9");
+    const auto before = d.fileWrites();
+    {
+        Defaults::WriteBatch outer(d);
+        d.setString("saveUrl", "1");
+        {
+            Defaults::WriteBatch inner(d);
+            d.setInteger("FontLevel", 2);
+            d.removeObjectForKey("zuoZheId");
+        }
+        d.setArray("squaredomainsGroup", {"a.example"});
+        EXPECT_EQ(d.stringForKey("saveUrl"), "1");
+        EXPECT_EQ(d.integerForKey("FontLevel"), 2);
+        EXPECT_FALSE(d.hasKey("zuoZheId"));
+        EXPECT_EQ(d.fileWrites(), before);
+        Defaults onDisk(file());
+        EXPECT_FALSE(onDisk.hasKey("saveUrl"));
+        EXPECT_EQ(onDisk.stringForKey("zuoZheId"), "9");
+    }
+    EXPECT_EQ(d.fileWrites(), before + 1);
+    auto& r = reloaded();
+    EXPECT_EQ(r.stringForKey("saveUrl"), "1");
+    EXPECT_EQ(r.integerForKey("FontLevel"), 2);
+    EXPECT_FALSE(r.hasKey("zuoZheId"));
+    EXPECT_EQ(r.arrayForKey("squaredomainsGroup"), std::vector<std::string>{"a.example"});
+    EXPECT_EQ(r.stringForKey("LightValue"), "600");
+
+    const auto unchanged = r.fileWrites();
+    {
+        Defaults::WriteBatch batch(r);
+        r.setString("LightValue", "600");  // what it holds already
+    }
+    EXPECT_EQ(r.fileWrites(), unchanged);
+}
+
+// What a batch held back is on the disk once the batch has ended, however the process ends after it.
+TEST_F(DefaultsTest, ABatchsChangesAreStoredWhenItEnds) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            Defaults::WriteBatch batch(Defaults::standard());
+            Defaults::standard().setString("session", "batched");
+            Defaults::standard().setInteger("count", 3);
+        }
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(reloaded().stringForKey("session"), "batched");
+    EXPECT_EQ(reloaded().integerForKey("count"), 3);
+}
+
 }  // namespace

@@ -121,6 +121,50 @@ TEST_F(ImageTest, AResourceWithABrokenBodyKeepsItsSizeAndDrawsNothing) {
     }
 }
 
+// A background drawn scaled is held once: when the copy made for its size serves a second draw, the
+// full pixels of a resource are let go, and decoded again only for a draw at another size. A
+// stretchable form that shares the pixels keeps them; so does an image made from pixels.
+TEST_F(ImageTest, AResourceDrawnScaledKeepsOnlyItsScaledCopy) {
+    res.write("bg@2x.png", pngBytes(40, 60, Color::redColor()));
+    res.write("jpg@2x.jpg", jpegBytes(40, 60, Color::blueColor()));
+    for (const char* name : {"bg", "jpg.jpg"}) {
+        SCOPED_TRACE(name);
+        auto image = Image::named(name);
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->isDecoded());
+        const Color colour = std::string(name) == "bg" ? Color::redColor() : Color::blueColor();
+        gfx::Surface s(40, 40, 2);
+        s.canvas().drawImage(image, {0, 0, 10, 20});
+        EXPECT_TRUE(image->isDecoded());
+        s.clear(Color::whiteColor());
+        s.canvas().drawImage(image, {0, 0, 10, 20});
+        EXPECT_FALSE(image->isDecoded()) << "the scaled copy served the second draw";
+        expectColor(s.colorAtPoint(5, 10), colour, 0.1);
+        s.canvas().drawImage(image, {20, 0, 20, 30});
+        EXPECT_TRUE(image->isDecoded()) << "drawn at its own size";
+        expectColor(s.colorAtPoint(30, 15), colour, 0.1);
+
+        image->discardPixels();
+        EXPECT_FALSE(image->isDecoded());
+        s.clear(Color::whiteColor());
+        s.canvas().drawImage(image, {0, 0, 10, 20});
+        expectColor(s.colorAtPoint(5, 10), colour, 0.1);
+    }
+
+    auto shared = Image::named("bg");
+    auto stretchable = shared->stretchableImageWithLeftCapWidthTopCapHeight(5, 5);
+    gfx::Surface s(40, 40, 2);
+    for (int i = 0; i < 3; ++i) s.canvas().drawImage(shared, {0, 0, 10, 20});
+    EXPECT_TRUE(shared->isDecoded()) << "the stretchable form draws from the same pixels";
+
+    auto made = Image::imageWithData(pngBytes(40, 60, Color::redColor()), 2);
+    made->discardPixels();
+    EXPECT_TRUE(made->isDecoded());
+    s.clear(Color::whiteColor());
+    s.canvas().drawImage(made, {0, 0, 10, 20});
+    expectColor(s.colorAtPoint(5, 10), Color::redColor(), 0.1);
+}
+
 TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
     res.write("b@2x.png", pngBytes(30, 10, Color::whiteColor()));
     auto image = Image::imageWithContentsOfFile(res.dir() + "/b@2x.png");
@@ -144,6 +188,46 @@ TEST(ImageDataTest, TruncatedOrBrokenDataIsNull) {
     for (size_t i = 40; i < corrupt.size() - 12; ++i) corrupt[i] = char(i * 7);
     EXPECT_EQ(Image::imageWithData(corrupt), nullptr);
     EXPECT_EQ(Image::imageWithData("GIF89a....."), nullptr);
+}
+
+// An image made to be decoded when drawn is sized from its header and keeps its bytes until its pixels
+// are first asked for; data cut short or not a picture is refused at once, as by imageWithData, while
+// a body broken inside its whole chunks is found only at the draw, which then draws nothing.
+TEST(ImageDataTest, AnImageDecodedWhenDrawnIsCheckedAtOnceAndDecodedAtItsFirstDraw) {
+    const std::string png = gfxtest::quadrantPng(64, 48, Color::redColor(), Color::blueColor(),
+                                                 Color::whiteColor(), Color::rgba(0, 1, 0));
+    const std::string jpeg = gfxtest::noiseJpeg(64, 48);
+    for (const std::string* full : {&png, &jpeg}) {
+        auto image = Image::imageWithDataDecodedWhenDrawn(*full, 2);
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(image->isDecoded());
+        EXPECT_EQ(image->size(), (Size{32, 24}));
+        EXPECT_EQ(image->pixelWidth(), 64);
+        gfx::Surface s(32, 24, 2);
+        s.canvas().drawImage(image, {0, 0, 32, 24});
+        EXPECT_TRUE(image->isDecoded());
+        ASSERT_TRUE(image->cairoSurface());
+        EXPECT_EQ(cairo_image_surface_get_width(image->cairoSurface()), 64);
+        for (size_t cut : {size_t(0), size_t(2), size_t(8), size_t(20), size_t(33), full->size() / 2,
+                           full->size() * 9 / 10, full->size() - 1}) {
+            EXPECT_EQ(Image::imageWithDataDecodedWhenDrawn(full->substr(0, cut)), nullptr)
+                << cut << " of " << full->size();
+        }
+    }
+    EXPECT_EQ(Image::imageWithDataDecodedWhenDrawn("GIF89a....."), nullptr);
+    EXPECT_EQ(Image::imageWithDataDecodedWhenDrawn("<html>no picture</html>"), nullptr);
+
+    // The compressed pixels scrambled, every chunk still whole.
+    std::string corrupt = png;
+    const size_t data = corrupt.find("IDAT") + 4;
+    ASSERT_LT(data + 16, corrupt.size());
+    for (size_t i = data; i < data + 16; ++i) corrupt[i] = char(i * 7);
+    auto broken = Image::imageWithDataDecodedWhenDrawn(corrupt);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->cairoSurface(), nullptr);
+    gfx::Surface s(64, 48, 1);
+    s.canvas().drawImage(broken, {0, 0, 64, 48});
+    expectColor(s.pixelAt(1, 1), Color::clear());
 }
 
 TEST(ImageDataTest, HeaderClaimingHugeDimensionsIsRefused) {

@@ -341,6 +341,30 @@ TEST(LibraryTest, CommentsListsAndCoversAreThere) {
     EXPECT_EQ(pictures.size(), 3u);
 }
 
+// A chapter length given to the library makes every chapter reach it in whole paragraphs, the last one
+// finishing it: without that paragraph the chapter would be shorter than the length.
+TEST(LibraryTest, AGivenChapterLengthMakesEveryChapterJustThatLong) {
+    const sample::Library longer(sample::Library::kDefaultSeed, kNow, sample::Corpus::installed(), 100000);
+    EXPECT_EQ(longer.books().size(), library().books().size());
+    for (const char* id : {"10001", "20001"}) {
+        const sample::Book& book = *longer.book(id);
+        long long size = 0;
+        for (int n = 1; n <= book.chapters; ++n) size += longer.chapterLength(book, n);
+        EXPECT_EQ(book.size, size) << id;
+        for (int n : {1, book.chapters}) {
+            SCOPED_TRACE(std::string(id) + " chapter " + std::to_string(n));
+            const std::string text = longer.chapterText(book, n);
+            const size_t length = sample::characterCount(shownText(text));
+            EXPECT_EQ(length, static_cast<size_t>(longer.chapterLength(book, n)));
+            EXPECT_GE(length, 100000u);
+            const size_t lastBreak = text.rfind("<br>");
+            ASSERT_NE(lastBreak, std::string::npos);
+            EXPECT_LT(sample::characterCount(shownText(text.substr(0, lastBreak))), 100000u);
+            EXPECT_TRUE(endsASentence(text));
+        }
+    }
+}
+
 TEST(LibraryTest, WithoutTheFortuneFilesTheBuiltInTextServes) {
     const sample::Corpus corpus = sample::Corpus::load("/nonexistent/folder");
     ASSERT_TRUE(corpus.isBuiltIn());

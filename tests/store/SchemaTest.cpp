@@ -1,4 +1,5 @@
 #include "tests/store/StoreTestHome.h"
+#include "tests/store/SyncCountingVfs.h"
 
 namespace {
 
@@ -316,5 +317,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SchemaPercentConversionTest,
                                            PercentCase{"abc", 0}, PercentCase{"0.57", 57},
                                            PercentCase{" 0.333", 33}, PercentCase{"-0.019", -1},
                                            PercentCase{"1e30", 2147483647}));
+
+// A new database's tables, indexes and triggers are made in one transaction, so the file is synced
+// once rather than once a statement; setting up the schema a database already has writes nothing.
+TEST_F(SchemaTest, ANewDatabaseIsSetUpInOneTransaction) {
+    folia::test::SyncCountingVfs vfs;
+    store_.initDataBase_fromFunc("AppDelegate");
+    EXPECT_EQ(vfs.databaseSyncs(), 1);
+    EXPECT_EQ(query("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('bookbag', "
+                    "'bookmark_1', 'searchList', 'booktag', 'subscriptiontable', 'bookmark_1_changes')"),
+              std::vector<Row>{{"6"}});
+    store_.initDataBase_fromFunc("AppDelegate");
+    EXPECT_EQ(vfs.databaseSyncs(), 1);
+}
 
 }  // namespace

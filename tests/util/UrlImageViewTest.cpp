@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/Paths.h"
+#include "gfx/Surface.h"
 #include "host/Headless.h"
 #include "net/ImageLoader.h"
 #include "tests/support/FixtureServer.h"
@@ -105,6 +106,38 @@ TEST_F(UrlImageViewTest, AnAnimatedLoadFlipsThePictureInOverOneSecond) {
     EXPECT_EQ(view_->presentationTransform(), gfx::Transform3D{});
 }
 
+// A flip is made only where it can be seen: a picture for a view below the screen's edge, hidden, in
+// no window or outside the clipping view above it is put in place at once.
+TEST_F(UrlImageViewTest, AnAnimatedLoadOffTheScreenPutsThePictureInPlaceWithoutAFlip) {
+    auto below = makeView({0, 600, 57, 70});
+    window_->addSubview(below);
+    auto hidden = makeView({0, 0, 57, 70});
+    window_->addSubview(hidden);
+    hidden->setHidden(true);
+    auto nowhere = makeView({0, 0, 57, 70});
+    auto clip = ui::make<ui::View>(gfx::Rect(0, 100, 320, 50));
+    clip->setClipsToBounds(true);
+    window_->addSubview(clip);
+    auto clipped = makeView({0, 60, 57, 70});
+    clip->addSubview(clipped);
+    auto inside = makeView({0, 20, 57, 70});
+    clip->addSubview(inside);
+    for (auto* view : {below.get(), hidden.get(), nowhere.get(), clipped.get(), inside.get()})
+        view->setImageFromUrlWithUrl(true, server_.url("/cover/a.png"));
+    ASSERT_TRUE(driver_.advanceUntil(
+        [&] {
+            for (auto* view : {below.get(), hidden.get(), nowhere.get(), clipped.get(), inside.get()})
+                if (!view->image() || view->image()->size().width != 40) return false;
+            return true;
+        },
+        5));
+    EXPECT_FALSE(below->hasRunningAnimations());
+    EXPECT_FALSE(hidden->hasRunningAnimations());
+    EXPECT_FALSE(nowhere->hasRunningAnimations());
+    EXPECT_FALSE(clipped->hasRunningAnimations());
+    EXPECT_TRUE(inside->hasRunningAnimations()) << "partly inside the clipping view: seen, so flipped";
+}
+
 TEST_F(UrlImageViewTest, FailedLoadsAndMissingUrlsKeepThePlaceholder) {
     auto placeholder = gfx::Image::named("defaultbookback.png");
     for (const char* path : {"/cover/missing.png", "/cover/text.png"}) {
@@ -165,6 +198,23 @@ TEST_F(UrlImageViewTest, ScaleToSizeShowsAScaledCopyAndRemembersTheSize) {
     EXPECT_FALSE(scaleToSize(view_->image(), {0, 10}));
 }
 
+// A loaded picture keeps only its bytes until its view is drawn on the screen: the one on the screen
+// is decoded by the first frame, the one below the screen's edge is not.
+TEST_F(UrlImageViewTest, APictureIsDecodedOnlyWhenItsViewIsDrawnOnTheScreen) {
+    auto below = makeView({0, 600, 57, 70});
+    window_->addSubview(below);
+    view_->setImageFromUrlWithUrl(false, server_.url("/cover/a.png"));
+    below->setImageFromUrlWithUrl(false, server_.url("/cover/b.png"));
+    ASSERT_TRUE(waitForImageWidth(*view_, 40));
+    ASSERT_TRUE(waitForImageWidth(*below, 20));
+    EXPECT_FALSE(view_->image()->isDecoded());
+    EXPECT_FALSE(below->image()->isDecoded());
+    gfx::Surface screen(320, 480, 2);
+    window_->renderScreen(screen.canvas());
+    EXPECT_TRUE(view_->image()->isDecoded());
+    EXPECT_FALSE(below->image()->isDecoded());
+}
+
 TEST(UrlImageViewIsWebURLTest, AcceptsTheWebSchemesIgnoringCase) {
     struct Case {
         const char* url;
@@ -220,6 +270,7 @@ TEST_F(UrlImageButtonTest, ThePictureGoesToTheBackgroundOrTheImageAsAsked) {
     EXPECT_FALSE(background->imageForState(ui::ControlState::Normal));
 
     auto image = makeButton({0, 0, 100, 66});
+    window_->addSubview(image);  // on the screen, where the flip can be seen
     image->setImageFromUrlWithUrl(true, server_.url("/cover/b.png"));
     EXPECT_EQ(image->imageForState(ui::ControlState::Normal), gfx::Image::named("100-66.png"));
 
@@ -228,6 +279,8 @@ TEST_F(UrlImageButtonTest, ThePictureGoesToTheBackgroundOrTheImageAsAsked) {
         auto im = image->imageForState(ui::ControlState::Normal);
         return bg && bg->size().width == 40 && im && im->size().width == 20;
     }));
+    EXPECT_FALSE(background->backgroundImageForState(ui::ControlState::Normal)->isDecoded())
+        << "decoded when the button is drawn";
     EXPECT_FALSE(background->hasRunningAnimations());
     EXPECT_TRUE(image->hasRunningAnimations());
     driver_.advance(0.6);
