@@ -1,6 +1,5 @@
 #pragma once
 // Text made safe for the XML replies the areas build by hand, in element text and in attribute values.
-#include <string>
-#include <string_view>
+#include "foundation/XmlText.h"
 
-std::string xmlEscaped(std::string_view text);
+using fnd::xmlEscaped;

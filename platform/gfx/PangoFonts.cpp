@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/Log.h"
+#include "foundation/XmlText.h"
 
 namespace gfx::pangofonts {
 
@@ -44,29 +45,6 @@ constexpr const char* kRules = R"(
     <edit name="weight" mode="assign"><const>bold</const></edit>
   </match>
 )";
-
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // The files the configuration's fonts come from.
 std::set<std::string> filesOfFonts(FcConfig* config) {
@@ -134,7 +112,7 @@ Config makeConfig(const std::vector<std::string>& files, std::vector<std::string
         "<selectfont><acceptfont>";
     std::set<std::string> folders;
     for (const std::string& file : files) {
-        xml += "<glob>" + xmlEscaped(file) + "</glob>";
+        xml += "<glob>" + fnd::xmlEscaped(file) + "</glob>";
         if (const size_t slash = file.rfind('/'); slash != std::string::npos && slash > 0)
             folders.insert(file.substr(0, slash));
     }

@@ -1,4 +1,6 @@
-#include "XmlText.h"
+#include "foundation/XmlText.h"
+
+namespace fnd {
 
 std::string xmlEscaped(std::string_view text) {
     std::string out;
@@ -23,3 +25,5 @@ std::string xmlEscaped(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace fnd
