@@ -16,21 +16,25 @@ ImageView::ImageView(std::shared_ptr<gfx::Image> image, std::shared_ptr<gfx::Ima
 }
 
 void ImageView::setImage(std::shared_ptr<gfx::Image> image) {
+    if (image == image_) return;
     image_ = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlightedImage(std::shared_ptr<gfx::Image> image) {
+    if (image == highlightedImage_) return;
     highlightedImage_ = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlighted(bool h) {
+    if (h == highlighted_) return;
     highlighted_ = h;
     setNeedsDisplay();
 }
 
 void ImageView::setDimmed(bool dimmed) {
+    if (dimmed == dimmed_) return;
     dimmed_ = dimmed;
     setNeedsDisplay();
 }

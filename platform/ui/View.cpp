@@ -64,6 +64,10 @@ void View::markDisplayDirty() {
     displayDirty = true;
 }
 
+bool View::isDisplayDirty() {
+    return displayDirty;
+}
+
 bool View::takeDisplayDirty() {
     bool was = displayDirty;
     displayDirty = false;
@@ -84,18 +88,16 @@ void View::setFrame(const gfx::Rect& frame) {
 }
 
 void View::setBounds(const gfx::Rect& bounds) {
-    gfx::Rect old = assignAnimated(AnimatedProperty::Bounds, bounds_, bounds);
+    gfx::Rect old = assignAnimatedShown(AnimatedProperty::Bounds, bounds_, bounds);
     if (old.size != bounds.size) {
         resizeSubviews(old.size);
         setNeedsLayout();
         if (superview()) superview()->setNeedsLayout();
     }
-    setNeedsDisplay();
 }
 
 void View::setCenter(gfx::Point center) {
-    assignAnimated(AnimatedProperty::Center, center_, center);
-    setNeedsDisplay();
+    assignAnimatedShown(AnimatedProperty::Center, center_, center);
 }
 
 void View::setTransform(const gfx::AffineTransform& t) {
@@ -103,13 +105,11 @@ void View::setTransform(const gfx::AffineTransform& t) {
 }
 
 void View::setTransform3D(const gfx::Transform3D& t) {
-    assignAnimated(AnimatedProperty::Transform, transform_, t);
-    setNeedsDisplay();
+    assignAnimatedShown(AnimatedProperty::Transform, transform_, t);
 }
 
 void View::setAlpha(double alpha) {
-    assignAnimated(AnimatedProperty::Alpha, alpha_, alpha);
-    setNeedsDisplay();
+    assignAnimatedShown(AnimatedProperty::Alpha, alpha_, alpha);
 }
 
 void View::setHidden(bool hidden) {
@@ -119,16 +119,23 @@ void View::setHidden(bool hidden) {
 }
 
 void View::setBackgroundColor(gfx::Color color) {
-    assignAnimated(AnimatedProperty::BackgroundColor, backgroundColor_, color);
+    assignAnimatedShown(AnimatedProperty::BackgroundColor, backgroundColor_, color);
+}
+
+void View::setOpaque(bool opaque) {
+    if (opaque_ == opaque) return;
+    opaque_ = opaque;
     setNeedsDisplay();
 }
 
 void View::setClipsToBounds(bool clips) {
+    if (clipsToBounds_ == clips) return;
     clipsToBounds_ = clips;
     setNeedsDisplay();
 }
 
 void View::setContentMode(ContentMode mode) {
+    if (contentMode_ == mode) return;
     contentMode_ = mode;
     setNeedsDisplay();
 }
@@ -608,6 +615,16 @@ T View::assignAnimated(AnimatedProperty property, T& member, const T& value) {
     T old = member;
     member = value;
     setAnimated(property, old, value);
+    return old;
+}
+
+template <class T>
+T View::assignAnimatedShown(AnimatedProperty property, T& member, const T& value) {
+    // Setting the value a view already shows changes nothing on screen, unless it starts or stops an
+    // animation of it; layout passes set many frames to what they were.
+    bool animated = animations_.count(property) != 0;
+    T old = assignAnimated(property, member, value);
+    if (old != value || animated || animations_.count(property) != 0) setNeedsDisplay();
     return old;
 }
 

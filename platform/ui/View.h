@@ -99,7 +99,7 @@ public:
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool hidden);
     bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
+    void setOpaque(bool opaque);
     gfx::Color backgroundColor() const { return backgroundColor_; }
     virtual void setBackgroundColor(gfx::Color color);
     bool clipsToBounds() const { return clipsToBounds_; }
@@ -229,7 +229,11 @@ public:
     void finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property,
                          const AnimationGroup* group);
 
-    // A change that needs the screen redrawn happened since the last call.
+    // Whether a change that needs the screen redrawn happened since the last takeDisplayDirty, and
+    // taking that (the host draws a frame only then). Every change of what a view shows marks it:
+    // setNeedsDisplay, the setters of geometry, alpha, hiddenness, colours and the layer, changes of
+    // the tree, running animations (every 1/60 s). Setting a value the view already has does not.
+    static bool isDisplayDirty();
     static bool takeDisplayDirty();
     static void markDisplayDirty();
 
@@ -255,6 +259,9 @@ private:
     // Sets a model value and hands the change to setAnimated; gives the old value.
     template <class T>
     T assignAnimated(AnimatedProperty property, T& member, const T& value);
+    // assignAnimated, marking the screen for redrawing when what shows changes.
+    template <class T>
+    T assignAnimatedShown(AnimatedProperty property, T& member, const T& value);
     // The running animation's value of a property, or the model value.
     template <class T>
     T presentationValue(AnimatedProperty property, const T& model) const;
