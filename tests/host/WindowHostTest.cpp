@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "host/Driver.h"
 #include "host/WindowHost.h"
 #include "ui/Label.h"
@@ -16,14 +18,25 @@
 
 namespace {
 
-TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
+void useOffscreenVideo() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+
+std::shared_ptr<ui::Window> windowWithLabel(std::shared_ptr<ui::Label>& label) {
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
-    auto label = ui::make<ui::Label>(gfx::Rect(20, 100, 280, 30));
+    label = ui::make<ui::Label>(gfx::Rect(20, 100, 280, 30));
     label->setText("书架");
     window->addSubview(label);
     window->makeKeyAndVisible();
+    return window;
+}
+
+// Each frame changes the label through work posted to the run loop, which wakes the host for the next.
+TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
+    useOffscreenVideo();
+    std::shared_ptr<ui::Label> label;
+    auto window = windowWithLabel(label);
 
     host::Driver driver;
     int drawn = 0;
@@ -32,11 +45,55 @@ TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
         window->renderScreen(canvas);
         ++drawn;
+        fnd::RunLoop::main().post([&label, drawn] { label->setText("第" + std::to_string(drawn) + "页"); });
     });
     ASSERT_TRUE(host.open());
     EXPECT_EQ(host.run(), 0);
     EXPECT_EQ(drawn, 3);
     EXPECT_EQ(host.framesDrawn(), 3);
+    EXPECT_EQ(host.framesPresented(), 3);
+}
+
+// Work that changes nothing on the screen wakes the loop without drawing a frame; a change does draw
+// one. The work comes from another thread, from a timer and from posted work.
+TEST(WindowHostTest, DrawsAFrameOnlyWhenSomethingShownChanged) {
+    useOffscreenVideo();
+    std::shared_ptr<ui::Label> label;
+    auto window = windowWithLabel(label);
+
+    host::Driver driver;
+    host::WindowHostOptions options;
+    options.quitAfterFrames = 2;
+    options.frameInterval = 0;  // a frame may follow at once: only the changes decide
+    std::thread poster;
+    int framesAtQuietWork = -1, framesAtTimer = -1, framesAtChange = -1, passesAtQuietWork = -1;
+    host::WindowHost* hostPtr = nullptr;
+    host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
+        window->renderScreen(canvas);
+        if (hostPtr->framesDrawn() > 0) return;
+        poster = std::thread([&] {
+            fnd::RunLoop::main().post([&] {
+                framesAtQuietWork = hostPtr->framesDrawn();
+                passesAtQuietWork = hostPtr->passes();
+                fnd::RunLoop::main().after(0.001, [&] {
+                    framesAtTimer = hostPtr->framesDrawn();
+                    fnd::RunLoop::main().post([&] {
+                        framesAtChange = hostPtr->framesDrawn();
+                        label->setText("书城");
+                    });
+                });
+            });
+        });
+    });
+    hostPtr = &host;
+    ASSERT_TRUE(host.open());
+    EXPECT_EQ(host.run(), 0);
+    poster.join();
+    EXPECT_EQ(framesAtQuietWork, 1);
+    EXPECT_EQ(framesAtTimer, 1);
+    EXPECT_EQ(framesAtChange, 1) << "no frame was drawn for work that changed nothing shown";
+    EXPECT_EQ(host.framesDrawn(), 2);
+    EXPECT_GT(host.passes(), passesAtQuietWork);
 }
 
 // Without a display the host says so and how to run headless, rather than drawing into SDL's offscreen
