@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/Clock.h"
@@ -202,7 +203,10 @@ public:
             watching_ = true;
         }
         changed_.notify_all();
-        SDL_WaitEventTimeout(nullptr, timeoutMs);  // the event, if any, stays queued
+        // The event is taken off the queue (peeking would find the queue's end-of-poll marker and never
+        // sleep) and handed back through taken().
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, timeoutMs) && !isWakeEvent(e)) taken_.push_back(e);
         signalStop();
         {
             std::unique_lock lock(mutex_);
@@ -214,6 +218,8 @@ public:
     }
 
     bool isWakeEvent(const SDL_Event& e) const { return e.type == wakeType_; }
+    // The events a wait took off the queue, oldest first, to be handled before the queue's others.
+    std::vector<SDL_Event> taken() { return std::exchange(taken_, {}); }
 
 private:
     void signalStop() {
@@ -260,6 +266,7 @@ private:
     std::vector<pollfd> watched_;
     bool watching_ = false;
     bool quit_ = false;
+    std::vector<SDL_Event> taken_;
 };
 
 void WindowHost::handleEvent(const SDL_Event& e, bool& quit) {
@@ -341,6 +348,8 @@ int WindowHost::run() {
     double nextFrameAt = 0;
     bool quit = false;
     while (!quit) {
+        for (const SDL_Event& t : waiter.taken())
+            if (!quit) handleEvent(t, quit);
         SDL_Event e;
         while (!quit && SDL_PollEvent(&e)) {
             if (!waiter.isWakeEvent(e)) handleEvent(e, quit);
