@@ -82,6 +82,13 @@ std::shared_ptr<gfx::Image> ImageView::displayedImage() const {
     return image_;
 }
 
+View::OwnDrawing ImageView::ownDrawing() const {
+    auto image = displayedImage();
+    if (!image) return OwnDrawing::None;
+    // A resizable image draws in pieces whose edges may meet on the same pixels.
+    return dimmed_ || image->isResizable() ? OwnDrawing::Overlapping : OwnDrawing::Single;
+}
+
 gfx::Size ImageView::sizeThatFits(gfx::Size) const {
     return image_ ? image_->size() : gfx::Size{};
 }

@@ -41,6 +41,7 @@ public:
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
+    OwnDrawing ownDrawing() const override;
 
     // The rectangle an image of size takes in bounds under a content mode.
     static gfx::Rect rectForContentMode(ContentMode mode, gfx::Size size, const gfx::Rect& bounds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
@@ -114,8 +115,10 @@ void View::setAlpha(double alpha) {
 
 void View::setHidden(bool hidden) {
     if (hidden_ == hidden) return;
-    hidden_ = hidden;
+    // Marked as a shown view, since hiding it changes the screen as much as showing it.
+    hidden_ = false;
     setNeedsDisplay();
+    hidden_ = hidden;
 }
 
 void View::setBackgroundColor(gfx::Color color) {
@@ -298,6 +301,11 @@ void View::setNeedsLayout() {
 
 namespace {
 
+bool containsRect(const gfx::Rect& outer, const gfx::Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
 // The upright box around a rectangle's four corners after a conversion.
 template <class Convert>
 gfx::Rect boundingBox(const gfx::Rect& r, Convert convert) {
@@ -399,7 +407,19 @@ void View::applyAutoresizing(gfx::Size oldSize, gfx::Size newSize) {
 // Drawing
 
 void View::setNeedsDisplay() {
-    displayDirty = true;
+    if (displayDirty) return;
+    // A view that cannot show (hidden, or below a hidden view, or in no window) changes nothing on the
+    // screen: a spinner turning in a hidden bar would otherwise have the screen redrawn for ever. It
+    // marks the screen when it comes to show (shown, added to a window).
+    const View* v = this;
+    std::shared_ptr<View> up;
+    while (true) {
+        if (v->hidden_) return;
+        up = v->superview_.lock();
+        if (!up) break;
+        v = up.get();
+    }
+    if (dynamic_cast<const Window*>(v)) displayDirty = true;
 }
 
 void View::drawRect(gfx::Canvas&, const gfx::Rect&) {}
@@ -429,9 +449,15 @@ void View::render(gfx::Canvas& canvas) {
         canvas.restore();
         return;
     }
-    bool group = a < 1;
-    if (group) canvas.beginTransparencyLayer(a);
     double radius = layer_.cornerRadius();
+    // Alpha applies to the view's drawing as a whole: through a transparency group when its parts
+    // could show through one another, else straight to what it draws (the same pixels, far cheaper).
+    bool group = a < 1 && needsTransparencyGroup();
+    if (group) {
+        canvas.beginTransparencyLayer(a);
+    } else if (a < 1) {
+        canvas.setAlpha(canvas.alpha() * a);
+    }
     drawBackground(canvas, b, presentationBackgroundColor(), radius);
     if (clipsToBounds_) {
         if (radius > 0) {
@@ -445,7 +471,11 @@ void View::render(gfx::Canvas& canvas) {
     drawRect(canvas, b);
     layer_.renderSublayers(canvas);
     auto subs = subviews_;
-    for (auto& s : subs) s->render(canvas);
+    std::vector<const View*> covered;
+    for (size_t i = coveredSubviews(subs, canvas, covered); i < subs.size(); ++i) {
+        if (std::find(covered.begin(), covered.end(), subs[i].get()) != covered.end()) continue;
+        subs[i]->render(canvas);
+    }
     if (layer_.borderWidth() > 0) {
         double w = layer_.borderWidth();
         gfx::Rect r = b.insetBy(w / 2, w / 2);
@@ -457,6 +487,80 @@ void View::render(gfx::Canvas& canvas) {
     }
     if (group) canvas.endTransparencyLayer();
     canvas.restore();
+}
+
+View::OwnDrawing View::ownDrawing() const {
+    // A plain view draws nothing of its own; a subclass may draw anything unless it says otherwise.
+    return typeid(*this) == typeid(View) ? OwnDrawing::None : OwnDrawing::Overlapping;
+}
+
+bool View::needsTransparencyGroup() const {
+    if (!subviews_.empty() || !layer_.sublayers().empty()) return true;
+    int parts = 0;
+    if (!presentationBackgroundColor().isClear()) ++parts;
+    if (layer_.contents()) ++parts;
+    if (layer_.borderWidth() > 0) ++parts;
+    switch (ownDrawing()) {
+        case OwnDrawing::None:
+            break;
+        case OwnDrawing::Single:
+            ++parts;
+            break;
+        case OwnDrawing::Overlapping:
+            parts += 2;
+            break;
+    }
+    return parts > 1;
+}
+
+bool View::fillsFrameOpaquely() const {
+    if (hidden_ || !opaque_ || !backgroundFillsBounds() || layer_.cornerRadius() > 0) return false;
+    if (presentationAlpha() < 1 || presentationBackgroundColor().a < 1) return false;
+    const gfx::AffineTransform t = presentationTransform().affine();
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
+    return !presentationBounds().isEmpty();
+}
+
+size_t View::coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx::Canvas& canvas,
+                             std::vector<const View*>& covered) {
+    // Compared in device pixels, so that a covering view's edge that only partly covers a pixel does
+    // not count as covering it: what is covered is rounded out to whole pixels first. A canvas that is
+    // turned or mirrored compares nothing.
+    cairo_matrix_t m;
+    cairo_get_matrix(canvas.cairo(), &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return 0;
+    auto toDevice = [&](const gfx::Rect& r) {
+        return gfx::Rect(r.minX() * m.xx + m.x0, r.minY() * m.yy + m.y0, r.width() * m.xx, r.height() * m.yy);
+    };
+    auto roundedOut = [](const gfx::Rect& r) {
+        const double x0 = std::floor(r.minX()), y0 = std::floor(r.minY());
+        return gfx::Rect(x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0);
+    };
+    const gfx::Rect area = canvas.clipBounds();
+    const gfx::Rect areaPixels = roundedOut(toDevice(area));
+    // From the top down: below a subview that paints the whole area opaquely nothing shows, and
+    // below one that paints a subview's whole frame, that subview does not show when it clips to its
+    // frame (else it may draw outside it). The topmost few such subviews are compared with.
+    constexpr size_t kCovers = 4;
+    gfx::Rect covers[kCovers];
+    size_t coverCount = 0;
+    for (size_t i = subs.size(); i-- > 0;) {
+        const View& s = *subs[i];
+        if (s.clipsToBounds_ && coverCount > 0) {
+            const gfx::Rect shown = s.presentationFrame().intersection(area);
+            if (!shown.isEmpty()) {
+                const gfx::Rect pixels = roundedOut(toDevice(shown));
+                if (std::any_of(covers, covers + coverCount,
+                                [&](const gfx::Rect& c) { return containsRect(c, pixels); }))
+                    covered.push_back(&s);
+            }
+        }
+        if (!s.fillsFrameOpaquely()) continue;
+        const gfx::Rect f = toDevice(s.presentationFrame());
+        if (containsRect(f, areaPixels)) return i;
+        if (coverCount < kCovers) covers[coverCount++] = f;
+    }
+    return 0;
 }
 
 // Coordinates

@@ -167,8 +167,19 @@ public:
     virtual void drawBackground(gfx::Canvas& canvas, const gfx::Rect& bounds, gfx::Color color,
                                 double cornerRadius);
     // Draws the view and its subtree, with the canvas in the superview's coordinates, using the
-    // presentation values of running animations.
+    // presentation values of running animations. A subview that an opaque sibling above it wholly
+    // covers is not drawn (nor its subtree); it stays in the tree. Alpha below 1 draws the view
+    // through a transparency group only when its parts could show through one another.
     virtual void render(gfx::Canvas& canvas);
+
+    // What drawRect lays on the canvas: nothing, one mark (an image), or marks that may overlap.
+    enum class OwnDrawing { None, Single, Overlapping };
+    // The plain view draws nothing; any other view Overlapping unless it says otherwise.
+    virtual OwnDrawing ownDrawing() const;
+    // Whether the view paints its whole frame with opaque colour (so that what lies below does not
+    // show): opaque, an opaque background filling its bounds, alpha 1, no corner radius, shown, and
+    // moved by its transform (if at all) without turning or scaling.
+    bool fillsFrameOpaquely() const;
 
     // Coordinates.
     gfx::Point convertPointToView(gfx::Point p, const View* view) const;
@@ -238,6 +249,9 @@ public:
     static void markDisplayDirty();
 
 protected:
+    // Whether drawBackground fills the bounds with the colour; a view whose background takes another
+    // shape answers false.
+    virtual bool backgroundFillsBounds() const { return true; }
     // Used by subclasses and containers that place subviews directly.
     std::vector<std::shared_ptr<View>>& mutableSubviews() { return subviews_; }
 
@@ -255,6 +269,11 @@ private:
     // Whether the view, at rect, shows nothing of itself or its subviews inside area.
     bool outsideArea(const gfx::Rect& rect, const gfx::Rect& area) const;
     bool takesTouches() const;
+    bool needsTransparencyGroup() const;
+    // The index from which subviews are drawn where the canvas shows now (those below it are covered),
+    // and in covered the ones above it that an opaque sibling hides.
+    static size_t coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx::Canvas& canvas,
+                                  std::vector<const View*>& covered);
     void setAnimated(AnimatedProperty property, const AnimatedValue& oldValue, const AnimatedValue& newValue);
     // Sets a model value and hands the change to setAnimated; gives the old value.
     template <class T>

@@ -100,14 +100,14 @@ TEST_F(DisplayDirtyTest, EveryKindOfChangeMarksTheScreen) {
              plain->setCenter({70, 60});
          }},
         {"alpha", [&] { plain->setAlpha(0.5); }},
-        {"hidden", [&] { plain->setHidden(true); }},
+        {"hidden", [&] { other->setHidden(true); }},
         {"transform", [&] { plain->setTransform(gfx::AffineTransform::rotation(0.1)); }},
         {"background colour", [&] { plain->setBackgroundColor(gfx::Color::rgba(0, 0, 1)); }},
         {"opaque", [&] { plain->setOpaque(false); }},
         {"clips to bounds", [&] { plain->setClipsToBounds(true); }},
         {"content mode", [&] { image->setContentMode(ContentMode::Center); }},
         {"add subview", [&] { plain->addSubview(make<View>(gfx::Rect(0, 0, 5, 5))); }},
-        {"remove from superview", [&] { other->removeFromSuperview(); }},
+        {"remove from superview", [&] { spinner->removeFromSuperview(); }},
         {"bring to front", [&] { window->bringSubviewToFront(plain); }},
         {"corner radius", [&] { plain->layer().setCornerRadius(4); }},
         {"border", [&] { plain->layer().setBorderWidth(1); }},
@@ -140,6 +140,33 @@ TEST_F(DisplayDirtyTest, EveryKindOfChangeMarksTheScreen) {
         c.change();
         EXPECT_TRUE(View::takeDisplayDirty());
     }
+}
+
+// A view that cannot show (hidden itself or below a hidden view, or in no window) does not mark the
+// screen: a spinner turning in a hidden bar would have the screen drawn for ever. It marks the screen
+// when it comes to show, and when it is hidden.
+TEST_F(DisplayDirtyTest, AViewThatCannotShowDoesNotMarkTheScreen) {
+    auto bar = make<View>(gfx::Rect(0, 400, 320, 44));
+    auto turning = make<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+    bar->addSubview(turning);
+    window->addSubview(bar);
+    turning->startAnimating();
+    settle();
+    bar->setHidden(true);
+    EXPECT_TRUE(View::takeDisplayDirty()) << "hiding";
+    clock.advance(1);
+    EXPECT_FALSE(View::takeDisplayDirty()) << "turning below a hidden view";
+    bar->setHidden(false);
+    EXPECT_TRUE(View::takeDisplayDirty()) << "shown again";
+    clock.advance(0.2);
+    EXPECT_TRUE(View::takeDisplayDirty()) << "turning where it shows";
+    bar->removeFromSuperview();
+    EXPECT_TRUE(View::takeDisplayDirty()) << "taken out of the window";
+    clock.advance(1);
+    EXPECT_FALSE(View::takeDisplayDirty()) << "turning in no window";
+    window->addSubview(bar);
+    EXPECT_TRUE(View::takeDisplayDirty()) << "back in the window";
+    turning->stopAnimating();
 }
 
 // Typing and composing in a field being edited mark the screen as they go.
