@@ -45,7 +45,10 @@ TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
         window->renderScreen(canvas);
         ++drawn;
-        fnd::RunLoop::main().post([&label, drawn] { label->setText("第" + std::to_string(drawn) + "页"); });
+        // Held weakly: the work posted after the last frame runs after the test.
+        fnd::RunLoop::main().post([weak = std::weak_ptr<ui::Label>(label), drawn] {
+            if (auto l = weak.lock()) l->setText("第" + std::to_string(drawn) + "页");
+        });
     });
     ASSERT_TRUE(host.open());
     EXPECT_EQ(host.run(), 0);
