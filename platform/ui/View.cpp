@@ -542,6 +542,7 @@ size_t View::coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx
     // below one that paints a subview's whole frame, that subview does not show when it clips to its
     // frame (else it may draw outside it). The topmost few such subviews are compared with.
     constexpr size_t kCovers = 4;
+    constexpr int kCoverDepth = 6;
     gfx::Rect covers[kCovers];
     size_t coverCount = 0;
     for (size_t i = subs.size(); i-- > 0;) {
@@ -555,12 +556,36 @@ size_t View::coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx
                     covered.push_back(&s);
             }
         }
-        if (!s.fillsFrameOpaquely()) continue;
+        if (!s.fillsFrameOpaquely()) {
+            // A see-through container (a tab shell, a screen's frame) may hold an opaque view that hides
+            // the whole area.
+            if (s.hidesArea(m.x0, m.y0, m.xx, m.yy, areaPixels, kCoverDepth)) return i;
+            continue;
+        }
         const gfx::Rect f = toDevice(s.presentationFrame());
         if (containsRect(f, areaPixels)) return i;
         if (coverCount < kCovers) covers[coverCount++] = f;
     }
     return 0;
+}
+
+bool View::hidesArea(double x0, double y0, double xx, double yy, const gfx::Rect& areaPixels,
+                     int depth) const {
+    // (x0, y0, xx, yy) map the superview's coordinates to device pixels. Only views moved without
+    // turning or scaling, shown at alpha 1, and themselves over the whole area are looked into.
+    if (hidden_ || presentationAlpha() < 1) return false;
+    const gfx::AffineTransform t = presentationTransform().affine();
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
+    const gfx::Rect f = presentationFrame();
+    if (!containsRect({f.minX() * xx + x0, f.minY() * yy + y0, f.width() * xx, f.height() * yy}, areaPixels))
+        return false;
+    if (fillsFrameOpaquely()) return true;
+    if (depth == 0 || (clipsToBounds_ && layer_.cornerRadius() > 0)) return false;
+    const gfx::Rect b = presentationBounds();
+    const double cx = x0 + (f.minX() - b.minX()) * xx, cy = y0 + (f.minY() - b.minY()) * yy;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if ((*it)->hidesArea(cx, cy, xx, yy, areaPixels, depth - 1)) return true;
+    return false;
 }
 
 // Coordinates

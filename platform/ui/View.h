@@ -270,6 +270,9 @@ private:
     bool outsideArea(const gfx::Rect& rect, const gfx::Rect& area) const;
     bool takesTouches() const;
     bool needsTransparencyGroup() const;
+    // Whether the view or an opaque view in its subtree (looked for down to depth levels) paints all of
+    // areaPixels, with (x0, y0, xx, yy) mapping the superview's coordinates to device pixels.
+    bool hidesArea(double x0, double y0, double xx, double yy, const gfx::Rect& areaPixels, int depth) const;
     // The index from which subviews are drawn where the canvas shows now (those below it are covered),
     // and in covered the ones above it that an opaque sibling hides.
     static size_t coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx::Canvas& canvas,

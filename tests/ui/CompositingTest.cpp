@@ -89,6 +89,17 @@ TEST_F(CompositingTest, AViewUnderAnOpaqueSiblingIsDrawnOnlyWhereItCouldShow) {
         bool drawn;
     };
     auto none = [](View&) {};
+    // Makes the cover see-through and puts an opaque view at `frame` (in the cover) inside it.
+    auto inSeeThrough = [](gfx::Rect frame) {
+        return [frame](View& v) {
+            v.setBackgroundColor(gfx::Color::clear());
+            auto inner = make<View>(gfx::Rect(0, 0, 320, 480));
+            auto opaque = make<View>(frame);
+            opaque->setBackgroundColor(gfx::Color::whiteColor());
+            inner->addSubview(opaque);
+            v.addSubview(inner);
+        };
+    };
     const std::vector<Case> cases = {
         {"the whole screen covered", {40, 40, 100, 100}, false, {0, 0, 320, 480}, none, false},
         {"the visible part covered, the rest off the screen",
@@ -153,6 +164,36 @@ TEST_F(CompositingTest, AViewUnderAnOpaqueSiblingIsDrawnOnlyWhereItCouldShow) {
          {0, 0, 320, 480},
          [](View& v) { v.setTransform(gfx::AffineTransform::translation(10, 10)); },
          false},
+        {"the whole screen covered by an opaque view inside a see-through one",
+         {40, 40, 100, 100},
+         false,
+         {0, 0, 320, 480},
+         inSeeThrough({0, 0, 320, 480}),
+         false},
+        {"an opaque view inside a see-through one that does not cover the screen",
+         {40, 40, 100, 100},
+         false,
+         {0, 0, 320, 480},
+         inSeeThrough({0, 20, 320, 460}),
+         true},
+        {"an opaque view inside a see-through one with alpha",
+         {40, 40, 100, 100},
+         false,
+         {0, 0, 320, 480},
+         [inner = inSeeThrough({0, 0, 320, 480})](View& v) {
+             inner(v);
+             v.setAlpha(0.5);
+         },
+         true},
+        {"an opaque view inside a see-through one that clips it",
+         {40, 40, 100, 100},
+         false,
+         {0, 20, 320, 460},
+         [inner = inSeeThrough({0, -20, 320, 480})](View& v) {
+             inner(v);
+             v.setClipsToBounds(true);
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -171,7 +212,11 @@ TEST_F(CompositingTest, AViewUnderAnOpaqueSiblingIsDrawnOnlyWhereItCouldShow) {
         EXPECT_EQ(below->draws, c.drawn ? 1 : 0);
         EXPECT_EQ(child->draws, c.drawn ? 1 : 0) << "the subtree goes with it";
         // A view that is not opaque covers nothing; the screen must look the same.
-        cover->setOpaque(false);
+        std::function<void(View&)> seeThrough = [&](View& v) {
+            v.setOpaque(false);
+            for (auto& sub : v.subviews()) seeThrough(*sub);
+        };
+        seeThrough(*cover);
         auto reference = draw();
         EXPECT_EQ(largestDifference(*shown, *reference), 0);
         below->removeFromSuperview();
