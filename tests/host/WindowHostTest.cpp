@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -99,6 +100,16 @@ TEST(WindowHostTest, DrawsAFrameOnlyWhenSomethingShownChanged) {
     EXPECT_GT(host.passes(), passesAtQuietWork);
 }
 
+// A display name that no X server on this machine answers to (none holds its socket or lock file).
+std::string unusedDisplay() {
+    for (int n = 99;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
+            !std::filesystem::exists("/tmp/.X" + number + "-lock"))
+            return ":" + number;
+    }
+}
+
 // Without a display the host says so and how to run headless, rather than drawing into SDL's offscreen
 // driver unseen for ever; the offscreen driver asked for by name still opens (as above).
 TEST(WindowHostTest, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
@@ -112,9 +123,9 @@ TEST(WindowHostTest, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
         saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
         unsetenv(name);
     }
-    for (const char* display : {"", ":99"}) {
+    for (const std::string& display : {std::string(), unusedDisplay()}) {
         SCOPED_TRACE(display);
-        if (*display) setenv("DISPLAY", display, 1);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         host::Driver driver;
         host::WindowHost host({}, driver, [](gfx::Canvas&) {});
         testing::internal::CaptureStderr();
