@@ -49,6 +49,9 @@ public:
     // next draws at that size: a background drawn every frame is scaled once per size, not each time.
     // Only the last size is kept; nullptr when it cannot be made.
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
+    // Whether every pixel is opaque (decoding the image if need be; found once): drawn over a rectangle
+    // on whole device pixels it hides whatever lies below.
+    bool isOpaque() const;
 
     // Cap insets in points; all zero for a plain image.
     const EdgeInsets& capInsets() const { return capInsets_; }
@@ -77,6 +80,7 @@ private:
     bool resizable_ = false;
     mutable cairo_surface_t* scaled_ = nullptr;
     mutable int scaledWidth_ = 0, scaledHeight_ = 0;
+    mutable int opaque_ = -1;  // not yet known
     std::string name_;
 };
 

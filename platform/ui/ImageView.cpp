@@ -89,6 +89,13 @@ View::OwnDrawing ImageView::ownDrawing() const {
     return dimmed_ || image->isResizable() ? OwnDrawing::Overlapping : OwnDrawing::Single;
 }
 
+bool ImageView::paintsBoundsWithOpaqueImage() const {
+    auto image = displayedImage();
+    if (!image || dimmed_ || image->isResizable()) return false;
+    if (contentMode() != ContentMode::ScaleToFill && contentMode() != ContentMode::Redraw) return false;
+    return image->isOpaque();
+}
+
 gfx::Size ImageView::sizeThatFits(gfx::Size) const {
     return image_ ? image_->size() : gfx::Size{};
 }

@@ -48,6 +48,9 @@ public:
     // Draws an image with a dark tint over its opaque parts.
     static void drawDimmedImage(gfx::Canvas& canvas, const gfx::Image& image, const gfx::Rect& rect);
 
+protected:
+    bool paintsBoundsWithOpaqueImage() const override;
+
 private:
     std::shared_ptr<gfx::Image> image_, highlightedImage_;
     bool highlighted_ = false;

@@ -306,6 +306,11 @@ bool containsRect(const gfx::Rect& outer, const gfx::Rect& inner) {
            inner.maxY() <= outer.maxY();
 }
 
+bool onWholePixels(const gfx::Rect& device) {
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return whole(device.minX()) && whole(device.minY()) && whole(device.maxX()) && whole(device.maxY());
+}
+
 // The upright box around a rectangle's four corners after a conversion.
 template <class Convert>
 gfx::Rect boundingBox(const gfx::Rect& r, Convert convert) {
@@ -513,12 +518,14 @@ bool View::needsTransparencyGroup() const {
     return parts > 1;
 }
 
-bool View::fillsFrameOpaquely() const {
-    if (hidden_ || !opaque_ || !backgroundFillsBounds() || layer_.cornerRadius() > 0) return false;
-    if (presentationAlpha() < 1 || presentationBackgroundColor().a < 1) return false;
+bool View::fillsFrameOpaquely(bool onWholePixels) const {
+    if (hidden_ || !opaque_ || layer_.cornerRadius() > 0 || presentationAlpha() < 1) return false;
     const gfx::AffineTransform t = presentationTransform().affine();
     if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
-    return !presentationBounds().isEmpty();
+    if (presentationBounds().isEmpty()) return false;
+    if (backgroundFillsBounds() && presentationBackgroundColor().a >= 1) return true;
+    // An image's edge pixels are only whole where it lands on whole pixels.
+    return onWholePixels && paintsBoundsWithOpaqueImage();
 }
 
 size_t View::coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx::Canvas& canvas,
@@ -556,13 +563,13 @@ size_t View::coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx
                     covered.push_back(&s);
             }
         }
-        if (!s.fillsFrameOpaquely()) {
+        const gfx::Rect f = toDevice(s.presentationFrame());
+        if (!s.fillsFrameOpaquely(onWholePixels(f))) {
             // A see-through container (a tab shell, a screen's frame) may hold an opaque view that hides
             // the whole area.
             if (s.hidesArea(m.x0, m.y0, m.xx, m.yy, areaPixels, kCoverDepth)) return i;
             continue;
         }
-        const gfx::Rect f = toDevice(s.presentationFrame());
         if (containsRect(f, areaPixels)) return i;
         if (coverCount < kCovers) covers[coverCount++] = f;
     }
@@ -577,9 +584,9 @@ bool View::hidesArea(double x0, double y0, double xx, double yy, const gfx::Rect
     const gfx::AffineTransform t = presentationTransform().affine();
     if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
     const gfx::Rect f = presentationFrame();
-    if (!containsRect({f.minX() * xx + x0, f.minY() * yy + y0, f.width() * xx, f.height() * yy}, areaPixels))
-        return false;
-    if (fillsFrameOpaquely()) return true;
+    const gfx::Rect device(f.minX() * xx + x0, f.minY() * yy + y0, f.width() * xx, f.height() * yy);
+    if (!containsRect(device, areaPixels)) return false;
+    if (fillsFrameOpaquely(onWholePixels(device))) return true;
     if (depth == 0 || (clipsToBounds_ && layer_.cornerRadius() > 0)) return false;
     const gfx::Rect b = presentationBounds();
     const double cx = x0 + (f.minX() - b.minX()) * xx, cy = y0 + (f.minY() - b.minY()) * yy;

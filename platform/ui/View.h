@@ -176,10 +176,11 @@ public:
     enum class OwnDrawing { None, Single, Overlapping };
     // The plain view draws nothing; any other view Overlapping unless it says otherwise.
     virtual OwnDrawing ownDrawing() const;
-    // Whether the view paints its whole frame with opaque colour (so that what lies below does not
-    // show): opaque, an opaque background filling its bounds, alpha 1, no corner radius, shown, and
-    // moved by its transform (if at all) without turning or scaling.
-    bool fillsFrameOpaquely() const;
+    // Whether the view paints its whole frame opaquely (so that what lies below does not show): opaque,
+    // alpha 1, no corner radius, shown, moved by its transform (if at all) without turning or scaling,
+    // and an opaque background filling its bounds, or, when the frame lies on whole device pixels, an
+    // opaque image filling them.
+    bool fillsFrameOpaquely(bool onWholePixels) const;
 
     // Coordinates.
     gfx::Point convertPointToView(gfx::Point p, const View* view) const;
@@ -252,6 +253,8 @@ protected:
     // Whether drawBackground fills the bounds with the colour; a view whose background takes another
     // shape answers false.
     virtual bool backgroundFillsBounds() const { return true; }
+    // Whether the view's own drawing lays an opaque image over the whole of its bounds.
+    virtual bool paintsBoundsWithOpaqueImage() const { return false; }
     // Used by subclasses and containers that place subviews directly.
     std::vector<std::shared_ptr<View>>& mutableSubviews() { return subviews_; }
 

@@ -224,6 +224,53 @@ TEST_F(CompositingTest, AViewUnderAnOpaqueSiblingIsDrawnOnlyWhereItCouldShow) {
     }
 }
 
+// An image view hides what lies below it when its image is opaque, fills its bounds and lands on whole
+// device pixels (its edge pixels are whole only then).
+TEST_F(CompositingTest, AnOpaqueImageCoversWhatLiesBelowItOnWholePixels) {
+    auto opaque = checkerImage();
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, 0.2, 0.7, 0.3, 0.8);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    auto translucent = gfx::Image::imageWithSurface(s, 1);
+    cairo_surface_destroy(s);
+    struct Case {
+        const char* what;
+        std::shared_ptr<gfx::Image> image;
+        gfx::Rect frame;
+        ContentMode mode;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {"opaque, filling the screen", opaque, {0, 0, 320, 480}, ContentMode::ScaleToFill, false},
+        {"opaque, on half points (whole pixels)",
+         opaque,
+         {-0.5, 0, 320.5, 480},
+         ContentMode::ScaleToFill,
+         false},
+        {"opaque, off whole pixels", opaque, {-0.25, 0, 320.5, 480}, ContentMode::ScaleToFill, true},
+        {"opaque, not filling its bounds", opaque, {0, 0, 320, 480}, ContentMode::Center, true},
+        {"with see-through pixels", translucent, {0, 0, 320, 480}, ContentMode::ScaleToFill, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto below = make<MarkingView>(gfx::Rect(40, 40, 100, 100));
+        auto cover = make<ImageView>(c.image);
+        cover->setFrame(c.frame);
+        cover->setContentMode(c.mode);
+        window->addSubview(below);
+        window->addSubview(cover);
+        auto shown = draw();
+        EXPECT_EQ(below->draws, c.drawn ? 1 : 0);
+        cover->setOpaque(false);
+        auto reference = draw();
+        EXPECT_EQ(largestDifference(*shown, *reference), 0);
+        below->removeFromSuperview();
+        cover->removeFromSuperview();
+    }
+}
+
 // With alpha below 1, a view whose drawing is one mark (an image alone, a background alone) takes the
 // alpha straight; one with several parts, or with subviews, goes through a group. Either way the pixels
 // are those of the view drawn opaque into a group composited with the alpha.
