@@ -101,7 +101,15 @@ bool WindowHost::open() {
         SDL_Quit();
         return false;
     }
-    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    // Shown at its own size, the screen needs no scaling: SDL's software renderer then copies it into
+    // the window's own framebuffer (a shared-memory image on X11), where a GL renderer that the display
+    // runs in software (a virtual display) spends several times the frame's drawing on every present.
+    // A renderer named in the environment is left to SDL.
+    if (scale == 2 && !setInEnvironment("SDL_RENDER_DRIVER")) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl_->renderer) {
         std::fprintf(stderr, "folia: cannot draw into the window: %s\n", SDL_GetError());
