@@ -1,96 +1,164 @@
-// Drawing one reading page at scale 2 as the reading screen builds it (the background picture, the
-// chapter name and its rule, 16 lines of text in the page label, the page number), beside its anchor:
-// the same lines drawn straight with Pango and Cairo on a plain background.
+// A whole frame of the reading screen as the window host draws it: the app launched headless against
+// the sample server (in this process), a chapter opened from the shelf's reading history inside the
+// tab shell, and the app's own window drawn at scale 2 (the tree under the shell, the faded splash
+// beneath it, the status bar). Beside it, its anchor: the same lines of the same page drawn straight
+// with Pango and Cairo, one layout a line, on a filled background of the same size and scale.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "SampleServer.h"
+#include "app/AppDelegate.h"
 #include "bench/Ratios.h"
 #include "codec/Utf8.h"
-#include "gfx/Image.h"
+#include "foundation/Defaults.h"
+#include "foundation/Log.h"
+#include "foundation/ScopedLogSink.h"
 #include "gfx/PangoFonts.h"
-#include "gfx/PangoTextMeasurer.h"
 #include "gfx/Surface.h"
-#include "gfx/TextMeasurerScope.h"
-#include "gfx/Unicode.h"
-#include "reader/CutPage.h"
+#include "host/Headless.h"
 #include "reader/TurnLabel.h"
-#include "ui/ImageView.h"
-#include "ui/Label.h"
-#include "ui/View.h"
+#include "reader/TurnPageViewController.h"
+#include "service/HostList.h"
+#include "service/OperatorConfig.h"
+#include "store/data.h"
+#include "tests/support/TempHome.h"
+#include "ui/Application.h"
+#include "ui/Window.h"
 
 namespace {
 
-constexpr int kLines = 16;
-constexpr double kLineHeight = 28;
+constexpr const char* kBook = "10001";
 
-std::u16string pageText() {
-    std::string raw;
-    if (std::ifstream in("/usr/share/games/fortunes/tang300.u8"); in) {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        raw = ss.str();
+// The page's text label: the deepest one shown on the screen with lines to draw.
+std::shared_ptr<TurnLabel> shownPageLabel(const std::shared_ptr<ui::View>& view, const ui::Window& window) {
+    if (!view || view->isHidden()) return nullptr;
+    for (const auto& sub : view->subviews())
+        if (auto found = shownPageLabel(sub, window)) return found;
+    auto label = std::dynamic_pointer_cast<TurnLabel>(view);
+    if (!label || label->firstIndex() < 0 || !label->lineRanges()) return nullptr;
+    const gfx::Point origin = label->convertPointToView({0, 0}, &window);
+    return origin.x == 0 ? label : nullptr;
+}
+
+// The app launched to the reading screen on the second chapter of the sample server's first book.
+class ReadingScreen {
+public:
+    ReadingScreen() {
+        server_.log().setSink([](const std::string&) {});
+        const int port = server_.start(0);
+        fnd::Defaults::resetStandard();
+        std::string error;
+        if (auto config = OperatorConfig::fromPlistText(server_.op().configPlist(port), &error)) {
+            OperatorConfig::use(*config);
+            HostList::saveDefault();
+        }
+        // A returning reader who has seen the guide and the tips.
+        auto& defaults = fnd::Defaults::standard();
+        defaults.setString("six_lead", "NO");
+        defaults.setString("isaddtip", "yes");
+        defaults.setString("markLeader", "1");
+        defaults.setString("bagLeader", "1");
+        const sample::Book& book = *server_.library().book(kBook);
+        const std::string chapter = server_.library().chapterTitle(book, 2);
+        data().initDataBase_fromFunc("PageDrawBench");
+        data()
+            .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
+                kBook, book.name, std::string(kBook) + "0002", chapter, book.author, "", "", "10%", 0, 0,
+                "PageDrawBench");
+
+        auto& app = ui::Application::shared();
+        app.setDelegate(std::make_shared<AppDelegate>());
+        app.launch();
+        auto& driver = headless_.driver();
+        driver.advance(4);
+        driver.tap(gfx::Point{200, 455});  // the shelf's tab
+        driver.advance(1);
+        driver.tapText("阅读历史");
+        driver.advance(1);
+        driver.tapText(chapter);
+        for (int step = 0; step < 100 && !label_; ++step) {
+            driver.advance(0.1);
+            if (auto window = ui::Window::keyWindow()) label_ = shownPageLabel(window, *window);
+        }
+        driver.advance(1);
     }
-    if (raw.empty()) raw = "话说天下大势，分久必合，合久必分。周末七国分争，并入于秦。";
-    std::u16string kept;
-    for (char16_t u : codec::utf16(raw))
-        if (gfx::unicode::isCJK(u)) kept += u;
-    return kept.substr(0, 16 * kLines);
-}
+    ~ReadingScreen() {
+        ui::Application::shared().terminate();
+        ui::Application::shared().reset();
+        server_.stop();
+    }
+    ReadingScreen(const ReadingScreen&) = delete;
+    ReadingScreen& operator=(const ReadingScreen&) = delete;
 
-std::shared_ptr<ui::View> readingPage(const std::shared_ptr<const std::u16string>& text,
-                                      const std::shared_ptr<TurnLabelLineArray>& lines) {
-    auto page = ui::make<ui::ImageView>(gfx::Rect(0, 0, 320, 480));
-    page->setImage(gfx::Image::named("readBg.png"));
-    auto name = ui::make<ui::Label>(gfx::Rect(30, 9.5, 260, 20));
-    name->setText("第一百二十章 风起云涌");
-    name->setFont(gfx::Font::systemFont(13));
-    name->setBackgroundColor(gfx::Color::clear());
-    page->addSubview(name);
-    auto rule = ui::make<ui::View>(gfx::Rect(30, 35, 260, 1));
-    rule->setBackgroundColor(gfx::Color::rgb255(177, 173, 167));
-    page->addSubview(rule);
-    auto label = ui::make<TurnLabel>(gfx::Rect(0, 36 + 10, 320, 434));
-    label->setBackgroundColor(gfx::Color::clear());
-    label->setFont(gfx::Font::systemFont(18));
-    label->setLineHeight(kLineHeight);
-    label->setLineRanges(lines);
-    label->setTextColor(gfx::Color::rgb255(31, 30, 30));
-    label->setContent(text);
-    label->setFirstIndex(0);
-    label->setLastIndex(kLines - 1);
-    page->addSubview(label);
-    auto number = ui::make<ui::Label>(gfx::Rect(30, 455, 260, 15));
-    number->setText("3/12");
-    number->setFont(gfx::Font::systemFont(12));
-    number->setBackgroundColor(gfx::Color::clear());
-    number->setTextAlignment(gfx::TextAlignment::Center);
-    page->addSubview(number);
-    return page;
-}
+    const std::shared_ptr<TurnLabel>& label() const { return label_; }
+    // The page's lines, as its label draws them.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        if (!label_) return out;
+        const auto& ranges = *label_->lineRanges();
+        const std::u16string& text = *label_->content();
+        for (int k = label_->firstIndex(); k <= label_->lastIndex() && size_t(k) < ranges.size(); ++k) {
+            const auto& line = ranges[size_t(k)];
+            if (line.startIndex() < 0 || line.lineLength() < 1 ||
+                size_t(line.startIndex() + line.lineLength()) > text.size())
+                continue;
+            out.push_back(codec::utf8(
+                std::u16string_view(text).substr(size_t(line.startIndex()), size_t(line.lineLength()))));
+        }
+        return out;
+    }
 
-void BM_DrawReadingPage(benchmark::State& state) {
-    gfx::TextMeasurerScope scope(std::make_shared<gfx::PangoTextMeasurer>());
-    auto text = std::make_shared<const std::u16string>(pageText());
-    auto lines = CutPage::cutLines(*text, gfx::Font::systemFont(18));
-    auto page = readingPage(text, lines);
+private:
+    fnd::ScopedLogSink quiet_{[](fnd::LogLevel, std::string_view) {}};
+    folia::test::TempHome home_;
+    sample::SampleServer server_;
+    host::Headless headless_;
+    std::shared_ptr<TurnLabel> label_;
+};
+
+void BM_DrawReadingScreenFrame(benchmark::State& state) {
+    ReadingScreen screen;
+    auto window = ui::Window::keyWindow();
+    if (!screen.label() || !window) {
+        state.SkipWithError("the reading screen did not open on a page");
+        return;
+    }
     gfx::Surface surface(320, 480, 2);
+    int groups = 0;
     for (auto _ : state) {
-        surface.clear(gfx::Color::whiteColor());
-        page->render(surface.canvas());
+        const int before = surface.canvas().transparencyLayersBegun();
+        surface.clear(gfx::Color::blackColor());
+        window->renderScreen(surface.canvas());
+        cairo_surface_flush(surface.cairoSurface());
         benchmark::DoNotOptimize(surface.pixelAt(160, 240));
+        groups = surface.canvas().transparencyLayersBegun() - before;
     }
+    state.counters["lines"] = double(screen.lines().size());
+    state.counters["groups"] = groups;
 }
-BENCHMARK(BM_DrawReadingPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawReadingScreenFrame)->Unit(benchmark::kMillisecond);
 
-// Anchor: the page's lines drawn straight, one Pango layout a line, on a filled background.
+// Anchor: the same page's lines drawn straight, one Pango layout a line, in the label's font and
+// places, on a filled background.
 void BM_AnchorDrawLinesStraight(benchmark::State& state) {
-    gfx::TextMeasurerScope scope(std::make_shared<gfx::PangoTextMeasurer>());
-    const std::u16string text = pageText();
-    auto lines = CutPage::cutLines(text, gfx::Font::systemFont(18));
+    std::vector<std::string> lines;
+    gfx::Font font = gfx::Font::systemFont(18);
+    double lineHeight = 28, top = 0;
+    {
+        ReadingScreen screen;
+        if (!screen.label()) {
+            state.SkipWithError("the reading screen did not open on a page");
+            return;
+        }
+        lines = screen.lines();
+        font = screen.label()->font();
+        lineHeight = screen.label()->lineHeight();
+        top = screen.label()->convertPointToView({0, 0}, nullptr).y;
+    }
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
@@ -99,24 +167,21 @@ void BM_AnchorDrawLinesStraight(benchmark::State& state) {
     PangoAttrList* attrs = gfx::pangofonts::layoutAttributes();
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
-    auto desc = gfx::pangofonts::describe(gfx::Font::systemFont(18));
+    auto desc = gfx::pangofonts::describe(font);
     pango_layout_set_font_description(layout, desc.get());
-    std::vector<std::string> utf8;
-    for (int k = 0; k < kLines && size_t(k) < lines->size(); ++k)
-        utf8.push_back(codec::utf8(std::u16string_view(text).substr(
-            size_t((*lines)[size_t(k)].startIndex()), size_t((*lines)[size_t(k)].lineLength()))));
     for (auto _ : state) {
         cairo_set_source_rgb(cr, 241 / 255.0, 233 / 255.0, 210 / 255.0);
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 31 / 255.0, 30 / 255.0, 30 / 255.0);
-        for (size_t k = 0; k < utf8.size(); ++k) {
-            cairo_move_to(cr, 25, 46 + double(k) * kLineHeight);
-            pango_layout_set_text(layout, utf8[k].data(), int(utf8[k].size()));
+        for (size_t k = 0; k < lines.size(); ++k) {
+            cairo_move_to(cr, TurnLabel::kLineLeft, top + double(k) * lineHeight);
+            pango_layout_set_text(layout, lines[k].data(), int(lines[k].size()));
             pango_cairo_show_layout(cr, layout);
         }
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
+    state.counters["lines"] = double(lines.size());
     g_object_unref(layout);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
@@ -126,5 +191,5 @@ BENCHMARK(BM_AnchorDrawLinesStraight)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCH_RATIOS_MAIN({
-    {"BM_DrawReadingPage", "BM_AnchorDrawLinesStraight", true, "3 or less"},
+    {"BM_DrawReadingScreenFrame", "BM_AnchorDrawLinesStraight", true, "3 or less"},
 })

@@ -44,7 +44,9 @@ void BCTab::layoutSubviews() {
         auto size = icon->size();
         double v = std::floor(frame().height() / 2 - size.height / 2);
         double h = std::floor(frame().width() / 2 - size.width / 2);
-        setImageEdgeInsets({v, h, v, h});
+        // Set only when it changes: setting the insets asks for another layout.
+        const gfx::EdgeInsets centred{v, h, v, h};
+        if (imageEdgeInsets() != centred) setImageEdgeInsets(centred);
     }
     ui::Button::layoutSubviews();
 }

@@ -245,7 +245,13 @@ void RunLoop::waitAndDispatch(double maxWait) {
     }
     if (wait < 0) wait = 0;
     int ms = std::isinf(wait) ? -1 : static_cast<int>(std::ceil(wait * 1000.0));
-    int n = poll(fds.data(), fds.size(), ms);
+    int n = 0;
+    if (ms != 0 && waiter_) {
+        waiter_(fds, ms);
+        n = 1;
+    } else {
+        n = poll(fds.data(), fds.size(), ms);
+    }
     if (n > 0 && (fds[0].revents & POLLIN)) {
         uint64_t v;
         [[maybe_unused]] auto r = read(wakeFd_, &v, sizeof v);

@@ -66,6 +66,12 @@ public:
     void run();
     void stop() { stopped_ = true; }
 
+    // What waits for the descriptors in place of poll() when a pass may wait (timeoutMs > 0): a host
+    // whose own events must end the wait as well (a window's input). It fills in the descriptors'
+    // revents before it returns. Empty: poll().
+    using Waiter = std::function<void(std::vector<pollfd>& fds, int timeoutMs)>;
+    void setWaiter(Waiter waiter) { waiter_ = std::move(waiter); }
+
     void addSource(std::shared_ptr<RunLoopSource> source);
     void removeSource(const RunLoopSource* source);
     bool sourcesBusy() const;
@@ -125,6 +131,7 @@ private:
     bool waitingKnown_ = false;
     uint64_t waitingAt_ = 0;
     std::function<void(std::exception_ptr)> onException_;
+    Waiter waiter_;
     std::atomic<bool> stopped_{false};
 };
 

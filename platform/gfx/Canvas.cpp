@@ -116,6 +116,7 @@ double Canvas::alpha() const {
 }
 
 void Canvas::beginTransparencyLayer(double alpha) {
+    ++layersBegun_;
     layerAlphas_.push_back(std::clamp(alpha, 0.0, 1.0) * states_.back().alpha);
     save();
     states_.back().alpha = 1;

@@ -51,6 +51,8 @@ public:
     // Draws into an offscreen group composited at alpha on endTransparencyLayer (correct for views).
     void beginTransparencyLayer(double alpha);
     void endTransparencyLayer();
+    // How many transparency layers were begun on this canvas so far (tests and benchmarks).
+    int transparencyLayersBegun() const { return layersBegun_; }
 
     // A text shadow: text drawn after this also draws once in color at offset. Clear color turns it off.
     void setShadow(Size offset, Color color);
@@ -111,6 +113,7 @@ private:
     cairo_matrix_t base_{};
     std::vector<State> states_;
     std::vector<double> layerAlphas_;
+    int layersBegun_ = 0;
     PangoContext* pango_ = nullptr;
     PangoLayout* layout_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -286,6 +287,33 @@ Image::~Image() {
 
 cairo_surface_t* Image::cairoSurface() const {
     return pixels_->surface();
+}
+
+bool Image::isOpaque() const {
+    if (opaque_ < 0) {
+        bool all = false;
+        if (cairo_surface_t* s = cairoSurface()) {
+            if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_RGB24) {
+                all = true;
+            } else if (cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32) {
+                cairo_surface_flush(s);
+                const unsigned char* data = cairo_image_surface_get_data(s);
+                const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+                const int stride = cairo_image_surface_get_stride(s);
+                all = data && w > 0 && h > 0;
+                for (int y = 0; all && y < h; ++y) {
+                    const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+                    for (int x = 0; x < w; ++x)
+                        if ((row[x] >> 24) != 0xff) {
+                            all = false;
+                            break;
+                        }
+                }
+            }
+        }
+        opaque_ = all ? 1 : 0;
+    }
+    return opaque_ == 1;
 }
 
 cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {

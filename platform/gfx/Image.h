@@ -63,6 +63,9 @@ public:
     // draw, the full pixels of an image that can decode them again are let go (not those shared with a
     // stretchable form), so that a background shown scaled is held once, not twice.
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
+    // Whether every pixel is opaque (decoding the image if need be; found once): drawn over a rectangle
+    // on whole device pixels it hides whatever lies below.
+    bool isOpaque() const;
 
     // Cap insets in points; all zero for a plain image.
     const EdgeInsets& capInsets() const { return capInsets_; }
@@ -91,6 +94,7 @@ private:
     bool resizable_ = false;
     mutable cairo_surface_t* scaled_ = nullptr;
     mutable int scaledWidth_ = 0, scaledHeight_ = 0;
+    mutable int opaque_ = -1;  // not yet known
     std::string name_;
 };
 

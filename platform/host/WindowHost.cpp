@@ -1,17 +1,28 @@
 #include "host/WindowHost.h"
 
 #include <SDL2/SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
 #include "gfx/Font.h"
 #include "gfx/Surface.h"
 #include "ui/Pasteboard.h"
+#include "ui/StatusBar.h"
+#include "ui/View.h"
 
 namespace host {
 
@@ -90,7 +101,15 @@ bool WindowHost::open() {
         SDL_Quit();
         return false;
     }
-    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+    // Shown at its own size, the screen needs no scaling: SDL's software renderer then copies it into
+    // the window's own framebuffer (a shared-memory image on X11), where a GL renderer that the display
+    // runs in software (a virtual display) spends several times the frame's drawing on every present.
+    // A renderer named in the environment is left to SDL.
+    if (scale == 2 && !setInEnvironment("SDL_RENDER_DRIVER")) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
     if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl_->renderer) {
         std::fprintf(stderr, "folia: cannot draw into the window: %s\n", SDL_GetError());
@@ -149,57 +168,203 @@ void WindowHost::handleKey(int sym, int mods) {
     }
 }
 
-int WindowHost::run() {
-    if (!impl_->window) return 1;
-    auto& loop = fnd::RunLoop::main();
-    gfx::Surface surface(options_.widthPoints, options_.heightPoints, 2);
+namespace {
+
+// The longest the loop sleeps without looking around: the status bar's clock moves on by itself.
+constexpr double kLongestSleep = 1.0;
+
+}  // namespace
+
+// Waits for the run loop's descriptors and the window's events together: a helper thread polls the
+// descriptors while this thread sleeps on the window's event queue, and pushes an event into that queue
+// when one of them is ready (network data, work posted from another thread).
+class WindowHost::Waiter {
+public:
+    Waiter() : stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), wakeType_(SDL_RegisterEvents(1)) {
+        if (stopFd_ >= 0) thread_ = std::thread([this] { watch(); });
+    }
+    ~Waiter() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        signalStop();
+        if (thread_.joinable()) thread_.join();
+        if (stopFd_ >= 0) close(stopFd_);
+    }
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+
+    // Sleeps until a descriptor is ready, an event is queued or timeoutMs has passed; fills in revents.
+    void wait(std::vector<pollfd>& fds, int timeoutMs) {
+        if (poll(fds.data(), fds.size(), 0) > 0) return;
+        if (stopFd_ < 0 || wakeType_ == Uint32(-1)) {
+            // No helper: a short sleep on the descriptors only, so that events are not held up long.
+            poll(fds.data(), fds.size(), std::min(timeoutMs, 10));
+            return;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            watched_ = fds;
+            watched_.push_back({stopFd_, POLLIN, 0});
+            watching_ = true;
+        }
+        changed_.notify_all();
+        // The event is taken off the queue (peeking would find the queue's end-of-poll marker and never
+        // sleep) and handed back through taken().
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, timeoutMs) && !isWakeEvent(e)) taken_.push_back(e);
+        signalStop();
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !watching_; });
+        }
+        uint64_t v;
+        [[maybe_unused]] auto r = read(stopFd_, &v, sizeof v);
+        poll(fds.data(), fds.size(), 0);
+    }
+
+    bool isWakeEvent(const SDL_Event& e) const { return e.type == wakeType_; }
+    // The events a wait took off the queue, oldest first, to be handled before the queue's others.
+    std::vector<SDL_Event> taken() { return std::exchange(taken_, {}); }
+
+private:
+    void signalStop() {
+        uint64_t one = 1;
+        if (stopFd_ >= 0) [[maybe_unused]]
+            auto n = write(stopFd_, &one, sizeof one);
+    }
+    void watch() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return quit_ || watching_; });
+            if (quit_) return;
+            std::vector<pollfd> fds = watched_;
+            lock.unlock();
+            int n;
+            do {
+                n = poll(fds.data(), fds.size(), -1);
+            } while (n < 0 && errno == EINTR);
+            const bool stopped = fds.back().revents != 0;
+            if (!stopped) {
+                SDL_Event e{};
+                e.type = wakeType_;
+                SDL_PushEvent(&e);
+            }
+            lock.lock();
+            if (!stopped) {
+                // Wait for the main thread to take note before polling again.
+                lock.unlock();
+                pollfd stop{stopFd_, POLLIN, 0};
+                while (poll(&stop, 1, -1) < 0 && errno == EINTR) {
+                }
+                lock.lock();
+            }
+            watching_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    int stopFd_;
+    Uint32 wakeType_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<pollfd> watched_;
+    bool watching_ = false;
+    bool quit_ = false;
+    std::vector<SDL_Event> taken_;
+};
+
+void WindowHost::handleEvent(const SDL_Event& e, bool& quit) {
     auto toPoint = [&](int x, int y) { return gfx::Point{x / impl_->windowScale, y / impl_->windowScale}; };
     auto fingers = [&](gfx::Point p) {
         std::vector<FingerSample> f{{0, p}};
         if (impl_->twoFingers) f.push_back({1, {options_.widthPoints - p.x, options_.heightPoints - p.y}});
         return f;
     };
+    switch (e.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            // Shown again, uncovered or resized: what the window holds may be gone.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+                e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                needsPresent_ = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                impl_->mouseDown = true;
+                impl_->twoFingers = (SDL_GetModState() & KMOD_CTRL) != 0;
+                sink_.touches(TouchPhase::Began, fingers(toPoint(e.button.x, e.button.y)));
+                inputArrived_ = true;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (impl_->mouseDown) {
+                sink_.touches(TouchPhase::Moved, fingers(toPoint(e.motion.x, e.motion.y)));
+                inputArrived_ = true;
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && impl_->mouseDown) {
+                impl_->mouseDown = false;
+                sink_.touches(TouchPhase::Ended, fingers(toPoint(e.button.x, e.button.y)));
+                impl_->twoFingers = false;
+                inputArrived_ = true;
+            }
+            break;
+        case SDL_TEXTINPUT:
+            sink_.setMarkedText("");
+            sink_.insertText(e.text.text);
+            inputArrived_ = true;
+            break;
+        case SDL_TEXTEDITING:
+            sink_.setMarkedText(e.edit.text);
+            inputArrived_ = true;
+            break;
+        case SDL_KEYDOWN:
+            handleKey(e.key.keysym.sym, e.key.keysym.mod);
+            inputArrived_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+bool WindowHost::bannerShown(double now) const {
+    return !banner_.empty() && now < bannerUntil_;
+}
+
+int WindowHost::run() {
+    if (!impl_->window) return 1;
+    auto& loop = fnd::RunLoop::main();
+    gfx::Surface surface(options_.widthPoints, options_.heightPoints, 2);
+    fnd::RealClock real;
+    Waiter waiter;
+    loop.setWaiter([&](std::vector<pollfd>& fds, int ms) { waiter.wait(fds, ms); });
+    struct Unset {
+        fnd::RunLoop& loop;
+        ~Unset() { loop.setWaiter({}); }
+    } unset{loop};
+    auto& bar = ui::StatusBar::shared();
+    std::string clockShown;
+    double nextFrameAt = 0;
     bool quit = false;
     while (!quit) {
+        for (const SDL_Event& t : waiter.taken())
+            if (!quit) handleEvent(t, quit);
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    quit = true;
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.button == SDL_BUTTON_LEFT) {
-                        impl_->mouseDown = true;
-                        impl_->twoFingers = (SDL_GetModState() & KMOD_CTRL) != 0;
-                        sink_.touches(TouchPhase::Began, fingers(toPoint(e.button.x, e.button.y)));
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (impl_->mouseDown)
-                        sink_.touches(TouchPhase::Moved, fingers(toPoint(e.motion.x, e.motion.y)));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.button == SDL_BUTTON_LEFT && impl_->mouseDown) {
-                        impl_->mouseDown = false;
-                        sink_.touches(TouchPhase::Ended, fingers(toPoint(e.button.x, e.button.y)));
-                        impl_->twoFingers = false;
-                    }
-                    break;
-                case SDL_TEXTINPUT:
-                    sink_.setMarkedText("");
-                    sink_.insertText(e.text.text);
-                    break;
-                case SDL_TEXTEDITING:
-                    sink_.setMarkedText(e.edit.text);
-                    break;
-                case SDL_KEYDOWN:
-                    handleKey(e.key.keysym.sym, e.key.keysym.mod);
-                    break;
-                default:
-                    break;
-            }
+        while (!quit && SDL_PollEvent(&e)) {
+            if (!waiter.isWakeEvent(e)) handleEvent(e, quit);
         }
-        loop.runOnce(1.0 / 60);
+        if (quit) break;
+        loop.runOnce(0);
+        ++passes_;
         if (idleQuery_) {
             bool off = idleQuery_();
             if (off != impl_->screenSaverOff) {
@@ -207,26 +372,55 @@ int WindowHost::run() {
                 off ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
             }
         }
-        surface.clear(gfx::Color::blackColor());
-        draw_(surface.canvas());
-        if (!banner_.empty() && fnd::RealClock().now() < bannerUntil_) {
-            auto& c = surface.canvas();
-            gfx::Rect box(8, 24, options_.widthPoints - 16, 44);
-            c.fillRoundedRect(box, 8, gfx::Color::rgba(0.1, 0.1, 0.1, 0.85));
-            c.drawTextInRect(banner_, box.insetBy(10, 12), gfx::Font::systemFont(15),
-                             gfx::Color::whiteColor(), gfx::TextAlignment::Left,
-                             gfx::LineBreakMode::TailTruncation, 1);
+        // A frame is drawn only when something on the screen may have changed since the last one.
+        const double now = real.now();
+        const bool bannerNow = bannerShown(now);
+        const std::string clock = bar.currentOpacity() > 0 ? bar.timeText() : std::string();
+        const bool changed = frames_ == 0 || ui::View::isDisplayDirty() || inputArrived_ || bar.isFading() ||
+                             clock != clockShown || bannerNow != bannerDrawn_;
+        if (changed && now >= nextFrameAt) {
+            nextFrameAt = now + options_.frameInterval;
+            ui::View::takeDisplayDirty();
+            inputArrived_ = false;
+            clockShown = clock;
+            drawFrame(surface, bannerNow);
+            if (options_.quitAfterFrames > 0 && frames_ >= options_.quitAfterFrames) quit = true;
+            continue;
         }
-        cairo_surface_flush(surface.cairoSurface());
-        SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(surface.cairoSurface()),
-                          cairo_image_surface_get_stride(surface.cairoSurface()));
-        SDL_RenderClear(impl_->renderer);
-        SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-        SDL_RenderPresent(impl_->renderer);
-        ++frames_;
-        if (options_.quitAfterFrames > 0 && frames_ >= options_.quitAfterFrames) quit = true;
+        if (needsPresent_) present();
+        // Sleep until the next frame may be drawn, a timer is due, the network or another thread has
+        // something, or an event arrives.
+        double wait = changed ? nextFrameAt - now : kLongestSleep;
+        if (bannerNow) wait = std::min(wait, bannerUntil_ - now);
+        loop.runOnce(std::max(0.0, wait));
     }
     return 0;
+}
+
+void WindowHost::drawFrame(gfx::Surface& surface, bool banner) {
+    surface.clear(gfx::Color::blackColor());
+    draw_(surface.canvas());
+    bannerDrawn_ = banner;
+    if (banner) {
+        auto& c = surface.canvas();
+        gfx::Rect box(8, 24, options_.widthPoints - 16, 44);
+        c.fillRoundedRect(box, 8, gfx::Color::rgba(0.1, 0.1, 0.1, 0.85));
+        c.drawTextInRect(banner_, box.insetBy(10, 12), gfx::Font::systemFont(15), gfx::Color::whiteColor(),
+                         gfx::TextAlignment::Left, gfx::LineBreakMode::TailTruncation, 1);
+    }
+    cairo_surface_flush(surface.cairoSurface());
+    SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(surface.cairoSurface()),
+                      cairo_image_surface_get_stride(surface.cairoSurface()));
+    ++frames_;
+    present();
+}
+
+void WindowHost::present() {
+    needsPresent_ = false;
+    SDL_RenderClear(impl_->renderer);
+    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+    SDL_RenderPresent(impl_->renderer);
+    ++presents_;
 }
 
 }  // namespace host

@@ -14,6 +14,12 @@
 #include "gfx/Canvas.h"
 #include "host/InputSink.h"
 
+union SDL_Event;
+
+namespace gfx {
+class Surface;
+}
+
 namespace host {
 
 struct WindowHostOptions {
@@ -22,6 +28,8 @@ struct WindowHostOptions {
     std::string title = "Folia";
     // Frames to draw before quitting by itself (0: run until the window closes); used by smoke tests.
     int quitAfterFrames = 0;
+    // The shortest time between the starts of two frames: the display's rate.
+    double frameInterval = 1.0 / 60;
 };
 
 class WindowHost {
@@ -38,18 +46,31 @@ public:
     // one is SDL's offscreen or dummy driver and SDL_VIDEODRIVER did not ask for it (no display: the
     // message says how to run headless).
     bool open();
-    // Runs the main run loop and the window until it is closed; returns the process status.
+    // Runs the main run loop and the window until it is closed; returns the process status. A frame is
+    // drawn only when something may have changed what shows (a view marked as needing display, input,
+    // an animation's frame, the status bar's fade or clock, the banner), at most at the display's rate;
+    // in between the loop sleeps until an event, a timer, the network or work posted from another
+    // thread wakes it. A window uncovered again is shown again without drawing.
     int run();
     // Asked every frame: whether the screen saver must stay off.
     void setIdleTimerDisabledQuery(FlagFn query) { idleQuery_ = std::move(query); }
     int framesDrawn() const { return frames_; }
+    // Frames handed to the display (drawn ones, and the last one shown again when uncovered).
+    int framesPresented() const { return presents_; }
+    // Passes of the loop, each after one sleep.
+    int passes() const { return passes_; }
     // Shows a text in a banner across the top of the screen for a few seconds (local notifications).
     void showBanner(std::string text);
     // The editing key for an SDL key code and modifier mask, with whether it extends the selection.
     static std::optional<std::pair<ui::EditKey, bool>> editKeyFor(int sym, int mods);
 
 private:
+    class Waiter;
     void handleKey(int sym, int mods);
+    void handleEvent(const SDL_Event& e, bool& quit);
+    bool bannerShown(double now) const;
+    void drawFrame(gfx::Surface& surface, bool banner);
+    void present();
     struct Impl;
     Impl* impl_;
     WindowHostOptions options_;
@@ -57,6 +78,11 @@ private:
     DrawFn draw_;
     FlagFn idleQuery_;
     int frames_ = 0;
+    int presents_ = 0;
+    int passes_ = 0;
+    bool inputArrived_ = false;
+    bool needsPresent_ = false;
+    bool bannerDrawn_ = false;
     std::string banner_;
     double bannerUntil_ = 0;
 };

@@ -16,21 +16,25 @@ ImageView::ImageView(std::shared_ptr<gfx::Image> image, std::shared_ptr<gfx::Ima
 }
 
 void ImageView::setImage(std::shared_ptr<gfx::Image> image) {
+    if (image == image_) return;
     image_ = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlightedImage(std::shared_ptr<gfx::Image> image) {
+    if (image == highlightedImage_) return;
     highlightedImage_ = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlighted(bool h) {
+    if (h == highlighted_) return;
     highlighted_ = h;
     setNeedsDisplay();
 }
 
 void ImageView::setDimmed(bool dimmed) {
+    if (dimmed == dimmed_) return;
     dimmed_ = dimmed;
     setNeedsDisplay();
 }
@@ -76,6 +80,20 @@ std::shared_ptr<gfx::Image> ImageView::displayedImage() const {
     if (timer_ && frameIndex_ < animationImages_.size()) return animationImages_[frameIndex_];
     if (highlighted_ && highlightedImage_) return highlightedImage_;
     return image_;
+}
+
+View::OwnDrawing ImageView::ownDrawing() const {
+    auto image = displayedImage();
+    if (!image) return OwnDrawing::None;
+    // A resizable image draws in pieces whose edges may meet on the same pixels.
+    return dimmed_ || image->isResizable() ? OwnDrawing::Overlapping : OwnDrawing::Single;
+}
+
+bool ImageView::paintsBoundsWithOpaqueImage() const {
+    auto image = displayedImage();
+    if (!image || dimmed_ || image->isResizable()) return false;
+    if (contentMode() != ContentMode::ScaleToFill && contentMode() != ContentMode::Redraw) return false;
+    return image->isOpaque();
 }
 
 gfx::Size ImageView::sizeThatFits(gfx::Size) const {

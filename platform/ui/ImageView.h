@@ -41,11 +41,15 @@ public:
 
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
+    OwnDrawing ownDrawing() const override;
 
     // The rectangle an image of size takes in bounds under a content mode.
     static gfx::Rect rectForContentMode(ContentMode mode, gfx::Size size, const gfx::Rect& bounds);
     // Draws an image with a dark tint over its opaque parts.
     static void drawDimmedImage(gfx::Canvas& canvas, const gfx::Image& image, const gfx::Rect& rect);
+
+protected:
+    bool paintsBoundsWithOpaqueImage() const override;
 
 private:
     std::shared_ptr<gfx::Image> image_, highlightedImage_;

@@ -12,57 +12,52 @@ Label::Label(const gfx::Rect& frame) : View(frame) {
     setBackgroundColor(gfx::Color::whiteColor());
 }
 
-void Label::setText(std::string text) {
-    text_ = std::move(text);
+// Redrawn only when what it shows changes: a button sets its title's label on every frame.
+template <class T, class V>
+void Label::show(T& member, V&& value) {
+    if (member == value) return;
+    member = std::forward<V>(value);
     setNeedsDisplay();
+}
+
+void Label::setText(std::string text) {
+    show(text_, std::move(text));
 }
 void Label::setFont(const gfx::Font& font) {
-    font_ = font;
-    setNeedsDisplay();
+    show(font_, font);
 }
 void Label::setTextColor(gfx::Color c) {
-    textColor_ = c;
-    setNeedsDisplay();
+    show(textColor_, c);
 }
 void Label::setHighlightedTextColor(gfx::Color c) {
-    highlightedTextColor_ = c;
-    setNeedsDisplay();
+    show(highlightedTextColor_, c);
 }
 void Label::setHighlighted(bool h) {
-    highlighted_ = h;
-    setNeedsDisplay();
+    show(highlighted_, h);
 }
 void Label::setEnabled(bool e) {
-    enabled_ = e;
-    setNeedsDisplay();
+    show(enabled_, e);
 }
 void Label::setTextAlignment(gfx::TextAlignment a) {
-    alignment_ = a;
-    setNeedsDisplay();
+    show(alignment_, a);
 }
 void Label::setNumberOfLines(int n) {
-    numberOfLines_ = std::max(0, n);
-    setNeedsDisplay();
+    show(numberOfLines_, std::max(0, n));
 }
 void Label::setLineBreakMode(gfx::LineBreakMode m) {
-    lineBreakMode_ = m;
-    setNeedsDisplay();
+    show(lineBreakMode_, m);
 }
 void Label::setShadowColor(std::optional<gfx::Color> c) {
-    shadowColor_ = c;
-    setNeedsDisplay();
+    show(shadowColor_, c);
 }
 void Label::setShadowOffset(gfx::Size s) {
-    shadowOffset_ = s;
-    setNeedsDisplay();
+    show(shadowOffset_, s);
 }
 void Label::setAdjustsFontSizeToFitWidth(bool on) {
-    adjustsFontSize_ = on;
-    setNeedsDisplay();
+    show(adjustsFontSize_, on);
 }
 void Label::setMinimumFontSize(double size) {
-    minimumFontSize_ = size;
-    setNeedsDisplay();
+    show(minimumFontSize_, size);
 }
 
 gfx::Font Label::fontForDrawing() const {

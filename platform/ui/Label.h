@@ -55,6 +55,9 @@ public:
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
 
 private:
+    // Sets a member and marks the label for redrawing when its value changes.
+    template <class T, class V>
+    void show(T& member, V&& value);
     std::string text_;
     gfx::Font font_ = gfx::Font::systemFont(17);
     gfx::Color textColor_ = gfx::Color::blackColor();

@@ -14,7 +14,10 @@ public:
     void setProgress(double progress) { setProgressAnimated(progress, false); }
     void setProgressAnimated(double progress, bool animated);
     ProgressViewStyle progressViewStyle() const { return style_; }
-    void setProgressViewStyle(ProgressViewStyle style) { style_ = style; }
+    void setProgressViewStyle(ProgressViewStyle style) {
+        style_ = style;
+        setNeedsDisplay();
+    }
 
     void drawRect(gfx::Canvas& canvas, const gfx::Rect& rect) override;
 

@@ -53,7 +53,10 @@ public:
     // (animated when set inside an animation block).
     void setContentInset(const gfx::EdgeInsets& inset);
     gfx::EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
-    void setScrollIndicatorInsets(const gfx::EdgeInsets& insets) { indicatorInsets_ = insets; }
+    void setScrollIndicatorInsets(const gfx::EdgeInsets& insets) {
+        indicatorInsets_ = insets;
+        setNeedsDisplay();
+    }
 
     bool bounces() const { return bounces_; }
     void setBounces(bool on) { bounces_ = on; }
@@ -66,11 +69,20 @@ public:
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool on);
     bool showsVerticalScrollIndicator() const { return showsVertical_; }
-    void setShowsVerticalScrollIndicator(bool on) { showsVertical_ = on; }
+    void setShowsVerticalScrollIndicator(bool on) {
+        showsVertical_ = on;
+        setNeedsDisplay();
+    }
     bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
-    void setShowsHorizontalScrollIndicator(bool on) { showsHorizontal_ = on; }
+    void setShowsHorizontalScrollIndicator(bool on) {
+        showsHorizontal_ = on;
+        setNeedsDisplay();
+    }
     ScrollIndicatorStyle indicatorStyle() const { return indicatorStyle_; }
-    void setIndicatorStyle(ScrollIndicatorStyle style) { indicatorStyle_ = style; }
+    void setIndicatorStyle(ScrollIndicatorStyle style) {
+        indicatorStyle_ = style;
+        setNeedsDisplay();
+    }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool on) { scrollsToTop_ = on; }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/Clock.h"
 #include "gfx/Font.h"
+#include "ui/View.h"
 
 namespace ui {
 
@@ -18,11 +19,22 @@ StatusBar& StatusBar::shared() {
     return *bar;
 }
 
+void StatusBar::setStyle(StatusBarStyle style) {
+    if (style == style_) return;
+    style_ = style;
+    View::markDisplayDirty();
+}
+
 void StatusBar::setHidden(bool hidden, StatusBarAnimation animation) {
     if (hidden == hidden_) return;
     fadeFrom_ = currentOpacity();
     hidden_ = hidden;
     fadeStart_ = animation == StatusBarAnimation::None ? -1 : fnd::Clock::current().now();
+    View::markDisplayDirty();
+}
+
+bool StatusBar::isFading() const {
+    return fadeStart_ >= 0 && fnd::Clock::current().now() - fadeStart_ < kFade;
 }
 
 double StatusBar::currentOpacity() const {
@@ -72,6 +84,7 @@ void StatusBar::reset() {
     hidden_ = true;
     fadeStart_ = -1;
     fadeFrom_ = 0;
+    View::markDisplayDirty();
 }
 
 }  // namespace ui

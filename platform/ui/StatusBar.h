@@ -17,11 +17,13 @@ public:
     static constexpr double height = 20;
 
     StatusBarStyle style() const { return style_; }
-    void setStyle(StatusBarStyle style) { style_ = style; }
+    void setStyle(StatusBarStyle style);
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden, StatusBarAnimation animation = StatusBarAnimation::None);
     // The opacity the bar is drawn with now (moves during a fade).
     double currentOpacity() const;
+    // Whether a fade is under way (the screen needs frames until it ends).
+    bool isFading() const;
     // The text drawn as the time of day ("HH:MM" of the clock's wall time in the local time zone).
     std::string timeText() const;
     void draw(gfx::Canvas& canvas, double width) const;

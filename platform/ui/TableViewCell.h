@@ -94,6 +94,10 @@ public:
     void render(gfx::Canvas& canvas) override;
 
 protected:
+    // A cell of a grouped table paints only its rounded group shape.
+    bool backgroundFillsBounds() const override { return !groupPosition_; }
+
+protected:
     void drawBackground(gfx::Canvas& canvas, const gfx::Rect& bounds, gfx::Color color,
                         double cornerRadius) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
@@ -64,6 +65,10 @@ void View::markDisplayDirty() {
     displayDirty = true;
 }
 
+bool View::isDisplayDirty() {
+    return displayDirty;
+}
+
 bool View::takeDisplayDirty() {
     bool was = displayDirty;
     displayDirty = false;
@@ -84,18 +89,16 @@ void View::setFrame(const gfx::Rect& frame) {
 }
 
 void View::setBounds(const gfx::Rect& bounds) {
-    gfx::Rect old = assignAnimated(AnimatedProperty::Bounds, bounds_, bounds);
+    gfx::Rect old = assignAnimatedShown(AnimatedProperty::Bounds, bounds_, bounds);
     if (old.size != bounds.size) {
         resizeSubviews(old.size);
         setNeedsLayout();
         if (superview()) superview()->setNeedsLayout();
     }
-    setNeedsDisplay();
 }
 
 void View::setCenter(gfx::Point center) {
-    assignAnimated(AnimatedProperty::Center, center_, center);
-    setNeedsDisplay();
+    assignAnimatedShown(AnimatedProperty::Center, center_, center);
 }
 
 void View::setTransform(const gfx::AffineTransform& t) {
@@ -103,32 +106,39 @@ void View::setTransform(const gfx::AffineTransform& t) {
 }
 
 void View::setTransform3D(const gfx::Transform3D& t) {
-    assignAnimated(AnimatedProperty::Transform, transform_, t);
-    setNeedsDisplay();
+    assignAnimatedShown(AnimatedProperty::Transform, transform_, t);
 }
 
 void View::setAlpha(double alpha) {
-    assignAnimated(AnimatedProperty::Alpha, alpha_, alpha);
-    setNeedsDisplay();
+    assignAnimatedShown(AnimatedProperty::Alpha, alpha_, alpha);
 }
 
 void View::setHidden(bool hidden) {
     if (hidden_ == hidden) return;
-    hidden_ = hidden;
+    // Marked as a shown view, since hiding it changes the screen as much as showing it.
+    hidden_ = false;
     setNeedsDisplay();
+    hidden_ = hidden;
 }
 
 void View::setBackgroundColor(gfx::Color color) {
-    assignAnimated(AnimatedProperty::BackgroundColor, backgroundColor_, color);
+    assignAnimatedShown(AnimatedProperty::BackgroundColor, backgroundColor_, color);
+}
+
+void View::setOpaque(bool opaque) {
+    if (opaque_ == opaque) return;
+    opaque_ = opaque;
     setNeedsDisplay();
 }
 
 void View::setClipsToBounds(bool clips) {
+    if (clipsToBounds_ == clips) return;
     clipsToBounds_ = clips;
     setNeedsDisplay();
 }
 
 void View::setContentMode(ContentMode mode) {
+    if (contentMode_ == mode) return;
     contentMode_ = mode;
     setNeedsDisplay();
 }
@@ -291,6 +301,16 @@ void View::setNeedsLayout() {
 
 namespace {
 
+bool containsRect(const gfx::Rect& outer, const gfx::Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+bool onWholePixels(const gfx::Rect& device) {
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return whole(device.minX()) && whole(device.minY()) && whole(device.maxX()) && whole(device.maxY());
+}
+
 // The upright box around a rectangle's four corners after a conversion.
 template <class Convert>
 gfx::Rect boundingBox(const gfx::Rect& r, Convert convert) {
@@ -392,7 +412,19 @@ void View::applyAutoresizing(gfx::Size oldSize, gfx::Size newSize) {
 // Drawing
 
 void View::setNeedsDisplay() {
-    displayDirty = true;
+    if (displayDirty) return;
+    // A view that cannot show (hidden, or below a hidden view, or in no window) changes nothing on the
+    // screen: a spinner turning in a hidden bar would otherwise have the screen redrawn for ever. It
+    // marks the screen when it comes to show (shown, added to a window).
+    const View* v = this;
+    std::shared_ptr<View> up;
+    while (true) {
+        if (v->hidden_) return;
+        up = v->superview_.lock();
+        if (!up) break;
+        v = up.get();
+    }
+    if (dynamic_cast<const Window*>(v)) displayDirty = true;
 }
 
 void View::drawRect(gfx::Canvas&, const gfx::Rect&) {}
@@ -422,9 +454,15 @@ void View::render(gfx::Canvas& canvas) {
         canvas.restore();
         return;
     }
-    bool group = a < 1;
-    if (group) canvas.beginTransparencyLayer(a);
     double radius = layer_.cornerRadius();
+    // Alpha applies to the view's drawing as a whole: through a transparency group when its parts
+    // could show through one another, else straight to what it draws (the same pixels, far cheaper).
+    bool group = a < 1 && needsTransparencyGroup();
+    if (group) {
+        canvas.beginTransparencyLayer(a);
+    } else if (a < 1) {
+        canvas.setAlpha(canvas.alpha() * a);
+    }
     drawBackground(canvas, b, presentationBackgroundColor(), radius);
     if (clipsToBounds_) {
         if (radius > 0) {
@@ -438,7 +476,11 @@ void View::render(gfx::Canvas& canvas) {
     drawRect(canvas, b);
     layer_.renderSublayers(canvas);
     auto subs = subviews_;
-    for (auto& s : subs) s->render(canvas);
+    std::vector<const View*> covered;
+    for (size_t i = coveredSubviews(subs, canvas, covered); i < subs.size(); ++i) {
+        if (std::find(covered.begin(), covered.end(), subs[i].get()) != covered.end()) continue;
+        subs[i]->render(canvas);
+    }
     if (layer_.borderWidth() > 0) {
         double w = layer_.borderWidth();
         gfx::Rect r = b.insetBy(w / 2, w / 2);
@@ -450,6 +492,107 @@ void View::render(gfx::Canvas& canvas) {
     }
     if (group) canvas.endTransparencyLayer();
     canvas.restore();
+}
+
+View::OwnDrawing View::ownDrawing() const {
+    // A plain view draws nothing of its own; a subclass may draw anything unless it says otherwise.
+    return typeid(*this) == typeid(View) ? OwnDrawing::None : OwnDrawing::Overlapping;
+}
+
+bool View::needsTransparencyGroup() const {
+    if (!subviews_.empty() || !layer_.sublayers().empty()) return true;
+    int parts = 0;
+    if (!presentationBackgroundColor().isClear()) ++parts;
+    if (layer_.contents()) ++parts;
+    if (layer_.borderWidth() > 0) ++parts;
+    switch (ownDrawing()) {
+        case OwnDrawing::None:
+            break;
+        case OwnDrawing::Single:
+            ++parts;
+            break;
+        case OwnDrawing::Overlapping:
+            parts += 2;
+            break;
+    }
+    return parts > 1;
+}
+
+bool View::fillsFrameOpaquely(bool onWholePixels) const {
+    if (hidden_ || !opaque_ || layer_.cornerRadius() > 0 || presentationAlpha() < 1) return false;
+    const gfx::AffineTransform t = presentationTransform().affine();
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
+    if (presentationBounds().isEmpty()) return false;
+    if (backgroundFillsBounds() && presentationBackgroundColor().a >= 1) return true;
+    // An image's edge pixels are only whole where it lands on whole pixels.
+    return onWholePixels && paintsBoundsWithOpaqueImage();
+}
+
+size_t View::coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx::Canvas& canvas,
+                             std::vector<const View*>& covered) {
+    // Compared in device pixels, so that a covering view's edge that only partly covers a pixel does
+    // not count as covering it: what is covered is rounded out to whole pixels first. A canvas that is
+    // turned or mirrored compares nothing.
+    cairo_matrix_t m;
+    cairo_get_matrix(canvas.cairo(), &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return 0;
+    auto toDevice = [&](const gfx::Rect& r) {
+        return gfx::Rect(r.minX() * m.xx + m.x0, r.minY() * m.yy + m.y0, r.width() * m.xx, r.height() * m.yy);
+    };
+    auto roundedOut = [](const gfx::Rect& r) {
+        const double x0 = std::floor(r.minX()), y0 = std::floor(r.minY());
+        return gfx::Rect(x0, y0, std::ceil(r.maxX()) - x0, std::ceil(r.maxY()) - y0);
+    };
+    const gfx::Rect area = canvas.clipBounds();
+    const gfx::Rect areaPixels = roundedOut(toDevice(area));
+    // From the top down: below a subview that paints the whole area opaquely nothing shows, and
+    // below one that paints a subview's whole frame, that subview does not show when it clips to its
+    // frame (else it may draw outside it). The topmost few such subviews are compared with.
+    constexpr size_t kCovers = 4;
+    constexpr int kCoverDepth = 6;
+    gfx::Rect covers[kCovers];
+    size_t coverCount = 0;
+    for (size_t i = subs.size(); i-- > 0;) {
+        const View& s = *subs[i];
+        if (s.clipsToBounds_ && coverCount > 0) {
+            const gfx::Rect shown = s.presentationFrame().intersection(area);
+            if (!shown.isEmpty()) {
+                const gfx::Rect pixels = roundedOut(toDevice(shown));
+                if (std::any_of(covers, covers + coverCount,
+                                [&](const gfx::Rect& c) { return containsRect(c, pixels); }))
+                    covered.push_back(&s);
+            }
+        }
+        const gfx::Rect f = toDevice(s.presentationFrame());
+        if (!s.fillsFrameOpaquely(onWholePixels(f))) {
+            // A see-through container (a tab shell, a screen's frame) may hold an opaque view that hides
+            // the whole area.
+            if (s.hidesArea(m.x0, m.y0, m.xx, m.yy, areaPixels, kCoverDepth)) return i;
+            continue;
+        }
+        if (containsRect(f, areaPixels)) return i;
+        if (coverCount < kCovers) covers[coverCount++] = f;
+    }
+    return 0;
+}
+
+bool View::hidesArea(double x0, double y0, double xx, double yy, const gfx::Rect& areaPixels,
+                     int depth) const {
+    // (x0, y0, xx, yy) map the superview's coordinates to device pixels. Only views moved without
+    // turning or scaling, shown at alpha 1, and themselves over the whole area are looked into.
+    if (hidden_ || presentationAlpha() < 1) return false;
+    const gfx::AffineTransform t = presentationTransform().affine();
+    if (t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) return false;
+    const gfx::Rect f = presentationFrame();
+    const gfx::Rect device(f.minX() * xx + x0, f.minY() * yy + y0, f.width() * xx, f.height() * yy);
+    if (!containsRect(device, areaPixels)) return false;
+    if (fillsFrameOpaquely(onWholePixels(device))) return true;
+    if (depth == 0 || (clipsToBounds_ && layer_.cornerRadius() > 0)) return false;
+    const gfx::Rect b = presentationBounds();
+    const double cx = x0 + (f.minX() - b.minX()) * xx, cy = y0 + (f.minY() - b.minY()) * yy;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if ((*it)->hidesArea(cx, cy, xx, yy, areaPixels, depth - 1)) return true;
+    return false;
 }
 
 // Coordinates
@@ -608,6 +751,16 @@ T View::assignAnimated(AnimatedProperty property, T& member, const T& value) {
     T old = member;
     member = value;
     setAnimated(property, old, value);
+    return old;
+}
+
+template <class T>
+T View::assignAnimatedShown(AnimatedProperty property, T& member, const T& value) {
+    // Setting the value a view already shows changes nothing on screen, unless it starts or stops an
+    // animation of it; layout passes set many frames to what they were.
+    bool animated = animations_.count(property) != 0;
+    T old = assignAnimated(property, member, value);
+    if (old != value || animated || animations_.count(property) != 0) setNeedsDisplay();
     return old;
 }
 

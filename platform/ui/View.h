@@ -99,7 +99,7 @@ public:
     bool isHidden() const { return hidden_; }
     virtual void setHidden(bool hidden);
     bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
+    void setOpaque(bool opaque);
     gfx::Color backgroundColor() const { return backgroundColor_; }
     virtual void setBackgroundColor(gfx::Color color);
     bool clipsToBounds() const { return clipsToBounds_; }
@@ -167,8 +167,20 @@ public:
     virtual void drawBackground(gfx::Canvas& canvas, const gfx::Rect& bounds, gfx::Color color,
                                 double cornerRadius);
     // Draws the view and its subtree, with the canvas in the superview's coordinates, using the
-    // presentation values of running animations.
+    // presentation values of running animations. A subview that an opaque sibling above it wholly
+    // covers is not drawn (nor its subtree); it stays in the tree. Alpha below 1 draws the view
+    // through a transparency group only when its parts could show through one another.
     virtual void render(gfx::Canvas& canvas);
+
+    // What drawRect lays on the canvas: nothing, one mark (an image), or marks that may overlap.
+    enum class OwnDrawing { None, Single, Overlapping };
+    // The plain view draws nothing; any other view Overlapping unless it says otherwise.
+    virtual OwnDrawing ownDrawing() const;
+    // Whether the view paints its whole frame opaquely (so that what lies below does not show): opaque,
+    // alpha 1, no corner radius, shown, moved by its transform (if at all) without turning or scaling,
+    // and an opaque background filling its bounds, or, when the frame lies on whole device pixels, an
+    // opaque image filling them.
+    bool fillsFrameOpaquely(bool onWholePixels) const;
 
     // Coordinates.
     gfx::Point convertPointToView(gfx::Point p, const View* view) const;
@@ -229,11 +241,20 @@ public:
     void finishAnimation(fnd::PassKey<AnimationGroup>, AnimatedProperty property,
                          const AnimationGroup* group);
 
-    // A change that needs the screen redrawn happened since the last call.
+    // Whether a change that needs the screen redrawn happened since the last takeDisplayDirty, and
+    // taking that (the host draws a frame only then). Every change of what a view shows marks it:
+    // setNeedsDisplay, the setters of geometry, alpha, hiddenness, colours and the layer, changes of
+    // the tree, running animations (every 1/60 s). Setting a value the view already has does not.
+    static bool isDisplayDirty();
     static bool takeDisplayDirty();
     static void markDisplayDirty();
 
 protected:
+    // Whether drawBackground fills the bounds with the colour; a view whose background takes another
+    // shape answers false.
+    virtual bool backgroundFillsBounds() const { return true; }
+    // Whether the view's own drawing lays an opaque image over the whole of its bounds.
+    virtual bool paintsBoundsWithOpaqueImage() const { return false; }
     // Used by subclasses and containers that place subviews directly.
     std::vector<std::shared_ptr<View>>& mutableSubviews() { return subviews_; }
 
@@ -251,10 +272,21 @@ private:
     // Whether the view, at rect, shows nothing of itself or its subviews inside area.
     bool outsideArea(const gfx::Rect& rect, const gfx::Rect& area) const;
     bool takesTouches() const;
+    bool needsTransparencyGroup() const;
+    // Whether the view or an opaque view in its subtree (looked for down to depth levels) paints all of
+    // areaPixels, with (x0, y0, xx, yy) mapping the superview's coordinates to device pixels.
+    bool hidesArea(double x0, double y0, double xx, double yy, const gfx::Rect& areaPixels, int depth) const;
+    // The index from which subviews are drawn where the canvas shows now (those below it are covered),
+    // and in covered the ones above it that an opaque sibling hides.
+    static size_t coveredSubviews(const std::vector<std::shared_ptr<View>>& subs, gfx::Canvas& canvas,
+                                  std::vector<const View*>& covered);
     void setAnimated(AnimatedProperty property, const AnimatedValue& oldValue, const AnimatedValue& newValue);
     // Sets a model value and hands the change to setAnimated; gives the old value.
     template <class T>
     T assignAnimated(AnimatedProperty property, T& member, const T& value);
+    // assignAnimated, marking the screen for redrawing when what shows changes.
+    template <class T>
+    T assignAnimatedShown(AnimatedProperty property, T& member, const T& value);
     // The running animation's value of a property, or the model value.
     template <class T>
     T presentationValue(AnimatedProperty property, const T& model) const;

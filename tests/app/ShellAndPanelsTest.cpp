@@ -3,6 +3,8 @@
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SortViewController.h"
 #include "foundation/PlistValue.h"
+#include "frame/BCTab.h"
+#include "frame/BCTabBar.h"
 #include "frame/BCTabBarController.h"
 #include "service/SingletonState.h"
 #include "shelf/MarkViewController.h"
@@ -71,6 +73,16 @@ protected:
     std::shared_ptr<BCTabBarController> shell_;
     std::vector<std::shared_ptr<ui::ViewController>> roots_;
 };
+
+// Laying out the tab strip leaves nothing to lay out again: a tab that asked for another layout from
+// its own would keep the run loop busy for ever with the screen standing still.
+TEST_F(BCTabBarControllerTest, LayingOutTheTabsAsksForNoFurtherLayout) {
+    advance(1);
+    const auto& tabs = shell_->tabBar()->tabs();
+    ASSERT_FALSE(tabs.empty());
+    ui::Window::keyWindow()->layoutWindowIfNeeded();
+    for (size_t i = 0; i < tabs.size(); ++i) EXPECT_FALSE(tabs[i]->needsLayout()) << "tab " << i;
+}
 
 TEST_F(BCTabBarControllerTest, SelectingAnIndexPastTheStacksChangesNothing) {
     shell_->setSelectedIndex(4);

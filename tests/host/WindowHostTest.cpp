@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "foundation/RunLoop.h"
 #include "host/Driver.h"
 #include "host/WindowHost.h"
 #include "ui/Label.h"
@@ -17,14 +19,25 @@
 
 namespace {
 
-TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
+void useOffscreenVideo() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+
+std::shared_ptr<ui::Window> windowWithLabel(std::shared_ptr<ui::Label>& label) {
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
-    auto label = ui::make<ui::Label>(gfx::Rect(20, 100, 280, 30));
+    label = ui::make<ui::Label>(gfx::Rect(20, 100, 280, 30));
     label->setText("书架");
     window->addSubview(label);
     window->makeKeyAndVisible();
+    return window;
+}
+
+// Each frame changes the label through work posted to the run loop, which wakes the host for the next.
+TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
+    useOffscreenVideo();
+    std::shared_ptr<ui::Label> label;
+    auto window = windowWithLabel(label);
 
     host::Driver driver;
     int drawn = 0;
@@ -33,16 +46,62 @@ TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
         window->renderScreen(canvas);
         ++drawn;
+        // Held weakly: the work posted after the last frame runs after the test.
+        fnd::RunLoop::main().post([weak = std::weak_ptr<ui::Label>(label), drawn] {
+            if (auto l = weak.lock()) l->setText("第" + std::to_string(drawn) + "页");
+        });
     });
     ASSERT_TRUE(host.open());
     EXPECT_EQ(host.run(), 0);
     EXPECT_EQ(drawn, 3);
     EXPECT_EQ(host.framesDrawn(), 3);
+    EXPECT_EQ(host.framesPresented(), 3);
 }
 
-// A display name no X server on this machine answers to: the first from :99 on with neither a socket
-// nor a lock file (another program may well be running a virtual server on :99 itself).
-std::string displayWithoutAServer() {
+// Work that changes nothing on the screen wakes the loop without drawing a frame; a change does draw
+// one. The work comes from another thread, from a timer and from posted work.
+TEST(WindowHostTest, DrawsAFrameOnlyWhenSomethingShownChanged) {
+    useOffscreenVideo();
+    std::shared_ptr<ui::Label> label;
+    auto window = windowWithLabel(label);
+
+    host::Driver driver;
+    host::WindowHostOptions options;
+    options.quitAfterFrames = 2;
+    options.frameInterval = 0;  // a frame may follow at once: only the changes decide
+    std::thread poster;
+    int framesAtQuietWork = -1, framesAtTimer = -1, framesAtChange = -1, passesAtQuietWork = -1;
+    host::WindowHost* hostPtr = nullptr;
+    host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
+        window->renderScreen(canvas);
+        if (hostPtr->framesDrawn() > 0) return;
+        poster = std::thread([&] {
+            fnd::RunLoop::main().post([&] {
+                framesAtQuietWork = hostPtr->framesDrawn();
+                passesAtQuietWork = hostPtr->passes();
+                fnd::RunLoop::main().after(0.001, [&] {
+                    framesAtTimer = hostPtr->framesDrawn();
+                    fnd::RunLoop::main().post([&] {
+                        framesAtChange = hostPtr->framesDrawn();
+                        label->setText("书城");
+                    });
+                });
+            });
+        });
+    });
+    hostPtr = &host;
+    ASSERT_TRUE(host.open());
+    EXPECT_EQ(host.run(), 0);
+    poster.join();
+    EXPECT_EQ(framesAtQuietWork, 1);
+    EXPECT_EQ(framesAtTimer, 1);
+    EXPECT_EQ(framesAtChange, 1) << "no frame was drawn for work that changed nothing shown";
+    EXPECT_EQ(host.framesDrawn(), 2);
+    EXPECT_GT(host.passes(), passesAtQuietWork);
+}
+
+// A display name that no X server on this machine answers to (none holds its socket or lock file).
+std::string unusedDisplay() {
     for (int n = 99;; ++n) {
         const std::string number = std::to_string(n);
         if (!std::filesystem::exists("/tmp/.X11-unix/X" + number) &&
@@ -64,7 +123,7 @@ TEST(WindowHostTest, WithoutADisplayItSaysHowToRunHeadlessAndDoesNotOpen) {
         saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
         unsetenv(name);
     }
-    for (const std::string& display : {std::string(), displayWithoutAServer()}) {
+    for (const std::string& display : {std::string(), unusedDisplay()}) {
         SCOPED_TRACE(display);
         if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
         host::Driver driver;
