@@ -290,6 +290,9 @@ cairo_surface_t* Image::cairoSurface() const {
 }
 
 bool Image::isOpaque() const {
+    // Not known before the pixels are first decoded for drawing: asking must not decode a picture that
+    // is not on the screen, so it counts as see-through until then.
+    if (opaque_ < 0 && !isDecoded()) return false;
     if (opaque_ < 0) {
         bool all = false;
         if (cairo_surface_t* s = cairoSurface()) {

@@ -63,8 +63,8 @@ public:
     // draw, the full pixels of an image that can decode them again are let go (not those shared with a
     // stretchable form), so that a background shown scaled is held once, not twice.
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
-    // Whether every pixel is opaque (decoding the image if need be; found once): drawn over a rectangle
-    // on whole device pixels it hides whatever lies below.
+    // Whether every pixel is opaque (found once, from the decoded pixels; false while the image has not
+    // been decoded yet): drawn over a rectangle on whole device pixels it hides whatever lies below.
     bool isOpaque() const;
 
     // Cap insets in points; all zero for a plain image.
