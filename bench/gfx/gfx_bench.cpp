@@ -1,13 +1,23 @@
-// Drawing a reading page and measuring chapter text one character at a time, with the real fonts.
+// Drawing a reading page and measuring chapter text one character at a time, with the real fonts, each
+// beside the same done with the text libraries directly: the page's lines drawn by Pango into a Cairo
+// image of the same size and scale, one layout kept and its text set line by line; the characters'
+// widths summed from a filled hash map (a warm cache); and every distinct character measured in a
+// layout of its own (the cold cache, which measures a character the first time it is asked for).
 #include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
 
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "bench/Prose.h"
+#include "bench/Ratios.h"
 #include "gfx/Canvas.h"
+#include "gfx/PangoFonts.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/Surface.h"
 #include "gfx/TextMeasurerScope.h"
+#include "gfx/Unicode.h"
 
 namespace {
 
@@ -19,26 +29,90 @@ std::u16string chineseText(size_t length) {
     return out;
 }
 
+constexpr double kLineHeight = 28;
+constexpr int kPerLine = 14, kLines = 16;
+
 void BM_DrawChineseScreen(benchmark::State& state) {
     gfx::TextMeasurerScope scope(std::make_shared<gfx::PangoTextMeasurer>());
     gfx::Font font = gfx::Font::systemFont(18);
-    const double lineHeight = 28;
-    const int perLine = 14, lines = 16;
-    std::u16string text = chineseText(size_t(perLine * lines));
+    std::u16string text = chineseText(size_t(kPerLine * kLines));
     gfx::Surface surface(320, 480, 2);
     for (auto _ : state) {
         surface.clear(gfx::Color::rgb255(240, 235, 220));
         auto& canvas = surface.canvas();
-        for (int k = 0; k < lines; ++k) {
-            std::u16string_view line = std::u16string_view(text).substr(size_t(k * perLine), size_t(perLine));
-            canvas.drawStringInWidth(line, {25, 42 + k * lineHeight}, 270, font,
+        for (int k = 0; k < kLines; ++k) {
+            std::u16string_view line =
+                std::u16string_view(text).substr(size_t(k * kPerLine), size_t(kPerLine));
+            canvas.drawStringInWidth(line, {25, 42 + k * kLineHeight}, 270, font,
                                      gfx::Color::rgb255(31, 30, 30));
         }
         benchmark::DoNotOptimize(surface.pixelAt(160, 240));
     }
-    state.SetItemsProcessed(state.iterations() * perLine * lines);
+    state.SetItemsProcessed(state.iterations() * kPerLine * kLines);
 }
 BENCHMARK(BM_DrawChineseScreen)->Unit(benchmark::kMillisecond);
+
+// A Pango layout of the app's font settings on a context of its own, its font that of `font`.
+struct PlainLayout {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* context = pango_font_map_create_context(map);
+    PangoLayout* layout = nullptr;
+
+    explicit PlainLayout(const gfx::Font& font) {
+        gfx::pangofonts::configure(context);
+        layout = pango_layout_new(context);
+        PangoAttrList* attrs = gfx::pangofonts::layoutAttributes();
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
+        auto desc = gfx::pangofonts::describe(font);
+        pango_layout_set_font_description(layout, desc.get());
+    }
+    ~PlainLayout() {
+        g_object_unref(layout);
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+    PlainLayout(const PlainLayout&) = delete;
+    PlainLayout& operator=(const PlainLayout&) = delete;
+};
+
+// Anchor: the same lines drawn by Pango into a Cairo image of the same size at scale 2.
+void BM_AnchorPangoDrawScreen(benchmark::State& state) {
+    const gfx::Font font = gfx::Font::systemFont(18);
+    const std::u16string text = chineseText(size_t(kPerLine * kLines));
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 960);
+    cairo_t* cr = cairo_create(image);
+    cairo_scale(cr, 2, 2);
+    PangoContext* context = pango_cairo_create_context(cr);
+    gfx::pangofonts::configure(context);
+    PangoLayout* layout = pango_layout_new(context);
+    PangoAttrList* attrs = gfx::pangofonts::layoutAttributes();
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    auto desc = gfx::pangofonts::describe(font);
+    pango_layout_set_font_description(layout, desc.get());
+    std::string lines[kLines];
+    for (int k = 0; k < kLines; ++k)
+        lines[k] =
+            gfx::unicode::utf8(std::u16string_view(text).substr(size_t(k * kPerLine), size_t(kPerLine)));
+    for (auto _ : state) {
+        cairo_set_source_rgb(cr, 240 / 255.0, 235 / 255.0, 220 / 255.0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 31 / 255.0, 30 / 255.0, 30 / 255.0);
+        for (int k = 0; k < kLines; ++k) {
+            pango_layout_set_text(layout, lines[k].data(), int(lines[k].size()));
+            cairo_move_to(cr, 25, 42 + k * kLineHeight);
+            pango_cairo_show_layout(cr, layout);
+        }
+        cairo_surface_flush(image);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(image)[4 * (480 * 640 + 320)]);
+    }
+    g_object_unref(layout);
+    g_object_unref(context);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+}
+BENCHMARK(BM_AnchorPangoDrawScreen)->Unit(benchmark::kMillisecond);
 
 void measureCharacters(benchmark::State& state, bool cold) {
     gfx::PangoTextMeasurer measurer;
@@ -63,6 +137,48 @@ void BM_MeasureTenThousandCharactersWarm(benchmark::State& state) {
 BENCHMARK(BM_MeasureTenThousandCharactersCold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureTenThousandCharactersWarm)->Unit(benchmark::kMicrosecond);
 
+// Anchor: the same characters' widths summed from a filled hash map.
+void BM_AnchorSumFromHashMap(benchmark::State& state) {
+    gfx::PangoTextMeasurer measurer;
+    const gfx::Font font = gfx::Font::systemFont(18);
+    const std::u16string text = chineseText(10000);
+    std::unordered_map<char16_t, double> widths;
+    for (char16_t u : text) widths.emplace(u, measurer.measureUncached(u, font));
+    for (auto _ : state) {
+        double sum = 0;
+        for (char16_t u : text) sum += widths.find(u)->second;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_AnchorSumFromHashMap)->Unit(benchmark::kMicrosecond);
+
+// Anchor: every distinct character of the text set alone in a Pango layout and its width read, as the
+// cold cache measures each character the first time.
+void BM_AnchorPangoLayoutPerDistinctCharacter(benchmark::State& state) {
+    const gfx::Font font = gfx::Font::systemFont(18);
+    const std::u16string text = chineseText(10000);
+    std::vector<std::string> distinct;
+    std::unordered_set<char16_t> seen;
+    for (char16_t u : text)
+        if (seen.insert(u).second) distinct.push_back(gfx::unicode::utf8(std::u16string(1, u)));
+    PlainLayout plain(font);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const std::string& c : distinct) {
+            pango_layout_set_text(plain.layout, c.data(), int(c.size()));
+            PangoRectangle logical;
+            pango_layout_get_extents(plain.layout, nullptr, &logical);
+            sum += logical.width / double(PANGO_SCALE);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_AnchorPangoLayoutPerDistinctCharacter)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+BENCH_RATIOS_MAIN({
+    {"BM_DrawChineseScreen", "BM_AnchorPangoDrawScreen", true, "1.5 or less"},
+    {"BM_MeasureTenThousandCharactersWarm", "BM_AnchorSumFromHashMap", true, "5 or less"},
+    {"BM_MeasureTenThousandCharactersCold", "BM_AnchorPangoLayoutPerDistinctCharacter", true, "1.5 or less"},
+})

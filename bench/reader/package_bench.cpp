@@ -1,15 +1,17 @@
-// Opening a downloaded package the first time: decoding the 30-chapter package file into its archive,
-// and the whole unpack (decode, unzip, clean-up) into its folder, beside its anchor: raw inflate of
-// every entry of the same archive in memory, nothing written.
+// Opening a downloaded package: decoding the 30-chapter package file into its archive, and the whole
+// unpack (decode, unzip, clean-up) into its folder, beside its anchor: raw inflate of every entry of
+// the same archive in memory, nothing written. The unpack is measured in two placements: into a new
+// home each time (a package opened the first time), and again and again into one home after the app
+// has removed the package's folder and file (untimed), as after a deleted or evicted package.
 //
-// Every iteration that writes files writes them into a home folder of its own, and nothing is deleted
-// before the program ends. On a file system without a journal, making a file walks every free inode
-// of its group that was freed in the last seconds (minutes, while that part of the inode table waits
-// to be written back), one lookup each: a loop that deleted each iteration's files and made them again,
-// or a scratch folder beside other programs' short-lived files, would measure that walk, which grows
-// with the loop's pace and the machine's churn, not with the package. The folder holding the homes
-// carries the file system's top-folder hint, so that each home is placed in a group of its own, as a
-// new top folder is, away from the inodes earlier iterations freed.
+// On a file system without a journal, making a file walks past every free inode of its group that was
+// freed in the last seconds (minutes, while that part of the inode table waits to be written back),
+// one lookup each. Unpacking again into one home, the loop's own removals leave about one removal's
+// worth of such inodes to walk past, as a reader's removal does; the removal's freeing of blocks is
+// done within its own calls, outside the timed part. A home in a group that other programs' short-lived
+// files churn (a shared temporary folder) would instead measure their churn, not the package: the
+// folder holding the homes carries the file system's top-folder hint, so that each home is placed in
+// a group of its own, as a new top folder is.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -27,6 +29,7 @@
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "reader/ReadLocalService.h"
+#include "store/data.h"
 #include "tests/reader/PackageFixture.h"
 
 namespace {
@@ -158,6 +161,25 @@ void BM_UnpackPackage(benchmark::State& state) {
 }
 BENCHMARK(BM_UnpackPackage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
+// Each iteration opens the package again in one home kept for the repetition, after the folder of the
+// last unpack and the package file were removed the way the app removes a deleted package (untimed).
+void BM_UnpackPackageAgainInSameHome(benchmark::State& state) {
+    BenchHome& home = BenchHome::shared();
+    home.moveToNewHome();
+    for (auto _ : state) {
+        state.PauseTiming();
+        data().deletefileBagid(std::string("77"), std::string("1"));
+        folia::test::writePackageFile("77", "1", home.packageFile());
+        state.ResumeTiming();
+        if (!ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章")) {
+            state.SkipWithError("unpack failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * home.packageFile().size()));
+}
+BENCHMARK(BM_UnpackPackageAgainInSameHome)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // Anchor: raw inflate of the same archive's entries, in memory.
 void BM_AnchorInflateArchive(benchmark::State& state) {
     BenchHome& home = BenchHome::shared();
@@ -205,9 +227,12 @@ BENCHMARK(BM_AnchorInflateAndWriteFiles)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // The unpack's share of raw inflate speed: the anchor's time over the unpack's; and the unpack's CPU
-// time (all its threads) over that of inflating alone.
+// time (all its threads) over that of inflating alone; in each placement.
 BENCH_RATIOS_MAIN({
     {"BM_UnpackPackage", "BM_AnchorInflateArchive", true, "2 or less (CPU of all threads)"},
     {"BM_AnchorInflateArchive", "BM_UnpackPackage", false, "0.5 or more (unpack at half of raw inflate)"},
     {"BM_AnchorInflateAndWriteFiles", "BM_UnpackPackage", false, "the file system's floor, for reference"},
+    {"BM_UnpackPackageAgainInSameHome", "BM_AnchorInflateArchive", true, "2 or less (CPU of all threads)"},
+    {"BM_AnchorInflateArchive", "BM_UnpackPackageAgainInSameHome", false,
+     "0.5 or more (unpack at half of raw inflate)"},
 })

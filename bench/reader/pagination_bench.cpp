@@ -104,7 +104,7 @@ void BM_AnchorLayoutPerCharacter(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_AnchorLayoutPerCharacter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnchorLayoutPerCharacter)->Unit(benchmark::kMillisecond);
 
 // Anchor: every distinct character of the chapter shaped in one layout, its width read from the glyphs.
 void BM_AnchorShapeDistinctInOneLayout(benchmark::State& state) {

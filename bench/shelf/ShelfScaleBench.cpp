@@ -1,14 +1,17 @@
-// The shelf's reading history opened and drawn (at scale 2) with 10,000 books beside the same with 100,
-// each open after a book of the history was read again: the outline of the book groups read, the rows
-// of the groups on screen read and made, the window laid out and drawn. Each reports the heap the open
-// shelf keeps ("heapMB"), whose growth from 100 books is printed too. A third figure opens the 10,000
-// books after a change the store did not make, when the outline is read from every row.
+// The shelf's reading history opened and drawn (at scale 2) with 10,000 books beside the same with 100:
+// the outline of the book groups read or found kept, the rows of the groups on screen read and made,
+// the window laid out and drawn. The headline is the first open after a start: the shelf's tab tapped
+// in a tab shell built as the app builds it at start, with nothing the store kept before then still
+// current. Beside it, the shelf opened again after a book of the history was read, with the heap the
+// open shelf keeps ("heapMB") and its growth from 100 books; and, for reference, the open after a change
+// the store did not make, when the outline is read from every row as the shelf opens.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "app/AppDelegate.h"
 #include "bench/Memory.h"
@@ -16,8 +19,11 @@
 #include "foundation/Defaults.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "frame/BCTabBar.h"
+#include "frame/BCTabBarController.h"
 #include "gfx/Surface.h"
 #include "host/Headless.h"
+#include "shelf/MarkViewController.h"
 #include "store/data.h"
 #include "tests/shelf/ShelfOnScreen.h"
 #include "ui/Application.h"
@@ -78,7 +84,16 @@ void beforeOpen(BeforeOpen what, int books, int round) {
     sqlite3_close(db);
 }
 
-void openHistory(benchmark::State& state, int books, BeforeOpen what = BeforeOpen::BookRead) {
+// How the shelf comes on screen. After a book was read or a change the store did not make, the shelf is
+// made and shown at once, as a shelf opened again during a run is. The first open after a start: the
+// tab shell is built as the app builds it when its main screen comes, with the home tab selected and
+// drawn, and the run loop turns for a second as it does before a reader can tap another tab (untimed);
+// then the shelf's tab is chosen as a tap on it chooses it, and the window laid out and drawn. Each start
+// follows a change the store did not make, so that nothing it kept from the last iteration is current, as in
+// a new process.
+enum class Open { Again, FirstAfterStart };
+
+void openHistory(benchmark::State& state, int books, BeforeOpen what, Open how) {
     HistoryHome home(books);
     host::Headless headless;
     auto app = std::make_shared<AppDelegate>();
@@ -91,8 +106,22 @@ void openHistory(benchmark::State& state, int books, BeforeOpen what = BeforeOpe
     for (auto _ : state) {
         state.PauseTiming();
         beforeOpen(what, books, round++);
+        std::shared_ptr<ui::Window> window;
+        std::shared_ptr<MarkViewController> shelf;
+        std::shared_ptr<ui::NavigationController> nav;
+        std::shared_ptr<BCTabBarController> shell;
+        if (how == Open::FirstAfterStart) {
+            std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app, 0);
+            window->layoutWindowIfNeeded();
+            window->renderScreen(surface.canvas());
+            headless.driver().advance(1.0);
+        }
         state.ResumeTiming();
-        auto [window, shelf, nav, shell] = folia::test::showShelf(*app);
+        // The tab bar's answer to a tap on the shelf's tab, without the driver's frames around it.
+        if (how == Open::FirstAfterStart)
+            shell->tabBarDidSelectTabAtIndex(*shell->tabBar(), 2);
+        else
+            std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app);
         window->layoutWindowIfNeeded();
         window->renderScreen(surface.canvas());
         // The heap is read with the clock stopped: the probe walks the allocator's lists.
@@ -109,29 +138,38 @@ void openHistory(benchmark::State& state, int books, BeforeOpen what = BeforeOpe
     ui::Application::shared().reset();
 }
 
-void BM_ShelfHistoryOf100Books(benchmark::State& state) {
-    openHistory(state, 100);
+void BM_ShelfHistoryOf100BooksFirstOpenAfterStart(benchmark::State& state) {
+    openHistory(state, 100, BeforeOpen::OutsideChange, Open::FirstAfterStart);
 }
-BENCHMARK(BM_ShelfHistoryOf100Books)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ShelfHistoryOf100BooksFirstOpenAfterStart)->Unit(benchmark::kMillisecond);
+
+void BM_ShelfHistoryOf10000BooksFirstOpenAfterStart(benchmark::State& state) {
+    openHistory(state, 10000, BeforeOpen::OutsideChange, Open::FirstAfterStart);
+}
+BENCHMARK(BM_ShelfHistoryOf10000BooksFirstOpenAfterStart)->Unit(benchmark::kMillisecond);
+
+void BM_ShelfHistoryOf100Books(benchmark::State& state) {
+    openHistory(state, 100, BeforeOpen::BookRead, Open::Again);
+}
+BENCHMARK(BM_ShelfHistoryOf100Books)->Unit(benchmark::kMillisecond);
 
 void BM_ShelfHistoryOf10000Books(benchmark::State& state) {
-    openHistory(state, 10000);
+    openHistory(state, 10000, BeforeOpen::BookRead, Open::Again);
 }
-BENCHMARK(BM_ShelfHistoryOf10000Books)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ShelfHistoryOf10000Books)->Unit(benchmark::kMillisecond);
 
 void BM_ShelfHistoryOf10000BooksAfterAnOutsideChange(benchmark::State& state) {
-    openHistory(state, 10000, BeforeOpen::OutsideChange);
+    openHistory(state, 10000, BeforeOpen::OutsideChange, Open::Again);
 }
-BENCHMARK(BM_ShelfHistoryOf10000BooksAfterAnOutsideChange)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly();
+BENCHMARK(BM_ShelfHistoryOf10000BooksAfterAnOutsideChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 BENCH_RATIOS_MAIN({
+    {"BM_ShelfHistoryOf10000BooksFirstOpenAfterStart", "BM_ShelfHistoryOf100BooksFirstOpenAfterStart", false,
+     "1.5 or less"},
     {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "1.5 or less"},
     {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "less than 10 MB", "heapMB"},
     {"BM_ShelfHistoryOf10000BooksAfterAnOutsideChange", "BM_ShelfHistoryOf100Books", false,
-     "for reference: the first open in a process, or after a change the store did not make"},
+     "for reference: the open after a change the store did not make, when every row is read"},
 })

@@ -1,7 +1,9 @@
-// Cost of the store's open-run-close discipline: saving a reading position and listing the history,
-// each call opening and closing the database file as the app does. Saving a position with 2,000 books
-// of history is set beside the same statements on a held connection, and beside saving with 200 books
-// (the cost should not grow with the history), all on a memory file system where there is one.
+// Cost of the store's operations on the reading history. A save of the reading position runs on the
+// connection that saves keep from one to the next (as a reader's saves in one run do); listing the
+// history and the small operation open and close the database file each time. Saving with 2,000 books
+// of history is set beside its own statements prepared once on a held connection (the least a save
+// can cost), and beside saving with 200 books (the cost should not grow with the history), all on a
+// memory file system where there is one.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -68,38 +70,59 @@ void BM_SaveReadingPositionOf2000Books(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveReadingPositionOf2000Books)->Unit(benchmark::kMicrosecond);
 
-// Anchor: the statements of a save (replace the book's row in one transaction), on a held connection.
+// A save after another operation wrote to the file (an in-chapter bookmark, untimed), as saves in a
+// reader's run mostly come: the kept connection then reads the pages it had cached again.
+void BM_SaveReadingPositionAfterAnotherWrite(benchmark::State& state) {
+    BenchHome home(2000);
+    data store;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.saveOnlineBookTag_BookidAndBooknameAndChapteridAndChapternameAndDescriptionAndWordindex(
+            "100000", "书名", "2100000", "第一章", "风起云涌", n);
+        state.ResumeTiming();
+        BenchHome::save(store, n % 2000, n);
+        ++n;
+    }
+}
+BENCHMARK(BM_SaveReadingPositionAfterAnotherWrite)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the statements of a save (replace the book's row in one transaction) on a connection held
+// open, each statement prepared once before the loop and only bound, run and reset in it: the least a
+// save can cost on this file.
 void BM_AnchorSaveStatementsHeldConnection(benchmark::State& state) {
     BenchHome home(2000);
     data store;
     SqliteConnection connection;
     connection.open(store.dataFilePath());
+    SqliteStatement begin(connection, "BEGIN");
+    SqliteStatement remove(connection, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?");
+    SqliteStatement insert(connection,
+                           "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, "
+                           "createtime, userid, imgurl, progress, param1, param2) VALUES (?, ?, ?, ?, ?, 1, "
+                           "?, ?, ?, ?, ?, ?)");
+    SqliteStatement commit(connection, "COMMIT");
+    if (!begin.isPrepared() || !remove.isPrepared() || !insert.isPrepared() || !commit.isPrepared())
+        state.SkipWithError("statements not prepared");
     int n = 0;
     for (auto _ : state) {
         const std::string id = std::to_string(100000 + n % 2000);
-        connection.execute("BEGIN");
-        SqliteStatement remove(connection, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?");
+        begin.run();
+        begin.reset();
         remove.bindText(1, id);
         remove.bindInt(2, 1);
         remove.run();
-        SqliteStatement insert(
-            connection,
-            "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, "
-            "createtime, userid, imgurl, progress, param1, param2) VALUES (?, ?, ?, ?, ?, 1, "
-            "?, ?, ?, ?, ?, ?)");
-        insert.bindText(1, id);
-        insert.bindText(2, "书名" + id);
-        insert.bindText(3, "2" + id);
-        insert.bindText(4, std::string("第一百二十章 风起云涌"));
-        insert.bindText(5, std::string("作者"));
-        insert.bindText(6, std::string("1700000000.00"));
-        insert.bindText(7, std::string(""));
-        insert.bindText(8, "http://img.example/" + id + ".jpg");
-        insert.bindText(9, std::string("12%"));
-        insert.bindInt(10, n);
-        insert.bindInt(11, 0);
+        remove.reset();
+        insert.bindAll(
+            std::optional<std::string>(id), std::optional<std::string>("书名" + id),
+            std::optional<std::string>("2" + id), std::optional<std::string>("第一百二十章 风起云涌"),
+            std::optional<std::string>("作者"), std::optional<std::string>("1700000000.00"),
+            std::optional<std::string>(""), std::optional<std::string>("http://img.example/" + id + ".jpg"),
+            std::optional<std::string>("12%"), int64_t{n}, int64_t{0});
         insert.run();
-        connection.execute("COMMIT");
+        insert.reset();
+        commit.run();
+        commit.reset();
         ++n;
     }
 }
@@ -146,4 +169,6 @@ BENCHMARK(BM_SmallOperationHeldConnection)->Unit(benchmark::kMicrosecond);
 BENCH_RATIOS_MAIN({
     {"BM_SaveReadingPositionOf2000Books", "BM_AnchorSaveStatementsHeldConnection", true, "3 or less"},
     {"BM_SaveReadingPositionOf2000Books", "BM_SaveReadingPosition", true, "about 1: flat as history grows"},
+    {"BM_SaveReadingPositionAfterAnotherWrite", "BM_AnchorSaveStatementsHeldConnection", true,
+     "for reference: the cached pages read again"},
 })

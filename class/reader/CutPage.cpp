@@ -38,6 +38,27 @@ std::u16string replaceTags(std::u16string_view text) {
     return out;
 }
 
+// Adds to `width` the cached widths of the characters from i on that need nothing else, and gives the
+// index of the first one that does, before adding it: a newline, a half of a surrogate pair, a
+// character whose width is not cached, one after the line's first that would bring the width to the
+// line's, or `last`. Kept apart from the loop that handles those, so that the sum stays in a register.
+[[gnu::noinline]] size_t addPlainCharacters(const char16_t* text, size_t i, size_t last, size_t start,
+                                            const gfx::TextMeasurer::FontWidths& widths, double& width) {
+    double sum = width;
+    for (; i < last; ++i) {
+        const char16_t unit = text[i];
+        if (unit == u'\n' || (unit & 0xF800) == 0xD800) break;
+        const double w = widths.cached(unit);
+        if (std::isnan(w)) [[unlikely]]
+            break;
+        const double next = sum + w;
+        if (next >= CutPage::kLineWidth && i > start) break;
+        sum = next;
+    }
+    width = sum;
+    return i;
+}
+
 }  // namespace
 
 CutPage& CutPage::sharedCutPage() {
@@ -82,6 +103,10 @@ std::shared_ptr<TurnLabelLineArray> CutPage::cutLines(std::u16string_view text, 
     size_t start = 0;
     double width = 0;
     for (size_t i = 0; i < n; ++i) {
+        // Most characters need no more than their cached width added: they are taken here in a tight
+        // loop, up to the first one that needs more (a newline, half of a pair, a width not cached yet,
+        // the one that fills the line, or the text's last).
+        i = addPlainCharacters(text.data(), i, n - 1, start, widths, width);
         const char16_t unit = text[i];
         if (unit == u'\n') {
             append(start, i - start);

@@ -10,6 +10,8 @@
 #include "foundation/Clock.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
 #include "frame/AppServices.h"
 #include "frame/BCTabBarController.h"
 #include "reader/TurnPageViewController.h"
@@ -33,6 +35,19 @@
 #include "util/Utils.h"
 
 using namespace markview;
+
+// The tab shell makes the shelf when the main screen is built, and the reader opens its tab later. The
+// outline of the history is read on the run loop's next turn after that, so that the store keeps it for
+// the process and the shelf's first open finds it kept instead of reading every row while the reader
+// waits for the tab (the saves a reader makes keep it current). Nothing is read once the shelf is gone,
+// nor when there is no database yet; the breadcrumb is left as it was.
+void MarkViewController::didMake() {
+    fnd::RunLoop::main().after(0, shared_from_this(), [] {
+        data store;
+        if (!fnd::Paths::exists(store.dataFilePath())) return;
+        store.historyOutline_FromFunc(SingletonState::sharedStateInstance().error_class());
+    });
+}
 
 void MarkViewController::creatMarkArray(const std::string& fromFunc) {
     data store;

@@ -46,6 +46,8 @@ public:
     static constexpr size_t kHistoryPagesKept = 4;
 
     MarkViewController();
+    // Asks for the history's outline on the run loop's next turn (see the definition).
+    void didMake();
 
     std::string iconImageName() const override { return "icon1.png"; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -254,27 +255,132 @@ private:
     std::vector<data::HistoryGroupOutline> outline_;
 };
 
-// The book's history row of one type replaced by a new one, both in one transaction; the shelf's kept
-// outline follows when it was current.
-template <typename... Values>
-void replaceBookmark(SqliteConnection& db, const std::string& path, int type, const char* insertSql,
-                     const std::optional<std::string>& bookid, const Values&... rest) {
-    SqliteTransaction transaction(db);
-    const auto before = KeptOutline::shared().holdsFile(path) ? historyMark(db) : std::nullopt;
-    const bool kept = before && KeptOutline::shared().holds(path, *before);
-    int64_t oldNewestId = 0;
-    if (kept) {
-        SqliteStatement newest(db, "SELECT max(id) FROM bookmark_1 WHERE bookid = ?");
-        newest.bindAll(bookid);
-        if (newest.stepRow()) oldNewestId = newest.columnInt64(0);
+// The connection that saves of the reading position keep on one thread from one save to the next,
+// with the statements of a save prepared on it once. Opening the file and reading its schema cost a
+// save more than its statements do, and a reader saves again and again into the same file. Between
+// saves it holds no lock and no transaction, so every other operation opens and closes the file as
+// before; it is given up when the file at its path was removed or replaced (a new file is then
+// opened there), when the path changes, and after a save that failed.
+class KeptSaveConnection {
+public:
+    static KeptSaveConnection& forThisThread() {
+        thread_local KeptSaveConnection kept;
+        return kept;
     }
-    runStatement(db, "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?", bookid, type);
-    const int removed = sqlite3_changes(db.handle());
-    if (!runStatement(db, insertSql, bookid, rest...)) return;
-    const int64_t newId = sqlite3_last_insert_rowid(db.handle());
-    const auto after = kept ? historyMark(db) : std::nullopt;
-    if (transaction.commit() && after)
-        KeptOutline::shared().keepSave(path, *before, *after, oldNewestId, removed, newId);
+
+    // The connection to the file at path, opened (making its folder when needed) unless the one kept
+    // is still that file's; null when it cannot be opened.
+    SqliteConnection* open(const std::string& path, const std::filesystem::path& folder) {
+        if (connection_.isOpen() && (path_ != path || fileReplaced())) drop();
+        if (!connection_.isOpen()) {
+            if (!connection_.open(path)) {
+                fnd::Paths::makeFolders(folder);
+                if (!connection_.open(path)) return nullptr;
+            }
+            path_ = path;
+        }
+        return &connection_;
+    }
+
+    // The statement of sql on the kept connection, prepared the first time (sql is one of the
+    // constant texts of a save), and again while it could not be (a table not made yet). The caller
+    // resets it after use.
+    SqliteStatement& statement(const char* sql) {
+        for (auto& [text, statement] : statements_) {
+            if (text != sql) continue;
+            if (!statement->isPrepared()) statement = std::make_unique<SqliteStatement>(connection_, sql);
+            return *statement;
+        }
+        statements_.emplace_back(sql, std::make_unique<SqliteStatement>(connection_, sql));
+        return *statements_.back().second;
+    }
+
+    void drop() {
+        statements_.clear();
+        connection_.close();
+        path_.clear();
+    }
+
+private:
+    // Whether the file the connection has open is no longer the one at its path.
+    bool fileReplaced() const {
+        int moved = 0;
+        return sqlite3_file_control(connection_.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
+                   SQLITE_OK ||
+               moved != 0;
+    }
+
+    SqliteConnection connection_;
+    std::string path_;
+    // Finalized before the connection closes (drop, and destruction in reverse order).
+    std::vector<std::pair<const char*, std::unique_ptr<SqliteStatement>>> statements_;
+};
+
+// Leaves a kept statement ready for its next use on every way out: reset, its parameters cleared.
+class StatementUse {
+public:
+    explicit StatementUse(SqliteStatement& statement) : statement_(statement) {}
+    ~StatementUse() { statement_.reset(); }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    SqliteStatement* operator->() { return &statement_; }
+
+private:
+    SqliteStatement& statement_;
+};
+
+constexpr const char* kHistoryMarkRead = "SELECT stamp, changes FROM bookmark_1_changes WHERE id = 1";
+constexpr const char* kNewestOfBookRead = "SELECT max(id) FROM bookmark_1 WHERE bookid = ?";
+constexpr const char* kRemoveBookmarkOfType = "DELETE FROM bookmark_1 WHERE bookid = ? AND type = ?";
+
+// The file's mark read through the kept statement; nothing when it has none.
+std::optional<HistoryMark> keptHistoryMark(KeptSaveConnection& kept) {
+    StatementUse read(kept.statement(kHistoryMarkRead));
+    if (!read->stepRow()) return std::nullopt;
+    return HistoryMark{read->columnText(0).value_or(std::string()), read->columnInt64(1)};
+}
+
+// The book's history row of one type replaced by a new one, both in one transaction, on the
+// connection kept for saves; the shelf's kept outline follows when it was current. A save that
+// fails gives up the kept connection, so that the next one starts from the file afresh.
+template <typename... Values>
+void replaceBookmark(const std::string& path, const std::filesystem::path& folder, int type,
+                     const char* insertSql, const std::optional<std::string>& bookid, const Values&... rest) {
+    KeptSaveConnection& kept = KeptSaveConnection::forThisThread();
+    SqliteConnection* db = kept.open(path, folder);
+    if (db == nullptr) return;
+    bool saved = false;
+    {
+        SqliteTransaction transaction(*db);
+        const auto before = KeptOutline::shared().holdsFile(path) ? keptHistoryMark(kept) : std::nullopt;
+        const bool keptOutline = before && KeptOutline::shared().holds(path, *before);
+        int64_t oldNewestId = 0;
+        if (keptOutline) {
+            StatementUse newest(kept.statement(kNewestOfBookRead));
+            newest->bindAll(bookid);
+            if (newest->stepRow()) oldNewestId = newest->columnInt64(0);
+        }
+        {
+            StatementUse remove(kept.statement(kRemoveBookmarkOfType));
+            remove->bindAll(bookid, type);
+            remove->run();
+        }
+        const int removed = sqlite3_changes(db->handle());
+        bool inserted = false;
+        {
+            StatementUse insert(kept.statement(insertSql));
+            insert->bindAll(bookid, rest...);
+            inserted = insert->run();
+        }
+        if (inserted) {
+            const int64_t newId = sqlite3_last_insert_rowid(db->handle());
+            const auto after = keptOutline ? keptHistoryMark(kept) : std::nullopt;
+            saved = transaction.commit();
+            if (saved && after)
+                KeptOutline::shared().keepSave(path, *before, *after, oldNewestId, removed, newId);
+        }
+    }
+    if (!saved) kept.drop();
 }
 
 // The package's reading-history row goes with the package.
@@ -423,10 +529,8 @@ void data::
         const Text& author, const Text& userid, const Text& imgurl, const Text& progress, int param1,
         int param2, const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
-    if (!openDatabase()) return;
-    OperationScope scope(database_);
-    replaceBookmark(database_, dataFilePath(), 1, kInsertOnlineBookmark, bookid, bookname, chapterid,
-                    chaptername, author, nowText(), userid, imgurl, progress, param1, param2);
+    replaceBookmark(dataFilePath(), fnd::Paths::documents(), 1, kInsertOnlineBookmark, bookid, bookname,
+                    chapterid, chaptername, author, nowText(), userid, imgurl, progress, param1, param2);
 }
 
 void data::
@@ -434,10 +538,8 @@ void data::
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
-    if (!openDatabase()) return;
-    OperationScope scope(database_);
-    replaceBookmark(database_, dataFilePath(), 2, kInsertLocalBookmark, bookid, bookname, chapterid,
-                    chaptername, author, nowText(), bagid, param1, param2);
+    replaceBookmark(dataFilePath(), fnd::Paths::documents(), 2, kInsertLocalBookmark, bookid, bookname,
+                    chapterid, chaptername, author, nowText(), bagid, param1, param2);
 }
 
 namespace {

@@ -3,8 +3,9 @@
 // in-chapter bookmarks, book packages, search history and the server ids of followed and collected
 // books. There is no shared instance: whoever needs the store makes a data object, calls operations
 // and drops it. Each operation opens the database, runs its statements and closes it again, so no
-// connection outlives an operation. No operation reports errors: a failure gives the result of an
-// empty table.
+// connection outlives an operation; only the saves of a reading position keep one connection per
+// thread from one save to the next (idle, holding no lock), given up when the file at its path was
+// removed or replaced. No operation reports errors: a failure gives the result of an empty table.
 //
 // Texts are stored as the caller passes them, an absent text as "(null)"; times are seconds since
 // 1970 written "%.2f"; lists come newest first. A fromFunc argument is the caller's breadcrumb name,

@@ -800,7 +800,11 @@ struct IndexedDocument::State {
     Document whole;
     std::vector<Element> built;
 
+    // The root of the whole reading; after the quick one, its start tag closed on itself, read anew on
+    // each asking as a child is: a document read for it holds far more memory than the tag, and a list
+    // grown page by page keeps every page's reply.
     Element root;
+    std::string rootTag;
 
     size_t count() const { return quick ? placed.size() : built.size(); }
     std::vector<std::string> names;
@@ -827,8 +831,7 @@ IndexedDocument IndexedDocument::parse(std::string text) {
         state->names.assign(walk.names_.begin(), walk.names_.end());
         // The root alone: its start tag, closed on itself.
         const std::string_view tag(text.data() + rootBegin, rootTagEnd - rootBegin);
-        state->root = rootClosed ? Document::parse(tag).root()
-                                 : Document::parse(std::string(tag.substr(0, tag.size() - 1)) + "/>").root();
+        state->rootTag = rootClosed ? std::string(tag) : std::string(tag.substr(0, tag.size() - 1)) + "/>";
         state->text = std::move(text);
     } else {
         state->placed.clear();
@@ -842,7 +845,8 @@ IndexedDocument IndexedDocument::parse(std::string text) {
 }
 
 Element IndexedDocument::root() const {
-    return state_ ? state_->root : Element();
+    if (!state_) return {};
+    return state_->quick ? Document::parse(state_->rootTag).root() : state_->root;
 }
 
 IndexedDocument::Children IndexedDocument::children(std::string_view name) const {

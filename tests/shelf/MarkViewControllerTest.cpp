@@ -1,9 +1,12 @@
 // The shelf tab's screen in the headless host: its segment bar, the reading history grouped by book,
 // reopening and deleting history rows, the followed books from a fixture reply, and the guide pictures.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <filesystem>
 #include <optional>
 
+#include "foundation/Paths.h"
 #include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
@@ -153,6 +156,41 @@ TEST_F(MarkViewControllerTest, AnEmptyStoreShowsTheHistoryEmptyStateWithoutEditB
     EXPECT_TRUE(driver().findByText("还没书签，快去看本书吧.."));
     EXPECT_EQ(segmentButton(0)->titleColorForState(ui::ControlState::Normal), gfx::Color::rgb255(46, 124, 2));
     EXPECT_EQ(segmentButton(1)->titleColorForState(ui::ControlState::Normal), gfx::Color::whiteColor());
+}
+
+// The shelf made with the tab shell at start reads its history's outline before its tab is opened.
+// That read makes no database where there is none and leaves the breadcrumb as it was; a book another
+// program adds to the history afterwards is still on the shelf when its tab is tapped.
+TEST_F(MarkViewControllerTest, MadeAtStartItReadsAheadWithoutMakingADatabaseOrMovingTheBreadcrumb) {
+    const auto file = fnd::Paths::documents() / "bookmark.sqlite3";
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a stored history" : "no database");
+        std::filesystem::remove(file);
+        if (stored) {
+            data().initDataBase_fromFunc("test");
+            saveOnline("B1", "书一", "c1", "10");
+        }
+        std::tie(window, shelf, nav, shell) = showShelf(*app, 0);
+        SingletonState::sharedStateInstance().setError_class("HomeViewController");
+        driver().advance(1.0);
+        EXPECT_EQ(std::filesystem::exists(file), stored);
+        EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "HomeViewController");
+        if (!stored) continue;
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_exec(db,
+                         "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, "
+                         "createtime) VALUES ('B2', '书二', 'c2', '章c2', '作者', 1, '1766030400.00')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(driver().tap(shell->tabBar()->tabs()[2]));
+        driver().advance(0.1);
+        EXPECT_EQ(shelf->numberOfSectionsInTableView(*shelf->mainTable()), 2);
+        EXPECT_TRUE(driver().findByText("书二"));
+    }
 }
 
 TEST_F(MarkViewControllerTest, TheSegmentBarSwitchesSegmentsAndTellsTheDelegate) {

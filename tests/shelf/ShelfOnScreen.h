@@ -1,6 +1,6 @@
 #pragma once
 // Puts the shelf on screen for a screen test: a key window of the application delegate holding a tab
-// shell whose third stack, the selected one, has the shelf at its root.
+// shell whose third stack, selected unless another is asked for, has the shelf at its root.
 #include <memory>
 #include <tuple>
 
@@ -16,7 +16,7 @@ namespace folia::test {
 
 inline std::tuple<std::shared_ptr<ui::Window>, std::shared_ptr<MarkViewController>,
                   std::shared_ptr<ui::NavigationController>, std::shared_ptr<BCTabBarController>>
-showShelf(AppDelegate& app) {
+showShelf(AppDelegate& app, unsigned selected = 2) {
     auto window = ui::make<ui::Window>(ui::Screen::main().bounds());
     app.setWindow(window);
     window->makeKeyAndVisible();
@@ -26,7 +26,7 @@ showShelf(AppDelegate& app) {
     shell->setViewControllers({ui::make<ui::NavigationController>(ui::make<ui::ViewController>()),
                                ui::make<ui::NavigationController>(ui::make<ui::ViewController>()), nav,
                                ui::make<ui::NavigationController>(ui::make<ui::ViewController>())});
-    shell->setSelectedIndex(2);
+    shell->setSelectedIndex(selected);
     SingletonState::sharedStateInstance().setRootTabBarController(shell);
     window->addSubview(shell->view());
     return {window, shelf, nav, shell};

@@ -134,6 +134,41 @@ TEST_F(BookmarkHistoryTest, AFailedInsertKeepsTheOldBookmark) {
     EXPECT_EQ(marks[1]->param1, 10);
 }
 
+// Saves keep their connection from one to the next: a file removed or replaced in between must not
+// keep them writing into the file that is gone.
+TEST_F(BookmarkHistoryTest, ASaveAfterTheFileWasRemovedOrReplacedGoesIntoTheFileAtItsPath) {
+    enum class Change { RemovedAndMadeAgain, ReplacedByAnotherFile };
+    const struct {
+        Change change;
+        std::vector<std::string> history;
+    } cases[] = {
+        {Change::RemovedAndMadeAgain, {"2/1"}},
+        {Change::ReplacedByAnotherFile, {"2/1", "9/1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.change));
+        std::filesystem::remove(dbPath());
+        store_.initDataBase_fromFunc("AppDelegate");
+        saveOnline("1", "c1", 1, 1);
+        if (c.change == Change::RemovedAndMadeAgain) {
+            std::filesystem::remove(dbPath());
+            store_.initDataBase_fromFunc("AppDelegate");
+        } else {
+            // A copy of the file with a history of its own, moved over it.
+            const auto copy = home_ / "copy.sqlite3";
+            std::filesystem::copy_file(dbPath(), copy, std::filesystem::copy_options::overwrite_existing);
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, "UPDATE bookmark_1 SET bookid = '9'", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+            std::filesystem::rename(copy, dbPath());
+        }
+        saveOnline("2", "c2", 2, 2);
+        EXPECT_EQ(historyIds(), c.history);
+    }
+}
+
 // ---- In-chapter bookmarks ----
 
 class BookmarkTagsTest : public BookmarkHistoryTest {
