@@ -66,6 +66,18 @@ void CurlMultiSource::remove(CURL* easy) {
     curl_multi_remove_handle(multi_, easy);
 }
 
+bool CurlMultiSource::working() const {
+    for (const auto& [easy, transfer] : transfers_) {
+        // Zero until the transfer is about to send its request; libcurl counts at least a microsecond
+        // once it has got there.
+        curl_off_t untilRequest = 0;
+        if (curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &untilRequest) == CURLE_OK &&
+            untilRequest == 0)
+            return true;
+    }
+    return false;
+}
+
 double CurlMultiSource::prepare(std::vector<pollfd>& fds) {
     for (auto& [s, what] : sockets_) {
         short events = 0;

@@ -44,6 +44,11 @@ public:
     bool busy() const override { return !transfers_.empty(); }
     // Moves when a transfer is added or removed, a socket is ready or a transfer ends.
     uint64_t progress() const override { return progress_; }
+    // True while a transfer has not yet got as far as sending its request: its connection is still
+    // being made. A peer whose listening queue was full drops the first connection attempt and the
+    // system tries again a second later; that is not a silent peer, and a wait that gave up on it would
+    // let the clock run past a reply that comes a moment later.
+    bool working() const override;
 
 private:
     static int onSocket(CURL* easy, curl_socket_t s, int what, void* self, void* socketp);

@@ -2,9 +2,14 @@
 // screen state at launch, and the driver's waits serve the network until what is in flight has
 // arrived or is waiting for its peer, so a reply the server sends at once arrives within the step it
 // was asked in, and one held back on the clock arrives when the clock passes its delay.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "foundation/NotificationCenter.h"
@@ -175,6 +180,61 @@ TEST(HeadlessTest, AnAdvanceEndsWhateverAPeerTricklesAndTheRequestTimesOutOnTheC
     EXPECT_EQ(trickling->errorKind(), net::ErrorKind::TimedOut);
     EXPECT_NEAR(fnd::Clock::current().now() - start, 10, 0.05);
     work->invalidate();
+}
+
+// A server in another process, busy at launch, whose listening queue is full when a request connects:
+// the system drops that first attempt and tries again a second later. The step that asked goes on
+// serving until the connection is made and the reply has come, as it would for any server that
+// answers, rather than taking the pause for a silent server and letting the clock run past the reply.
+TEST(HeadlessTest, AStepWaitsForAConnectionABusyServerHasNotYetTaken) {
+    folia::test::TempHome home;
+    host::Headless headless;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    // A queue of one, taken by a connection of our own: the request's first attempt finds it full.
+    ASSERT_EQ(::listen(listener, 0), 0);
+    const int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    auto request = net::HttpRequest::requestWithURL(
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/join");
+    request->setTimeOutSeconds(15);
+    request->startAsynchronous();
+    for (int pass = 0; pass < 5; ++pass) fnd::RunLoop::main().runOnce(0);
+
+    // The server gets to its queue: it takes our connection, then the request's when it comes again.
+    std::thread server([listener] {
+        ::close(::accept(listener, nullptr, nullptr));
+        const int peer = ::accept(listener, nullptr, nullptr);
+        if (peer < 0) return;
+        std::string asked;
+        char buffer[4096];
+        while (asked.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::read(peer, buffer, sizeof buffer);
+            if (n <= 0) break;
+            asked.append(buffer, static_cast<size_t>(n));
+        }
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\njoined";
+        [[maybe_unused]] auto sent = ::write(peer, reply.data(), reply.size());
+        ::close(peer);
+    });
+
+    headless.driver().advance(0.01);
+    EXPECT_TRUE(request->isFinished());
+    EXPECT_EQ(request->responseData(), "joined");
+    EXPECT_EQ(request->errorKind(), net::ErrorKind::None);
+
+    request->cancel();
+    ::shutdown(listener, SHUT_RDWR);
+    server.join();
+    ::close(filler);
+    ::close(listener);
 }
 
 }  // namespace
