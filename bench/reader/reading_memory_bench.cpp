@@ -9,7 +9,8 @@
 // While the app runs its memory map is read every 50 ms, and the sample with the most resident memory
 // is broken down: the heap, other anonymous memory (large allocations such as picture and screen
 // surfaces, thread stacks), the fonts mapped, the program's own file, the shared libraries and other
-// files mapped.
+// files mapped; the fonts and the libraries that hold the most are named with their share, since those
+// two parts are the app's base rather than what its reading adds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,6 +61,8 @@ shot page
 // Resident kilobytes by kind of mapping, from /proc/PID/smaps.
 struct Breakdown {
     std::map<std::string, long> kb;
+    // Of the fonts and the libraries, by file.
+    std::map<std::string, long> fileKb;
     long total() const {
         long t = 0;
         for (const auto& [kind, n] : kb) t += n;
@@ -79,10 +82,12 @@ const char* kindOf(const std::string& path) {
 bool readBreakdown(pid_t pid, Breakdown& out) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
     if (!in) return false;
-    std::string line, kind = "other anonymous";
+    std::string line, kind = "other anonymous", file;
     while (std::getline(in, line)) {
         if (line.rfind("Rss:", 0) == 0) {
-            out.kb[kind] += std::stol(line.substr(4));
+            const long kb = std::stol(line.substr(4));
+            out.kb[kind] += kb;
+            if (kind == std::string("fonts") || kind == std::string("libraries")) out.fileKb[file] += kb;
         } else if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
                    line.find('-') < line.find(' ')) {
             // "start-end perms offset dev inode [path]"
@@ -91,6 +96,7 @@ bool readBreakdown(pid_t pid, Breakdown& out) {
             fields >> range >> perms >> offset >> dev >> inode;
             std::getline(fields >> std::ws, path);
             kind = kindOf(path);
+            file = path.substr(path.rfind('/') + 1);
         }
     }
     return true;
@@ -173,6 +179,18 @@ void readPages(benchmark::State& state, int pages) {
     std::printf(
         "memory: peak resident %.1f MB after %d pages (goal under 50 MB); the largest sample, %.1f MB: %s\n",
         session.finished.peakResidentMB, pages, session.largest.total() / 1024.0, parts.c_str());
+    std::vector<std::pair<long, std::string>> files;
+    for (const auto& [file, kb] : session.largest.fileKb) files.emplace_back(kb, file);
+    std::sort(files.rbegin(), files.rend());
+    std::string largest;
+    for (size_t i = 0; i < files.size() && i < 12; ++i) {
+        char part[160];
+        std::snprintf(part, sizeof part, "%s%s %.1f", largest.empty() ? "" : ", ", files[i].second.c_str(),
+                      files[i].first / 1024.0);
+        largest += part;
+    }
+    std::printf("memory: the fonts and libraries holding most in that sample (MB, of %zu files): %s\n",
+                files.size(), largest.c_str());
 }
 
 void BM_ReadTheFirst100Pages(benchmark::State& state) {
