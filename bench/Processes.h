@@ -138,6 +138,28 @@ private:
     std::filesystem::path path_;
 };
 
+// A new reader's first minutes as a script: the launch and its splash, the five-page guide swiped
+// through, the home page, the first book of the newest updates opened and its cover page's guide tapped
+// away. The benchmarks that run the app go on from there.
+inline const std::string kFirstLaunchToCoverPage = R"(wait 3.7
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+drag 300 240 20 240 0.5
+wait 0.5
+tap 160 240
+wait 1.5
+expect text "最新更新"
+tap 120 260
+wait 1.5
+expect text "开始阅读"
+tap 160 240
+wait 0.5
+)";
+
 // The app headless on a home, running a script, its screenshots into a folder.
 inline std::vector<std::string> headlessReader(const std::filesystem::path& home,
                                                const std::filesystem::path& config,

@@ -31,24 +31,7 @@ using folia::bench::run;
 
 // A new reader's first launch against the sample server: the guide, the home page with its covers, two
 // books' cover pages with a package of each downloaded, a few pages read, the shelf's downloads.
-constexpr const char* kFirstLaunch = R"(wait 3.7
-drag 300 240 20 240 0.5
-wait 0.5
-drag 300 240 20 240 0.5
-wait 0.5
-drag 300 240 20 240 0.5
-wait 0.5
-drag 300 240 20 240 0.5
-wait 0.5
-tap 160 240
-wait 1.5
-expect text "最新更新"
-tap 120 260
-wait 1.5
-expect text "开始阅读"
-tap 160 240
-wait 0.5
-tap "下载"
+const std::string kFirstLaunch = folia::bench::kFirstLaunchToCoverPage + R"(tap "下载"
 wait 2
 tap 160 240
 wait 0.5

@@ -143,6 +143,13 @@ void BM_DecodePackageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePackageFile)->Unit(benchmark::kMillisecond);
 
+// The timed part of opening a package: the reader's lookup decodes and unpacks it.
+bool openPackage(benchmark::State& state) {
+    if (ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章")) return true;
+    state.SkipWithError("unpack failed");
+    return false;
+}
+
 // Each iteration opens a downloaded package in a new home, as a reader opening one does: its package
 // file is written (untimed), then decoded, unpacked into its new folder and deleted.
 void BM_UnpackPackage(benchmark::State& state) {
@@ -152,10 +159,7 @@ void BM_UnpackPackage(benchmark::State& state) {
         home.moveToNewHome();
         folia::test::writePackageFile("77", "1", home.packageFile());
         state.ResumeTiming();
-        if (!ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章")) {
-            state.SkipWithError("unpack failed");
-            break;
-        }
+        if (!openPackage(state)) break;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * home.packageFile().size()));
 }
@@ -171,10 +175,7 @@ void BM_UnpackPackageAgainInSameHome(benchmark::State& state) {
         data().deletefileBagid(std::string("77"), std::string("1"));
         folia::test::writePackageFile("77", "1", home.packageFile());
         state.ResumeTiming();
-        if (!ReadLocalService::getTheRealBookBagOfBookidAndBagidAndCharpt("77", "1", "第1-30章")) {
-            state.SkipWithError("unpack failed");
-            break;
-        }
+        if (!openPackage(state)) break;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * home.packageFile().size()));
 }

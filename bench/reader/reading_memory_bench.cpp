@@ -34,24 +34,7 @@ namespace fs = std::filesystem;
 
 // The start of the session: the guide, the home page, the first book's cover page, its reading screen
 // and the reading guide's tap.
-constexpr const char* kToReading = R"(wait 3.7
-drag 300 240 20 240 0.5
-wait 0.5
-drag 300 240 20 240 0.5
-wait 0.5
-drag 300 240 20 240 0.5
-wait 0.5
-drag 300 240 20 240 0.5
-wait 0.5
-tap 160 240
-wait 1.5
-expect text "最新更新"
-tap 120 260
-wait 1.5
-expect text "开始阅读"
-tap 160 240
-wait 0.5
-tap "开始阅读"
+const std::string kToReading = folia::bench::kFirstLaunchToCoverPage + R"(tap "开始阅读"
 wait 3
 tap 160 240
 wait 1
