@@ -23,7 +23,11 @@ struct PangoTextMeasurer::Impl {
     std::vector<Metrics> metrics;
 
     Impl() {
-        fontMap = pangofonts::newFontMap();
+        // The thread's font map, the one its canvases draw with: the faces, their tables and their
+        // glyph data are loaded once for measuring and drawing alike (a map of its own would map every
+        // font file again and keep a second copy of each face's shaping data).
+        fontMap = pangofonts::fontMap();
+        g_object_ref(fontMap);
         context = pango_font_map_create_context(fontMap);
         pangofonts::configure(context);
         layout = pango_layout_new(context);
