@@ -16,7 +16,9 @@ namespace {
 // taken (a file of several faces holds regional and monospaced ones that nothing draws with). The face that
 // draws the code of a character no font of the set has ("monospace" is what Pango asks for) is the system
 // family's monospaced one. A face without a slanted or a bold version is slanted or emboldened when one is
-// asked for, as the font library makes them.
+// asked for, as the font library makes them. A family named alone (as Pango names a font when it reads
+// the font's own metrics) falls back as the app's fonts do: to the system family, and for bold to the CJK
+// family first; otherwise the set's order for Chinese would bring in a whole CJK face that draws nothing.
 constexpr const char* kRules = R"(
   <selectfont>
     <acceptfont>
@@ -29,6 +31,14 @@ constexpr const char* kRules = R"(
     <rejectfont><pattern></pattern></rejectfont>
   </selectfont>
   <alias binding="same"><family>monospace</family><prefer><family>WenQuanYi Micro Hei Mono</family></prefer></alias>
+  <match target="pattern">
+    <test name="weight" compare="less"><const>bold</const></test>
+    <edit name="family" mode="append_last" binding="weak"><string>WenQuanYi Micro Hei</string><string>Noto Sans CJK SC</string></edit>
+  </match>
+  <match target="pattern">
+    <test name="weight" compare="more_eq"><const>bold</const></test>
+    <edit name="family" mode="append_last" binding="weak"><string>Noto Sans CJK SC</string><string>WenQuanYi Micro Hei</string></edit>
+  </match>
   <match target="font">
     <test name="slant"><const>roman</const></test>
     <test target="pattern" name="slant" compare="not_eq"><const>roman</const></test>

@@ -43,13 +43,12 @@ struct Face {
     bool bold = false;
 };
 
-Face faceFor(const Font& font, char32_t c) {
+Face faceFor(const PangoFontDescription* description, char32_t c) {
     static PangoFontMap* const map = gfx::pangofonts::newFontMap();
     PangoContext* context = pango_font_map_create_context(map);
     gfx::pangofonts::configure(context);
-    const auto description = gfx::pangofonts::describe(font);
     PangoFontset* fontset =
-        pango_font_map_load_fontset(map, context, description.get(), pango_language_from_string("zh-cn"));
+        pango_font_map_load_fontset(map, context, description, pango_language_from_string("zh-cn"));
     Face face;
     if (fontset) {
         PangoFont* chosen = pango_fontset_get_font(fontset, c);
@@ -64,6 +63,10 @@ Face faceFor(const Font& font, char32_t c) {
     }
     g_object_unref(context);
     return face;
+}
+
+Face faceFor(const Font& font, char32_t c) {
+    return faceFor(gfx::pangofonts::describe(font).get(), c);
 }
 
 TEST(PangoFontsTest, BoldChineseComesFromARealBoldFace) {
@@ -86,6 +89,28 @@ TEST(PangoFontsTest, RegularTextKeepsTheSystemFamilyAndFallsBackOnlyForWhatItLac
         EXPECT_EQ(faceFor(font, U'\u3400').family, Font::cjkFamily()) << "a rare character is not a box";
     }
     EXPECT_EQ(faceFor(Font::fontWithNameSize("Arial", 15), U'W').family, "Liberation Sans");
+}
+
+// A family named alone, as Pango names a font when it reads that font's own metrics, falls back for Chinese
+// as the app's fonts do; the set's own order for the language would load a CJK face that nothing draws with.
+TEST(PangoFontsTest, AFamilyNamedAloneFallsBackToTheAppsOwnChoiceForChinese) {
+    const struct {
+        const char* description;
+        const char* family;
+        bool bold;
+    } cases[] = {
+        {"Liberation Sans 14px", Font::systemFamily(), false},
+        {"Liberation Serif 15px", Font::systemFamily(), false},
+        {"Liberation Sans Bold 15px", Font::cjkFamily(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        PangoFontDescription* description = pango_font_description_from_string(c.description);
+        const Face face = faceFor(description, U'量');
+        pango_font_description_free(description);
+        EXPECT_EQ(face.family, c.family);
+        EXPECT_EQ(face.bold, c.bold);
+    }
 }
 
 // The families the app's fonts name, and the monospaced one that draws the code of a missing character.
