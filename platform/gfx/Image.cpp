@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -225,6 +227,87 @@ bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
 
 // Either a decoded surface, or a PNG's or JPEG's bytes and the size its header gives, decoded on first
 // use. Pixels made from bytes keep them, so that the decoded surface can be let go and made again.
+namespace {
+
+// The decoded pictures and scaled copies that can be made again (from a picture's bytes, or from its
+// pixels), most recently drawn first. What a frame draws stays; of the rest, the most recently drawn are
+// kept up to a budget and the others let go when a frame ends, to be decoded or scaled again if they are
+// drawn again: the screens a reader has left (the guide, a home page under a cover page, the splash under
+// the tab shell) then cost their bytes, not their pixels.
+class Kept {
+public:
+    static Kept& shared() {
+        // Never destroyed: images held by statics go after it at exit.
+        static Kept* const kept = new Kept;
+        return *kept;
+    }
+
+    // The entry is used by the frame being drawn; release lets its memory go (called with the list
+    // locked: it must not come back here).
+    void used(const void* key, size_t bytes, std::function<void()> release) {
+        std::lock_guard lock(mutex_);
+        auto it = index_.find(key);
+        if (it != index_.end()) {
+            total_ -= it->second->bytes;
+            it->second->bytes = bytes;
+            it->second->frame = frame_;
+            lru_.splice(lru_.begin(), lru_, it->second);
+        } else {
+            lru_.push_front({key, bytes, frame_, std::move(release)});
+            index_[key] = lru_.begin();
+        }
+        total_ += bytes;
+    }
+
+    void forget(const void* key) {
+        std::lock_guard lock(mutex_);
+        auto it = index_.find(key);
+        if (it == index_.end()) return;
+        total_ -= it->second->bytes;
+        lru_.erase(it->second);
+        index_.erase(it);
+    }
+
+    void frameDrawn(size_t budget) {
+        std::lock_guard lock(mutex_);
+        while (total_ > budget && !lru_.empty() && lru_.back().frame != frame_) {
+            Entry victim = std::move(lru_.back());
+            lru_.pop_back();
+            index_.erase(victim.key);
+            total_ -= victim.bytes;
+            victim.release();
+        }
+        ++frame_;
+    }
+
+    size_t bytes() {
+        std::lock_guard lock(mutex_);
+        return total_;
+    }
+
+private:
+    struct Entry {
+        const void* key;
+        size_t bytes;
+        unsigned long long frame;
+        std::function<void()> release;
+    };
+    std::mutex mutex_;
+    std::list<Entry> lru_;
+    std::unordered_map<const void*, std::list<Entry>::iterator> index_;
+    size_t total_ = 0;
+    unsigned long long frame_ = 1;
+};
+
+// Enough for the pictures of a screen or two that were just left, so that going back draws at once.
+constexpr size_t kKeptUndrawnBytes = 8u << 20;
+
+size_t bytesOf(cairo_surface_t* surface) {
+    return size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
+}
+
+}  // namespace
+
 class Image::Pixels {
 public:
     explicit Pixels(cairo_surface_t* surface)
@@ -234,10 +317,38 @@ public:
     Pixels(std::string bytes, int width, int height)
         : bytes_(std::move(bytes)), width_(width), height_(height), fromBytes_(true) {}
     ~Pixels() {
+        if (fromBytes_) Kept::shared().forget(this);
         if (surface_) cairo_surface_destroy(surface_);
     }
 
     cairo_surface_t* surface() {
+        cairo_surface_t* out = decodedSurface();
+        // Pixels that can be decoded again are counted as drawn (outside this one's lock: the list
+        // locks itself first and then a picture it lets go).
+        if (out && fromBytes_) Kept::shared().used(this, bytesOf(out), [this] { drop(); });
+        return out;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool decoded() {
+        std::lock_guard lock(mutex_);
+        return surface_ != nullptr || broken_;
+    }
+    // Lets the decoded surface go when it can be decoded again.
+    void discard() {
+        Kept::shared().forget(this);
+        drop();
+    }
+
+private:
+    void drop() {
+        std::lock_guard lock(mutex_);
+        if (!fromBytes_ || !surface_) return;
+        cairo_surface_destroy(surface_);
+        surface_ = nullptr;
+    }
+
+    cairo_surface_t* decodedSurface() {
         std::lock_guard lock(mutex_);
         if (!surface_ && fromBytes_ && !broken_) {
             surface_ = isPNG(bytes_) ? decodePNG(bytes_) : decodeJPEG(bytes_);
@@ -252,21 +363,7 @@ public:
         }
         return surface_;
     }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool decoded() {
-        std::lock_guard lock(mutex_);
-        return surface_ != nullptr || broken_;
-    }
-    // Lets the decoded surface go when it can be decoded again.
-    void discard() {
-        std::lock_guard lock(mutex_);
-        if (!fromBytes_ || !surface_) return;
-        cairo_surface_destroy(surface_);
-        surface_ = nullptr;
-    }
 
-private:
     std::mutex mutex_;
     std::string bytes_;
     cairo_surface_t* surface_ = nullptr;
@@ -282,7 +379,22 @@ Image::Image(std::shared_ptr<Pixels> pixels, double scale)
     : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1) {}
 
 Image::~Image() {
+    Kept::shared().forget(this);
     if (scaled_) cairo_surface_destroy(scaled_);
+}
+
+void Image::dropScaled() const {
+    if (scaled_) cairo_surface_destroy(scaled_);
+    scaled_ = nullptr;
+    scaledWidth_ = scaledHeight_ = 0;
+}
+
+void Image::frameDrawn() {
+    Kept::shared().frameDrawn(kKeptUndrawnBytes);
+}
+
+size_t Image::keptPixelBytes() {
+    return Kept::shared().bytes();
 }
 
 cairo_surface_t* Image::cairoSurface() const {
@@ -325,6 +437,7 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
         // Asked again at the size it is shown at: the copy serves, and the full pixels are let go when
         // no stretchable form shares them and they can be decoded again.
         if (pixels_.use_count() == 1) pixels_->discard();
+        Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
         return scaled_;
     }
     cairo_surface_t* source = cairoSurface();
@@ -349,6 +462,7 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
     scaled_ = out;
     scaledWidth_ = pixelWidth;
     scaledHeight_ = pixelHeight;
+    Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
     return scaled_;
 }
 
@@ -383,9 +497,8 @@ bool Image::isDecoded() const {
 
 void Image::discardPixels() const {
     pixels_->discard();
-    if (scaled_) cairo_surface_destroy(scaled_);
-    scaled_ = nullptr;
-    scaledWidth_ = scaledHeight_ = 0;
+    Kept::shared().forget(this);
+    dropScaled();
 }
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path) {

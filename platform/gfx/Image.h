@@ -63,6 +63,12 @@ public:
     // draw, the full pixels of an image that can decode them again are let go (not those shared with a
     // stretchable form), so that a background shown scaled is held once, not twice.
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
+    // A frame has been drawn: of the decoded pictures (that can be decoded again) and scaled copies it did
+    // not draw, the most recently drawn are kept up to a few megabytes and the rest let go, to be made
+    // again when they are drawn again. What the frame drew stays.
+    static void frameDrawn();
+    // The bytes of those pictures and copies held now (for tests).
+    static size_t keptPixelBytes();
     // Whether every pixel is opaque (found once, from the decoded pixels; false while the image has not
     // been decoded yet): drawn over a rectangle on whole device pixels it hides whatever lies below.
     bool isOpaque() const;
@@ -85,6 +91,7 @@ private:
     class Pixels;
     Image(cairo_surface_t* surface, double scale);
     Image(std::shared_ptr<Pixels> pixels, double scale);
+    void dropScaled() const;
 
     // Shared with the stretchable forms made from this image, so the pixels are decoded once.
     std::shared_ptr<Pixels> pixels_;

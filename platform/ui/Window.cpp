@@ -206,6 +206,7 @@ void Window::renderScreen(gfx::Canvas& canvas) {
     for (auto& o : overlays) o->render(canvas);
     auto& bar = StatusBar::shared();
     if (bar.currentOpacity() > 0) bar.draw(canvas, bounds().width());
+    gfx::Image::frameDrawn();
 }
 
 // Touches

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gfx/Image.h"
 #include "gfx/Surface.h"
@@ -163,6 +164,39 @@ TEST_F(ImageTest, AResourceDrawnScaledKeepsOnlyItsScaledCopy) {
     s.clear(Color::whiteColor());
     s.canvas().drawImage(made, {0, 0, 10, 20});
     expectColor(s.colorAtPoint(5, 10), Color::redColor(), 0.1);
+}
+
+// Pictures that a frame did not draw are let go beyond a budget, least recently drawn first, and
+// decoded again when they are drawn again; what the frame drew stays, however large, and an image made
+// from pixels (which could not be decoded again) keeps them.
+TEST(ImageKeptTest, PicturesAFrameDidNotDrawAreLetGoBeyondABudgetAndDecodedAgainWhenDrawn) {
+    const Color colours[] = {Color::redColor(),   Color::blueColor(),  Color::rgba(0, 1, 0),
+                             Color::whiteColor(), Color::blackColor(), Color::rgba(1, 1, 0)};
+    std::vector<std::shared_ptr<Image>> pictures;
+    for (const Color& c : colours)
+        pictures.push_back(Image::imageWithDataDecodedWhenDrawn(pngBytes(1024, 1024, c)));
+    auto made = Image::imageWithData(pngBytes(1024, 1024, Color::redColor()));
+    // Drawn at their own size, as a scaled draw would keep only a scaled copy.
+    gfx::Surface s(1024, 1024, 1);
+    auto draw = [&](const std::shared_ptr<Image>& image) { s.canvas().drawImage(image, {0, 0, 1024, 1024}); };
+
+    for (const auto& p : pictures) draw(p);
+    draw(made);
+    Image::frameDrawn();
+    for (const auto& p : pictures) EXPECT_TRUE(p->isDecoded()) << "what the frame drew stays";
+
+    draw(pictures[0]);
+    Image::frameDrawn();
+    EXPECT_TRUE(pictures[0]->isDecoded());
+    EXPECT_FALSE(pictures[1]->isDecoded()) << "the least recently drawn is let go";
+    EXPECT_FALSE(pictures[2]->isDecoded());
+    EXPECT_TRUE(made->isDecoded());
+    EXPECT_LE(Image::keptPixelBytes(), size_t(8) << 20);
+
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        SCOPED_TRACE(k);
+        expectColor(pixelOf(pictures[k]), colours[k]);
+    }
 }
 
 TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
