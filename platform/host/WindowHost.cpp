@@ -101,11 +101,12 @@ bool WindowHost::open() {
         SDL_Quit();
         return false;
     }
-    // Shown at its own size, the screen needs no scaling: SDL's software renderer then copies it into
-    // the window's own framebuffer (a shared-memory image on X11), where a GL renderer that the display
-    // runs in software (a virtual display) spends several times the frame's drawing on every present.
-    // A renderer named in the environment is left to SDL.
-    if (scale == 2 && !setInEnvironment("SDL_RENDER_DRIVER")) {
+    // SDL's software renderer copies the screen into the window's own framebuffer (a shared-memory image
+    // on X11), resampled when the window is smaller than the screen. A GL renderer would load the
+    // display's whole GL stack (tens of megabytes, a compiler among them when the display runs GL in
+    // software, as a virtual display does) and spend several times the frame's drawing on every present
+    // there. A renderer named in the environment is left to SDL.
+    if (!setInEnvironment("SDL_RENDER_DRIVER")) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
     }
