@@ -3,6 +3,8 @@
 //   folia-reader [--home DIR] [--config FILE] [--tall]
 //   folia-reader [--home DIR] [--config FILE] [--tall] --headless --script FILE --shots DIR
 //   folia-reader [--home DIR] --push JSON   hands a remote notification to the window running on DIR
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -174,6 +176,10 @@ int runWindow(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pictures and screen surfaces (megabytes each) come and go with the screens. Mapped on their own
+    // they go back to the system when freed; the C library's rising threshold would put them in the heap
+    // after the first is freed, and a heap keeps the freed middle it cannot give back.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Options o;
     if (!parse(argc, argv, o)) return usage();
     std::error_code ec;

@@ -1,7 +1,7 @@
 // Memory of the app itself while it reads: folia-reader, headless, against the sample server on a free
 // port whose chapters are 100,000 characters long (--chapter-length). A new reader's first launch goes
 // through the guide to the home page, opens the first book of its list, starts reading and turns the
-// pages one by one, each drawn at scale 2 (a screenshot a page); past a chapter's end the next one comes.
+// pages one by one, every screen on the way and each page drawn at scale 2 (a screenshot each); past a chapter's end the next one comes.
 // The figure is the process's peak resident size (the kernel's count for the finished child), after the
 // first 100 pages and after 2,000, so that a long session that grows shows; beside it is the same program
 // started only to refuse its arguments, whose libraries alone make up a large part of any peak.
@@ -33,13 +33,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // The start of the session: the guide, the home page, the first book's cover page, its reading screen
-// and the reading guide's tap.
-const std::string kToReading = folia::bench::kFirstLaunchToCoverPage + R"(tap "开始阅读"
+// and the reading guide's tap, each screen drawn as a window draws it (a screenshot after every pause),
+// so that the pictures and text of the screens passed on the way cost what they cost a reader.
+std::string drawnOnTheWay(const std::string& script) {
+    std::istringstream lines(script);
+    std::string out, line;
+    while (std::getline(lines, line)) {
+        out += line + "\n";
+        if (line.rfind("wait ", 0) == 0) out += "shot screen\n";
+    }
+    return out;
+}
+
+const std::string kToReading = drawnOnTheWay(folia::bench::kFirstLaunchToCoverPage + R"(tap "开始阅读"
 wait 3
 tap 160 240
 wait 1
-shot page
-)";
+)");
 
 // Resident kilobytes by kind of mapping, from /proc/PID/smaps.
 struct Breakdown {

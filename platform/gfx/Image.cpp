@@ -299,8 +299,9 @@ private:
     unsigned long long frame_ = 1;
 };
 
-// Enough for the pictures of a screen or two that were just left, so that going back draws at once.
-constexpr size_t kKeptUndrawnBytes = 8u << 20;
+// Enough for the covers and icons of the screen just left, so that going back draws them at once; a
+// background or a full-screen picture is decoded again.
+constexpr size_t kKeptUndrawnBytes = 2u << 20;
 
 size_t bytesOf(cairo_surface_t* surface) {
     return size_t(cairo_image_surface_get_stride(surface)) * size_t(cairo_image_surface_get_height(surface));
