@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unicode/timezone.h>
 
 #include <memory>
 #include <optional>
@@ -15,18 +14,8 @@ using fnd::DateFormatter;
 // 2025-12-18 00:00:00 UTC, 08:00 in Shanghai.
 constexpr double kThursday = 1766016000;
 
-class DateFormatterTest : public ::testing::Test {
-protected:
-    // The device time zone is pinned whatever the environment says.
-    void SetUp() override {
-        saved_.reset(icu::TimeZone::createDefault());
-        icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("Asia/Shanghai"));
-    }
-    void TearDown() override { icu::TimeZone::adoptDefault(saved_.release()); }
-
-private:
-    std::unique_ptr<icu::TimeZone> saved_;
-};
+// The device time zone is Asia/Shanghai, pinned for every test program whatever the environment says.
+class DateFormatterTest : public ::testing::Test {};
 
 TEST_F(DateFormatterTest, FormatsInTheDeviceTimeZone) {
     struct Case {
