@@ -362,10 +362,14 @@ std::shared_ptr<const TimeZone> load(std::string_view id) {
     const auto got = static_cast<size_t>(in.gcount());
     if (got > kMaxFile) return nullptr;
     data.resize(got);
-    return FileZone::read(data);
+    return TimeZone::fromZoneFile(data);
 }
 
 }  // namespace
+
+std::shared_ptr<const TimeZone> TimeZone::fromZoneFile(std::string_view bytes) {
+    return FileZone::read(bytes);
+}
 
 std::shared_ptr<const TimeZone> TimeZone::device() {
     static const auto zone = std::make_shared<const DeviceZone>();

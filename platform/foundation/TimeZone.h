@@ -22,6 +22,9 @@ public:
     // when the identifier is not a plain database name (only letters, digits, '.', '_', '+', '-' and
     // '/' between non-empty parts other than "." and "..") or names no readable, well-formed zone file.
     static std::shared_ptr<const TimeZone> named(std::string_view identifier);
+    // The zone a zone database file holds (its 64-bit part and footer rule when it has them); nullptr
+    // when the bytes are not a well-formed file.
+    static std::shared_ptr<const TimeZone> fromZoneFile(std::string_view bytes);
 
     // Seconds east of UTC at the instant.
     virtual int offsetAt(int64_t instant) const = 0;
