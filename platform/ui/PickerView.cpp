@@ -1,13 +1,12 @@
 #include "ui/PickerView.h"
 
-#include <unicode/calendar.h>
-#include <unicode/timezone.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
+#include "foundation/TimeZone.h"
 #include "gfx/Canvas.h"
 #include "ui/Label.h"
 #include "ui/Touch.h"
@@ -55,13 +54,18 @@ void drawWheel(gfx::Canvas& canvas, const PickerWheel& wheel, double x, double w
     canvas.restore();
 }
 
-std::unique_ptr<icu::Calendar> calendarIn(const std::string& zone) {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::TimeZone* tz = zone.empty() ? icu::TimeZone::createDefault()
-                                     : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone));
-    std::unique_ptr<icu::Calendar> cal(icu::Calendar::createInstance(tz, icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return nullptr;
-    return cal;
+constexpr int64_t kDay = 86400;
+
+// The device's zone for no identifier; an identifier the zone database does not know reads as UTC.
+std::shared_ptr<const fnd::TimeZone> zoneOf(const std::string& identifier) {
+    if (identifier.empty()) return fnd::TimeZone::device();
+    auto zone = fnd::TimeZone::named(identifier);
+    return zone ? zone : fnd::TimeZone::utc();
+}
+
+unsigned daysInMonth(int year, int month) {
+    using namespace std::chrono;
+    return unsigned((std::chrono::year{year} / std::chrono::month{unsigned(month)} / last).day());
 }
 
 std::string format(const char* pattern, int value) {
@@ -199,31 +203,35 @@ DatePicker::DatePicker(const gfx::Rect& frame) : Control(frame) {
 }
 
 DatePicker::Fields DatePicker::fields(double seconds) const {
+    using namespace std::chrono;
+    // Dates tens of thousands of years away are not on the wheels' calendar; they read as the nearest.
+    if (!std::isfinite(seconds)) seconds = 0;
+    const auto instant = static_cast<int64_t>(std::floor(std::clamp(seconds, -9e11, 9e11)));
+    const int64_t wall = instant + zoneOf(timeZone_)->offsetAt(instant);
+    const int64_t days = wall / kDay - (wall % kDay < 0 ? 1 : 0);
+    const int64_t rest = wall - days * kDay;
+    const year_month_day ymd{sys_days{std::chrono::days{days}}};
     Fields f;
-    auto cal = calendarIn(timeZone_);
-    if (!cal) return f;
-    UErrorCode status = U_ZERO_ERROR;
-    cal->setTime(seconds * 1000.0, status);
-    f.year = cal->get(UCAL_YEAR, status);
-    f.month = cal->get(UCAL_MONTH, status) + 1;
-    f.day = cal->get(UCAL_DATE, status);
-    f.hour = cal->get(UCAL_HOUR_OF_DAY, status);
-    f.minute = cal->get(UCAL_MINUTE, status);
-    f.second = cal->get(UCAL_SECOND, status);
+    f.year = int(ymd.year());
+    f.month = int(unsigned(ymd.month()));
+    f.day = int(unsigned(ymd.day()));
+    f.hour = int(rest / 3600);
+    f.minute = int(rest / 60 % 60);
+    f.second = int(rest % 60);
     return f;
 }
 
 double DatePicker::fromFields(const Fields& f) const {
-    auto cal = calendarIn(timeZone_);
-    if (!cal) return date_;
-    UErrorCode status = U_ZERO_ERROR;
-    cal->clear();
-    cal->set(f.year, f.month - 1, 1, f.hour, f.minute, f.second);
+    using namespace std::chrono;
     // The day stays inside the month it is turned to (31 March to February gives its last day).
-    int last = cal->getActualMaximum(UCAL_DATE, status);
-    cal->set(UCAL_DATE, std::min(f.day, last));
-    double ms = cal->getTime(status);
-    return U_FAILURE(status) ? date_ : ms / 1000.0;
+    const auto day = unsigned(std::clamp(f.day, 1, int(daysInMonth(f.year, f.month))));
+    const sys_days date{std::chrono::year{f.year} / std::chrono::month{unsigned(f.month)} /
+                        std::chrono::day{day}};
+    const int64_t wall =
+        int64_t(date.time_since_epoch().count()) * kDay + f.hour * 3600 + f.minute * 60 + f.second;
+    // A wall time the clocks skip over is read with the offset before the change, as clocks do.
+    auto instant = zoneOf(timeZone_)->instantOf(wall, fnd::TimeZone::Skipped::Forward);
+    return instant ? double(*instant) : date_;
 }
 
 double DatePicker::clamp(double seconds) const {
@@ -236,14 +244,7 @@ void DatePicker::rebuildWheels() {
     Fields f = fields(date_);
     wheels_.clear();
     if (mode_ == DatePickerMode::Date) {
-        auto cal = calendarIn(timeZone_);
-        int days = 31;
-        if (cal) {
-            UErrorCode status = U_ZERO_ERROR;
-            cal->clear();
-            cal->set(f.year, f.month - 1, 1);
-            days = cal->getActualMaximum(UCAL_DATE, status);
-        }
+        const int days = int(daysInMonth(f.year, f.month));
         wheels_.push_back({kLastYear - kFirstYear + 1, double(f.year - kFirstYear)});
         wheels_.push_back({12, double(f.month - 1)});
         wheels_.push_back({days, double(f.day - 1)});

@@ -109,7 +109,8 @@ public:
 
     DatePickerMode datePickerMode() const { return mode_; }
     void setDatePickerMode(DatePickerMode mode);
-    // An ICU time zone identifier ("Asia/Shanghai", "UTC"); empty for the device's time zone.
+    // A zone database identifier ("Asia/Shanghai", "UTC"); empty for the device's time zone. One the
+    // database does not know reads as UTC.
     const std::string& timeZone() const { return timeZone_; }
     void setTimeZone(const std::string& zone);
     // Seconds since 1970.

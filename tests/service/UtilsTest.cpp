@@ -56,8 +56,33 @@ TEST(UtilsTest, MatchEmailFollowsTheAccountServersPattern) {
         {"ab cd@ef.com", false},
         {"ab@cd.com.", false},
         {"a书b@cd.com", true},  // \w takes Unicode letters, as the original dialect does
+        {"a\u00e9b@c\u4e66d.com", true},
+        {"ab@cd@ef.com", false},
+        {"ab@cd.ef.gh", true},  // the last dot that leaves letters and dots after it need not be the one
+        {"a.b@cd.x..y", true},
+        {"ab@c-d.co.uk", true},
+        {"ab@cd..com", false},
+        {"ab@cd.com1", false},
+        {"a_b@c_d.com", true},
+        {"_a@cd.com", false},
+        {"ab@cd.\u4e2d\u56fd", false},
+        {"a\xff"
+         "b@cd.com",
+         false},  // broken UTF-8 is no letter
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(Utils::matchEmail(text), ok) << text.value_or("(absent)");
+}
+
+TEST(UtilsTest, IsBlankTakesWhiteSpaceOfAnyScript) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {" \t\r\n\v\f", true},
+        {"\u3000\u00a0\u2028\u2029\u2003\u202f\u205f\u1680\u0085", true},
+        {" a ", false},
+        {"\u200b", false},  // a zero-width space is not white space
+        {" \xff", false},   // nor is broken UTF-8
+    };
+    for (const auto& [text, blank] : cases) EXPECT_EQ(Utils::isBlank(text), blank) << text;
 }
 
 TEST(UtilsTest, TheSignatureIsTheDigestOfSecretAndTheMillisecondsItSends) {

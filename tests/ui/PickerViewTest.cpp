@@ -178,4 +178,43 @@ TEST_F(PickerViewTest, ADatePickerShowsTheDateInItsTimeZoneAndKeepsToTheMaximum)
     EXPECT_EQ(picker->titleForRow(1, picker->selectedRowOfWheel(1)), "30");
 }
 
+TEST_F(PickerViewTest, ADatePickerKeepsTheDayInsideItsMonthAndStepsOverSkippedHours) {
+    auto picker = make<DatePicker>();
+    int changes = 0;
+    picker->addTarget([&](Control&) { ++changes; }, ControlEvents::ValueChanged);
+    picker->setTimeZone("America/New_York");
+    // 2025-03-08 02:30 in New York; the next night the clocks go from 02:00 straight to 03:00.
+    picker->setDateAnimated(1741419000, false);
+    field->setInputView(picker);
+    field->becomeFirstResponder();
+    clock.advance(0.3);
+    window->layoutWindowIfNeeded();
+    const double band = 264 + 108;
+    auto wheelCentre = [&](size_t wheel) { return picker->wheelX(wheel) + picker->wheelWidth(wheel) / 2; };
+    auto shown = [&](size_t wheel) { return picker->titleForRow(wheel, picker->selectedRowOfWheel(wheel)); };
+
+    drag({wheelCentre(2), band}, {wheelCentre(2), band - 44});  // the 8th -> the 9th
+    EXPECT_EQ(picker->date(), 1741505400) << "02:30 does not exist that day: 03:30 summer time";
+    EXPECT_EQ(shown(2), "9日");
+    EXPECT_EQ(changes, 1);
+
+    // 29 February turned to a year without one is the 28th; the day wheel has that month's days.
+    picker->setTimeZone("UTC");
+    picker->setDateAnimated(1709208000, false);  // 2024-02-29 12:00
+    EXPECT_EQ(shown(2), "29日");
+    drag({wheelCentre(0), band}, {wheelCentre(0), band - 44});  // 2024 -> 2025
+    EXPECT_EQ(picker->date(), 1740744000);                      // 2025-02-28 12:00
+    EXPECT_EQ(shown(0), "2025年");
+    EXPECT_EQ(shown(2), "28日");
+    drag({wheelCentre(2), band}, {wheelCentre(2), band - 44 * 4});  // the day wheel ends at the 28th
+    EXPECT_EQ(shown(2), "28日");
+    EXPECT_EQ(picker->date(), 1740744000);
+    drag({wheelCentre(1), band}, {wheelCentre(1), band - 44});      // February -> March
+    EXPECT_EQ(picker->date(), 1743163200);                          // 2025-03-28 12:00
+    drag({wheelCentre(2), band}, {wheelCentre(2), band - 44 * 5});  // March runs to the 31st
+    EXPECT_EQ(shown(2), "31日");
+    EXPECT_EQ(picker->date(), 1743163200 + 3 * 86400);
+    EXPECT_EQ(changes, 4);
+}
+
 }  // namespace
