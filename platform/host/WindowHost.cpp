@@ -30,7 +30,11 @@ struct WindowHost::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    double windowScale = 1;  // window pixels per screen point
+    // At the screen's own size the frame is copied straight into the window's framebuffer, with no
+    // renderer: SDL's software renderer would keep a third copy of the screen as its texture.
+    bool framebuffer = false;
+    SDL_Surface* frameView = nullptr;  // the drawn frame's pixels as SDL sees them (not owned)
+    double windowScale = 1;            // window pixels per screen point
     bool mouseDown = false;
     bool twoFingers = false;
     bool screenSaverOff = false;
@@ -101,24 +105,32 @@ bool WindowHost::open() {
         SDL_Quit();
         return false;
     }
-    // SDL's software renderer copies the screen into the window's own framebuffer (a shared-memory image
-    // on X11), resampled when the window is smaller than the screen. A GL renderer would load the
-    // display's whole GL stack (tens of megabytes, a compiler among them when the display runs GL in
-    // software, as a virtual display does) and spend several times the frame's drawing on every present
-    // there. A renderer named in the environment is left to SDL.
-    if (!setInEnvironment("SDL_RENDER_DRIVER")) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    // The frame goes into the window's own framebuffer (a shared-memory image on X11): copied straight
+    // there when the window shows the screen at its own size, else through SDL's software renderer,
+    // which resamples it. A GL renderer would load the display's whole GL stack (tens of megabytes, a
+    // compiler among them when the display runs GL in software, as a virtual display does) and spend
+    // several times the frame's drawing on every present there. A renderer named in the environment is
+    // left to SDL.
+    const bool rendererAsked = setInEnvironment("SDL_RENDER_DRIVER");
+    if (!rendererAsked) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!rendererAsked && scale == 2) {
+        SDL_Surface* framebuffer = SDL_GetWindowSurface(impl_->window);
+        impl_->framebuffer = framebuffer && framebuffer->w == w && framebuffer->h == h;
     }
-    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
-    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!impl_->renderer) {
-        std::fprintf(stderr, "folia: cannot draw into the window: %s\n", SDL_GetError());
-        return false;
+    if (!impl_->framebuffer) {
+        if (!rendererAsked) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, 0);
+        if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!impl_->renderer) {
+            std::fprintf(stderr, "folia: cannot draw into the window: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        impl_->texture =
+            SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              int(options_.widthPoints * 2), int(options_.heightPoints * 2));
+        if (!impl_->texture) return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    impl_->texture = SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       int(options_.widthPoints * 2), int(options_.heightPoints * 2));
     SDL_StartTextInput();
     // Copy and paste go through the desktop's clipboard while the window is open.
     ui::Pasteboard::general().setBackend(
@@ -132,7 +144,7 @@ bool WindowHost::open() {
          },
          [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
     impl_->clipboardAttached = true;
-    return impl_->texture != nullptr;
+    return true;
 }
 
 void WindowHost::showBanner(std::string text) {
@@ -345,6 +357,13 @@ int WindowHost::run() {
     if (!impl_->window) return 1;
     auto& loop = fnd::RunLoop::main();
     gfx::Surface surface(options_.widthPoints, options_.heightPoints, 2);
+    struct FrameView {
+        Impl* impl;
+        ~FrameView() {
+            if (impl->frameView) SDL_FreeSurface(impl->frameView);
+            impl->frameView = nullptr;
+        }
+    } frameView{impl_};
     fnd::RealClock real;
     Waiter waiter;
     loop.setWaiter([&](std::vector<pollfd>& fds, int ms) { waiter.wait(fds, ms); });
@@ -409,18 +428,42 @@ void WindowHost::drawFrame(gfx::Surface& surface, bool banner) {
         c.drawTextInRect(banner_, box.insetBy(10, 12), gfx::Font::systemFont(15), gfx::Color::whiteColor(),
                          gfx::TextAlignment::Left, gfx::LineBreakMode::TailTruncation, 1);
     }
-    cairo_surface_flush(surface.cairoSurface());
-    SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(surface.cairoSurface()),
-                      cairo_image_surface_get_stride(surface.cairoSurface()));
+    cairo_surface_t* drawn = surface.cairoSurface();
+    cairo_surface_flush(drawn);
+    if (impl_->framebuffer) {
+        if (!impl_->frameView) {
+            impl_->frameView = SDL_CreateRGBSurfaceWithFormatFrom(
+                cairo_image_surface_get_data(drawn), cairo_image_surface_get_width(drawn),
+                cairo_image_surface_get_height(drawn), 32, cairo_image_surface_get_stride(drawn),
+                SDL_PIXELFORMAT_ARGB8888);
+            // Copied as it is: the frame is opaque.
+            if (impl_->frameView) SDL_SetSurfaceBlendMode(impl_->frameView, SDL_BLENDMODE_NONE);
+        }
+    } else {
+        SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(drawn),
+                          cairo_image_surface_get_stride(drawn));
+    }
     ++frames_;
     present();
 }
 
 void WindowHost::present() {
     needsPresent_ = false;
-    SDL_RenderClear(impl_->renderer);
-    SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
-    SDL_RenderPresent(impl_->renderer);
+    if (impl_->framebuffer) {
+        // Asked for at every present: a window the desktop resized has a new framebuffer.
+        SDL_Surface* framebuffer = SDL_GetWindowSurface(impl_->window);
+        if (!framebuffer || !impl_->frameView) return;
+        if (framebuffer->w == impl_->frameView->w && framebuffer->h == impl_->frameView->h) {
+            SDL_BlitSurface(impl_->frameView, nullptr, framebuffer, nullptr);
+        } else {
+            SDL_BlitScaled(impl_->frameView, nullptr, framebuffer, nullptr);
+        }
+        SDL_UpdateWindowSurface(impl_->window);
+    } else {
+        SDL_RenderClear(impl_->renderer);
+        SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+        SDL_RenderPresent(impl_->renderer);
+    }
     ++presents_;
 }
 

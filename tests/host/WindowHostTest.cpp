@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,6 +57,57 @@ TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     EXPECT_EQ(drawn, 3);
     EXPECT_EQ(host.framesDrawn(), 3);
     EXPECT_EQ(host.framesPresented(), 3);
+}
+
+// With no renderer named, a window at the screen's own size gets each frame copied into its framebuffer,
+// whole and unscaled: what the app drew is what the window holds.
+TEST(WindowHostTest, AFrameAtTheScreensSizeGoesStraightIntoTheWindowsFramebuffer) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("SDL_RENDER_DRIVER");
+    // A small screen, so that the offscreen display shows it at its own size.
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 160, 240));
+    auto block = ui::make<ui::View>(gfx::Rect(10, 20, 100, 50));
+    block->setBackgroundColor(gfx::Color::rgba(1, 0, 0));
+    window->setBackgroundColor(gfx::Color::whiteColor());
+    window->addSubview(block);
+    window->makeKeyAndVisible();
+
+    host::Driver driver;
+    host::WindowHostOptions options;
+    options.quitAfterFrames = 2;
+    options.frameInterval = 0;
+    options.widthPoints = 160;
+    options.heightPoints = 240;
+    host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
+        window->renderScreen(canvas);
+        fnd::RunLoop::main().post([weak = std::weak_ptr<ui::View>(block)] {
+            if (auto b = weak.lock()) b->setNeedsDisplay();
+        });
+    });
+    ASSERT_TRUE(host.open());
+    EXPECT_EQ(host.run(), 0);
+    EXPECT_EQ(host.framesPresented(), 2);
+
+    SDL_Window* shown = nullptr;
+    for (Uint32 id = 1; id < 64 && !shown; ++id) shown = SDL_GetWindowFromID(id);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(SDL_GetRenderer(shown), nullptr)
+        << "no renderer, which would keep a copy of the screen of its own";
+    SDL_Surface* framebuffer = SDL_GetWindowSurface(shown);
+    ASSERT_NE(framebuffer, nullptr);
+    ASSERT_EQ(framebuffer->w, 320);
+    ASSERT_EQ(framebuffer->h, 480);
+    auto pixel = [&](int x, int y) {
+        Uint32 value = 0;
+        std::memcpy(&value, static_cast<const Uint8*>(framebuffer->pixels) + y * framebuffer->pitch + x * 4,
+                    4);
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(value, framebuffer->format, &r, &g, &b);
+        return std::vector<int>{r, g, b};
+    };
+    EXPECT_EQ(pixel(30, 50), (std::vector<int>{255, 0, 0})) << "inside the block, at scale 2";
+    EXPECT_EQ(pixel(300, 50), (std::vector<int>{255, 255, 255})) << "beside it";
+    EXPECT_EQ(pixel(30, 150), (std::vector<int>{255, 255, 255})) << "below it";
 }
 
 // Work that changes nothing on the screen wakes the loop without drawing a frame; a change does draw
