@@ -317,7 +317,7 @@ void HomeViewController::creatCells() {
             for (int i = 0; i < count; ++i)
                 descriptions += fnd::utf16(element->bookArray[i]->description().value_or(""));
         // Each row's cell is made when the row first comes on screen, and kept from then on: a start
-        // lays out and measures only the rows it shows.
+        // makes, and asks covers for, only the rows it shows.
         cells_.emplace_back(static_cast<size_t>(count));
     }
     auto& measurer = gfx::TextMeasurer::shared();
