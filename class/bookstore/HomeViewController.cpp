@@ -7,6 +7,7 @@
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
 #include "foundation/TextValue.h"
+#include "foundation/Utf16.h"
 #include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
@@ -305,19 +306,22 @@ std::shared_ptr<ui::TableViewCell> HomeViewController::bookListCell(const Item& 
 
 void HomeViewController::creatCells() {
     cells_.clear();
+    // The book lists' descriptions, whose lines give their rows' heights: their characters are measured
+    // together, in one layout rather than one a character.
+    std::u16string descriptions;
     for (const auto& element : sections_) {
-        std::vector<std::shared_ptr<ui::TableViewCell>> rows;
         const std::string type = element->type.value_or("");
-        if (type == "0" || type == "1") {
-            const int count = std::min(kMaxRows, static_cast<int>(element->bookArray.size()));
-            for (int i = 0; i < count; ++i) {
-                const Item& item = *element->bookArray[i];
-                rows.push_back(type == "0" ? bookCell(item, i == 0)
-                                           : bookListCell(item, i == 0, i == count - 1));
-            }
-        }
-        cells_.push_back(std::move(rows));
+        const int count =
+            type == "0" || type == "1" ? std::min(kMaxRows, static_cast<int>(element->bookArray.size())) : 0;
+        if (type == "1")
+            for (int i = 0; i < count; ++i)
+                descriptions += fnd::utf16(element->bookArray[i]->description().value_or(""));
+        // Each row's cell is made when the row first comes on screen, and kept from then on: a start
+        // makes, and asks covers for, only the rows it shows.
+        cells_.emplace_back(static_cast<size_t>(count));
     }
+    auto& measurer = gfx::TextMeasurer::shared();
+    measurer.measureMissing(descriptions, measurer.widthsOf(gfx::Font::systemFont(12)));
 }
 
 int HomeViewController::numberOfSectionsInTableView(ui::TableView&) {
@@ -334,7 +338,15 @@ std::shared_ptr<ui::TableViewCell> HomeViewController::cellForRowAtIndexPath(ui:
     if (path.section < 0 || path.section >= static_cast<int>(cells_.size()) || path.row < 0 ||
         path.row >= static_cast<int>(cells_[path.section].size()))
         return ui::make<ui::TableViewCell>();
-    return cells_[path.section][path.row];
+    auto& cell = cells_[path.section][path.row];
+    if (!cell) {
+        const HomeItem& element = *sections_[path.section];
+        const Item& item = *element.bookArray[path.row];
+        const int count = static_cast<int>(cells_[path.section].size());
+        cell = element.type.value_or("") == "0" ? bookCell(item, path.row == 0)
+                                                : bookListCell(item, path.row == 0, path.row == count - 1);
+    }
+    return cell;
 }
 
 std::optional<double> HomeViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& path) {

@@ -89,6 +89,7 @@ private:
     // The banner element and the section elements of the last reply.
     std::shared_ptr<HomeItem> bannerItem_;
     std::vector<std::shared_ptr<HomeItem>> sections_;
+    // Per section, a place for each row's cell: empty until the row first comes on screen.
     std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> cells_;
     std::shared_ptr<ui::Label> retryHint_;
 };

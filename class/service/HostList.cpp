@@ -33,8 +33,13 @@ bool HostList::writeGroups(const std::vector<std::string>& groups) {
     }
     fnd::PlistValue root = fnd::PlistValue::dict();
     root.set("url", std::move(array));
+    const std::string text = fnd::Plist::write(root);
+    // Each start is told the list again, mostly the one it already keeps: that one is left as it is,
+    // rather than written anew and waited for on the disk.
+    std::string kept;
+    if (fnd::Paths::readFile(filePath(), kept) && kept == text) return true;
     fnd::Paths::makeFolders(fnd::Paths::documents());
-    return fnd::Plist::writeFile(filePath(), root, 0600);
+    return fnd::Paths::atomicWrite(filePath(), text, 0600);
 }
 
 bool HostList::saveDefault() {

@@ -2,6 +2,9 @@
 // lists, the re-tap refresh, the failure panel, the join that carries the push token and the shelf badge.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "bookstore/HomeViewController.h"
 #include "bookstore/SearchViewController.h"
 #include "frame/BCTab.h"
@@ -14,6 +17,7 @@
 #include "ui/Application.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/TableView.h"
 #include "util/BadgeView.h"
@@ -113,6 +117,74 @@ TEST_F(HomeViewControllerTest, TheLastRowScrollsWhollyIntoViewAboveTheTabStrip) 
     ASSERT_TRUE(driver().isOnScreen(*shell()->tabBar()));
     const double tabTop = driver().screenRect(*shell()->tabBar()).y();
     EXPECT_LE(cell->convertRectToView(cell->bounds(), nullptr).maxY(), tabTop + 0.01);
+}
+
+// A row is made when it first comes into view: the start makes the rows it shows and asks for their
+// covers alone; each row dragged into view later comes with its own book, cover, height and place.
+TEST_F(HomeViewControllerTest, ARowIsMadeWithItsCoverWhenItIsDraggedIntoView) {
+    std::string latest = "<Books type=\"0\" typeName=\"最新更新\">";
+    for (int i = 1; i <= 6; ++i) {
+        const std::string n = std::to_string(i);
+        latest += "<Book bid=\"B" + n + "\" title=\"新书" + n +
+                  "\" artist=\"甲\" description=\"简介\" groom=\"5\" number=\"10000\" tag=\"甲\" "
+                  "booktype=\"玄幻\" imgurl=\"" +
+                  server_.url("/cover/" + n + ".png") + "\"/>";
+    }
+    latest += "</Books>";
+    // The second list's description takes two lines of its row.
+    const std::string lists =
+        "<Books type=\"1\" typeName=\"精选书单\"><Bookitem bid=\"L1\" title=\"书单1\" description=\"短\" "
+        "number=\"3\"/><Bookitem bid=\"L2\" title=\"书单2\" description=\"" +
+        std::string(40, 'x') + " " + std::string(40, 'y') + "\" number=\"4\"/></Books>";
+    homeReply = "<root>" + books("2", "推荐", 3) + latest + lists + "</root>";
+    start();
+    auto& table = *home()->table();
+    const auto coversAsked = [&] {
+        std::multiset<std::string> out;  // in any order: the rows ask side by side
+        for (const auto& r : server_.requests())
+            if (r.path.starts_with("/cover/")) out.insert(r.path);
+        return out;
+    };
+    EXPECT_EQ(coversAsked(), (std::multiset<std::string>{"/cover/1.png", "/cover/2.png"}));
+    EXPECT_EQ(table.visibleCells().size(), 2u);
+    const auto labelsOf = [](const ui::TableViewCell& cell) {
+        std::map<std::string, gfx::Rect> out;
+        for (const auto& v : cell.contentView()->subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(v)) out[label->text()] = label->frame();
+        return out;
+    };
+    std::set<ui::IndexPath> shown;
+    for (int step = 0; step < 12 && shown.size() < 8; ++step) {
+        for (const auto& path : table.indexPathsForVisibleRows()) {
+            SCOPED_TRACE("section " + std::to_string(path.section) + " row " + std::to_string(path.row));
+            auto cell = table.cellForRowAtIndexPath(path);
+            ASSERT_TRUE(cell);
+            EXPECT_TRUE(driver().isOnScreen(*cell));
+            EXPECT_EQ(cell->frame(), table.rectForRowAtIndexPath(path));
+            const auto labels = labelsOf(*cell);
+            const std::string n = std::to_string(path.row + 1);
+            if (path.section == 0) {
+                EXPECT_EQ(cell->frame().height(), 110);
+                EXPECT_EQ(labels.count("新书" + n), 1u);
+                EXPECT_EQ(labels.count(" 2万字"), 1u);
+            } else {
+                ASSERT_EQ(labels.count("书单" + n), 1u);
+                const bool twoLines = path.row == 1;
+                EXPECT_EQ(cell->frame().height(), twoLines ? 120 : 50);
+                const auto description = labels.find(
+                    twoLines ? std::string(40, 'x') + " " + std::string(40, 'y') : std::string("短"));
+                ASSERT_NE(description, labels.end());
+                EXPECT_EQ(description->second.height(), twoLines ? 40 : 20);
+            }
+            shown.insert(path);
+        }
+        driver().drag({160, 400}, {160, 250}, 0.3);
+        advance(1);
+    }
+    EXPECT_EQ(shown.size(), 8u);  // the six books and the two lists
+    // Each cover asked for once.
+    EXPECT_EQ(coversAsked(), (std::multiset<std::string>{"/cover/1.png", "/cover/2.png", "/cover/3.png",
+                                                         "/cover/4.png", "/cover/5.png", "/cover/6.png"}));
 }
 
 TEST_F(HomeViewControllerTest, ABookRowLightsStarsByItsRating) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -125,6 +126,30 @@ TEST_F(HostListTest, RefreshRepliesAndTheFileTheyLeave) {
         EXPECT_EQ(storedGroups(), c.groups.empty() ? builtIn() : c.groups);
         EXPECT_EQ(fnd::Defaults::standard().arrayForKey("squaredomainsGroup"), c.partners);
     }
+}
+
+// The reply each start gets is mostly the list already kept: the file is then left alone, and only a
+// list that differs is written.
+TEST_F(HostListTest, TheSameListAgainLeavesTheFileAsItIs) {
+    const std::string reply = "<r><group><server domain=\"a0_a1_a2_a3\"/></group></r>";
+    const auto fileId = [] {
+        struct stat st {};
+        return ::stat(HostList::filePath().c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    refresh->parseXML(reply);
+    const ino_t first = fileId();
+    ASSERT_NE(first, ino_t(0));
+    refresh->parseXML(reply);
+    EXPECT_EQ(fileId(), first);
+    EXPECT_EQ(storedGroups(), (std::vector<std::string>{"a0_a1_a2_a3"}));
+
+    refresh->parseXML("<r><group><server domain=\"b0_b1_b2_b3\"/></group></r>");
+    EXPECT_NE(fileId(), first);
+    EXPECT_EQ(storedGroups(), (std::vector<std::string>{"b0_b1_b2_b3"}));
+    // A file that no longer reads as the list is written again, even for the same list.
+    fnd::Paths::atomicWrite(HostList::filePath(), "not a property list");
+    refresh->parseXML(reply);
+    EXPECT_EQ(storedGroups(), (std::vector<std::string>{"a0_a1_a2_a3"}));
 }
 
 TEST_F(HostListTest, TheRefreshGoesToThePlatformHostAndTakesEffectForTheNextUrl) {
