@@ -10,6 +10,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -30,17 +32,39 @@
 
 namespace {
 
-class HistoryHome {
+// A temporary folder, removed with everything in it when the object goes.
+class TempFolder {
 public:
-    explicit HistoryHome(int books) {
+    TempFolder() {
         std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/folia-shelf-bench-XXXXXX"
                                                                         : "/tmp/folia-shelf-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        home_ = pattern;
-        fnd::Paths::setHome(home_);
-        fnd::Defaults::resetStandard();
-        fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
-        fnd::Defaults::standard().setString("markLeader", "1");  // the guide was seen
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The database of a history of that many books, each with one reading position, as a reader's saves
+// made it. It is made once per process for each size: making 10,000 saves takes seconds, and every
+// repetition copies it into a home of its own, so that repetitions are short and those of one size
+// fall among those of the other, under the same load of the machine.
+const std::filesystem::path& historyDatabase(int books) {
+    static std::map<int, std::pair<std::unique_ptr<TempFolder>, std::filesystem::path>> made;
+    auto& [folder, file] = made[books];
+    if (folder) return file;
+    folder = std::make_unique<TempFolder>();
+    fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
+    fnd::Paths::setHome(folder->path());
+    fnd::Defaults::resetStandard();
+    {
         data store;
         store.initDataBase_fromFunc("AppDelegate");
         for (int i = 0; i < books; ++i) {
@@ -50,15 +74,32 @@ public:
                     id, "书名" + id, "2" + id, "第一百二十章 风起云涌", "作者", "", "", "12%", i, 0,
                     "TurnPageViewController");
         }
+        file = store.dataFilePath();
     }
-    ~HistoryHome() {
+    fnd::Defaults::resetStandard();
+    return file;
+}
+
+// A home of its own for one repetition, holding a copy of the history's database.
+class HistoryHome {
+public:
+    explicit HistoryHome(int books) {
+        const std::filesystem::path source = historyDatabase(books);
+        if (home_.path().empty()) return;
+        fnd::Paths::setHome(home_.path());
         fnd::Defaults::resetStandard();
+        fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
+        fnd::Defaults::standard().setString("markLeader", "1");  // the guide was seen
+        data store;
+        fnd::Paths::makeFolders(fnd::Paths::documents());
         std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
+        std::filesystem::copy_file(source, store.dataFilePath(), ec);
+        store.initDataBase_fromFunc("AppDelegate");
     }
+    ~HistoryHome() { fnd::Defaults::resetStandard(); }
 
 private:
-    std::filesystem::path home_;
+    TempFolder home_;
 };
 
 // What comes before each open of the shelf: a book of the history read again, which saves its place
