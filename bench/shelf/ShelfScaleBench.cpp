@@ -94,6 +94,13 @@ public:
         fnd::Paths::makeFolders(fnd::Paths::documents());
         std::error_code ec;
         std::filesystem::copy_file(source, store.dataFilePath(), ec);
+        // The copy is a file of its own, as one made in this home would be: nothing the store kept of
+        // another copy can pass for it.
+        sqlite3* db = nullptr;
+        if (sqlite3_open(store.dataFilePath().c_str(), &db) == SQLITE_OK)
+            sqlite3_exec(db, "UPDATE bookmark_1_changes SET stamp = lower(hex(randomblob(8)))", nullptr,
+                         nullptr, nullptr);
+        sqlite3_close(db);
         store.initDataBase_fromFunc("AppDelegate");
     }
     ~HistoryHome() { fnd::Defaults::resetStandard(); }
@@ -134,6 +141,23 @@ void beforeOpen(BeforeOpen what, int books, int round) {
 // a new process.
 enum class Open { Again, FirstAfterStart };
 
+// What the clock measures, in a function of its own so that an instruction count of it alone, which the
+// machine's load does not move, can be taken beside the times:
+//   valgrind --tool=callgrind --toggle-collect='*openTimed*' shelf_bench --benchmark_filter=...
+[[gnu::noinline]] void openTimed(Open how, AppDelegate& app, gfx::Surface& surface,
+                                 std::shared_ptr<ui::Window>& window,
+                                 std::shared_ptr<MarkViewController>& shelf,
+                                 std::shared_ptr<ui::NavigationController>& nav,
+                                 std::shared_ptr<BCTabBarController>& shell) {
+    // The tab bar's answer to a tap on the shelf's tab, without the driver's frames around it.
+    if (how == Open::FirstAfterStart)
+        shell->tabBarDidSelectTabAtIndex(*shell->tabBar(), 2);
+    else
+        std::tie(window, shelf, nav, shell) = folia::test::showShelf(app);
+    window->layoutWindowIfNeeded();
+    window->renderScreen(surface.canvas());
+}
+
 void openHistory(benchmark::State& state, int books, BeforeOpen what, Open how) {
     HistoryHome home(books);
     host::Headless headless;
@@ -158,13 +182,7 @@ void openHistory(benchmark::State& state, int books, BeforeOpen what, Open how) 
             headless.driver().advance(1.0);
         }
         state.ResumeTiming();
-        // The tab bar's answer to a tap on the shelf's tab, without the driver's frames around it.
-        if (how == Open::FirstAfterStart)
-            shell->tabBarDidSelectTabAtIndex(*shell->tabBar(), 2);
-        else
-            std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app);
-        window->layoutWindowIfNeeded();
-        window->renderScreen(surface.canvas());
+        openTimed(how, *app, surface, window, shelf, nav, shell);
         // The heap is read with the clock stopped: the probe walks the allocator's lists.
         state.PauseTiming();
         kept = folia::bench::heapInUseMB() - before;
