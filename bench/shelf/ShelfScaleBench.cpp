@@ -9,11 +9,14 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "bench/Memory.h"
@@ -224,11 +227,30 @@ BENCHMARK(BM_ShelfHistoryOf10000BooksAfterAnOutsideChange)->Unit(benchmark::kMil
 
 }  // namespace
 
-BENCH_RATIOS_MAIN({
-    {"BM_ShelfHistoryOf10000BooksFirstOpenAfterStart", "BM_ShelfHistoryOf100BooksFirstOpenAfterStart", false,
-     "1.5 or less"},
-    {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "1.5 or less"},
-    {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "less than 10 MB", "heapMB"},
-    {"BM_ShelfHistoryOf10000BooksAfterAnOutsideChange", "BM_ShelfHistoryOf100Books", false,
-     "for reference: the open after a change the store did not make, when every row is read"},
-})
+// Unless the command line sets them, fifteen repetitions of a tenth of a second each (timed) for every
+// benchmark, shuffled among the others' ones. On a shared machine one processor can run this program
+// half again as fast as another for as long as it stays there, so a few long repetitions put the two
+// sides of a ratio on different processors by chance; many short ones put both on the same mix.
+int main(int argc, char** argv) {
+    static char repetitions[] = "--benchmark_repetitions=15";
+    static char minTime[] = "--benchmark_min_time=0.1";
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(), [&](const char* arg) {
+            const std::string_view a(arg);
+            return a.substr(0, flag.size()) == flag && (a.size() == flag.size() || a[flag.size()] == '=');
+        });
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+    if (!given("--benchmark_min_time")) args.push_back(minTime);
+    return folia::bench::runWithRatios(
+        static_cast<int>(args.size()), args.data(),
+        {
+            {"BM_ShelfHistoryOf10000BooksFirstOpenAfterStart", "BM_ShelfHistoryOf100BooksFirstOpenAfterStart",
+             false, "1.5 or less"},
+            {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "1.5 or less"},
+            {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "less than 10 MB", "heapMB"},
+            {"BM_ShelfHistoryOf10000BooksAfterAnOutsideChange", "BM_ShelfHistoryOf100Books", false,
+             "for reference: the open after a change the store did not make, when every row is read"},
+        });
+}
