@@ -9,9 +9,14 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "bench/Memory.h"
@@ -30,17 +35,39 @@
 
 namespace {
 
-class HistoryHome {
+// A temporary folder, removed with everything in it when the object goes.
+class TempFolder {
 public:
-    explicit HistoryHome(int books) {
+    TempFolder() {
         std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/folia-shelf-bench-XXXXXX"
                                                                         : "/tmp/folia-shelf-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        home_ = pattern;
-        fnd::Paths::setHome(home_);
-        fnd::Defaults::resetStandard();
-        fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
-        fnd::Defaults::standard().setString("markLeader", "1");  // the guide was seen
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The database of a history of that many books, each with one reading position, as a reader's saves
+// made it. It is made once per process for each size: making 10,000 saves takes seconds, and every
+// repetition copies it into a home of its own, so that repetitions are short and those of one size
+// fall among those of the other, under the same load of the machine.
+const std::filesystem::path& historyDatabase(int books) {
+    static std::map<int, std::pair<std::unique_ptr<TempFolder>, std::filesystem::path>> made;
+    auto& [folder, file] = made[books];
+    if (folder) return file;
+    folder = std::make_unique<TempFolder>();
+    fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
+    fnd::Paths::setHome(folder->path());
+    fnd::Defaults::resetStandard();
+    {
         data store;
         store.initDataBase_fromFunc("AppDelegate");
         for (int i = 0; i < books; ++i) {
@@ -50,15 +77,39 @@ public:
                     id, "书名" + id, "2" + id, "第一百二十章 风起云涌", "作者", "", "", "12%", i, 0,
                     "TurnPageViewController");
         }
+        file = store.dataFilePath();
     }
-    ~HistoryHome() {
+    fnd::Defaults::resetStandard();
+    return file;
+}
+
+// A home of its own for one repetition, holding a copy of the history's database.
+class HistoryHome {
+public:
+    explicit HistoryHome(int books) {
+        const std::filesystem::path source = historyDatabase(books);
+        if (home_.path().empty()) return;
+        fnd::Paths::setHome(home_.path());
         fnd::Defaults::resetStandard();
+        fnd::Log::setMinimumLevel(fnd::LogLevel::Warning);
+        fnd::Defaults::standard().setString("markLeader", "1");  // the guide was seen
+        data store;
+        fnd::Paths::makeFolders(fnd::Paths::documents());
         std::error_code ec;
-        std::filesystem::remove_all(home_, ec);
+        std::filesystem::copy_file(source, store.dataFilePath(), ec);
+        // The copy is a file of its own, as one made in this home would be: nothing the store kept of
+        // another copy can pass for it.
+        sqlite3* db = nullptr;
+        if (sqlite3_open(store.dataFilePath().c_str(), &db) == SQLITE_OK)
+            sqlite3_exec(db, "UPDATE bookmark_1_changes SET stamp = lower(hex(randomblob(8)))", nullptr,
+                         nullptr, nullptr);
+        sqlite3_close(db);
+        store.initDataBase_fromFunc("AppDelegate");
     }
+    ~HistoryHome() { fnd::Defaults::resetStandard(); }
 
 private:
-    std::filesystem::path home_;
+    TempFolder home_;
 };
 
 // What comes before each open of the shelf: a book of the history read again, which saves its place
@@ -93,6 +144,23 @@ void beforeOpen(BeforeOpen what, int books, int round) {
 // a new process.
 enum class Open { Again, FirstAfterStart };
 
+// What the clock measures, in a function of its own so that an instruction count of it alone, which the
+// machine's load does not move, can be taken beside the times:
+//   valgrind --tool=callgrind --toggle-collect='*openTimed*' shelf_bench --benchmark_filter=...
+[[gnu::noinline]] void openTimed(Open how, AppDelegate& app, gfx::Surface& surface,
+                                 std::shared_ptr<ui::Window>& window,
+                                 std::shared_ptr<MarkViewController>& shelf,
+                                 std::shared_ptr<ui::NavigationController>& nav,
+                                 std::shared_ptr<BCTabBarController>& shell) {
+    // The tab bar's answer to a tap on the shelf's tab, without the driver's frames around it.
+    if (how == Open::FirstAfterStart)
+        shell->tabBarDidSelectTabAtIndex(*shell->tabBar(), 2);
+    else
+        std::tie(window, shelf, nav, shell) = folia::test::showShelf(app);
+    window->layoutWindowIfNeeded();
+    window->renderScreen(surface.canvas());
+}
+
 void openHistory(benchmark::State& state, int books, BeforeOpen what, Open how) {
     HistoryHome home(books);
     host::Headless headless;
@@ -117,13 +185,7 @@ void openHistory(benchmark::State& state, int books, BeforeOpen what, Open how) 
             headless.driver().advance(1.0);
         }
         state.ResumeTiming();
-        // The tab bar's answer to a tap on the shelf's tab, without the driver's frames around it.
-        if (how == Open::FirstAfterStart)
-            shell->tabBarDidSelectTabAtIndex(*shell->tabBar(), 2);
-        else
-            std::tie(window, shelf, nav, shell) = folia::test::showShelf(*app);
-        window->layoutWindowIfNeeded();
-        window->renderScreen(surface.canvas());
+        openTimed(how, *app, surface, window, shelf, nav, shell);
         // The heap is read with the clock stopped: the probe walks the allocator's lists.
         state.PauseTiming();
         kept = folia::bench::heapInUseMB() - before;
@@ -165,11 +227,30 @@ BENCHMARK(BM_ShelfHistoryOf10000BooksAfterAnOutsideChange)->Unit(benchmark::kMil
 
 }  // namespace
 
-BENCH_RATIOS_MAIN({
-    {"BM_ShelfHistoryOf10000BooksFirstOpenAfterStart", "BM_ShelfHistoryOf100BooksFirstOpenAfterStart", false,
-     "1.5 or less"},
-    {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "1.5 or less"},
-    {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "less than 10 MB", "heapMB"},
-    {"BM_ShelfHistoryOf10000BooksAfterAnOutsideChange", "BM_ShelfHistoryOf100Books", false,
-     "for reference: the open after a change the store did not make, when every row is read"},
-})
+// Unless the command line sets them, fifteen repetitions of a tenth of a second each (timed) for every
+// benchmark, shuffled among the others' ones. On a shared machine one processor can run this program
+// half again as fast as another for as long as it stays there, so a few long repetitions put the two
+// sides of a ratio on different processors by chance; many short ones put both on the same mix.
+int main(int argc, char** argv) {
+    static char repetitions[] = "--benchmark_repetitions=15";
+    static char minTime[] = "--benchmark_min_time=0.1";
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](std::string_view flag) {
+        return std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(), [&](const char* arg) {
+            const std::string_view a(arg);
+            return a.substr(0, flag.size()) == flag && (a.size() == flag.size() || a[flag.size()] == '=');
+        });
+    };
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+    if (!given("--benchmark_min_time")) args.push_back(minTime);
+    return folia::bench::runWithRatios(
+        static_cast<int>(args.size()), args.data(),
+        {
+            {"BM_ShelfHistoryOf10000BooksFirstOpenAfterStart", "BM_ShelfHistoryOf100BooksFirstOpenAfterStart",
+             false, "1.5 or less"},
+            {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "1.5 or less"},
+            {"BM_ShelfHistoryOf10000Books", "BM_ShelfHistoryOf100Books", false, "less than 10 MB", "heapMB"},
+            {"BM_ShelfHistoryOf10000BooksAfterAnOutsideChange", "BM_ShelfHistoryOf100Books", false,
+             "for reference: the open after a change the store did not make, when every row is read"},
+        });
+}
