@@ -16,6 +16,7 @@
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoRenderer PangoRenderer;
 
 namespace gfx {
 
@@ -116,6 +117,7 @@ private:
     int layersBegun_ = 0;
     PangoContext* pango_ = nullptr;
     PangoLayout* layout_ = nullptr;
+    PangoRenderer* collector_ = nullptr;
 };
 
 }  // namespace gfx
