@@ -189,8 +189,12 @@ TEST_F(GlyphCacheTest, DrawsTheSamePixelsAsTheLibrary) {
              c.drawString(cjk, {4, 6}, body, kInk);
              c.endTransparencyLayer();
          }},
-        // Drawn by the library, since the cache cannot reproduce them: the slanted face the font library
-        // makes, and a clip with curves.
+        // Drawn by the library, since the cache cannot reproduce them: the bold and the slanted faces the
+        // font library makes (these letters have no bold face in the app's fonts), and a clip with curves.
+        {"an emboldened face", 2, kPaper,
+         [&](gfx::Canvas& c) {
+             c.drawString(u"ĄĆĈĊČĎ ąćĉċčď", {3, 8}, Font::boldSystemFont(24), kInk);
+         }},
         {"a slanted face", 2, kPaper,
          [&](gfx::Canvas& c) {
              c.drawString(mixed, {3, 8}, Font::italicSystemFont(18), kInk);
