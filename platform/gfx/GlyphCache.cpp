@@ -89,6 +89,9 @@ namespace {
 // Above this size in device pixels a glyph is left to the drawing library: few are drawn so large,
 // and each would take a large share of the cache's memory.
 constexpr double kLargestPixelSize = 512;
+// Glyphs placed farther out than this are left to the library too: their boxes in 1/256 pixels would
+// not fit the integers the overlap test adds them in.
+constexpr double kFarthestPixel = 1 << 22;
 
 // What one of the drawing library's scaled fonts needs to rasterise and place its glyphs the same way.
 // It lives as long as the cache; the scaled font marks it dead when it goes, and the cache then lets
@@ -503,7 +506,7 @@ bool showLayout(cairo_t* cr, PangoLayout* layout, PangoRenderer* collector) {
                 gi.geometry.y_offset == 0 ? baseY : baseY + double(gi.geometry.y_offset) / PANGO_SCALE;
             position += advance;
             const double dx = ctm.xx * cx + ctm.xy * cy + aggX0, dy = ctm.yx * cx + ctm.yy * cy + aggY0;
-            if (!(std::abs(dx) < 1e7 && std::abs(dy) < 1e7)) return false;
+            if (!(std::abs(dx) < kFarthestPixel && std::abs(dy) < kFarthestPixel)) return false;
             const Entry* entry = c.lookup(scaled, record, gi.glyph);
             if (!entry) return false;
             out.push_back({entry, roundPixel(dx), roundPixel(dy)});
