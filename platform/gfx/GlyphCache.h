@@ -14,9 +14,9 @@ typedef struct _PangoRenderer PangoRenderer;
 
 namespace gfx::glyphs {
 
-// A reading page holds about 300 distinct characters; with the page turned to, the one turned from
-// and the labels around them, 1,024 keeps every glyph on screen several times over while a session's
-// glyph memory stays near 1.5 MB at the reading size.
+// A reading page shows fewer than 200 distinct characters (fourteen lines of about thirteen at the
+// reading size); 1,024 holds the page turned to, the one turned from and the labels around them several
+// times over, while the glyphs kept stay under 2 MB at the reading size (about 36 pixels at scale 2).
 constexpr size_t kGlyphCacheCapacity = 1024;
 
 // A renderer that gathers the runs Pango lays out; one per canvas (not shared between threads).
