@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "gfx/GlyphCache.h"
 #include "gfx/PangoFonts.h"
 #include "gfx/TextMeasurer.h"
 #include "gfx/Unicode.h"
@@ -47,10 +48,12 @@ Canvas::Canvas(cairo_t* cr, double scale) : cr_(cairo_reference(cr)), scale_(sca
     PangoAttrList* attrs = pangofonts::layoutAttributes();
     pango_layout_set_attributes(layout_, attrs);
     pango_attr_list_unref(attrs);
+    collector_ = glyphs::newCollector();
 }
 
 Canvas::~Canvas() {
     while (!layerAlphas_.empty()) endTransparencyLayer();
+    g_object_unref(collector_);
     g_object_unref(layout_);
     g_object_unref(pango_);
     cairo_restore(cr_);
@@ -333,7 +336,8 @@ void Canvas::drawRun(std::u16string_view text, Point baseline, const Font& font,
         if (c.isClear()) return;
         cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
         cairo_move_to(cr_, at.x, at.y - layoutBaseline);
-        pango_cairo_show_layout(cr_, layout_);
+        // Glyphs from the app's bounded cache where that draws the same pixels; the library's otherwise.
+        if (!glyphs::showLayout(cr_, layout_, collector_)) pango_cairo_show_layout(cr_, layout_);
         cairo_new_path(cr_);
     };
     if (!st.shadowColor.isClear())

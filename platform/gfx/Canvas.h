@@ -1,7 +1,8 @@
 #pragma once
 // Drawing in points over a cairo context. The host makes its surface at scale 2 and the canvas applies
 // the scale, so every coordinate here is a point. Text is laid out by the shared text measurer (line
-// breaks, clipping and alignment use its widths) and drawn with Pango in the same fonts.
+// breaks, clipping and alignment use its widths) and drawn with Pango in the same fonts, its glyphs
+// from the app's bounded glyph cache (GlyphCache.h).
 #include <cairo.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoRenderer PangoRenderer;
 
 namespace gfx {
 
@@ -116,6 +118,7 @@ private:
     int layersBegun_ = 0;
     PangoContext* pango_ = nullptr;
     PangoLayout* layout_ = nullptr;
+    PangoRenderer* collector_ = nullptr;
 };
 
 }  // namespace gfx
