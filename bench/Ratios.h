@@ -118,6 +118,14 @@ private:
     std::map<std::string, double> counters_;  // "name\ncounter"
 };
 
+// Whether a command line (program name first) sets a flag, as "--flag" or "--flag=value".
+inline bool flagGiven(const std::vector<char*>& args, std::string_view flag) {
+    return std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(), [&](const char* arg) {
+        const std::string_view a(arg);
+        return a.substr(0, flag.size()) == flag && (a.size() == flag.size() || a[flag.size()] == '=');
+    });
+}
+
 // Unless the command line sets them, each benchmark runs five times with its repetitions shuffled
 // among the other benchmarks' ones, and only the aggregates are printed: a machine whose load drifts
 // during the run then moves a benchmark and its anchor alike, and the ratio compares their medians.
@@ -126,12 +134,7 @@ inline std::vector<char*> withDefaultRepetitions(int argc, char** argv) {
     static char interleaving[] = "--benchmark_enable_random_interleaving=true";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
     std::vector<char*> args(argv, argv + argc);
-    const auto given = [&](std::string_view flag) {
-        return std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(), [&](const char* arg) {
-            const std::string_view a(arg);
-            return a.substr(0, flag.size()) == flag && (a.size() == flag.size() || a[flag.size()] == '=');
-        });
-    };
+    const auto given = [&](std::string_view flag) { return flagGiven(args, flag); };
     if (!given("--benchmark_repetitions")) args.push_back(repetitions);
     if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaving);
     if (!given("--benchmark_report_aggregates_only") && !given("--benchmark_display_aggregates_only"))

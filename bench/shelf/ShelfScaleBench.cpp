@@ -235,14 +235,8 @@ int main(int argc, char** argv) {
     static char repetitions[] = "--benchmark_repetitions=15";
     static char minTime[] = "--benchmark_min_time=0.1";
     std::vector<char*> args(argv, argv + argc);
-    const auto given = [&](std::string_view flag) {
-        return std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(), [&](const char* arg) {
-            const std::string_view a(arg);
-            return a.substr(0, flag.size()) == flag && (a.size() == flag.size() || a[flag.size()] == '=');
-        });
-    };
-    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
-    if (!given("--benchmark_min_time")) args.push_back(minTime);
+    if (!folia::bench::flagGiven(args, "--benchmark_repetitions")) args.push_back(repetitions);
+    if (!folia::bench::flagGiven(args, "--benchmark_min_time")) args.push_back(minTime);
     return folia::bench::runWithRatios(
         static_cast<int>(args.size()), args.data(),
         {
