@@ -1,10 +1,11 @@
 // Memory of the app itself while it reads: folia-reader, headless, against the sample server on a free
 // port whose chapters are 100,000 characters long (--chapter-length). A new reader's first launch goes
 // through the guide to the home page, opens the first book of its list, starts reading and turns the
-// pages one by one, every screen on the way and each page drawn at scale 2 (a screenshot each); past a chapter's end the next one comes.
-// The figure is the process's peak resident size (the kernel's count for the finished child), after the
-// first 100 pages and after 2,000, so that a long session that grows shows; beside it is the same program
-// started only to refuse its arguments, whose libraries alone make up a large part of any peak.
+// pages one by one, every screen on the way and each page drawn at scale 2 (a screenshot each); past a
+// chapter's end the next one comes. The figure is the process's peak resident size (the kernel's count for
+// the finished child), after the first 100 pages and after 2,000, so that a long session that grows shows;
+// beside it is the same program started only to refuse its arguments, whose libraries alone make up a large
+// part of any peak.
 //
 // While the app runs its memory map is read every 50 ms, and the sample with the most resident memory
 // is broken down: the heap, other anonymous memory (large allocations such as picture and screen
