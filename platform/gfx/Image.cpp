@@ -463,6 +463,14 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
     scaled_ = out;
     scaledWidth_ = pixelWidth;
     scaledHeight_ = pixelHeight;
+    // The copy serves the draws at this size from now on: the full pixels go at once when they can be
+    // decoded again and no stretchable form shares them, so that a picture drawn scaled (a background, a
+    // screen-sized overlay) is not held twice even for the frame that first shows it. Whether it is
+    // opaque is found first, while the pixels are at hand: views it covers are then left undrawn.
+    if (pixels_.use_count() == 1) {
+        isOpaque();
+        pixels_->discard();
+    }
     Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
     return scaled_;
 }
@@ -494,6 +502,10 @@ std::shared_ptr<Image> Image::imageWithDataDecodedWhenDrawn(std::string bytes, d
 
 bool Image::isDecoded() const {
     return pixels_->decoded();
+}
+
+bool Image::hasScaledCopy() const {
+    return scaled_ != nullptr;
 }
 
 void Image::discardPixels() const {

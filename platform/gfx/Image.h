@@ -59,10 +59,12 @@ public:
     void discardPixels() const;
     // The whole image resampled once to a size in device pixels (with the good filter), kept for the
     // next draws at that size: a background drawn every frame is scaled once per size, not each time.
-    // Only the last size is kept; nullptr when it cannot be made. Once the kept copy serves a second
-    // draw, the full pixels of an image that can decode them again are let go (not those shared with a
-    // stretchable form), so that a background shown scaled is held once, not twice.
+    // Only the last size is kept; nullptr when it cannot be made. Once the copy is made, the full pixels
+    // of an image that can decode them again are let go (not those shared with a stretchable form), so
+    // that a background shown scaled is held once, not twice; whether it is opaque is known by then.
     cairo_surface_t* scaledSurface(int pixelWidth, int pixelHeight) const;
+    // Whether such a copy is held now.
+    bool hasScaledCopy() const;
     // A frame has been drawn: of the decoded pictures (that can be decoded again) and scaled copies it did
     // not draw, the most recently drawn are kept up to a few megabytes and the rest let go, to be made
     // again when they are drawn again. What the frame drew stays.

@@ -122,8 +122,8 @@ TEST_F(ImageTest, AResourceWithABrokenBodyKeepsItsSizeAndDrawsNothing) {
     }
 }
 
-// A background drawn scaled is held once: when the copy made for its size serves a second draw, the
-// full pixels of a resource are let go, and decoded again only for a draw at another size. A
+// A background drawn scaled is held once: when the copy for its size is made, the full pixels of a
+// resource are let go (its opacity found first), and decoded again only for a draw at another size. A
 // stretchable form that shares the pixels keeps them; so does an image made from pixels.
 TEST_F(ImageTest, AResourceDrawnScaledKeepsOnlyItsScaledCopy) {
     res.write("bg@2x.png", pngBytes(40, 60, Color::redColor()));
@@ -136,10 +136,13 @@ TEST_F(ImageTest, AResourceDrawnScaledKeepsOnlyItsScaledCopy) {
         const Color colour = std::string(name) == "bg" ? Color::redColor() : Color::blueColor();
         gfx::Surface s(40, 40, 2);
         s.canvas().drawImage(image, {0, 0, 10, 20});
-        EXPECT_TRUE(image->isDecoded());
+        EXPECT_FALSE(image->isDecoded()) << "only the scaled copy is kept once it is made";
+        EXPECT_TRUE(image->hasScaledCopy());
+        EXPECT_TRUE(image->isOpaque()) << "found before the pixels went";
+        expectColor(s.colorAtPoint(5, 10), colour, 0.1);
         s.clear(Color::whiteColor());
         s.canvas().drawImage(image, {0, 0, 10, 20});
-        EXPECT_FALSE(image->isDecoded()) << "the scaled copy served the second draw";
+        EXPECT_FALSE(image->isDecoded()) << "the scaled copy serves the next draw";
         expectColor(s.colorAtPoint(5, 10), colour, 0.1);
         s.canvas().drawImage(image, {20, 0, 20, 30});
         EXPECT_TRUE(image->isDecoded()) << "drawn at its own size";
@@ -155,7 +158,7 @@ TEST_F(ImageTest, AResourceDrawnScaledKeepsOnlyItsScaledCopy) {
     auto shared = Image::named("bg");
     auto stretchable = shared->stretchableImageWithLeftCapWidthTopCapHeight(5, 5);
     gfx::Surface s(40, 40, 2);
-    for (int i = 0; i < 3; ++i) s.canvas().drawImage(shared, {0, 0, 10, 20});
+    for (int i = 0; i < 3; ++i) s.canvas().drawImage(shared, {0, 0, 12, 24});
     EXPECT_TRUE(shared->isDecoded()) << "the stretchable form draws from the same pixels";
 
     auto made = Image::imageWithData(pngBytes(40, 60, Color::redColor()), 2);

@@ -211,8 +211,10 @@ TEST_F(UrlImageViewTest, APictureIsDecodedOnlyWhenItsViewIsDrawnOnTheScreen) {
     EXPECT_FALSE(below->image()->isDecoded());
     gfx::Surface screen(320, 480, 2);
     window_->renderScreen(screen.canvas());
-    EXPECT_TRUE(view_->image()->isDecoded());
+    // Drawn scaled into its view, the one on the screen keeps the copy made from its decoded pixels.
+    EXPECT_TRUE(view_->image()->isDecoded() || view_->image()->hasScaledCopy());
     EXPECT_FALSE(below->image()->isDecoded());
+    EXPECT_FALSE(below->image()->hasScaledCopy());
 }
 
 TEST(UrlImageViewIsWebURLTest, AcceptsTheWebSchemesIgnoringCase) {
