@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/ScratchFolder.h"
+
 extern char** environ;
 
 namespace folia::bench {
@@ -116,26 +118,6 @@ public:
 private:
     pid_t pid_ = 0;
     std::string port_;
-};
-
-// A folder under /tmp for one benchmark program, removed with what it holds when the object goes.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const char* name) {
-        std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // A new reader's first minutes as a script: the launch and its splash, the five-page guide swiped

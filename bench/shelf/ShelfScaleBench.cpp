@@ -21,6 +21,7 @@
 #include "app/AppDelegate.h"
 #include "bench/Memory.h"
 #include "bench/Ratios.h"
+#include "bench/ScratchFolder.h"
 #include "foundation/Defaults.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
@@ -35,24 +36,13 @@
 
 namespace {
 
-// A temporary folder, removed with everything in it when the object goes.
-class TempFolder {
+// A folder for one repetition's home, in memory when the machine has a memory file system (the
+// shelf's open is timed, not the disk), removed with everything in it when the object goes.
+class TempFolder : public folia::bench::ScratchFolder {
 public:
-    TempFolder() {
-        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/folia-shelf-bench-XXXXXX"
-                                                                        : "/tmp/folia-shelf-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempFolder()
+        : ScratchFolder("folia-shelf-bench",
+                        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp") {}
 };
 
 // The database of a history of that many books, each with one reading position, as a reader's saves
