@@ -50,6 +50,17 @@ protected:
             if (r.path == "/" || r.path == "/i.php" || r.path == "/list.php") out.push_back(r);
         return out;
     }
+    // Searches for another source's book from the search results screen and taps its row.
+    bool tapTheFirstResultOfASearch() {
+        start();
+        auto results = ui::make<SearchResultViewController>();
+        results->setKeyWord("他站");
+        stack(0)->pushViewControllerAnimated(results, false);
+        advance(1.5);
+        if (!tapRow(*results->searchResultTab(), 0)) return false;
+        advance(1.5);
+        return true;
+    }
     // Opens the partner search page as the comment wall does: pushed with its keyword.
     std::shared_ptr<ResultSearchViewController> openSearchPage(const std::string& key) {
         start();
@@ -63,13 +74,7 @@ protected:
 
 TEST_F(SourceViewControllerTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBookLinkOpensTheCoverPage) {
     resultPages = {{"bookname/1", "<r><Book bookId=\"7\" bookName=\"他站书\" src=\"2&amp;x\"/></r>"}};
-    start();
-    auto results = ui::make<SearchResultViewController>();
-    results->setKeyWord("他站");
-    stack(0)->pushViewControllerAnimated(results, false);
-    advance(1.5);
-    ASSERT_TRUE(tapRow(*results->searchResultTab(), 0));
-    advance(1.5);
+    ASSERT_TRUE(tapTheFirstResultOfASearch());
     auto page = std::dynamic_pointer_cast<SourceViewController>(top(0));
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title(), "搜索结果");
@@ -108,13 +113,7 @@ TEST_F(SourceViewControllerTest, ABookPageBeginsNoLineWithAFullStop) {
         return FixtureReply{200, html("<p>" + nineteen + "。完</p>"), "text/html"};
     });
     resultPages = {{"bookname/1", "<r><Book bookId=\"7\" bookName=\"他站书\" src=\"2\"/></r>"}};
-    start();
-    auto results = ui::make<SearchResultViewController>();
-    results->setKeyWord("他站");
-    stack(0)->pushViewControllerAnimated(results, false);
-    advance(1.5);
-    ASSERT_TRUE(tapRow(*results->searchResultTab(), 0));
-    advance(1.5);
+    ASSERT_TRUE(tapTheFirstResultOfASearch());
     driver().pressAlertButton("确定");
     auto page = std::dynamic_pointer_cast<SourceViewController>(top(0));
     ASSERT_TRUE(page);
