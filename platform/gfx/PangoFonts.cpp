@@ -7,6 +7,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/XmlText.h"
+#include "gfx/FontFileReading.h"
 
 namespace gfx::pangofonts {
 
@@ -86,6 +87,9 @@ FcConfig* appConfig() {
             return static_cast<FcConfig*>(nullptr);
         }
         FcConfigSetCurrent(made.get());
+        if (!fontfiles::facesAreRead())
+            fnd::Log::warning(
+                "fonts: font files are mapped whole; every page a glyph touches stays resident");
         return made.release();
     }();
     return config;
