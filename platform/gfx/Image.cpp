@@ -280,6 +280,27 @@ public:
         ++frame_;
     }
 
+    // Before a new picture is decoded or scaled: entries this frame has not drawn (yet) that are each
+    // larger than the budget go now rather than at the frame's end, which would let them go anyway
+    // unless they were drawn later in it (then they are simply made again). So the frame that first
+    // shows a new screen does not hold the background of the screen it replaces beside the new one's.
+    // Smaller entries keep waiting for the frame's end, so that the covers of a page scrolling by are
+    // not let go halfway through the frame that draws them.
+    void makeRoom(size_t budget) {
+        std::lock_guard lock(mutex_);
+        for (auto it = lru_.begin(); it != lru_.end();) {
+            if (it->frame == frame_ || it->bytes <= budget) {
+                ++it;
+                continue;
+            }
+            Entry victim = std::move(*it);
+            it = lru_.erase(it);
+            index_.erase(victim.key);
+            total_ -= victim.bytes;
+            victim.release();
+        }
+    }
+
     size_t bytes() {
         std::lock_guard lock(mutex_);
         return total_;
@@ -323,6 +344,9 @@ public:
     }
 
     cairo_surface_t* surface() {
+        // Room is made before the lock is taken: the list locks itself first and then a picture it
+        // lets go.
+        if (!decoded()) Kept::shared().makeRoom(kKeptUndrawnBytes);
         cairo_surface_t* out = decodedSurface();
         // Pixels that can be decoded again are counted as drawn (outside this one's lock: the list
         // locks itself first and then a picture it lets go).
@@ -441,6 +465,7 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
         Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
         return scaled_;
     }
+    Kept::shared().makeRoom(kKeptUndrawnBytes);
     cairo_surface_t* source = cairoSurface();
     if (!source) return nullptr;
     const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);

@@ -67,7 +67,8 @@ public:
     bool hasScaledCopy() const;
     // A frame has been drawn: of the decoded pictures (that can be decoded again) and scaled copies it did
     // not draw, the most recently drawn are kept up to a few megabytes and the rest let go, to be made
-    // again when they are drawn again. What the frame drew stays.
+    // again when they are drawn again. What the frame drew stays. One that is larger than those few
+    // megabytes on its own goes earlier, as soon as a frame that has not drawn it makes a new picture.
     static void frameDrawn();
     // The bytes of those pictures and copies held now (for tests).
     static size_t keptPixelBytes();

@@ -202,6 +202,33 @@ TEST(ImageKeptTest, PicturesAFrameDidNotDrawAreLetGoBeyondABudgetAndDecodedAgain
     }
 }
 
+// The frame that first shows a new screen-sized picture lets the undrawn screen-sized copy of the screen
+// it replaces go before making the new one, so the two are never held together; a small undrawn copy
+// (a cover of a page scrolling by) waits for the frame's end as before.
+TEST(ImageKeptTest, AnUndrawnPictureLargerThanTheBudgetGoesBeforeANewOneIsMade) {
+    auto oldScreen = Image::imageWithDataDecodedWhenDrawn(pngBytes(640, 1136, Color::redColor()));
+    auto newScreen = Image::imageWithDataDecodedWhenDrawn(pngBytes(640, 1136, Color::blueColor()));
+    auto cover = Image::imageWithDataDecodedWhenDrawn(pngBytes(120, 160, Color::whiteColor()));
+    gfx::Surface s(640, 960, 1);
+    s.canvas().drawImage(oldScreen, {0, 0, 640, 960});
+    s.canvas().drawImage(cover, {0, 0, 60, 80});
+    Image::frameDrawn();
+    ASSERT_TRUE(oldScreen->hasScaledCopy());
+    ASSERT_TRUE(cover->hasScaledCopy());
+
+    s.canvas().drawImage(newScreen, {0, 0, 640, 960});
+    EXPECT_TRUE(newScreen->hasScaledCopy());
+    EXPECT_FALSE(oldScreen->hasScaledCopy()) << "let go before the new copy was made";
+    EXPECT_TRUE(cover->hasScaledCopy()) << "a small one waits for the frame's end";
+    EXPECT_LE(Image::keptPixelBytes(), size_t(640 * 960 * 4 + 60 * 80 * 4));
+    Image::frameDrawn();
+
+    // Drawn again later, the old one is simply made again.
+    s.canvas().drawImage(oldScreen, {0, 0, 640, 960});
+    expectColor(s.pixelAt(10, 10), Color::redColor());
+    Image::frameDrawn();
+}
+
 TEST_F(ImageTest, FileNamedDoubleScaleLoadsAtScaleTwo) {
     res.write("b@2x.png", pngBytes(30, 10, Color::whiteColor()));
     auto image = Image::imageWithContentsOfFile(res.dir() + "/b@2x.png");
