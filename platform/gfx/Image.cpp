@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "foundation/Paths.h"
+#include "gfx/StripScale.h"
 
 namespace gfx {
 
@@ -359,6 +360,14 @@ public:
         std::lock_guard lock(mutex_);
         return surface_ != nullptr || broken_;
     }
+    // The picture scaled to width × height straight from its bytes, without decoding it whole; null
+    // where that does not apply (its pixels are held, it is not such a PNG, or not at such a scale).
+    cairo_surface_t* scaledFromBytes(int width, int height, bool& opaque) {
+        std::lock_guard lock(mutex_);
+        if (!fromBytes_ || surface_ || broken_ || !isPNG(bytes_)) return nullptr;
+        cairo_surface_t* out = stripscale::scalePNG(bytes_, width, height, opaque);
+        return out;
+    }
     // Lets the decoded surface go when it can be decoded again.
     void discard() {
         Kept::shared().forget(this);
@@ -466,6 +475,20 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
         return scaled_;
     }
     Kept::shared().makeRoom(kKeptUndrawnBytes);
+    // A picture no stretchable form shares is scaled from its bytes a strip at a time where it can be,
+    // so that the full picture is never held beside its copy.
+    if (pixels_.use_count() == 1) {
+        bool opaque = false;
+        if (cairo_surface_t* out = pixels_->scaledFromBytes(pixelWidth, pixelHeight, opaque)) {
+            if (scaled_) cairo_surface_destroy(scaled_);
+            scaled_ = out;
+            scaledWidth_ = pixelWidth;
+            scaledHeight_ = pixelHeight;
+            opaque_ = opaque ? 1 : 0;
+            Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
+            return scaled_;
+        }
+    }
     cairo_surface_t* source = cairoSurface();
     if (!source) return nullptr;
     const int sw = cairo_image_surface_get_width(source), sh = cairo_image_surface_get_height(source);
