@@ -430,7 +430,11 @@ int WindowHost::run() {
             if (options_.quitAfterFrames > 0 && frames_ >= options_.quitAfterFrames) quit = true;
             continue;
         }
-        if (needsPresent_) present();
+        if (needsPresent_) {
+            present(false);
+            // A new framebuffer with nothing in it gets a frame at once.
+            if (impl_->framebufferBlank) continue;
+        }
         // Sleep until the next frame may be drawn, a timer is due, the network or another thread has
         // something, or an event arrives.
         double wait = changed ? nextFrameAt - now : kLongestSleep;
@@ -508,7 +512,7 @@ void WindowHost::drawFrame(bool banner) {
     }
     ++frames_;
     impl_->framebufferBlank = false;
-    present();
+    present(true);
 }
 
 void WindowHost::paint(gfx::Surface& surface, bool banner) {
@@ -525,26 +529,29 @@ void WindowHost::paint(gfx::Surface& surface, bool banner) {
     cairo_surface_flush(surface.cairoSurface());
 }
 
-void WindowHost::present() {
+void WindowHost::present(bool justDrawn) {
     needsPresent_ = false;
     if (impl_->framebuffer) {
         // Asked for at every present: a window the desktop resized has a new framebuffer.
         SDL_Surface* framebuffer = SDL_GetWindowSurface(impl_->window);
         if (!framebuffer) return;
-        if (impl_->frameView) {
+        const bool inPlace =
+            drawableInPlace(framebuffer, int(options_.widthPoints * 2), int(options_.heightPoints * 2));
+        if (inPlace && impl_->drewInto(framebuffer)) {
+            // It still holds the frame drawn into it.
+        } else if (impl_->frameView && (justDrawn || !inPlace)) {
             if (framebuffer->w == impl_->frameView->w && framebuffer->h == impl_->frameView->h) {
                 SDL_BlitSurface(impl_->frameView, nullptr, framebuffer, nullptr);
             } else {
                 SDL_BlitScaled(impl_->frameView, nullptr, framebuffer, nullptr);
             }
-        } else if (!impl_->drewInto(framebuffer)) {
-            // The frame was drawn into a framebuffer that is gone (the window was resized); the new one
-            // holds nothing yet and gets a frame drawn into it.
+        } else {
+            // A new framebuffer, which holds nothing yet: a frame is drawn for it (into it, when it is at
+            // the screen's size, and the host's own pixels go).
             impl_->forgetFramebuffer();
-            impl_->framebufferBlank = true;
+            if (!justDrawn) impl_->framebufferBlank = true;
             return;
         }
-        // Drawn into in place: the framebuffer still holds the last frame.
         SDL_UpdateWindowSurface(impl_->window);
     } else {
         SDL_RenderClear(impl_->renderer);

@@ -76,7 +76,8 @@ private:
     bool bannerShown(double now) const;
     void drawFrame(bool banner);
     void paint(gfx::Surface& surface, bool banner);
-    void present();
+    // Shows the frame: one just drawn, or the last one again (the window uncovered or resized).
+    void present(bool justDrawn);
     struct Impl;
     Impl* impl_;
     WindowHostOptions options_;
