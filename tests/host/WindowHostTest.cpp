@@ -136,13 +136,35 @@ TEST(WindowHostTest, AFrameAtTheScreensSizeIsDrawnStraightIntoTheWindowsFramebuf
     int presentsBeforeExpose = -1, framesBeforeExpose = -1;
     std::vector<Uint32> afterResizing, afterExpose;
     auto& loop = fnd::RunLoop::main();
-    // Steps, each run as work posted after a frame or a present.
-    std::function<void()> awaitExpose = [&] {
-        if (hostPtr->framesPresented() == presentsBeforeExpose) return loop.post(awaitExpose);
-        afterExpose = framebufferPixels(shown);
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
+    auto pushEvent = [](Uint32 type, Uint8 windowEvent = 0, Uint32 windowID = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = windowEvent;
+        e.window.windowID = windowID;
+        SDL_PushEvent(&e);
+    };
+    // What happens to the window, one step after each present.
+    const std::vector<std::function<void()>> steps = {
+        // The desktop makes the window larger, then gives it back its size: two new framebuffers.
+        [&] { SDL_SetWindowSize(shown, 400, 600); }, [&] { SDL_SetWindowSize(shown, 320, 480); },
+        [&] { block->setBackgroundColor(gfx::Color::rgba(0, 0, 1)); },
+        [&] {
+            afterResizing = framebufferPixels(shown);
+            presentsBeforeExpose = hostPtr->framesPresented();
+            framesBeforeExpose = hostPtr->framesDrawn();
+            pushEvent(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, SDL_GetWindowID(shown));
+        },
+        [&] {
+            afterExpose = framebufferPixels(shown);
+            pushEvent(SDL_QUIT);
+        }};
+    size_t nextStep = 0;
+    int presentsSeen = 0;
+    std::function<void()> stepAfterPresent = [&] {
+        if (hostPtr->framesPresented() == presentsSeen) return loop.post(stepAfterPresent);
+        presentsSeen = hostPtr->framesPresented();
+        steps[nextStep++]();
+        if (nextStep < steps.size()) loop.post(stepAfterPresent);
     };
     host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
         window->renderScreen(canvas);
@@ -152,31 +174,7 @@ TEST(WindowHostTest, AFrameAtTheScreensSizeIsDrawnStraightIntoTheWindowsFramebuf
         frames.push_back({hostPtr->drawsIntoFramebuffer(),
                           fb && cairo_image_surface_get_data(cairo_get_target(canvas.cairo())) == fb->pixels,
                           hostPtr->holdsOwnFrame(), fb ? fb->w : 0});
-        switch (frames.size()) {
-            case 1:
-                // The desktop makes the window larger, then gives it back its size: two new framebuffers.
-                loop.post([&] { SDL_SetWindowSize(shown, 400, 600); });
-                break;
-            case 2:
-                loop.post([&] { SDL_SetWindowSize(shown, 320, 480); });
-                break;
-            case 3:
-                loop.post([&] { block->setBackgroundColor(gfx::Color::rgba(0, 0, 1)); });
-                break;
-            case 4:
-                loop.post([&] {
-                    afterResizing = framebufferPixels(shown);
-                    presentsBeforeExpose = hostPtr->framesPresented();
-                    framesBeforeExpose = hostPtr->framesDrawn();
-                    SDL_Event exposed{};
-                    exposed.type = SDL_WINDOWEVENT;
-                    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-                    exposed.window.windowID = SDL_GetWindowID(shown);
-                    SDL_PushEvent(&exposed);
-                    loop.post(awaitExpose);
-                });
-                break;
-        }
+        if (frames.size() == 1) loop.post(stepAfterPresent);
     });
     hostPtr = &host;
     ASSERT_TRUE(host.open());
@@ -185,9 +183,20 @@ TEST(WindowHostTest, AFrameAtTheScreensSizeIsDrawnStraightIntoTheWindowsFramebuf
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(SDL_GetRenderer(shown), nullptr)
         << "no renderer, which would keep a copy of the screen of its own";
-    ASSERT_GE(frames.size(), 4u);
+    const std::vector<Uint32> expected = headlessPixels(*window);
+    ASSERT_EQ(expected.size(), size_t(320 * 480));
+    EXPECT_EQ(expected[50 * 320 + 30], 0x0000FFu) << "the block, blue at last, at scale 2";
+    ASSERT_EQ(afterResizing.size(), expected.size());
+    EXPECT_TRUE(afterResizing == expected) << "the window holds what a headless screenshot shows";
+    EXPECT_EQ(host.framesDrawn(), framesBeforeExpose)
+        << "uncovered, the window is shown again without drawing";
+    EXPECT_EQ(host.framesPresented(), presentsBeforeExpose + 1);
+    EXPECT_TRUE(afterExpose == expected) << "and shows the last frame";
+
+    ASSERT_FALSE(frames.empty());
     EXPECT_TRUE(frames[0].targetIsFramebuffer) << "the first frame is drawn into the window's framebuffer";
     EXPECT_FALSE(frames[0].ownFrame);
+    ASSERT_EQ(frames.size(), 4u) << "a frame for each new framebuffer and one for the change";
     // A window of another size has the frame drawn in pixels of the host's own and copied in, scaled.
     EXPECT_EQ(frames[1].fbWidth, 400);
     EXPECT_FALSE(frames[1].targetIsFramebuffer);
@@ -200,17 +209,6 @@ TEST(WindowHostTest, AFrameAtTheScreensSizeIsDrawnStraightIntoTheWindowsFramebuf
     }
     EXPECT_TRUE(host.drawsIntoFramebuffer());
     EXPECT_FALSE(host.holdsOwnFrame()) << "no screen of pixels of the host's own is kept";
-    EXPECT_EQ(frames.size(), 4u);
-
-    const std::vector<Uint32> expected = headlessPixels(*window);
-    ASSERT_EQ(expected.size(), size_t(320 * 480));
-    EXPECT_EQ(expected[50 * 320 + 30], 0x0000FFu) << "the block, blue at last, at scale 2";
-    ASSERT_EQ(afterResizing.size(), expected.size());
-    EXPECT_TRUE(afterResizing == expected) << "the window holds what a headless screenshot shows";
-    EXPECT_EQ(host.framesDrawn(), framesBeforeExpose)
-        << "uncovered, the window is shown again without drawing";
-    EXPECT_EQ(host.framesPresented(), presentsBeforeExpose + 1);
-    EXPECT_TRUE(afterExpose == expected) << "and shows the last frame";
 }
 
 // Work that changes nothing on the screen wakes the loop without drawing a frame; a change does draw
