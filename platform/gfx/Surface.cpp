@@ -22,6 +22,15 @@ Surface::Surface(double widthPoints, double heightPoints, double scale) : scale_
     cairo_destroy(cr);
 }
 
+Surface::Surface(unsigned char* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
+    : scale_(scale > 0 ? scale : 1) {
+    surface_ =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight, stride);
+    cairo_t* cr = cairo_create(surface_);
+    canvas_ = std::make_unique<Canvas>(cr, scale_);
+    cairo_destroy(cr);
+}
+
 Surface::~Surface() {
     canvas_.reset();
     cairo_surface_destroy(surface_);

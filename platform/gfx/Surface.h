@@ -1,6 +1,7 @@
 #pragma once
 // An offscreen ARGB image of width x height points at a scale (2 by default), with a canvas over it,
-// PNG output and pixel reading for the headless host and for tests.
+// PNG output and pixel reading for the headless host and for tests; or the same over pixels held by
+// someone else (a window's framebuffer), drawn into in place.
 #include <cairo.h>
 
 #include <cstdint>
@@ -16,6 +17,10 @@ namespace gfx {
 class Surface {
 public:
     Surface(double widthPoints, double heightPoints, double scale = 2);
+    // Over pixelWidth x pixelHeight pixels of 32 bits (0xAARRGGBB in the machine's byte order), rows
+    // stride bytes apart (a multiple of 4, at least 4 x pixelWidth), owned by the caller and kept alive
+    // and in place for as long as this surface is.
+    Surface(unsigned char* pixels, int pixelWidth, int pixelHeight, int stride, double scale);
     ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -30,21 +31,50 @@ struct WindowHost::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    // At the screen's own size the frame is copied straight into the window's framebuffer, with no
-    // renderer: SDL's software renderer would keep a third copy of the screen as its texture.
+    // At the screen's own size the frame goes into the window's framebuffer, with no renderer: SDL's
+    // software renderer would keep a third copy of the screen as its texture.
     bool framebuffer = false;
-    SDL_Surface* frameView = nullptr;  // the drawn frame's pixels as SDL sees them (not owned)
-    double windowScale = 1;            // window pixels per screen point
+    // Where the frame is drawn straight into the framebuffer: a surface over its pixels, kept while SDL
+    // keeps the same framebuffer (same surface, pixels, size and pitch). No screen of pixels of our own
+    // then. A framebuffer that must be locked gets its surface made anew for each frame.
+    std::unique_ptr<gfx::Surface> onFramebuffer;
+    const SDL_Surface* drawnInto = nullptr;  // the framebuffer the last frame was drawn into, if any
+    const void* drawnPixels = nullptr;
+    int drawnWidth = 0, drawnHeight = 0, drawnPitch = 0;
+    // The screen drawn in pixels of our own: for the renderer, or for a framebuffer the frame cannot be
+    // drawn into as it is (another size or pixel format), copied into it at each present.
+    std::unique_ptr<gfx::Surface> ownFrame;
+    SDL_Surface* frameView = nullptr;  // ownFrame's pixels as SDL sees them
+    // The framebuffer was made anew and holds nothing yet: the next present draws a frame instead.
+    bool framebufferBlank = false;
+    double windowScale = 1;  // window pixels per screen point
     bool mouseDown = false;
     bool twoFingers = false;
     bool screenSaverOff = false;
     bool clipboardAttached = false;
+
+    void dropOwnFrame() {
+        if (frameView) SDL_FreeSurface(frameView);
+        frameView = nullptr;
+        ownFrame.reset();
+    }
+    // Whether fb is the framebuffer the last frame was drawn into, as it was then.
+    bool drewInto(const SDL_Surface* fb) const {
+        return drawnInto && fb == drawnInto && fb->w == drawnWidth && fb->h == drawnHeight &&
+               fb->pitch == drawnPitch && (SDL_MUSTLOCK(fb) || fb->pixels == drawnPixels);
+    }
+    void forgetFramebuffer() {
+        onFramebuffer.reset();
+        drawnInto = nullptr;
+    }
 };
 
 WindowHost::WindowHost(WindowHostOptions options, InputSink& sink, DrawFn draw)
     : impl_(new Impl()), options_(std::move(options)), sink_(sink), draw_(std::move(draw)) {}
 
 WindowHost::~WindowHost() {
+    impl_->forgetFramebuffer();
+    impl_->dropOwnFrame();
     if (impl_->clipboardAttached) ui::Pasteboard::general().setBackend({});
     if (impl_->texture) SDL_DestroyTexture(impl_->texture);
     if (impl_->renderer) SDL_DestroyRenderer(impl_->renderer);
@@ -356,14 +386,6 @@ bool WindowHost::bannerShown(double now) const {
 int WindowHost::run() {
     if (!impl_->window) return 1;
     auto& loop = fnd::RunLoop::main();
-    gfx::Surface surface(options_.widthPoints, options_.heightPoints, 2);
-    struct FrameView {
-        Impl* impl;
-        ~FrameView() {
-            if (impl->frameView) SDL_FreeSurface(impl->frameView);
-            impl->frameView = nullptr;
-        }
-    } frameView{impl_};
     fnd::RealClock real;
     Waiter waiter;
     loop.setWaiter([&](std::vector<pollfd>& fds, int ms) { waiter.wait(fds, ms); });
@@ -396,18 +418,23 @@ int WindowHost::run() {
         const double now = real.now();
         const bool bannerNow = bannerShown(now);
         const std::string clock = bar.currentOpacity() > 0 ? bar.timeText() : std::string();
-        const bool changed = frames_ == 0 || ui::View::isDisplayDirty() || inputArrived_ || bar.isFading() ||
-                             clock != clockShown || bannerNow != bannerDrawn_;
+        const bool changed = frames_ == 0 || impl_->framebufferBlank || ui::View::isDisplayDirty() ||
+                             inputArrived_ || bar.isFading() || clock != clockShown ||
+                             bannerNow != bannerDrawn_;
         if (changed && now >= nextFrameAt) {
             nextFrameAt = now + options_.frameInterval;
             ui::View::takeDisplayDirty();
             inputArrived_ = false;
             clockShown = clock;
-            drawFrame(surface, bannerNow);
+            drawFrame(bannerNow);
             if (options_.quitAfterFrames > 0 && frames_ >= options_.quitAfterFrames) quit = true;
             continue;
         }
-        if (needsPresent_) present();
+        if (needsPresent_) {
+            present(false);
+            // A new framebuffer with nothing in it gets a frame at once.
+            if (impl_->framebufferBlank) continue;
+        }
         // Sleep until the next frame may be drawn, a timer is due, the network or another thread has
         // something, or an event arrives.
         double wait = changed ? nextFrameAt - now : kLongestSleep;
@@ -417,7 +444,78 @@ int WindowHost::run() {
     return 0;
 }
 
-void WindowHost::drawFrame(gfx::Surface& surface, bool banner) {
+bool WindowHost::drawsIntoFramebuffer() const {
+    return impl_->drawnInto != nullptr;
+}
+
+bool WindowHost::holdsOwnFrame() const {
+    return impl_->ownFrame != nullptr;
+}
+
+namespace {
+
+// Whether the frame can be drawn into the framebuffer's pixels as they are: the screen's size, 32-bit
+// pixels packed as the drawing library's are (0xAARRGGBB or 0xXXRRGGBB in the machine's byte order), rows
+// it can step over.
+bool drawableInPlace(const SDL_Surface* fb, int width, int height) {
+    if (!fb || fb->w != width || fb->h != height) return false;
+    const Uint32 format = fb->format->format;
+    if (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_XRGB8888) return false;
+    return fb->pitch % 4 == 0 && fb->pitch >= cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+}
+
+}  // namespace
+
+void WindowHost::drawFrame(bool banner) {
+    const int width = int(options_.widthPoints * 2), height = int(options_.heightPoints * 2);
+    SDL_Surface* fb = impl_->framebuffer ? SDL_GetWindowSurface(impl_->window) : nullptr;
+    const bool mustLock = fb && SDL_MUSTLOCK(fb);
+    bool locked = false;
+    if (drawableInPlace(fb, width, height) && (!mustLock || (locked = SDL_LockSurface(fb) == 0)) &&
+        fb->pixels) {
+        if (mustLock || !impl_->drewInto(fb)) {
+            impl_->onFramebuffer = std::make_unique<gfx::Surface>(static_cast<unsigned char*>(fb->pixels),
+                                                                  fb->w, fb->h, fb->pitch, 2);
+        }
+        impl_->drawnInto = fb;
+        impl_->drawnPixels = fb->pixels;
+        impl_->drawnWidth = fb->w;
+        impl_->drawnHeight = fb->h;
+        impl_->drawnPitch = fb->pitch;
+        impl_->dropOwnFrame();
+        paint(*impl_->onFramebuffer, banner);
+        if (locked) {
+            // Its pixels may move once unlocked.
+            impl_->onFramebuffer.reset();
+            SDL_UnlockSurface(fb);
+        }
+    } else {
+        if (locked) SDL_UnlockSurface(fb);
+        impl_->forgetFramebuffer();
+        if (!impl_->ownFrame)
+            impl_->ownFrame = std::make_unique<gfx::Surface>(options_.widthPoints, options_.heightPoints, 2);
+        paint(*impl_->ownFrame, banner);
+        cairo_surface_t* drawn = impl_->ownFrame->cairoSurface();
+        if (impl_->framebuffer) {
+            if (!impl_->frameView) {
+                impl_->frameView = SDL_CreateRGBSurfaceWithFormatFrom(
+                    cairo_image_surface_get_data(drawn), cairo_image_surface_get_width(drawn),
+                    cairo_image_surface_get_height(drawn), 32, cairo_image_surface_get_stride(drawn),
+                    SDL_PIXELFORMAT_ARGB8888);
+                // Copied as it is: the frame is opaque.
+                if (impl_->frameView) SDL_SetSurfaceBlendMode(impl_->frameView, SDL_BLENDMODE_NONE);
+            }
+        } else {
+            SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(drawn),
+                              cairo_image_surface_get_stride(drawn));
+        }
+    }
+    ++frames_;
+    impl_->framebufferBlank = false;
+    present(true);
+}
+
+void WindowHost::paint(gfx::Surface& surface, bool banner) {
     surface.clear(gfx::Color::blackColor());
     draw_(surface.canvas());
     bannerDrawn_ = banner;
@@ -428,35 +526,31 @@ void WindowHost::drawFrame(gfx::Surface& surface, bool banner) {
         c.drawTextInRect(banner_, box.insetBy(10, 12), gfx::Font::systemFont(15), gfx::Color::whiteColor(),
                          gfx::TextAlignment::Left, gfx::LineBreakMode::TailTruncation, 1);
     }
-    cairo_surface_t* drawn = surface.cairoSurface();
-    cairo_surface_flush(drawn);
-    if (impl_->framebuffer) {
-        if (!impl_->frameView) {
-            impl_->frameView = SDL_CreateRGBSurfaceWithFormatFrom(
-                cairo_image_surface_get_data(drawn), cairo_image_surface_get_width(drawn),
-                cairo_image_surface_get_height(drawn), 32, cairo_image_surface_get_stride(drawn),
-                SDL_PIXELFORMAT_ARGB8888);
-            // Copied as it is: the frame is opaque.
-            if (impl_->frameView) SDL_SetSurfaceBlendMode(impl_->frameView, SDL_BLENDMODE_NONE);
-        }
-    } else {
-        SDL_UpdateTexture(impl_->texture, nullptr, cairo_image_surface_get_data(drawn),
-                          cairo_image_surface_get_stride(drawn));
-    }
-    ++frames_;
-    present();
+    cairo_surface_flush(surface.cairoSurface());
 }
 
-void WindowHost::present() {
+void WindowHost::present(bool justDrawn) {
     needsPresent_ = false;
     if (impl_->framebuffer) {
         // Asked for at every present: a window the desktop resized has a new framebuffer.
         SDL_Surface* framebuffer = SDL_GetWindowSurface(impl_->window);
-        if (!framebuffer || !impl_->frameView) return;
-        if (framebuffer->w == impl_->frameView->w && framebuffer->h == impl_->frameView->h) {
-            SDL_BlitSurface(impl_->frameView, nullptr, framebuffer, nullptr);
+        if (!framebuffer) return;
+        const bool inPlace =
+            drawableInPlace(framebuffer, int(options_.widthPoints * 2), int(options_.heightPoints * 2));
+        if (inPlace && impl_->drewInto(framebuffer)) {
+            // It still holds the frame drawn into it.
+        } else if (impl_->frameView && (justDrawn || !inPlace)) {
+            if (framebuffer->w == impl_->frameView->w && framebuffer->h == impl_->frameView->h) {
+                SDL_BlitSurface(impl_->frameView, nullptr, framebuffer, nullptr);
+            } else {
+                SDL_BlitScaled(impl_->frameView, nullptr, framebuffer, nullptr);
+            }
         } else {
-            SDL_BlitScaled(impl_->frameView, nullptr, framebuffer, nullptr);
+            // A new framebuffer, which holds nothing yet: a frame is drawn for it (into it, when it is at
+            // the screen's size, and the host's own pixels go).
+            impl_->forgetFramebuffer();
+            if (!justDrawn) impl_->framebufferBlank = true;
+            return;
         }
         SDL_UpdateWindowSurface(impl_->window);
     } else {

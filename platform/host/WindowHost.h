@@ -57,6 +57,11 @@ public:
     int framesDrawn() const { return frames_; }
     // Frames handed to the display (drawn ones, and the last one shown again when uncovered).
     int framesPresented() const { return presents_; }
+    // Whether the last frame was drawn straight into the window's framebuffer (the window at the screen's
+    // own size, its pixels as the drawing library's), and whether the host holds a screen of pixels of its
+    // own (for a renderer, or a framebuffer of another size or pixel format).
+    bool drawsIntoFramebuffer() const;
+    bool holdsOwnFrame() const;
     // Passes of the loop, each after one sleep.
     int passes() const { return passes_; }
     // Shows a text in a banner across the top of the screen for a few seconds (local notifications).
@@ -69,8 +74,10 @@ private:
     void handleKey(int sym, int mods);
     void handleEvent(const SDL_Event& e, bool& quit);
     bool bannerShown(double now) const;
-    void drawFrame(gfx::Surface& surface, bool banner);
-    void present();
+    void drawFrame(bool banner);
+    void paint(gfx::Surface& surface, bool banner);
+    // Shows the frame: one just drawn, or the last one again (the window uncovered or resized).
+    void present(bool justDrawn);
     struct Impl;
     Impl* impl_;
     WindowHostOptions options_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "foundation/RunLoop.h"
+#include "gfx/Surface.h"
 #include "host/Driver.h"
 #include "host/WindowHost.h"
 #include "ui/Label.h"
+#include "ui/StatusBar.h"
 #include "ui/Window.h"
 
 namespace {
@@ -59,55 +62,153 @@ TEST(WindowHostTest, OpensDrawsFramesAndQuits) {
     EXPECT_EQ(host.framesPresented(), 3);
 }
 
-// With no renderer named, a window at the screen's own size gets each frame copied into its framebuffer,
-// whole and unscaled: what the app drew is what the window holds.
-TEST(WindowHostTest, AFrameAtTheScreensSizeGoesStraightIntoTheWindowsFramebuffer) {
+// What a window holds, as red, green and blue of each pixel, and the same of a screen drawn headless.
+std::vector<Uint32> framebufferPixels(SDL_Window* window) {
+    SDL_Surface* fb = SDL_GetWindowSurface(window);
+    std::vector<Uint32> out;
+    if (!fb) return out;
+    for (int y = 0; y < fb->h; ++y)
+        for (int x = 0; x < fb->w; ++x) {
+            Uint32 value = 0;
+            std::memcpy(&value, static_cast<const Uint8*>(fb->pixels) + y * fb->pitch + x * 4, 4);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(value, fb->format, &r, &g, &b);
+            out.push_back(Uint32(r) << 16 | Uint32(g) << 8 | b);
+        }
+    return out;
+}
+
+std::vector<Uint32> headlessPixels(ui::Window& window) {
+    // As the headless host's screenshot draws it.
+    gfx::Surface surface(window.bounds().width(), window.bounds().height(), 2);
+    surface.clear(gfx::Color::blackColor());
+    window.renderScreen(surface.canvas());
+    cairo_surface_t* drawn = surface.cairoSurface();
+    cairo_surface_flush(drawn);
+    std::vector<Uint32> out;
+    for (int y = 0; y < surface.pixelHeight(); ++y)
+        for (int x = 0; x < surface.pixelWidth(); ++x) {
+            Uint32 value = 0;
+            std::memcpy(
+                &value,
+                cairo_image_surface_get_data(drawn) + y * cairo_image_surface_get_stride(drawn) + x * 4, 4);
+            out.push_back(value & 0xFFFFFF);
+        }
+    return out;
+}
+
+// With no renderer named, a window at the screen's own size has each frame drawn straight into its
+// framebuffer, with no screen of pixels of the host's own: what the window holds is what a headless
+// screenshot of the screen shows. When the window's size changes the framebuffer is made anew; frames go
+// into the new one once the window is back at the screen's size, and a window uncovered shows the last
+// frame again without drawing.
+TEST(WindowHostTest, AFrameAtTheScreensSizeIsDrawnStraightIntoTheWindowsFramebuffer) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     unsetenv("SDL_RENDER_DRIVER");
+    // The clock in the status bar would move on between the window's frame and the reference.
+    ui::StatusBar::shared().setHidden(true, ui::StatusBarAnimation::None);
+    struct ShowBar {
+        ~ShowBar() { ui::StatusBar::shared().setHidden(false, ui::StatusBarAnimation::None); }
+    } showBar;
     // A small screen, so that the offscreen display shows it at its own size.
     auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 160, 240));
     auto block = ui::make<ui::View>(gfx::Rect(10, 20, 100, 50));
     block->setBackgroundColor(gfx::Color::rgba(1, 0, 0));
+    auto label = ui::make<ui::Label>(gfx::Rect(10, 100, 140, 30));
+    label->setText("书架");
     window->setBackgroundColor(gfx::Color::whiteColor());
     window->addSubview(block);
+    window->addSubview(label);
     window->makeKeyAndVisible();
 
     host::Driver driver;
     host::WindowHostOptions options;
-    options.quitAfterFrames = 2;
     options.frameInterval = 0;
     options.widthPoints = 160;
     options.heightPoints = 240;
+    host::WindowHost* hostPtr = nullptr;
+    SDL_Window* shown = nullptr;
+    struct Frame {
+        bool intoFramebuffer = false, targetIsFramebuffer = false, ownFrame = false;
+        int fbWidth = 0;
+    };
+    std::vector<Frame> frames;
+    int presentsBeforeExpose = -1, framesBeforeExpose = -1;
+    std::vector<Uint32> afterResizing, afterExpose;
+    auto& loop = fnd::RunLoop::main();
+    auto pushEvent = [](Uint32 type, Uint8 windowEvent = 0, Uint32 windowID = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = windowEvent;
+        e.window.windowID = windowID;
+        SDL_PushEvent(&e);
+    };
+    // What happens to the window, one step after each present.
+    const std::vector<std::function<void()>> steps = {
+        // The desktop makes the window larger, then gives it back its size: two new framebuffers.
+        [&] { SDL_SetWindowSize(shown, 400, 600); }, [&] { SDL_SetWindowSize(shown, 320, 480); },
+        [&] { block->setBackgroundColor(gfx::Color::rgba(0, 0, 1)); },
+        [&] {
+            afterResizing = framebufferPixels(shown);
+            presentsBeforeExpose = hostPtr->framesPresented();
+            framesBeforeExpose = hostPtr->framesDrawn();
+            pushEvent(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED, SDL_GetWindowID(shown));
+        },
+        [&] {
+            afterExpose = framebufferPixels(shown);
+            pushEvent(SDL_QUIT);
+        }};
+    size_t nextStep = 0;
+    int presentsSeen = 0;
+    std::function<void()> stepAfterPresent = [&] {
+        if (hostPtr->framesPresented() == presentsSeen) return loop.post(stepAfterPresent);
+        presentsSeen = hostPtr->framesPresented();
+        steps[nextStep++]();
+        if (nextStep < steps.size()) loop.post(stepAfterPresent);
+    };
     host::WindowHost host(options, driver, [&](gfx::Canvas& canvas) {
         window->renderScreen(canvas);
-        fnd::RunLoop::main().post([weak = std::weak_ptr<ui::View>(block)] {
-            if (auto b = weak.lock()) b->setNeedsDisplay();
-        });
+        if (!shown)
+            for (Uint32 id = 1; id < 64 && !shown; ++id) shown = SDL_GetWindowFromID(id);
+        SDL_Surface* fb = shown ? SDL_GetWindowSurface(shown) : nullptr;
+        frames.push_back({hostPtr->drawsIntoFramebuffer(),
+                          fb && cairo_image_surface_get_data(cairo_get_target(canvas.cairo())) == fb->pixels,
+                          hostPtr->holdsOwnFrame(), fb ? fb->w : 0});
+        if (frames.size() == 1) loop.post(stepAfterPresent);
     });
+    hostPtr = &host;
     ASSERT_TRUE(host.open());
     EXPECT_EQ(host.run(), 0);
-    EXPECT_EQ(host.framesPresented(), 2);
 
-    SDL_Window* shown = nullptr;
-    for (Uint32 id = 1; id < 64 && !shown; ++id) shown = SDL_GetWindowFromID(id);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(SDL_GetRenderer(shown), nullptr)
         << "no renderer, which would keep a copy of the screen of its own";
-    SDL_Surface* framebuffer = SDL_GetWindowSurface(shown);
-    ASSERT_NE(framebuffer, nullptr);
-    ASSERT_EQ(framebuffer->w, 320);
-    ASSERT_EQ(framebuffer->h, 480);
-    auto pixel = [&](int x, int y) {
-        Uint32 value = 0;
-        std::memcpy(&value, static_cast<const Uint8*>(framebuffer->pixels) + y * framebuffer->pitch + x * 4,
-                    4);
-        Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(value, framebuffer->format, &r, &g, &b);
-        return std::vector<int>{r, g, b};
-    };
-    EXPECT_EQ(pixel(30, 50), (std::vector<int>{255, 0, 0})) << "inside the block, at scale 2";
-    EXPECT_EQ(pixel(300, 50), (std::vector<int>{255, 255, 255})) << "beside it";
-    EXPECT_EQ(pixel(30, 150), (std::vector<int>{255, 255, 255})) << "below it";
+    const std::vector<Uint32> expected = headlessPixels(*window);
+    ASSERT_EQ(expected.size(), size_t(320 * 480));
+    EXPECT_EQ(expected[50 * 320 + 30], 0x0000FFu) << "the block, blue at last, at scale 2";
+    ASSERT_EQ(afterResizing.size(), expected.size());
+    EXPECT_TRUE(afterResizing == expected) << "the window holds what a headless screenshot shows";
+    EXPECT_EQ(host.framesDrawn(), framesBeforeExpose)
+        << "uncovered, the window is shown again without drawing";
+    EXPECT_EQ(host.framesPresented(), presentsBeforeExpose + 1);
+    EXPECT_TRUE(afterExpose == expected) << "and shows the last frame";
+
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(frames[0].targetIsFramebuffer) << "the first frame is drawn into the window's framebuffer";
+    EXPECT_FALSE(frames[0].ownFrame);
+    ASSERT_EQ(frames.size(), 4u) << "a frame for each new framebuffer and one for the change";
+    // A window of another size has the frame drawn in pixels of the host's own and copied in, scaled.
+    EXPECT_EQ(frames[1].fbWidth, 400);
+    EXPECT_FALSE(frames[1].targetIsFramebuffer);
+    EXPECT_TRUE(frames[1].ownFrame);
+    EXPECT_FALSE(frames[1].intoFramebuffer);
+    for (size_t i : {2, 3}) {
+        EXPECT_EQ(frames[i].fbWidth, 320) << i;
+        EXPECT_TRUE(frames[i].targetIsFramebuffer)
+            << "back at the screen's size, frames go into the new framebuffer: " << i;
+    }
+    EXPECT_TRUE(host.drawsIntoFramebuffer());
+    EXPECT_FALSE(host.holdsOwnFrame()) << "no screen of pixels of the host's own is kept";
 }
 
 // Work that changes nothing on the screen wakes the loop without drawing a frame; a change does draw
