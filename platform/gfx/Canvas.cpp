@@ -225,8 +225,11 @@ void Canvas::fillLinearGradient(const Rect& r, Color top, Color bottom, double c
 }
 
 bool Canvas::drawScaledWhole(const Image& image, double x, double y, double w, double h, double alpha) {
-    // Only where the page lands on whole device pixels with no rotation: then the image resampled once
-    // to that size is copied pixel for pixel, which looks the same as resampling it at every draw.
+    // Only where the picture spans whole device pixels with no rotation: then the image resampled once to
+    // that size is copied pixel for pixel, which looks the same as resampling it at every draw. Where it
+    // also starts on a whole pixel the copy lands as it is. A picture whose full pixels are not held
+    // that lands between pixels (a screen sliding in) has its copy shifted by the fraction, rather than
+    // the whole picture decoded to resample it at every frame of the move.
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
     if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
@@ -234,9 +237,12 @@ bool Canvas::drawScaledWhole(const Image& image, double x, double y, double w, d
     cairo_user_to_device(cr_, &x0, &y0);
     cairo_user_to_device(cr_, &x1, &y1);
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) return false;
+    if (!whole(x1 - x0) || !whole(y1 - y0)) return false;
     const int pw = int(std::lround(x1 - x0)), ph = int(std::lround(y1 - y0));
     if (pw == image.pixelWidth() && ph == image.pixelHeight()) return false;  // no resampling to save
+    const bool onWholePixels = whole(x0) && whole(y0);
+    // Full pixels at hand are resampled where the picture lands, as exact as it gets.
+    if (!onWholePixels && image.isDecoded()) return false;
     cairo_surface_t* scaled = image.scaledSurface(pw, ph);
     if (!scaled) return false;
     cairo_save(cr_);
@@ -246,7 +252,9 @@ bool Canvas::drawScaledWhole(const Image& image, double x, double y, double w, d
     cairo_translate(cr_, x, y);
     cairo_scale(cr_, w / pw, h / ph);
     cairo_set_source_surface(cr_, scaled, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(cr_),
+                             onWholePixels ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    if (!onWholePixels) cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
     cairo_paint_with_alpha(cr_, alpha);
     cairo_restore(cr_);
     return true;

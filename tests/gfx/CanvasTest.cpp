@@ -136,6 +136,31 @@ TEST(CanvasTest, APlainImageResampledOncePerSizeDrawsTheSamePixels) {
     }
 }
 
+// A picture decoded when drawn that slides between pixels (a screen moving in) is drawn from its scaled
+// copy shifted by the fraction, looking as it does resampled there, and is not decoded whole for it.
+TEST(CanvasTest, APictureMovingBetweenPixelsIsDrawnFromItsCopyWithoutDecodingIt) {
+    Surface picture(60, 80, 2);
+    picture.canvas().fillLinearGradient({0, 0, 60, 80}, Color::rgb255(0xF1, 0xE9, 0xD2),
+                                        Color::rgb255(0x40, 0x60, 0x90));
+    const std::string bytes = picture.pngData();
+    auto moving = Image::imageWithDataDecodedWhenDrawn(bytes, 2);
+    auto reference = Image::imageWithData(bytes, 2);
+    ASSERT_TRUE(moving && reference);
+    for (const Rect r : {Rect(0, 0, 50, 70), Rect(10.25, 3.75, 50, 70), Rect(-7.5, 0.25, 50, 70)}) {
+        SCOPED_TRACE(testing::Message() << r.x() << "," << r.y());
+        Surface drawn(70, 80, 2), exact(70, 80, 2);
+        drawn.canvas().drawImage(moving.get(), r);
+        exact.canvas().drawImage(reference.get(), r);
+        EXPECT_FALSE(moving->isDecoded());
+        EXPECT_TRUE(moving->hasScaledCopy());
+        for (int y = 4; y < 150; y += 7)
+            for (int x = 0; x < 140; x += 7) {
+                SCOPED_TRACE(testing::Message() << x << "," << y);
+                expectColor(drawn.pixelAt(x, y), exact.pixelAt(x, y), 0.02);
+            }
+    }
+}
+
 // A full-screen background picture of the tall screen (320 x 568 at scale 2, read from a file as the
 // reading screen's is) drawn into a shorter page inside a transparency layer keeps its colour.
 TEST(CanvasTest, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
