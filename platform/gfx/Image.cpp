@@ -281,13 +281,16 @@ public:
         ++frame_;
     }
 
-    // Before a new picture is decoded or scaled: entries this frame has not drawn (yet) that are each
-    // larger than the budget go now rather than at the frame's end, which would let them go anyway
-    // unless they were drawn later in it (then they are simply made again). So the frame that first
-    // shows a new screen does not hold the background of the screen it replaces beside the new one's.
-    // Smaller entries keep waiting for the frame's end, so that the covers of a page scrolling by are
+    // Before a new picture larger than the budget is decoded or scaled (a screen's background): entries
+    // this frame has not drawn (yet) that are each larger than the budget go now rather than at the
+    // frame's end, which would let them go anyway unless they were drawn later in it (then they are
+    // simply made again). So the frame that first shows a new screen does not hold the background of
+    // the screen it replaces beside the new one's. A smaller new picture (a cover arriving) lets nothing
+    // go early, so that a screen's background is not made again at every frame in which a cover comes;
+    // and smaller entries always wait for the frame's end, so that the covers of a page scrolling by are
     // not let go halfway through the frame that draws them.
-    void makeRoom(size_t budget) {
+    void makeRoom(size_t budget, size_t coming) {
+        if (coming <= budget) return;
         std::lock_guard lock(mutex_);
         for (auto it = lru_.begin(); it != lru_.end();) {
             if (it->frame == frame_ || it->bytes <= budget) {
@@ -347,7 +350,7 @@ public:
     cairo_surface_t* surface() {
         // Room is made before the lock is taken: the list locks itself first and then a picture it
         // lets go.
-        if (!decoded()) Kept::shared().makeRoom(kKeptUndrawnBytes);
+        if (!decoded()) Kept::shared().makeRoom(kKeptUndrawnBytes, size_t(width_) * size_t(height_) * 4);
         cairo_surface_t* out = decodedSurface();
         // Pixels that can be decoded again are counted as drawn (outside this one's lock: the list
         // locks itself first and then a picture it lets go).
@@ -474,7 +477,7 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
         Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
         return scaled_;
     }
-    Kept::shared().makeRoom(kKeptUndrawnBytes);
+    Kept::shared().makeRoom(kKeptUndrawnBytes, size_t(pixelWidth) * size_t(pixelHeight) * 4);
     // A picture no stretchable form shares is scaled from its bytes a strip at a time where it can be,
     // so that the full picture is never held beside its copy.
     if (pixels_.use_count() == 1) {

@@ -216,11 +216,17 @@ TEST(ImageKeptTest, AnUndrawnPictureLargerThanTheBudgetGoesBeforeANewOneIsMade) 
     ASSERT_TRUE(oldScreen->hasScaledCopy());
     ASSERT_TRUE(cover->hasScaledCopy());
 
+    // A cover arriving before the background is drawn lets it stay: it would be made again at every
+    // frame in which a cover comes.
+    auto arriving = Image::imageWithDataDecodedWhenDrawn(pngBytes(120, 160, Color::rgba(0, 1, 0)));
+    s.canvas().drawImage(arriving, {0, 0, 60, 80});
+    EXPECT_TRUE(oldScreen->hasScaledCopy()) << "a small new picture lets no background go";
+
     s.canvas().drawImage(newScreen, {0, 0, 640, 960});
     EXPECT_TRUE(newScreen->hasScaledCopy());
     EXPECT_FALSE(oldScreen->hasScaledCopy()) << "let go before the new copy was made";
     EXPECT_TRUE(cover->hasScaledCopy()) << "a small one waits for the frame's end";
-    EXPECT_LE(Image::keptPixelBytes(), size_t(640 * 960 * 4 + 60 * 80 * 4));
+    EXPECT_LE(Image::keptPixelBytes(), size_t(640 * 960 * 4 + 2 * 60 * 80 * 4));
     Image::frameDrawn();
 
     // Drawn again later, the old one is simply made again.
