@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/Image.h"
 #include "gfx/StripScale.h"
 
 namespace {
@@ -67,24 +68,12 @@ std::string pngOf(const Kind& kind, int width, int height, unsigned seed) {
     return out;
 }
 
-struct PngSource {
-    std::string_view data;
-    size_t offset = 0;
-};
-
-cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
-    auto* r = static_cast<PngSource*>(closure);
-    if (r->data.size() - r->offset < length) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, r->data.data() + r->offset, length);
-    r->offset += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 // The picture decoded whole by the drawing library and painted scaled, as a scaled copy was made before.
 cairo_surface_t* paintedWhole(const std::string& bytes, int width, int height, bool& opaque) {
-    PngSource source{bytes};
-    cairo_surface_t* whole = cairo_image_surface_create_from_png_stream(readPng, &source);
-    EXPECT_EQ(cairo_surface_status(whole), CAIRO_STATUS_SUCCESS);
+    const auto picture = gfx::Image::imageWithData(bytes);
+    EXPECT_TRUE(picture);
+    if (!picture) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* whole = cairo_surface_reference(picture->cairoSurface());
     opaque = cairo_image_surface_get_format(whole) == CAIRO_FORMAT_RGB24;
     if (!opaque) {
         bool all = true;
