@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <map>
 #include <mutex>
@@ -226,8 +227,6 @@ bool pngHeaderSize(std::string_view bytes, int& width, int& height) {
 
 }  // namespace
 
-// Either a decoded surface, or a PNG's or JPEG's bytes and the size its header gives, decoded on first
-// use. Pixels made from bytes keep them, so that the decoded surface can be let go and made again.
 namespace {
 
 // The decoded pictures and scaled copies that can be made again (from a picture's bytes, or from its
@@ -271,13 +270,7 @@ public:
 
     void frameDrawn(size_t budget) {
         std::lock_guard lock(mutex_);
-        while (total_ > budget && !lru_.empty() && lru_.back().frame != frame_) {
-            Entry victim = std::move(lru_.back());
-            lru_.pop_back();
-            index_.erase(victim.key);
-            total_ -= victim.bytes;
-            victim.release();
-        }
+        while (total_ > budget && !lru_.empty() && lru_.back().frame != frame_) letGo(std::prev(lru_.end()));
         ++frame_;
     }
 
@@ -292,17 +285,8 @@ public:
     void makeRoom(size_t budget, size_t coming) {
         if (coming <= budget) return;
         std::lock_guard lock(mutex_);
-        for (auto it = lru_.begin(); it != lru_.end();) {
-            if (it->frame == frame_ || it->bytes <= budget) {
-                ++it;
-                continue;
-            }
-            Entry victim = std::move(*it);
-            it = lru_.erase(it);
-            index_.erase(victim.key);
-            total_ -= victim.bytes;
-            victim.release();
-        }
+        for (auto it = lru_.begin(); it != lru_.end();)
+            it = it->frame == frame_ || it->bytes <= budget ? std::next(it) : letGo(it);
     }
 
     size_t bytes() {
@@ -317,6 +301,15 @@ private:
         unsigned long long frame;
         std::function<void()> release;
     };
+    // Lets an entry's memory go (with the list locked); the entry after it.
+    std::list<Entry>::iterator letGo(std::list<Entry>::iterator it) {
+        Entry victim = std::move(*it);
+        auto next = lru_.erase(it);
+        index_.erase(victim.key);
+        total_ -= victim.bytes;
+        victim.release();
+        return next;
+    }
     std::mutex mutex_;
     std::list<Entry> lru_;
     std::unordered_map<const void*, std::list<Entry>::iterator> index_;
@@ -334,6 +327,8 @@ size_t bytesOf(cairo_surface_t* surface) {
 
 }  // namespace
 
+// Either a decoded surface, or a PNG's or JPEG's bytes and the size its header gives, decoded on first
+// use. Pixels made from bytes keep them, so that the decoded surface can be let go and made again.
 class Image::Pixels {
 public:
     explicit Pixels(cairo_surface_t* surface)
@@ -368,8 +363,7 @@ public:
     cairo_surface_t* scaledFromBytes(int width, int height, bool& opaque) {
         std::lock_guard lock(mutex_);
         if (!fromBytes_ || surface_ || broken_ || !isPNG(bytes_)) return nullptr;
-        cairo_surface_t* out = stripscale::scalePNG(bytes_, width, height, opaque);
-        return out;
+        return stripscale::scalePNG(bytes_, width, height, opaque);
     }
     // Lets the decoded surface go when it can be decoded again.
     void discard() {
@@ -483,13 +477,8 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
     if (pixels_.use_count() == 1) {
         bool opaque = false;
         if (cairo_surface_t* out = pixels_->scaledFromBytes(pixelWidth, pixelHeight, opaque)) {
-            if (scaled_) cairo_surface_destroy(scaled_);
-            scaled_ = out;
-            scaledWidth_ = pixelWidth;
-            scaledHeight_ = pixelHeight;
             opaque_ = opaque ? 1 : 0;
-            Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
-            return scaled_;
+            return keepScaled(out, pixelWidth, pixelHeight);
         }
     }
     cairo_surface_t* source = cairoSurface();
@@ -510,10 +499,6 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
     cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(out);
-    if (scaled_) cairo_surface_destroy(scaled_);
-    scaled_ = out;
-    scaledWidth_ = pixelWidth;
-    scaledHeight_ = pixelHeight;
     // The copy serves the draws at this size from now on: the full pixels go at once when they can be
     // decoded again and no stretchable form shares them, so that a picture drawn scaled (a background, a
     // screen-sized overlay) is not held twice even for the frame that first shows it. Whether it is
@@ -522,6 +507,14 @@ cairo_surface_t* Image::scaledSurface(int pixelWidth, int pixelHeight) const {
         isOpaque();
         pixels_->discard();
     }
+    return keepScaled(out, pixelWidth, pixelHeight);
+}
+
+cairo_surface_t* Image::keepScaled(cairo_surface_t* copy, int pixelWidth, int pixelHeight) const {
+    if (scaled_) cairo_surface_destroy(scaled_);
+    scaled_ = copy;
+    scaledWidth_ = pixelWidth;
+    scaledHeight_ = pixelHeight;
     Kept::shared().used(this, bytesOf(scaled_), [this] { dropScaled(); });
     return scaled_;
 }

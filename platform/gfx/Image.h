@@ -68,7 +68,8 @@ public:
     // A frame has been drawn: of the decoded pictures (that can be decoded again) and scaled copies it did
     // not draw, the most recently drawn are kept up to a few megabytes and the rest let go, to be made
     // again when they are drawn again. What the frame drew stays. One that is larger than those few
-    // megabytes on its own goes earlier, as soon as a frame that has not drawn it makes a new picture.
+    // megabytes on its own goes earlier, as soon as a frame that has not drawn it makes a new picture
+    // that large.
     static void frameDrawn();
     // The bytes of those pictures and copies held now (for tests).
     static size_t keptPixelBytes();
@@ -95,6 +96,8 @@ private:
     Image(cairo_surface_t* surface, double scale);
     Image(std::shared_ptr<Pixels> pixels, double scale);
     void dropScaled() const;
+    // Holds copy as the scaled copy (in place of any other) and counts it as drawn.
+    cairo_surface_t* keepScaled(cairo_surface_t* copy, int pixelWidth, int pixelHeight) const;
 
     // Shared with the stretchable forms made from this image, so the pixels are decoded once.
     std::shared_ptr<Pixels> pixels_;

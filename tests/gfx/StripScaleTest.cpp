@@ -68,36 +68,14 @@ std::string pngOf(const Kind& kind, int width, int height, unsigned seed) {
     return out;
 }
 
-// The picture decoded whole by the drawing library and painted scaled, as a scaled copy was made before.
+// The picture decoded whole by the drawing library and painted scaled: the copy a picture whose full
+// pixels are held gets (the caller releases it), and whether it is opaque, found from those pixels.
 cairo_surface_t* paintedWhole(const std::string& bytes, int width, int height, bool& opaque) {
     const auto picture = gfx::Image::imageWithData(bytes);
     EXPECT_TRUE(picture);
     if (!picture) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_surface_t* whole = cairo_surface_reference(picture->cairoSurface());
-    opaque = cairo_image_surface_get_format(whole) == CAIRO_FORMAT_RGB24;
-    if (!opaque) {
-        bool all = true;
-        const int w = cairo_image_surface_get_width(whole), h = cairo_image_surface_get_height(whole);
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(whole) +
-                                                                y * cairo_image_surface_get_stride(whole));
-            for (int x = 0; x < w; ++x) all = all && (row[x] >> 24) == 0xff;
-        }
-        opaque = all;
-    }
-    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(out);
-    cairo_scale(cr, double(width) / cairo_image_surface_get_width(whole),
-                double(height) / cairo_image_surface_get_height(whole));
-    cairo_set_source_surface(cr, whole, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(out);
-    cairo_surface_destroy(whole);
-    return out;
+    opaque = picture->isOpaque();
+    return cairo_surface_reference(picture->scaledSurface(width, height));
 }
 
 // How many pixels of two surfaces of one size differ.
