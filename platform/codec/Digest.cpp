@@ -1,11 +1,9 @@
 #include "codec/Digest.h"
 
-// The one-shot digest functions, not the EVP interface: the first EVP digest of a process fetches the
-// algorithm from the library's provider, over a millisecond at every launch (the device identifier is
-// hashed before the first request), where these need no set-up at all.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
-#include <openssl/sha.h>
+// The digests come from the small hash library, not from the TLS library: the process never maps the
+// TLS library unless it meets an https URL.
+#include <nettle/md5.h>
+#include <nettle/sha1.h>
 
 namespace codec {
 namespace {
@@ -24,22 +22,20 @@ std::string hex(const unsigned char* digest, size_t length) {
 }  // namespace
 
 std::string md5Hex(std::string_view bytes) {
-    unsigned char digest[MD5_DIGEST_LENGTH];
-    MD5_CTX context;
-    if (MD5_Init(&context) != 1 || MD5_Update(&context, bytes.data(), bytes.size()) != 1 ||
-        MD5_Final(digest, &context) != 1) {
-        return {};
-    }
+    md5_ctx context;
+    md5_init(&context);
+    md5_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    unsigned char digest[MD5_DIGEST_SIZE];
+    md5_digest(&context, sizeof digest, digest);
     return hex(digest, sizeof digest);
 }
 
 std::string sha1Hex(std::string_view bytes) {
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA_CTX context;
-    if (SHA1_Init(&context) != 1 || SHA1_Update(&context, bytes.data(), bytes.size()) != 1 ||
-        SHA1_Final(digest, &context) != 1) {
-        return {};
-    }
+    sha1_ctx context;
+    sha1_init(&context);
+    sha1_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    unsigned char digest[SHA1_DIGEST_SIZE];
+    sha1_digest(&context, sizeof digest, digest);
     return hex(digest, sizeof digest);
 }
 

@@ -1,93 +1,87 @@
 #include "net/BlockingGet.h"
 
-#include "net/EasyHandle.h"
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "net/Exchange.h"
 
 namespace net {
 
-namespace {
-size_t appendBody(char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
+BlockingCancel::BlockingCancel() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+BlockingCancel::~BlockingCancel() {
+    if (fd_ >= 0) ::close(fd_);
 }
-}  // namespace
 
 void BlockingCancel::cancel() {
     cancelled_ = true;
-    std::lock_guard lock(mutex_);
-    if (multi_) curl_multi_wakeup(multi_);
+    const uint64_t one = 1;
+    if (fd_ >= 0) [[maybe_unused]] ssize_t n = ::write(fd_, &one, sizeof one);
 }
-
-// Registers the GET's transfer with its canceller for as long as it runs.
-struct BlockingCancelScope {
-    BlockingCancelScope(BlockingCancel& cancel, CURLM* multi) : cancel_(cancel) {
-        std::lock_guard lock(cancel_.mutex_);
-        cancel_.multi_ = multi;
-    }
-    ~BlockingCancelScope() {
-        std::lock_guard lock(cancel_.mutex_);
-        cancel_.multi_ = nullptr;
-    }
-    BlockingCancel& cancel_;
-};
 
 namespace {
-
-// The transfer on a multi handle of its own, so that a cancel can wake the wait at once.
-CURLcode performCancellable(CURL* easy, BlockingCancel& cancel) {
-    CURLM* multi = curl_multi_init();
-    if (!multi) return CURLE_OUT_OF_MEMORY;
-    curl_multi_add_handle(multi, easy);
-    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-    {
-        BlockingCancelScope scope(cancel, multi);
-        bool done = false;
-        while (!done && !cancel.cancelled()) {
-            int running = 0;
-            if (curl_multi_perform(multi, &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
-            }
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-                if (message->msg == CURLMSG_DONE) {
-                    result = message->data.result;
-                    done = true;
-                }
-            }
-            if (!done && !cancel.cancelled()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-        }
+struct Collect : Exchange::Sink {
+    std::string* into = nullptr;
+    bool body(std::string_view bytes) override {
+        into->append(bytes);
+        return true;
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_multi_cleanup(multi);
-    return result;
-}
-
+};
 }  // namespace
 
 BlockingResponse blockingGet(const std::string& url, double timeoutSeconds, BlockingCancel* cancel) {
     BlockingResponse response;
-    if (!EasyHandle::isAcceptableUrl(url)) {
+    auto parsed = Url::parse(url);
+    if (!parsed) {
         response.error = ErrorKind::InvalidURL;
         return response;
     }
-    EasyHandle easy;
-    if (!easy || !easy.prepare(url, timeoutSeconds)) {
-        response.error = ErrorKind::InvalidURL;
-        return response;
-    }
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &response.body);
     if (cancel && cancel->cancelled()) {
         response.error = ErrorKind::Cancelled;
         return response;
     }
-    CURLcode result = cancel ? performCancellable(easy.get(), *cancel) : curl_easy_perform(easy.get());
-    long code = 0;
-    curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &code);
-    response.status = static_cast<int>(code);
-    response.error = cancel && cancel->cancelled() ? ErrorKind::Cancelled : EasyHandle::kindOf(result);
-    response.ok = result == CURLE_OK;
-    if (!response.ok) response.body.clear();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = timeoutSeconds > 0
+                              ? Clock::now() + std::chrono::milliseconds(static_cast<long long>(
+                                                   std::ceil(timeoutSeconds * 1000.0)))
+                              : Clock::time_point::max();
+    Collect sink;
+    sink.into = &response.body;
+    Exchange exchange(std::move(*parsed), Exchange::Request{}, sink);
+    while (exchange.outcome() == Exchange::Outcome::Running) {
+        if (cancel && cancel->cancelled()) break;
+        const auto now = Clock::now();
+        if (now >= deadline) break;
+        pollfd fds[2];
+        nfds_t count = 0;
+        short revents = 0;
+        if (!exchange.dueNow()) {
+            fds[count++] = exchange.want();
+            if (cancel && cancel->descriptor() >= 0) fds[count++] = {cancel->descriptor(), POLLIN, 0};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            const int wait = deadline == Clock::time_point::max() ? -1 : static_cast<int>(std::min<long long>(left + 1, 60000));
+            ::poll(fds, count, wait);
+            revents = fds[0].revents;
+        }
+        exchange.advance(revents);
+    }
+    response.status = exchange.status();
+    if (exchange.outcome() == Exchange::Outcome::Done) {
+        response.ok = true;
+        return response;
+    }
+    response.body.clear();
+    if (cancel && cancel->cancelled())
+        response.error = ErrorKind::Cancelled;
+    else if (exchange.outcome() == Exchange::Outcome::Running)
+        response.error = ErrorKind::TimedOut;
+    else
+        response.error = exchange.errorKind();
     return response;
 }
 

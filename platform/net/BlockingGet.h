@@ -1,10 +1,7 @@
 #pragma once
 // A plain GET that waits for its reply, for background threads (usage report, cache sizing). Never
 // touches the run loop, so it may be called from any thread.
-#include <curl/curl.h>
-
 #include <atomic>
-#include <mutex>
 #include <string>
 
 #include "net/ErrorKind.h"
@@ -15,14 +12,19 @@ namespace net {
 // returns with ErrorKind::Cancelled. Cancelling before the GET starts makes it return at once.
 class BlockingCancel {
 public:
+    BlockingCancel();
+    ~BlockingCancel();
+    BlockingCancel(const BlockingCancel&) = delete;
+    BlockingCancel& operator=(const BlockingCancel&) = delete;
+
     void cancel();
     bool cancelled() const { return cancelled_; }
+    // Readable once cancelled, for a wait to include.
+    int descriptor() const { return fd_; }
 
 private:
-    friend struct BlockingCancelScope;
     std::atomic<bool> cancelled_{false};
-    std::mutex mutex_;
-    CURLM* multi_ = nullptr;
+    int fd_ = -1;
 };
 
 struct BlockingResponse {

@@ -16,13 +16,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r' || s[e - 1] == '\n')) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 void appendEscaped(std::string& out, const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : text) {
@@ -45,7 +38,6 @@ HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
 
 HttpRequest::~HttpRequest() {
     stopTransfer();
-    if (headersOut_) curl_slist_free_all(headersOut_);
 }
 
 void HttpRequest::setShouldUpdateNetworkActivityIndicator(bool on) {
@@ -113,44 +105,22 @@ void HttpRequest::startAsynchronous() {
         });
     };
 
-    if (!EasyHandle::isAcceptableUrl(url_)) {
+    auto parsed = Url::parse(url_);
+    if (!parsed) {
         failLater(ErrorKind::InvalidURL, "The URL is not a valid http or https URL");
         return;
     }
-    easy_ = std::make_unique<EasyHandle>();
-    // The time-out is the app's own timer, not libcurl's: on the manual clock of tests and headless
-    // runs it falls due when the clock says so, however long the machine takes in real time.
-    if (!*easy_ || !easy_->prepare(url_, 0)) {
-        easy_.reset();
-        failLater(ErrorKind::InvalidURL, "The URL is not a valid http or https URL");
-        return;
-    }
-    CURL* curl = easy_->get();
-    if (!followsRedirects_) curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpRequest::onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpRequest::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    if (headersOut_) {
-        curl_slist_free_all(headersOut_);
-        headersOut_ = nullptr;
-    }
+    Exchange::Request request;
+    request.followRedirects = followsRedirects_;
     if (!postFields_.empty()) {
-        std::string body = postBody();
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
-        headersOut_ =
-            curl_slist_append(headersOut_, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
-        headersOut_ = curl_slist_append(headersOut_, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headersOut_);
+        request.method = "POST";
+        request.body = postBody();
+        request.headers.push_back("Content-Type: application/x-www-form-urlencoded; charset=utf-8");
     }
-    std::weak_ptr<CurlMultiSource::Transfer> transfer = self;
-    if (!CurlMultiSource::shared().add(curl, transfer)) {
-        easy_.reset();
-        failLater(ErrorKind::Other, "The request could not be started");
-        return;
-    }
-    inMulti_ = true;
+    // The time-out is the app's own timer: on the manual clock of tests and headless runs it falls due
+    // when the clock says so, however long the machine takes in real time.
+    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request), static_cast<Exchange::Sink&>(*this));
+    Transport::shared().add(exchange_.get(), std::weak_ptr<Transport::Transfer>(self));
     if (timeOutSeconds_ > 0) {
         timeOut_ = fnd::Timer::scheduled(timeOutSeconds_, false, [weak, generation](fnd::Timer&) {
             auto r = weak.lock();
@@ -175,32 +145,24 @@ void HttpRequest::cancel() {
 
 void HttpRequest::stopTransfer() {
     timeOut_.reset();
-    if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
-    inMulti_ = false;
-    easy_.reset();
+    if (exchange_) Transport::shared().remove(exchange_.get());
+    exchange_.reset();
 }
 
-size_t HttpRequest::onWrite(char* data, size_t size, size_t count, void* self) {
-    auto* r = static_cast<HttpRequest*>(self);
-    if (r->maxResponseBytes_ > 0 && r->data_.size() + size * count > r->maxResponseBytes_) {
-        r->tooLarge_ = true;
-        r->data_.clear();
-        r->data_.shrink_to_fit();
-        return 0;  // curl stops the transfer
+bool HttpRequest::body(std::string_view bytes) {
+    if (maxResponseBytes_ > 0 && data_.size() + bytes.size() > maxResponseBytes_) {
+        tooLarge_ = true;
+        data_.clear();
+        data_.shrink_to_fit();
+        return false;
     }
-    r->data_.append(data, size * count);
-    return size * count;
+    data_.append(bytes);
+    return true;
 }
 
-size_t HttpRequest::onHeader(char* data, size_t size, size_t count, void* self) {
-    auto* r = static_cast<HttpRequest*>(self);
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        r->headers_.clear();
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        r->headers_.emplace(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
-    }
-    return size * count;
+void HttpRequest::head(const ResponseParser& response) {
+    headers_.clear();
+    for (const auto& [name, value] : response.headers()) headers_.emplace(name, value);
 }
 
 void HttpRequest::deliverStarted() {
@@ -211,20 +173,11 @@ void HttpRequest::deliverStarted() {
     if (cb) fnd::RunLoop::main().dispatch([&] { cb(*this); });
 }
 
-void HttpRequest::transferDone(CURLcode result) {
-    inMulti_ = false;
-    if (result == CURLE_OK) {
-        long code = 0;
-        curl_easy_getinfo(easy_->get(), CURLINFO_RESPONSE_CODE, &code);
-        status_ = static_cast<int>(code);
-        finishWith();
-    } else {
-        long code = 0;
-        curl_easy_getinfo(easy_->get(), CURLINFO_RESPONSE_CODE, &code);
-        status_ = static_cast<int>(code);
-        if (tooLarge_) return failWith(ErrorKind::Other, "The reply is larger than allowed");
-        failWith(EasyHandle::kindOf(result), easy_->errorText(result));
-    }
+void HttpRequest::transferDone(ErrorKind kind, const std::string& text) {
+    status_ = exchange_ ? exchange_->status() : 0;
+    if (tooLarge_) return failWith(ErrorKind::Other, "The reply is larger than allowed");
+    if (kind == ErrorKind::None) return finishWith();
+    failWith(kind, text);
 }
 
 void HttpRequest::finishWith() {

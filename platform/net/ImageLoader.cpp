@@ -1,15 +1,10 @@
 #include "net/ImageLoader.h"
 
-// The one-shot digest functions, not the EVP interface: the first EVP digest of a process fetches the
-// algorithm from the library's provider, which costs the first cover a millisecond and the process the
-// provider's memory, where these need no set-up.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
-
+#include "codec/Digest.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
-#include "net/EasyHandle.h"
 #include "net/HttpRequest.h"
+#include "net/Url.h"
 
 namespace net {
 
@@ -28,19 +23,7 @@ ImageLoader::~ImageLoader() {
 }
 
 std::string ImageLoader::md5Hex(const std::string& text) {
-    unsigned char digest[MD5_DIGEST_LENGTH];
-    MD5_CTX context;
-    if (MD5_Init(&context) != 1 || MD5_Update(&context, text.data(), text.size()) != 1 ||
-        MD5_Final(digest, &context) != 1)
-        return {};
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * MD5_DIGEST_LENGTH);
-    for (unsigned int i = 0; i < MD5_DIGEST_LENGTH; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return codec::md5Hex(text);
 }
 
 std::filesystem::path ImageLoader::cacheFolder() const {
@@ -92,7 +75,7 @@ std::optional<std::string> ImageLoader::cachedImage(const std::string& url) {
 void ImageLoader::loadImage(const std::string& url, const std::shared_ptr<const void>& receiver,
                             Loaded onLoaded, Failed onFailed) {
     Waiter waiter{receiver.get(), receiver, std::move(onLoaded), std::move(onFailed), nextId_++};
-    if (!EasyHandle::isAcceptableUrl(url)) {
+    if (!Url::parse(url)) {
         deliverLater(url, std::move(waiter), std::nullopt);
         return;
     }

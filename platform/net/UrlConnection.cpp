@@ -31,7 +31,7 @@ UrlConnection::UrlConnection(std::string url, std::weak_ptr<Delegate> delegate, 
     : url_(std::move(url)), delegate_(std::move(delegate)), idleTimeout_(idleTimeout), rate_(rate) {}
 
 UrlConnection::~UrlConnection() {
-    if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
+    if (exchange_) Transport::shared().remove(exchange_.get());
 }
 
 void UrlConnection::start() {
@@ -45,29 +45,16 @@ void UrlConnection::start() {
             if (auto c = weak.lock(); c && c->running_) c->fail(kind, text);
         });
     };
-    if (!EasyHandle::isAcceptableUrl(url_)) {
+    auto parsed = Url::parse(url_);
+    if (!parsed) {
         failLater(ErrorKind::InvalidURL, "The URL is not a valid http or https URL");
         return;
     }
-    easy_ = std::make_unique<EasyHandle>();
-    if (!*easy_ || !easy_->prepare(url_, 0)) {
-        easy_.reset();
-        failLater(ErrorKind::InvalidURL, "The URL is not a valid http or https URL");
-        return;
-    }
-    CURL* curl = easy_->get();
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &UrlConnection::onWrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &UrlConnection::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    Exchange::Request request;
     // Package files are stored as sent; a compressed transfer would change what the length means.
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, nullptr);
-    if (!CurlMultiSource::shared().add(curl, std::weak_ptr<CurlMultiSource::Transfer>(self))) {
-        easy_.reset();
-        failLater(ErrorKind::Other, "The connection could not be started");
-        return;
-    }
-    inMulti_ = true;
+    request.acceptEncoding = false;
+    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request), static_cast<Exchange::Sink&>(*this));
+    Transport::shared().add(exchange_.get(), std::weak_ptr<Transport::Transfer>(self));
     check();
 }
 
@@ -75,7 +62,7 @@ void UrlConnection::armCheck(double at) {
     if (!std::isfinite(at)) return;
     std::weak_ptr<UrlConnection> weak = std::static_pointer_cast<UrlConnection>(shared_from_this());
     check_ = fnd::Timer::scheduled(std::max(0.0, at - appNow()), false, [weak](fnd::Timer&) {
-        if (auto c = weak.lock(); c && c->running_ && c->inMulti_) c->check();
+        if (auto c = weak.lock(); c && c->running_ && c->exchange_) c->check();
     });
 }
 
@@ -112,40 +99,25 @@ void UrlConnection::cancel() {
 
 void UrlConnection::end() {
     check_.reset();
-    if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
-    inMulti_ = false;
-    easy_.reset();
+    if (exchange_) Transport::shared().remove(exchange_.get());
+    exchange_.reset();
     pending_.clear();
     fnd::releaseKept(static_cast<const void*>(this));
 }
 
-size_t UrlConnection::onWrite(char* data, size_t size, size_t count, void* self) {
-    auto* c = static_cast<UrlConnection*>(self);
-    if (!c->responseSeen_) {
-        c->responseSeen_ = true;
-        long code = 0;
-        curl_off_t length = -1;
-        curl_easy_getinfo(c->easy_->get(), CURLINFO_RESPONSE_CODE, &code);
-        curl_easy_getinfo(c->easy_->get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        c->status_ = static_cast<int>(code);
-        c->expectedLength_ = length;
-    }
-    c->pending_.append(data, size * count);
-    c->received_ += static_cast<long long>(size * count);
-    c->lastActivity_ = appNow();
-    return size * count;
+void UrlConnection::head(const ResponseParser& response) {
+    responseSeen_ = true;
+    status_ = response.status();
+    expectedLength_ = response.contentLength();
+    chunked_ = response.chunked();
+    lastActivity_ = appNow();
 }
 
-size_t UrlConnection::onHeader(char* data, size_t size, size_t count, void* self) {
-    auto* c = static_cast<UrlConnection*>(self);
-    c->lastActivity_ = appNow();
-    std::string line(data, size * count);
-    for (auto& ch : line) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    // Each response's headers start with its status line; only the last response's count.
-    if (line.rfind("http/", 0) == 0) c->chunked_ = false;
-    if (line.rfind("transfer-encoding:", 0) == 0 && line.find("chunked") != std::string::npos)
-        c->chunked_ = true;
-    return size * count;
+bool UrlConnection::body(std::string_view bytes) {
+    pending_.append(bytes);
+    received_ += static_cast<long long>(bytes.size());
+    lastActivity_ = appNow();
+    return true;
 }
 
 bool UrlConnection::deliverResponse() {
@@ -172,22 +144,12 @@ void UrlConnection::pump() {
     if (deliverResponse()) deliverData();
 }
 
-void UrlConnection::transferDone(CURLcode result) {
-    inMulti_ = false;
+void UrlConnection::transferDone(ErrorKind kind, const std::string& text) {
     if (!running_) return;
     auto self = weak_from_this().lock();
-    if (result != CURLE_OK) {
-        fail(EasyHandle::kindOf(result), easy_->errorText(result));
+    if (kind != ErrorKind::None) {
+        fail(kind, text);
         return;
-    }
-    if (!responseSeen_) {
-        responseSeen_ = true;
-        long code = 0;
-        curl_off_t length = -1;
-        curl_easy_getinfo(easy_->get(), CURLINFO_RESPONSE_CODE, &code);
-        curl_easy_getinfo(easy_->get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        status_ = static_cast<int>(code);
-        expectedLength_ = length;
     }
     if (!deliverResponse() || !deliverData()) return;
     running_ = false;

@@ -5,17 +5,15 @@
 // call happens before the code that started the connection has returned to the run loop. A transfer may
 // also be given a least rate: slower than that on average for the given time, it fails as timed out.
 // Both are measured on the app's clock (fnd::Clock), as every other timer of the app.
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "foundation/Object.h"
 #include "foundation/Timer.h"
-#include "net/CurlMultiSource.h"
-#include "net/EasyHandle.h"
 #include "net/ErrorKind.h"
+#include "net/Exchange.h"
+#include "net/Transport.h"
 
 namespace net {
 
@@ -25,7 +23,7 @@ struct LeastRate {
     long long seconds = 0;
 };
 
-class UrlConnection : public fnd::Object, public CurlMultiSource::Transfer {
+class UrlConnection : public fnd::Object, public Transport::Transfer, private Exchange::Sink {
 public:
     struct Delegate {
         virtual ~Delegate() = default;
@@ -52,12 +50,12 @@ public:
     bool bodyDelimited() const { return expectedLength_ >= 0 || chunked_; }
 
     void pump() override;
-    void transferDone(CURLcode result) override;
+    void transferDone(ErrorKind kind, const std::string& text) override;
 
 private:
     void start();
-    static size_t onWrite(char* data, size_t size, size_t count, void* self);
-    static size_t onHeader(char* data, size_t size, size_t count, void* self);
+    void head(const ResponseParser& response) override;
+    bool body(std::string_view bytes) override;
     // Each returns false when the delegate cancelled the connection meanwhile.
     bool deliverResponse();
     bool deliverData();
@@ -70,8 +68,7 @@ private:
     std::string url_;
     std::weak_ptr<Delegate> delegate_;
     double idleTimeout_;
-    std::unique_ptr<EasyHandle> easy_;
-    bool inMulti_ = false;
+    std::unique_ptr<Exchange> exchange_;
     bool running_ = false;
     bool responseSeen_ = false;
     bool responseDelivered_ = false;

@@ -1,0 +1,159 @@
+#include "net/Url.h"
+
+#include <charconv>
+#include <vector>
+
+#include <arpa/inet.h>
+
+namespace net {
+
+namespace {
+
+bool isUrlChar(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    static constexpr std::string_view extra = "-._~:/?#[]@!$&'()*+,;=%";
+    return extra.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool isHostNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
+}
+
+// Removes "." and ".." segments, as a browser does before sending a path.
+std::string removeDotSegments(std::string_view path) {
+    std::string in(path), out;
+    auto dropLastSegment = [&] {
+        const size_t slash = out.rfind('/');
+        out.erase(slash == std::string::npos ? 0 : slash);
+    };
+    while (!in.empty()) {
+        if (in.starts_with("../")) {
+            in.erase(0, 3);
+        } else if (in.starts_with("./")) {
+            in.erase(0, 2);
+        } else if (in.starts_with("/./")) {
+            in.erase(0, 2);
+        } else if (in == "/.") {
+            in = "/";
+        } else if (in.starts_with("/../")) {
+            in.erase(0, 3);
+            dropLastSegment();
+        } else if (in == "/..") {
+            in = "/";
+            dropLastSegment();
+        } else if (in == "." || in == "..") {
+            in.clear();
+        } else {
+            const size_t next = in.find('/', in[0] == '/' ? 1 : 0);
+            out += in.substr(0, next);
+            in.erase(0, next);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<Url> Url::parse(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    for (unsigned char c : text)
+        if (!isUrlChar(c)) return std::nullopt;
+    const size_t sep = text.find("://");
+    if (sep == std::string_view::npos) return std::nullopt;
+    Url url;
+    for (char c : text.substr(0, sep)) url.scheme += lower(c);
+    if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
+    std::string_view rest = text.substr(sep + 3);
+    const size_t authorityEnd = rest.find_first_of("/?#");
+    std::string_view authority = rest.substr(0, authorityEnd);
+    std::string_view tail = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
+
+    std::string_view host = authority;
+    std::string_view port;
+    if (authority[0] == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        host = authority.substr(1, close - 1);
+        std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':') return std::nullopt;
+            port = after.substr(1);
+        }
+        std::string h(host);
+        in6_addr address{};
+        if (inet_pton(AF_INET6, h.c_str(), &address) != 1) return std::nullopt;
+        url.ipv6 = true;
+    } else {
+        const size_t colon = authority.find(':');
+        if (colon != std::string_view::npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+        }
+        if (host.empty()) return std::nullopt;
+        for (char c : host) {
+            const char l = lower(c);
+            if (!isHostNameChar(l)) return std::nullopt;
+        }
+    }
+    for (char c : host) url.host += lower(c);
+    if (url.host.empty()) return std::nullopt;
+
+    url.port = url.secure() ? 443 : 80;
+    if (!port.empty()) {
+        int value = 0;
+        auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+        if (ec != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
+            return std::nullopt;
+        url.port = value;
+    }
+
+    const size_t fragment = tail.find('#');
+    if (fragment != std::string_view::npos) tail = tail.substr(0, fragment);
+    if (tail.empty() || tail[0] == '?') {
+        url.target = "/" + std::string(tail);
+    } else {
+        const size_t query = tail.find('?');
+        std::string path = removeDotSegments(tail.substr(0, query));
+        if (path.empty()) path = "/";
+        url.target = path + (query == std::string_view::npos ? std::string() : std::string(tail.substr(query)));
+    }
+    return url;
+}
+
+std::optional<Url> Url::resolve(const Url& base, std::string_view location) {
+    while (!location.empty() && (location.front() == ' ' || location.front() == '\t')) location.remove_prefix(1);
+    while (!location.empty() && (location.back() == ' ' || location.back() == '\t')) location.remove_suffix(1);
+    if (location.empty()) return std::nullopt;
+    // A scheme of its own: absolute.
+    const size_t colon = location.find(':');
+    const size_t firstDelimiter = location.find_first_of("/?#");
+    if (colon != std::string_view::npos && (firstDelimiter == std::string_view::npos || colon < firstDelimiter))
+        return parse(location);
+    if (location.starts_with("//")) return parse(base.scheme + ":" + std::string(location));
+    const std::string prefix = base.scheme + "://" + base.authority();
+    if (location[0] == '/') return parse(prefix + std::string(location));
+    std::string_view basePath = base.target.substr(0, base.target.find('?'));
+    if (location[0] == '?') return parse(prefix + std::string(basePath) + std::string(location));
+    if (location[0] == '#') return parse(prefix + base.target);
+    const size_t slash = basePath.rfind('/');
+    std::string directory(basePath.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
+    if (directory.empty()) directory = "/";
+    return parse(prefix + directory + std::string(location));
+}
+
+std::string Url::authority() const {
+    std::string text = ipv6 ? "[" + host + "]" : host;
+    if (port != (secure() ? 443 : 80)) text += ":" + std::to_string(port);
+    return text;
+}
+
+std::string Url::origin() const {
+    return scheme + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
+}  // namespace net
