@@ -8,7 +8,7 @@
 
 namespace folia::test {
 
-RawReplyServer::RawReplyServer(std::string reply) : reply_(std::move(reply)) {
+RawReplyServer::RawReplyServer(std::string reply, bool keepOpen) : reply_(std::move(reply)), keepOpen_(keepOpen) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -38,20 +38,30 @@ void RawReplyServer::serve() {
         if (::poll(&p, 1, 50) <= 0) continue;
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        // Reads the request's head, then answers whatever it asked.
-        std::string request;
-        char buffer[2048];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            pollfd r{fd, POLLIN, 0};
-            if (::poll(&r, 1, 2000) <= 0) break;
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            request.append(buffer, static_cast<size_t>(n));
-        }
+        ++connections_;
+        // Answers whatever the request asked.
+        readRequest(fd);
         ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        if (keepOpen_) readRequest(fd);
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
     }
+}
+
+bool RawReplyServer::readRequest(int fd) {
+    std::string request;
+    char buffer[2048];
+    for (int waited = 0; request.find("\r\n\r\n") == std::string::npos;) {
+        pollfd r{fd, POLLIN, 0};
+        const int ready = ::poll(&r, 1, 50);
+        if (ready < 0 || stopping_ || (ready == 0 && (waited += 50) >= 2000)) return false;
+        if (ready == 0) continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    ++requests_;
+    return true;
 }
 
 }  // namespace folia::test

@@ -10,18 +10,28 @@ namespace folia::test {
 
 class RawReplyServer {
 public:
-    explicit RawReplyServer(std::string reply);
+    // keepOpen: after its reply a connection stays open; a second request on it is read and the
+    // connection closed without an answer, as a server does that has just let an idle connection go.
+    explicit RawReplyServer(std::string reply, bool keepOpen = false);
     ~RawReplyServer();
     RawReplyServer(const RawReplyServer&) = delete;
     RawReplyServer& operator=(const RawReplyServer&) = delete;
 
     int port() const { return port_; }
+    int connections() const { return connections_; }
+    // Request heads read, answered or not.
+    int requests() const { return requests_; }
     std::string url(const std::string& path = "/") const;
 
 private:
     void serve();
+    // Reads one request's head; false when none came.
+    bool readRequest(int fd);
 
     std::string reply_;
+    bool keepOpen_ = false;
+    std::atomic<int> connections_{0};
+    std::atomic<int> requests_{0};
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
