@@ -137,7 +137,7 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view location) {
     if (location.starts_with("//")) return parse(base.scheme + ":" + std::string(location));
     const std::string prefix = base.scheme + "://" + base.authority();
     if (location[0] == '/') return parse(prefix + std::string(location));
-    std::string_view basePath = base.target.substr(0, base.target.find('?'));
+    const std::string_view basePath = std::string_view(base.target).substr(0, base.target.find('?'));
     if (location[0] == '?') return parse(prefix + std::string(basePath) + std::string(location));
     if (location[0] == '#') return parse(prefix + base.target);
     const size_t slash = basePath.rfind('/');
