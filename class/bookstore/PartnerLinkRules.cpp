@@ -34,8 +34,8 @@ std::string bareHost(std::string_view host) {
 }  // namespace
 
 std::optional<std::string> partnerHostOf(std::string_view url) {
-    // The HTTP client reads an address only up to a NUL byte, so past one the host seen here is not the
-    // one the request would go to.
+    // No address with a NUL byte is one the HTTP client takes; past one, the host seen here would not
+    // be the one a request went to.
     if (url.find('\0') != std::string_view::npos) return std::nullopt;
     auto colon = url.find("://");
     if (colon == std::string_view::npos) return std::nullopt;

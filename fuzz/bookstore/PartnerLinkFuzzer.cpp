@@ -6,8 +6,6 @@
 //   resolves to itself.
 // The input is lines: the address, the page it starts from, the last rewritten address, a reference;
 // the first byte picks the navigation kind and the frame.
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
@@ -20,6 +18,7 @@
 
 #include "bookstore/PartnerLinkRules.h"
 #include "codec/Escape.h"
+#include "net/Url.h"
 #include "ui/HtmlUrl.h"
 
 namespace {
@@ -37,22 +36,12 @@ std::vector<std::string> lines(std::string_view text, size_t count) {
     return out;
 }
 
-// The host the HTTP client would connect to, lower-cased and without a trailing dot.
+// The host the HTTP client would connect to, without a trailing dot.
 std::optional<std::string> clientHost(const std::string& url) {
-    CURLU* handle = curl_url();
-    if (!handle) return std::nullopt;
-    std::optional<std::string> host;
-    if (curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* part = nullptr;
-        if (curl_url_get(handle, CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
-            std::string h = part;
-            std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (!h.empty() && h.back() == '.') h.pop_back();
-            host = h;
-        }
-        curl_free(part);
-    }
-    curl_url_cleanup(handle);
+    const auto parsed = net::Url::parse(url);
+    if (!parsed) return std::nullopt;
+    std::string host = parsed->host;
+    if (!host.empty() && host.back() == '.') host.pop_back();
     return host;
 }
 
