@@ -271,7 +271,7 @@ TEST(ResponseParserTest, FramesResponsesInAnySplit) {
          .response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(2000, 'e'),
          .ok = false},
         {.name = "missing line end after chunk data",
-         .response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhelloX\r\n0\r\n\r\n",
+         .response = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello5\r\nworld\r\n0\r\n\r\n",
          .ok = false},
         {.name = "head past 64 KiB fails before it ends",
          .response = "HTTP/1.1 200 OK\r\nX-Big: " + big,
