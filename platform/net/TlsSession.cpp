@@ -22,30 +22,31 @@ namespace net {
 
 namespace {
 
-#define FOLIA_TLS_FUNCTIONS(X)            \
-    X(TLS_client_method)                  \
-    X(SSL_CTX_new)                        \
-    X(SSL_CTX_ctrl)                       \
-    X(SSL_CTX_set_options)                \
-    X(SSL_CTX_set_default_verify_paths)   \
-    X(SSL_CTX_set_verify)                 \
-    X(SSL_new)                            \
-    X(SSL_free)                           \
-    X(SSL_set_fd)                         \
-    X(SSL_ctrl)                           \
-    X(SSL_set1_host)                      \
-    X(SSL_get0_param)                     \
-    X(SSL_set_connect_state)              \
-    X(SSL_do_handshake)                   \
-    X(SSL_read_ex)                        \
-    X(SSL_write_ex)                       \
-    X(SSL_get_error)                      \
-    X(SSL_pending)                        \
-    X(SSL_get_verify_result)              \
-    X(X509_VERIFY_PARAM_set1_ip_asc)      \
-    X(X509_verify_cert_error_string)      \
-    X(ERR_clear_error)                    \
-    X(ERR_get_error)                      \
+#define FOLIA_TLS_FUNCTIONS(X)          \
+    X(TLS_client_method)                \
+    X(SSL_CTX_new)                      \
+    X(SSL_CTX_free)                     \
+    X(SSL_CTX_ctrl)                     \
+    X(SSL_CTX_set_options)              \
+    X(SSL_CTX_set_default_verify_paths) \
+    X(SSL_CTX_set_verify)               \
+    X(SSL_new)                          \
+    X(SSL_free)                         \
+    X(SSL_set_fd)                       \
+    X(SSL_ctrl)                         \
+    X(SSL_set1_host)                    \
+    X(SSL_get0_param)                   \
+    X(SSL_set_connect_state)            \
+    X(SSL_do_handshake)                 \
+    X(SSL_read_ex)                      \
+    X(SSL_write_ex)                     \
+    X(SSL_get_error)                    \
+    X(SSL_pending)                      \
+    X(SSL_get_verify_result)            \
+    X(X509_VERIFY_PARAM_set1_ip_asc)    \
+    X(X509_verify_cert_error_string)    \
+    X(ERR_clear_error)                  \
+    X(ERR_get_error)                    \
     X(ERR_reason_error_string)
 
 // The loaded library's entry points and the one client context every session shares: the trust
@@ -79,11 +80,11 @@ void load(Library& lib) {
         lib.error = std::string("the TLS library could not be loaded") + (why ? std::string(": ") + why : "");
         return;
     }
-#define FOLIA_TLS_RESOLVE(name)                                                  \
-    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));      \
-    if (!lib.name) {                                                             \
-        lib.error = "the TLS library has no " #name;                             \
-        return;                                                                  \
+#define FOLIA_TLS_RESOLVE(name)                                             \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+    if (!lib.name) {                                                        \
+        lib.error = "the TLS library has no " #name;                        \
+        return;                                                             \
     }
     FOLIA_TLS_FUNCTIONS(FOLIA_TLS_RESOLVE)
 #undef FOLIA_TLS_RESOLVE
@@ -100,10 +101,11 @@ void load(Library& lib) {
         lib.SSL_CTX_set_default_verify_paths(context) != 1) {
         const std::string reason = takeQueuedReason(lib);
         lib.error = "the TLS context could not be set up" + (reason.empty() ? "" : ": " + reason);
-        return;  // the half-made context is kept rather than freed: it is never handed out
+        lib.SSL_CTX_free(context);
+        return;
     }
-    lib.SSL_CTX_ctrl(context, SSL_CTRL_MODE, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER,
-                     nullptr);
+    lib.SSL_CTX_ctrl(context, SSL_CTRL_MODE,
+                     SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER, nullptr);
     lib.SSL_CTX_set_options(context, SSL_OP_NO_RENEGOTIATION);
     lib.SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     lib.ERR_clear_error();
@@ -120,7 +122,8 @@ const Library& library() {
 
 bool isAddressLiteral(const std::string& host) {
     in6_addr address;
-    return ::inet_pton(AF_INET, host.c_str(), &address) == 1 || ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
+    return ::inet_pton(AF_INET, host.c_str(), &address) == 1 ||
+           ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
 }
 
 }  // namespace
@@ -186,7 +189,8 @@ std::unique_ptr<TlsSession> TlsSession::start(int fd, const std::string& host, s
     const Library& lib = library();
     if (!lib.context) return refuse(lib.error);
     // An empty name would switch the name check off, and one with a NUL would check a shorter name.
-    if (host.empty() || host.find('\0') != std::string::npos) return refuse("no host to check the TLS peer against");
+    if (host.empty() || host.find('\0') != std::string::npos)
+        return refuse("no host to check the TLS peer against");
     if (fd < 0) return refuse("no socket for the TLS session");
 
     lib.ERR_clear_error();
@@ -207,7 +211,8 @@ std::unique_ptr<TlsSession> TlsSession::start(int fd, const std::string& host, s
     }
     if (!ready) {
         const std::string reason = takeQueuedReason(lib);
-        return refuse("the TLS session could not be set up for " + host + (reason.empty() ? "" : ": " + reason));
+        return refuse("the TLS session could not be set up for " + host +
+                      (reason.empty() ? "" : ": " + reason));
     }
     lib.SSL_set_connect_state(ssl);
     return std::unique_ptr<TlsSession>(new TlsSession(std::move(impl)));
@@ -263,8 +268,12 @@ TlsSession::Io TlsSession::write(const char* buffer, size_t size, size_t* count)
 }
 
 // Only bytes of a record already decrypted count: a partly received record needs the socket anyway.
-bool TlsSession::hasBuffered() const { return !impl_->failed && impl_->lib.SSL_pending(impl_->ssl) > 0; }
+bool TlsSession::hasBuffered() const {
+    return !impl_->failed && impl_->lib.SSL_pending(impl_->ssl) > 0;
+}
 
-const std::string& TlsSession::error() const { return impl_->error; }
+const std::string& TlsSession::error() const {
+    return impl_->error;
+}
 
 }  // namespace net

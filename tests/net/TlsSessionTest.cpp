@@ -196,7 +196,8 @@ private:
             std::string request;
             char buffer[512];
             size_t n = 0;
-            while (request.find("\r\n\r\n") == std::string::npos && SSL_read_ex(ssl, buffer, sizeof buffer, &n) == 1)
+            while (request.find("\r\n\r\n") == std::string::npos &&
+                   SSL_read_ex(ssl, buffer, sizeof buffer, &n) == 1)
                 request.append(buffer, n);
             {
                 std::lock_guard lock(mutex_);
@@ -237,7 +238,8 @@ private:
             if (n <= 0) break;
             record.append(buffer, static_cast<size_t>(n));
             if (record.size() == 5 && wanted == 5)
-                wanted += (static_cast<unsigned char>(record[3]) << 8) | static_cast<unsigned char>(record[4]);
+                wanted +=
+                    (static_cast<unsigned char>(record[3]) << 8) | static_cast<unsigned char>(record[4]);
         }
         return record;
     }
@@ -261,7 +263,8 @@ struct Socket {
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "no connection";
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "no connection";
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
     ~Socket() { ::close(fd); }
