@@ -1,7 +1,7 @@
 // Sessions against a TLS server on loopback that presents certificates made here: a test authority
-// the process trusts (through SSL_CERT_FILE), a certificate from it for "localhost" and 127.0.0.1, one
-// from it for another name, and a self-signed one. The server links the TLS library directly; the
-// session under test loads it on its own.
+// the process trusts (through SSL_CERT_FILE), a certificate from it for "localhost", 127.0.0.1 and
+// ::1, one from it for another name, and a self-signed one. The server links the TLS library
+// directly; the session under test loads it on its own.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ Identity makeIdentity(const char* commonName, const char* altNames, const Identi
 struct Pki {
     Pki()
         : authority(makeIdentity("Folia Test Authority", nullptr, nullptr)),
-          localhost(makeIdentity("localhost", "DNS:localhost,IP:127.0.0.1", &authority)),
+          localhost(makeIdentity("localhost", "DNS:localhost,IP:127.0.0.1,IP:::1", &authority)),
           other(makeIdentity("other.example", "DNS:other.example", &authority)),
           selfSigned(makeIdentity("localhost", "DNS:localhost,IP:127.0.0.1", nullptr)) {
         std::string pattern = (std::filesystem::temp_directory_path() / "folia-tls-XXXXXX").string();
@@ -346,7 +346,8 @@ TEST_F(TlsSessionTest, AGoodSessionCarriesTheRequestAndTheWholeReply) {
         const char* host;
         const char* serverName;  // sent for a name, never for an address
     };
-    for (const Case& c : {Case{"localhost", "localhost"}, Case{"127.0.0.1", ""}}) {
+    // The socket is always to 127.0.0.1: "::1" only has the certificate checked for an IPv6 address.
+    for (const Case& c : {Case{"localhost", "localhost"}, Case{"127.0.0.1", ""}, Case{"::1", ""}}) {
         SCOPED_TRACE(c.host);
         TlsServer server(pki().localhost, Peer::Tls);
         const Exchange e = exchange(c.host, server.port());
