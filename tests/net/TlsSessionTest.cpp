@@ -27,7 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/Clock.h"
+#include "net/BlockingGet.h"
+#include "net/HttpRequest.h"
 #include "net/TlsSession.h"
+#include "tests/support/Spin.h"
+#include "tests/support/TempHome.h"
 
 using net::TlsSession;
 using Io = TlsSession::Io;
@@ -119,6 +124,15 @@ const Pki& pki() {
     static Pki made;
     return made;
 }
+
+// The trust is set before any test of the program runs: the first https request of the process, in
+// whichever test it comes, makes the shared context that reads it.
+class TrustTheTestAuthority : public testing::Environment {
+public:
+    void SetUp() override { pki(); }
+};
+[[maybe_unused]] testing::Environment* const kTrust =
+    testing::AddGlobalTestEnvironment(new TrustTheTestAuthority);
 
 constexpr const char* kRequest = "GET /chapter HTTP/1.1\r\nHost: localhost\r\n\r\n";
 constexpr const char* kReply = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nchapter text";
@@ -451,6 +465,37 @@ TEST_F(TlsSessionTest, AHostThatCannotBeCheckedStartsNoSession) {
         std::string error;
         EXPECT_EQ(TlsSession::start(socket.fd, host, &error), nullptr);
         EXPECT_NE(error, "");
+    }
+}
+
+// The form request and the blocking GET go over a session for an https URL: a peer whose certificate
+// is for its name answers; one whose certificate names another host is never sent the request.
+TEST_F(TlsSessionTest, AnHttpsRequestIsAnsweredOnlyByAPeerWithACertificateForItsHost) {
+    fnd::ManualClockScope clock;
+    folia::test::TempHome home;
+    struct Case {
+        const Identity* identity;
+        bool answered;
+    };
+    for (const Case& c : {Case{&pki().localhost, true}, Case{&pki().other, false}}) {
+        TlsServer server(*c.identity, Peer::Tls);
+        const std::string url = "https://localhost:" + std::to_string(server.port()) + "/chapter";
+        auto request = net::HttpRequest::requestWithURL(url);
+        bool ended = false;
+        request->setOnFinished([&](net::HttpRequest&) { ended = true; });
+        request->setOnFailed([&](net::HttpRequest&) { ended = true; });
+        request->startAsynchronous();
+        ASSERT_TRUE(folia::test::spinUntil([&] { return ended; }));
+        EXPECT_EQ(request->isFinished() && request->errorKind() == net::ErrorKind::None, c.answered);
+        EXPECT_EQ(request->responseData(), c.answered ? "chapter text" : "");
+        if (!c.answered) {
+            EXPECT_EQ(request->errorKind(), net::ErrorKind::ConnectionFailure);
+        }
+        EXPECT_EQ(server.request().starts_with("GET /chapter HTTP/1.1\r\nHost: localhost:"), c.answered);
+
+        const net::BlockingResponse blocking = net::blockingGet(url, 10);
+        EXPECT_EQ(blocking.ok, c.answered);
+        EXPECT_EQ(blocking.body, c.answered ? "chapter text" : "");
     }
 }
 
