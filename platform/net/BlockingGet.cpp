@@ -21,7 +21,8 @@ BlockingCancel::~BlockingCancel() {
 void BlockingCancel::cancel() {
     cancelled_ = true;
     const uint64_t one = 1;
-    if (fd_ >= 0) [[maybe_unused]] ssize_t n = ::write(fd_, &one, sizeof one);
+    if (fd_ >= 0) [[maybe_unused]]
+        ssize_t n = ::write(fd_, &one, sizeof one);
 }
 
 namespace {
@@ -47,8 +48,8 @@ BlockingResponse blockingGet(const std::string& url, double timeoutSeconds, Bloc
     }
     using Clock = std::chrono::steady_clock;
     const auto deadline = timeoutSeconds > 0
-                              ? Clock::now() + std::chrono::milliseconds(static_cast<long long>(
-                                                   std::ceil(timeoutSeconds * 1000.0)))
+                              ? Clock::now() + std::chrono::milliseconds(
+                                                   static_cast<long long>(std::ceil(timeoutSeconds * 1000.0)))
                               : Clock::time_point::max();
     Collect sink;
     sink.into = &response.body;
@@ -64,7 +65,9 @@ BlockingResponse blockingGet(const std::string& url, double timeoutSeconds, Bloc
             fds[count++] = exchange.want();
             if (cancel && cancel->descriptor() >= 0) fds[count++] = {cancel->descriptor(), POLLIN, 0};
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-            const int wait = deadline == Clock::time_point::max() ? -1 : static_cast<int>(std::min<long long>(left + 1, 60000));
+            const int wait = deadline == Clock::time_point::max()
+                                 ? -1
+                                 : static_cast<int>(std::min<long long>(left + 1, 60000));
             ::poll(fds, count, wait);
             revents = fds[0].revents;
         }

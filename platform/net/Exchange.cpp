@@ -87,7 +87,8 @@ bool isRedirect(int status) {
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
@@ -324,7 +325,8 @@ void Exchange::begin() {
 }
 
 void Exchange::startRequestBytes() {
-    out_ = request_.method + " " + url_.target + " HTTP/1.1\r\nHost: " + url_.authority() + "\r\nAccept: */*\r\n";
+    out_ = request_.method + " " + url_.target + " HTTP/1.1\r\nHost: " + url_.authority() +
+           "\r\nAccept: */*\r\n";
     if (request_.acceptEncoding) out_ += "Accept-Encoding: gzip, deflate\r\n";
     for (const std::string& header : request_.headers) out_ += header + "\r\n";
     if (!request_.body.empty() || request_.method == "POST")
@@ -392,8 +394,8 @@ void Exchange::advance(short revents) {
                     return;
                 }
                 if (io != Io::Ok)
-                    return fail(ErrorKind::ConnectionFailure,
-                                "The secure connection to " + url_.host + " failed: " + connection_->tls->error());
+                    return fail(ErrorKind::ConnectionFailure, "The secure connection to " + url_.host +
+                                                                  " failed: " + connection_->tls->error());
                 step_ = Step::Send;
                 requestStarted_ = true;
                 break;
@@ -444,8 +446,9 @@ void Exchange::connectNext() {
         lastConnectError_ = errno;
         connection_.reset();
     }
-    fail(ErrorKind::ConnectionFailure, "Could not connect to " + url_.authority() + ": " +
-                                           std::strerror(lastConnectError_ ? lastConnectError_ : ECONNREFUSED));
+    fail(ErrorKind::ConnectionFailure,
+         "Could not connect to " + url_.authority() + ": " +
+             std::strerror(lastConnectError_ ? lastConnectError_ : ECONNREFUSED));
 }
 
 void Exchange::connected() {
@@ -457,7 +460,8 @@ void Exchange::connected() {
     }
     std::string error;
     connection_->tls = TlsSession::start(connection_->fd, url_.host, &error);
-    if (!connection_->tls) return fail(ErrorKind::ConnectionFailure, "No secure connection could be made: " + error);
+    if (!connection_->tls)
+        return fail(ErrorKind::ConnectionFailure, "No secure connection could be made: " + error);
     step_ = Step::Handshake;
     wantEvents_ = POLLOUT;
 }
@@ -531,8 +535,8 @@ bool Exchange::receiveSome() {
             return false;
         }
         if (io == Io::Failed)
-            return fail(ErrorKind::ConnectionFailure,
-                        anyReceived_ ? "The reply was cut short: " + error : "The server sent nothing: " + error),
+            return fail(ErrorKind::ConnectionFailure, anyReceived_ ? "The reply was cut short: " + error
+                                                                   : "The server sent nothing: " + error),
                    false;
         const bool whole = parser_->finishAtClose(sink);
         connection_.reset();

@@ -22,8 +22,8 @@ public:
         std::string method = "GET";
         std::string body;
         std::vector<std::string> headers;  // "Name: value"
-        bool followRedirects = true;        // at most 5, http and https only
-        bool acceptEncoding = true;         // offer gzip and deflate and hand the body on decoded
+        bool followRedirects = true;       // at most 5, http and https only
+        bool acceptEncoding = true;        // offer gzip and deflate and hand the body on decoded
     };
     struct Sink {
         virtual ~Sink() = default;

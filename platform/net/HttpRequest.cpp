@@ -119,7 +119,8 @@ void HttpRequest::startAsynchronous() {
     }
     // The time-out is the app's own timer: on the manual clock of tests and headless runs it falls due
     // when the clock says so, however long the machine takes in real time.
-    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request), static_cast<Exchange::Sink&>(*this));
+    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request),
+                                           static_cast<Exchange::Sink&>(*this));
     Transport::shared().add(exchange_.get(), std::weak_ptr<Transport::Transfer>(self));
     if (timeOutSeconds_ > 0) {
         timeOut_ = fnd::Timer::scheduled(timeOutSeconds_, false, [weak, generation](fnd::Timer&) {

@@ -1,9 +1,9 @@
 #include "net/Url.h"
 
+#include <arpa/inet.h>
+
 #include <charconv>
 #include <vector>
-
-#include <arpa/inet.h>
 
 namespace net {
 
@@ -70,7 +70,8 @@ std::optional<Url> Url::parse(std::string_view text) {
     std::string_view rest = text.substr(sep + 3);
     const size_t authorityEnd = rest.find_first_of("/?#");
     std::string_view authority = rest.substr(0, authorityEnd);
-    std::string_view tail = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
+    std::string_view tail =
+        authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
     if (authority.empty() || authority.find('@') != std::string_view::npos) return std::nullopt;
 
     std::string_view host = authority;
@@ -120,19 +121,23 @@ std::optional<Url> Url::parse(std::string_view text) {
         const size_t query = tail.find('?');
         std::string path = removeDotSegments(tail.substr(0, query));
         if (path.empty()) path = "/";
-        url.target = path + (query == std::string_view::npos ? std::string() : std::string(tail.substr(query)));
+        url.target =
+            path + (query == std::string_view::npos ? std::string() : std::string(tail.substr(query)));
     }
     return url;
 }
 
 std::optional<Url> Url::resolve(const Url& base, std::string_view location) {
-    while (!location.empty() && (location.front() == ' ' || location.front() == '\t')) location.remove_prefix(1);
-    while (!location.empty() && (location.back() == ' ' || location.back() == '\t')) location.remove_suffix(1);
+    while (!location.empty() && (location.front() == ' ' || location.front() == '\t'))
+        location.remove_prefix(1);
+    while (!location.empty() && (location.back() == ' ' || location.back() == '\t'))
+        location.remove_suffix(1);
     if (location.empty()) return std::nullopt;
     // A scheme of its own: absolute.
     const size_t colon = location.find(':');
     const size_t firstDelimiter = location.find_first_of("/?#");
-    if (colon != std::string_view::npos && (firstDelimiter == std::string_view::npos || colon < firstDelimiter))
+    if (colon != std::string_view::npos &&
+        (firstDelimiter == std::string_view::npos || colon < firstDelimiter))
         return parse(location);
     if (location.starts_with("//")) return parse(base.scheme + ":" + std::string(location));
     const std::string prefix = base.scheme + "://" + base.authority();

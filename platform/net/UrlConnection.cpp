@@ -53,7 +53,8 @@ void UrlConnection::start() {
     Exchange::Request request;
     // Package files are stored as sent; a compressed transfer would change what the length means.
     request.acceptEncoding = false;
-    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request), static_cast<Exchange::Sink&>(*this));
+    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request),
+                                           static_cast<Exchange::Sink&>(*this));
     Transport::shared().add(exchange_.get(), std::weak_ptr<Transport::Transfer>(self));
     check();
 }

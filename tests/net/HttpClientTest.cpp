@@ -141,7 +141,8 @@ std::string compressed(const std::string& text, int windowBits) {
 }
 
 std::string reply(const std::string& headers, const std::string& body) {
-    return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    return "HTTP/1.1 200 OK\r\n" + headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+           body;
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -164,7 +165,8 @@ TEST_F(HttpClientTest, RepliesAreDecodedOrFailWithTheirKind) {
         {"gzip", reply("Content-Encoding: gzip\r\n", compressed(text, 15 + 16)), text},
         {"zlib deflate", reply("Content-Encoding: deflate\r\n", compressed(text, 15)), text},
         {"raw deflate", reply("Content-Encoding: deflate\r\n", compressed(text, -15)), text},
-        {"chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\n\r\n",
+        {"chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=y\r\nde\r\n0\r\n\r\n",
          std::string("abcde")},
         {"to the close", "HTTP/1.0 200 OK\r\n\r\nall of it", std::string("all of it")},
         {"unknown coding", reply("Content-Encoding: br\r\n", "xyz"), std::nullopt, ErrorKind::Other},

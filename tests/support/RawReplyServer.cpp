@@ -8,7 +8,8 @@
 
 namespace folia::test {
 
-RawReplyServer::RawReplyServer(std::string reply, bool keepOpen) : reply_(std::move(reply)), keepOpen_(keepOpen) {
+RawReplyServer::RawReplyServer(std::string reply, bool keepOpen)
+    : reply_(std::move(reply)), keepOpen_(keepOpen) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
