@@ -121,30 +121,41 @@ void PangoTextMeasurer::measureCharacters(const std::vector<char32_t>& character
         for (size_t k : index) widths[k] = measureCharacter(characters[k], font);
         return;
     }
+    // Shaped, not laid out: the widths are the glyphs' advances, which shaping gives, while a layout
+    // would also find every glyph's extents, loading each glyph of characters nobody may draw.
     auto desc = pangofonts::describe(font);
-    pango_layout_set_font_description(impl_->layout, desc.get());
-    pango_layout_set_text(impl_->layout, text.data(), int(text.size()));
+    PangoAttrList* attrs = pangofonts::layoutAttributes();
+    pango_attr_list_insert_before(attrs, pango_attr_font_desc_new(desc.get()));
+    GList* items = pango_itemize(impl_->context, text.data(), 0, int(text.size()), attrs, nullptr);
+    pango_attr_list_unref(attrs);
+    const PangoShapeFlags flags = pango_context_get_round_glyph_positions(impl_->context)
+                                      ? PANGO_SHAPE_ROUND_POSITIONS
+                                      : PANGO_SHAPE_NONE;
     std::vector<double> sums(index.size(), 0);
     std::vector<char> starts(index.size(), 0);  // the character begins a cluster of its own
     auto slot = [&](int offset) {
         return size_t(std::lower_bound(offsets.begin(), offsets.end(), offset) - offsets.begin());
     };
-    bool whole = pango_layout_get_line_count(impl_->layout) == 1;
-    PangoLayoutIter* iter = pango_layout_get_iter(impl_->layout);
-    do {
-        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
-        if (run == nullptr) continue;
-        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
-            const size_t at = slot(run->item->offset + run->glyphs->log_clusters[g]);
-            if (at >= index.size() || offsets[at] != run->item->offset + run->glyphs->log_clusters[g]) {
+    bool whole = true;
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    for (GList* l = items; l; l = l->next) {
+        auto* item = static_cast<PangoItem*>(l->data);
+        pango_shape_with_flags(text.data() + item->offset, item->length, text.data(), int(text.size()),
+                               &item->analysis, glyphs, flags);
+        for (int g = 0; g < glyphs->num_glyphs; ++g) {
+            const int offset = item->offset + glyphs->log_clusters[g];
+            const size_t at = slot(offset);
+            if (at >= index.size() || offsets[at] != offset) {
                 whole = false;
                 continue;
             }
             starts[at] = 1;
-            sums[at] += run->glyphs->glyphs[g].geometry.width / double(PANGO_SCALE);
+            sums[at] += glyphs->glyphs[g].geometry.width / double(PANGO_SCALE);
         }
-    } while (pango_layout_iter_next_run(iter));
-    pango_layout_iter_free(iter);
+        pango_item_free(item);
+    }
+    pango_glyph_string_free(glyphs);
+    g_list_free(items);
     for (size_t j = 0; j < index.size(); ++j) {
         // A character with no cluster of its own, and the one whose cluster took it, are measured alone.
         const bool alone = !whole || !starts[j] || (j + 1 < index.size() && !starts[j + 1]);
