@@ -1,8 +1,10 @@
 #include "gfx/PangoTextMeasurer.h"
 
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,16 +46,72 @@ struct PangoTextMeasurer::Impl {
     const Metrics& metricsOf(const Font& font) {
         for (auto& m : metrics)
             if (m.font == font) return m;
-        auto desc = pangofonts::describe(font);
-        PangoFontMetrics* fm =
-            pango_context_get_metrics(context, desc.get(), pango_context_get_language(context));
-        double ascent = pango_font_metrics_get_ascent(fm) / double(PANGO_SCALE);
-        double descent = pango_font_metrics_get_descent(fm) / double(PANGO_SCALE);
-        double height = pango_font_metrics_get_height(fm) / double(PANGO_SCALE);
-        pango_font_metrics_unref(fm);
+        double ascent = 0, descent = 0, height = 0;
+        if (!faceMetrics(font, ascent, descent, height)) {
+            auto desc = pangofonts::describe(font);
+            PangoFontMetrics* fm =
+                pango_context_get_metrics(context, desc.get(), pango_context_get_language(context));
+            ascent = pango_font_metrics_get_ascent(fm) / double(PANGO_SCALE);
+            descent = pango_font_metrics_get_descent(fm) / double(PANGO_SCALE);
+            height = pango_font_metrics_get_height(fm) / double(PANGO_SCALE);
+            pango_font_metrics_unref(fm);
+        }
         if (height <= 0) height = ascent + descent;
         metrics.push_back({font, ascent, descent, height});
         return metrics.back();
+    }
+
+    // Keeps the fontset's first font and stops.
+    static gboolean takeFirstFont(PangoFontset*, PangoFont* font, gpointer fonts) {
+        static_cast<std::vector<PangoFont*>*>(fonts)->push_back(font);
+        return TRUE;
+    }
+
+    // The line metrics the text library gives a font description, found the way it finds them (the
+    // largest of the fontset's first font and the fonts its language's sample text is set in), but from
+    // the faces' own extents: the library's metrics also measure an average character width by laying
+    // out the sample text, which loads every glyph of it. False where a face carries a transform,
+    // whose extents the library turns; the library's own metrics serve there.
+    bool faceMetrics(const Font& font, double& ascent, double& descent, double& height) {
+        auto desc = pangofonts::describe(font);
+        PangoLanguage* language = pango_context_get_language(context);
+        std::vector<PangoFont*> fonts;
+        PangoFontset* fontset = pango_font_map_load_fontset(fontMap, context, desc.get(), language);
+        if (!fontset) return false;
+        pango_fontset_foreach(fontset, &takeFirstFont, &fonts);
+        const char* sample = pango_language_get_sample_string(language);
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc.get()));
+        GList* items = pango_itemize(context, sample, 0, int(std::strlen(sample)), attrs, nullptr);
+        pango_attr_list_unref(attrs);
+        for (GList* l = items; l; l = l->next) {
+            auto* item = static_cast<PangoItem*>(l->data);
+            if (item->analysis.font &&
+                std::find(fonts.begin(), fonts.end(), item->analysis.font) == fonts.end())
+                fonts.push_back(item->analysis.font);
+        }
+        bool usable = !fonts.empty();
+        int a = 0, d = 0, h = 0;
+        for (PangoFont* f : fonts) {
+            FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(f));
+            FcMatrix* matrix = nullptr;
+            if (pattern && FcPatternGetMatrix(pattern, FC_MATRIX, 0, &matrix) == FcResultMatch) {
+                usable = false;
+                break;
+            }
+            hb_font_extents_t extents{};
+            hb_font_get_extents_for_direction(pango_font_get_hb_font(f), HB_DIRECTION_LTR, &extents);
+            a = std::max(a, int(extents.ascender));
+            d = std::max(d, int(-extents.descender));
+            h = std::max(h, int(extents.ascender - extents.descender + extents.line_gap));
+        }
+        g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
+        g_object_unref(fontset);
+        if (!usable) return false;
+        ascent = a / double(PANGO_SCALE);
+        descent = d / double(PANGO_SCALE);
+        height = h / double(PANGO_SCALE);
+        return true;
     }
 };
 

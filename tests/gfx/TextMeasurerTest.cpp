@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <memory>
 #include <string>
 
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/Font.h"
+#include "gfx/PangoFonts.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
 #include "gfx/Unicode.h"
@@ -70,6 +72,31 @@ TEST(PangoTextMeasurerTest, FontsKeepTheirOwnWidthsInTheCache) {
     EXPECT_GT(m.widthOfCharacter(u'W', Font::boldSystemFont(20)),
               m.widthOfCharacter(u'i', Font::boldSystemFont(20)));
     EXPECT_EQ(m.widthOfCharacter(u'\n', Font::systemFont(20)), 0);
+}
+
+// The line metrics come from the faces' extents without the text library's own metrics, which lay out
+// a sample text to find an average width: they are the library's, to the unit, for every kind of font
+// the screens use.
+TEST(PangoTextMeasurerTest, LineMetricsAreTheTextLibrarysOwn) {
+    PangoTextMeasurer m;
+    PangoContext* context = pango_font_map_create_context(gfx::pangofonts::fontMap());
+    gfx::pangofonts::configure(context);
+    for (const Font& font :
+         {Font::systemFont(10), Font::systemFont(13), Font::systemFont(17), Font::systemFont(18.5),
+          Font::boldSystemFont(13), Font::boldSystemFont(20), Font::italicSystemFont(15),
+          Font::fontWithNameSize("Helvetica", 12), Font::fontWithNameSize("Arial-BoldMT", 14),
+          Font::fontWithNameSize("Times New Roman", 16), Font::fontWithNameSize("Unknown Family", 11)}) {
+        auto desc = gfx::pangofonts::describe(font);
+        PangoFontMetrics* fm =
+            pango_context_get_metrics(context, desc.get(), pango_context_get_language(context));
+        EXPECT_EQ(m.ascender(font), pango_font_metrics_get_ascent(fm) / double(PANGO_SCALE)) << font.family();
+        EXPECT_EQ(m.descender(font), -pango_font_metrics_get_descent(fm) / double(PANGO_SCALE))
+            << font.family();
+        EXPECT_EQ(m.lineHeight(font), pango_font_metrics_get_height(fm) / double(PANGO_SCALE))
+            << font.family() << " " << font.pointSize();
+        pango_font_metrics_unref(fm);
+    }
+    g_object_unref(context);
 }
 
 TEST(PangoTextMeasurerTest, ChineseCharacterIsOneEmAndMetricsArePlausible) {
