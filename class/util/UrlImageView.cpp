@@ -71,7 +71,9 @@ bool UrlImageView::showsOnScreen(const ui::View& view) {
 }
 
 void UrlImageView::webImageManagerDidFinishWithImage(std::shared_ptr<gfx::Image> image) {
-    if (!_animated || !showsOnScreen(*this)) return setImage(std::move(image));
+    // A flip turns away what was seen: where nothing has been (a placeholder no frame has drawn yet, as
+    // under the launch screen), the picture is put in place at once.
+    if (!_animated || !hasBeenOnScreen() || !showsOnScreen(*this)) return setImage(std::move(image));
     ui::View::transitionWithViewDurationOptionsAnimationsCompletion(sharedAs<UrlImageView>(), kFlipDuration,
                                                                     ui::ViewTransition::FlipFromRight,
                                                                     [&] { setImage(std::move(image)); });

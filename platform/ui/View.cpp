@@ -17,6 +17,8 @@ namespace ui {
 namespace {
 
 bool displayDirty = true;
+// Frames of the screen being drawn now (a window's frame may draw another window's views).
+int framesDrawing = 0;
 bool layoutPassScheduled = false;
 
 void scheduleLayoutPass() {
@@ -411,6 +413,14 @@ void View::applyAutoresizing(gfx::Size oldSize, gfx::Size newSize) {
 
 // Drawing
 
+View::ScreenFrame::ScreenFrame() {
+    ++framesDrawing;
+}
+
+View::ScreenFrame::~ScreenFrame() {
+    --framesDrawing;
+}
+
 void View::setNeedsDisplay() {
     if (displayDirty) return;
     // A view that cannot show (hidden, or below a hidden view, or in no window) changes nothing on the
@@ -454,6 +464,7 @@ void View::render(gfx::Canvas& canvas) {
         canvas.restore();
         return;
     }
+    if (framesDrawing > 0) drawnOnScreen_ = true;
     double radius = layer_.cornerRadius();
     // Alpha applies to the view's drawing as a whole: through a transparency group when its parts
     // could show through one another, else straight to what it draws (the same pixels, far cheaper).

@@ -97,6 +97,16 @@ public:
     double alpha() const { return alpha_; }
     void setAlpha(double alpha);
     bool isHidden() const { return hidden_; }
+    // Whether a frame of the screen has drawn the view since it was made (a snapshot does not count):
+    // what it shows has been seen.
+    bool hasBeenOnScreen() const { return drawnOnScreen_; }
+    // Held while a frame of the screen is drawn, so that the views it draws count as seen.
+    struct ScreenFrame {
+        ScreenFrame();
+        ~ScreenFrame();
+        ScreenFrame(const ScreenFrame&) = delete;
+        ScreenFrame& operator=(const ScreenFrame&) = delete;
+    };
     virtual void setHidden(bool hidden);
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque);
@@ -304,6 +314,7 @@ private:
     gfx::Transform3D transform_;
     double alpha_ = 1;
     bool hidden_ = false;
+    bool drawnOnScreen_ = false;
     bool opaque_ = true;
     gfx::Color backgroundColor_ = gfx::Color::clear();
     bool clipsToBounds_ = false;

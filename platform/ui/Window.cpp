@@ -201,6 +201,7 @@ void Window::layoutWindowIfNeeded() {
 
 void Window::renderScreen(gfx::Canvas& canvas) {
     layoutWindowIfNeeded();
+    ScreenFrame frame;
     render(canvas);
     auto overlays = overlays_;
     for (auto& o : overlays) o->render(canvas);

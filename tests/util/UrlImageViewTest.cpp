@@ -40,6 +40,11 @@ protected:
         view->setImageLoader(&loader_);
         return view;
     }
+    // A frame of the screen, as the window draws one: what it shows has been seen.
+    void drawFrame() {
+        gfx::Surface surface(320, 480, 2);
+        window_->renderScreen(surface.canvas());
+    }
     bool waitForImageWidth(UrlImageView& view, double width) {
         return driver_.advanceUntil([&] { return view.image() && view.image()->size().width == width; }, 5);
     }
@@ -91,6 +96,7 @@ TEST_F(UrlImageViewTest, ALoadedPictureReplacesThePlaceholderWithoutTransition) 
 
 TEST_F(UrlImageViewTest, AnAnimatedLoadFlipsThePictureInOverOneSecond) {
     view_->setImageFromUrlWithUrl(true, server_.url("/cover/a.png"));
+    drawFrame();
     ASSERT_TRUE(waitForImageWidth(*view_, 40));
     EXPECT_TRUE(view_->hasRunningAnimations());
     driver_.advance(0.25);
@@ -107,7 +113,8 @@ TEST_F(UrlImageViewTest, AnAnimatedLoadFlipsThePictureInOverOneSecond) {
 }
 
 // A flip is made only where it can be seen: a picture for a view below the screen's edge, hidden, in
-// no window or outside the clipping view above it is put in place at once.
+// no window, outside the clipping view above it, or whose placeholder no frame has drawn yet (under
+// an opaque view, or before the first frame) is put in place at once.
 TEST_F(UrlImageViewTest, AnAnimatedLoadOffTheScreenPutsThePictureInPlaceWithoutAFlip) {
     auto below = makeView({0, 600, 57, 70});
     window_->addSubview(below);
@@ -122,15 +129,27 @@ TEST_F(UrlImageViewTest, AnAnimatedLoadOffTheScreenPutsThePictureInPlaceWithoutA
     clip->addSubview(clipped);
     auto inside = makeView({0, 20, 57, 70});
     clip->addSubview(inside);
-    for (auto* view : {below.get(), hidden.get(), nowhere.get(), clipped.get(), inside.get()})
-        view->setImageFromUrlWithUrl(true, server_.url("/cover/a.png"));
+    auto covered = makeView({100, 300, 57, 70});
+    covered->setClipsToBounds(true);
+    window_->addSubview(covered);
+    auto cover = ui::make<ui::View>(gfx::Rect(90, 290, 100, 100));
+    cover->setBackgroundColor(gfx::Color::whiteColor());
+    window_->addSubview(cover);
+    drawFrame();
+    auto unseen = makeView({200, 0, 57, 70});
+    window_->addSubview(unseen);
+    const auto views = {below.get(),  hidden.get(),  nowhere.get(), clipped.get(),
+                        inside.get(), covered.get(), unseen.get()};
+    for (auto* view : views) view->setImageFromUrlWithUrl(true, server_.url("/cover/a.png"));
     ASSERT_TRUE(driver_.advanceUntil(
         [&] {
-            for (auto* view : {below.get(), hidden.get(), nowhere.get(), clipped.get(), inside.get()})
+            for (auto* view : views)
                 if (!view->image() || view->image()->size().width != 40) return false;
             return true;
         },
         5));
+    EXPECT_FALSE(covered->hasRunningAnimations()) << "its placeholder was under an opaque view";
+    EXPECT_FALSE(unseen->hasRunningAnimations()) << "no frame has drawn its placeholder";
     EXPECT_FALSE(below->hasRunningAnimations());
     EXPECT_FALSE(hidden->hasRunningAnimations());
     EXPECT_FALSE(nowhere->hasRunningAnimations());
