@@ -31,6 +31,7 @@
 #include "net/BlockingGet.h"
 #include "net/HttpRequest.h"
 #include "net/TlsSession.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
@@ -153,16 +154,8 @@ public:
         context_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(context_, identity.cert.get());
         SSL_CTX_use_PrivateKey(context_, identity.key.get());
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
+        listener_ = folia::test::listenOnLoopback(&port_);
+        if (listener_ < 0) return;
         thread_ = std::thread([this] { serve(); });
     }
     ~TlsServer() {

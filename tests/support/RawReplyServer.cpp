@@ -6,20 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/Loopback.h"
+
 namespace folia::test {
 
 RawReplyServer::RawReplyServer(std::string reply, bool keepOpen)
     : reply_(std::move(reply)), keepOpen_(keepOpen) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof addr;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
-        return;
-    port_ = ntohs(addr.sin_port);
+    listener_ = listenOnLoopback(&port_);
+    if (listener_ < 0) return;
     thread_ = std::thread([this] { serve(); });
 }
 

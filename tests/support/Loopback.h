@@ -1,0 +1,10 @@
+#pragma once
+// A listening socket on 127.0.0.1 at a port the system picks, for the test servers that speak their
+// own bytes.
+
+namespace folia::test {
+
+// The listening descriptor, or -1; *port is set when it listens.
+int listenOnLoopback(int* port);
+
+}  // namespace folia::test
