@@ -30,23 +30,8 @@ constexpr size_t kPoolPerOrigin = 4;
 constexpr size_t kPoolTotal = 16;
 constexpr auto kPoolIdle = std::chrono::seconds(60);
 
-enum class Io { Ok, WantRead, WantWrite, Closed, Failed };
-
-Io fromTls(TlsSession::Io io) {
-    switch (io) {
-        case TlsSession::Io::Ok:
-            return Io::Ok;
-        case TlsSession::Io::WantRead:
-            return Io::WantRead;
-        case TlsSession::Io::WantWrite:
-            return Io::WantWrite;
-        case TlsSession::Io::Closed:
-            return Io::Closed;
-        case TlsSession::Io::Failed:
-            break;
-    }
-    return Io::Failed;
-}
+// What a read or write on a connection came to, plain or secure alike.
+using Io = TlsSession::Io;
 
 // The TLS library writes to its socket with write(), which raises SIGPIPE on a connection the peer
 // has closed; for the length of one call the signal is held and any it raised is taken back.
@@ -84,15 +69,6 @@ bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-bool startsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 struct Exchange::Connection {
@@ -112,7 +88,7 @@ struct Exchange::Connection {
     Io read(char* buffer, size_t capacity, size_t* count, std::string* error) {
         if (tls) {
             SigpipeHeld held;
-            const Io io = fromTls(tls->read(buffer, capacity, count));
+            const Io io = tls->read(buffer, capacity, count);
             if (io == Io::Failed) *error = tls->error();
             return io;
         }
@@ -133,7 +109,7 @@ struct Exchange::Connection {
     Io write(const char* data, size_t size, size_t* count, std::string* error) {
         if (tls) {
             SigpipeHeld held;
-            const Io io = fromTls(tls->write(data, size, count));
+            const Io io = tls->write(data, size, count);
             if (io == Io::Failed) *error = tls->error();
             return io == Io::Closed ? Io::Failed : io;
         }
@@ -148,6 +124,11 @@ struct Exchange::Connection {
             *error = std::strerror(errno);
             return Io::Failed;
         }
+    }
+
+    Io handshake() {
+        SigpipeHeld held;
+        return tls->handshake();
     }
 
     // An idle connection is fit for another request while the peer has neither closed it nor sent
@@ -171,12 +152,12 @@ public:
     std::unique_ptr<Exchange::Connection> take(const std::string& origin) {
         std::lock_guard lock(mutex_);
         dropExpired();
-        for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
-            if ((*it)->origin != origin) continue;
-            std::unique_ptr<Exchange::Connection> connection = std::move(*it);
-            idle_.erase(std::next(it).base());
+        // The newest first; one the peer has let go meanwhile is dropped.
+        for (size_t i = idle_.size(); i-- > 0;) {
+            if (idle_[i]->origin != origin) continue;
+            std::unique_ptr<Exchange::Connection> connection = std::move(idle_[i]);
+            idle_.erase(idle_.begin() + static_cast<std::ptrdiff_t>(i));
             if (connection->stillIdle()) return connection;
-            return nullptr;
         }
         return nullptr;
     }
@@ -213,10 +194,14 @@ private:
 // background wait blocks on the resolver; the lookup signals its descriptor when it is done. Numeric
 // addresses need no lookup.
 struct Exchange::Lookup {
+    struct Address {
+        sockaddr_storage storage;
+        socklen_t length;
+    };
     std::mutex mutex;
     bool done = false;
-    std::vector<sockaddr_storage> addresses;
-    std::vector<socklen_t> lengths;
+    // Written only before done is set; read only once it is.
+    std::vector<Address> addresses;
     std::string error;
     int fd = -1;
 
@@ -226,23 +211,8 @@ struct Exchange::Lookup {
 
     static std::shared_ptr<Lookup> start(const std::string& host, int port) {
         auto lookup = std::make_shared<Lookup>();
-        sockaddr_storage address{};
-        if (inet_pton(AF_INET, host.c_str(), &reinterpret_cast<sockaddr_in&>(address).sin_addr) == 1) {
-            auto& v4 = reinterpret_cast<sockaddr_in&>(address);
-            v4.sin_family = AF_INET;
-            v4.sin_port = htons(static_cast<uint16_t>(port));
-            lookup->add(address, sizeof(sockaddr_in));
-            lookup->done = true;
-            return lookup;
-        }
-        if (inet_pton(AF_INET6, host.c_str(), &reinterpret_cast<sockaddr_in6&>(address).sin6_addr) == 1) {
-            auto& v6 = reinterpret_cast<sockaddr_in6&>(address);
-            v6.sin6_family = AF_INET6;
-            v6.sin6_port = htons(static_cast<uint16_t>(port));
-            lookup->add(address, sizeof(sockaddr_in6));
-            lookup->done = true;
-            return lookup;
-        }
+        if (lookup->resolve(host, port, AI_NUMERICHOST)) return lookup;
+        lookup->error.clear();
         lookup->fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (lookup->fd < 0) {
             lookup->error = "The host name could not be looked up";
@@ -250,7 +220,11 @@ struct Exchange::Lookup {
             return lookup;
         }
         try {
-            std::thread([lookup, host, port] { lookup->resolve(host, port); }).detach();
+            std::thread([lookup, host, port] {
+                lookup->resolve(host, port, AI_ADDRCONFIG);
+                const uint64_t one = 1;
+                [[maybe_unused]] ssize_t written = ::write(lookup->fd, &one, sizeof one);
+            }).detach();
         } catch (const std::exception&) {
             lookup->error = "The host name could not be looked up";
             lookup->done = true;
@@ -264,36 +238,30 @@ struct Exchange::Lookup {
     }
 
 private:
-    void add(const sockaddr_storage& address, socklen_t length) {
-        addresses.push_back(address);
-        lengths.push_back(length);
-    }
-
-    void resolve(const std::string& host, int port) {
+    // Done when it found addresses or the lookup asked for more than a numeric address.
+    bool resolve(const std::string& host, int port, int flags) {
         addrinfo hints{};
         hints.ai_family = AF_UNSPEC;
         hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_ADDRCONFIG;
+        hints.ai_flags = flags;
         addrinfo* found = nullptr;
         const int result = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-        {
-            std::lock_guard lock(mutex);
-            if (result != 0) {
-                error = "Could not resolve host " + host + ": " + ::gai_strerror(result);
-            } else {
-                for (addrinfo* a = found; a; a = a->ai_next) {
-                    if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-                    sockaddr_storage address{};
-                    std::memcpy(&address, a->ai_addr, a->ai_addrlen);
-                    add(address, a->ai_addrlen);
-                }
-                if (addresses.empty()) error = "Could not resolve host " + host;
+        std::lock_guard lock(mutex);
+        if (result != 0) {
+            error = "Could not resolve host " + host + ": " + ::gai_strerror(result);
+        } else {
+            for (addrinfo* a = found; a; a = a->ai_next) {
+                if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+                Address address{};
+                std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
+                address.length = a->ai_addrlen;
+                addresses.push_back(address);
             }
-            done = true;
+            if (addresses.empty()) error = "Could not resolve host " + host;
         }
         if (found) ::freeaddrinfo(found);
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = ::write(fd, &one, sizeof one);
+        done = !addresses.empty() || !(flags & AI_NUMERICHOST);
+        return done;
     }
 };
 
@@ -306,9 +274,9 @@ Exchange::~Exchange() = default;
 
 void Exchange::begin() {
     step_ = Step::Resolve;
-    requestStarted_ = false;
     anyReceived_ = false;
     redirecting_ = false;
+    headSeen_ = false;
     status_ = 0;
     parser_ = std::make_unique<ResponseParser>(request_.acceptEncoding, request_.method == "HEAD");
     startRequestBytes();
@@ -316,7 +284,6 @@ void Exchange::begin() {
     reused_ = connection_ != nullptr;
     if (reused_) {
         step_ = Step::Send;
-        requestStarted_ = true;
         wantEvents_ = POLLOUT;
         return;
     }
@@ -328,7 +295,7 @@ void Exchange::startRequestBytes() {
     out_ = request_.method + " " + url_.target + " HTTP/1.1\r\nHost: " + url_.authority() +
            "\r\nAccept: */*\r\n";
     if (request_.acceptEncoding) out_ += "Accept-Encoding: gzip, deflate\r\n";
-    for (const std::string& header : request_.headers) out_ += header + "\r\n";
+    if (!request_.contentType.empty()) out_ += "Content-Type: " + request_.contentType + "\r\n";
     if (!request_.body.empty() || request_.method == "POST")
         out_ += "Content-Length: " + std::to_string(request_.body.size()) + "\r\n";
     out_ += "\r\n";
@@ -349,7 +316,6 @@ bool Exchange::dueNow() const {
 }
 
 void Exchange::advance(short revents) {
-    (void)revents;
     // Each step either moves on to the next or stops where it must wait.
     for (int guard = 0; guard < 64 && outcome_ == Outcome::Running; ++guard) {
         const Step before = step_;
@@ -385,10 +351,7 @@ void Exchange::advance(short revents) {
                 break;
             }
             case Step::Handshake: {
-                const Io io = fromTls([&] {
-                    SigpipeHeld held;
-                    return connection_->tls->handshake();
-                }());
+                const Io io = connection_->handshake();
                 if (io == Io::WantRead || io == Io::WantWrite) {
                     wantEvents_ = io == Io::WantRead ? POLLIN : POLLOUT;
                     return;
@@ -397,7 +360,6 @@ void Exchange::advance(short revents) {
                     return fail(ErrorKind::ConnectionFailure, "The secure connection to " + url_.host +
                                                                   " failed: " + connection_->tls->error());
                 step_ = Step::Send;
-                requestStarted_ = true;
                 break;
             }
             case Step::Send:
@@ -415,16 +377,11 @@ void Exchange::advance(short revents) {
 }
 
 void Exchange::connectNext() {
-    std::vector<sockaddr_storage> addresses;
-    std::vector<socklen_t> lengths;
-    {
-        std::lock_guard lock(lookup_->mutex);
-        addresses = lookup_->addresses;
-        lengths = lookup_->lengths;
-    }
+    const std::vector<Lookup::Address>& addresses = lookup_->addresses;
     while (nextAddress_ < addresses.size()) {
         const size_t i = nextAddress_++;
-        const int fd = ::socket(addresses[i].ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int fd =
+            ::socket(addresses[i].storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) {
             lastConnectError_ = errno;
             continue;
@@ -434,7 +391,8 @@ void Exchange::connectNext() {
         connection_->origin = url_.origin();
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addresses[i]), lengths[i]) == 0) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addresses[i].storage), addresses[i].length) ==
+            0) {
             connected();
             return;
         }
@@ -454,7 +412,6 @@ void Exchange::connectNext() {
 void Exchange::connected() {
     if (!url_.secure()) {
         step_ = Step::Send;
-        requestStarted_ = true;
         wantEvents_ = POLLOUT;
         return;
     }
@@ -497,7 +454,7 @@ bool Exchange::deliverHead() {
     }
     status_ = parser_->status();
     sink_.head(*parser_);
-    return outcome_ == Outcome::Running;
+    return true;
 }
 
 bool Exchange::receiveSome() {
@@ -554,16 +511,13 @@ void Exchange::followRedirect() {
         ((status == 301 || status == 302) && request_.method == "POST")) {
         request_.method = "GET";
         request_.body.clear();
-        std::erase_if(request_.headers, [](const std::string& h) {
-            return startsWithNoCase(h, "content-type:") || startsWithNoCase(h, "content-length:");
-        });
+        request_.contentType.clear();
     }
     if (connection_ && parser_->done() && parser_->keepAlive())
         ConnectionPool::shared().put(std::move(connection_));
     connection_.reset();
     url_ = std::move(*next);
     retried_ = false;
-    headSeen_ = false;
     begin();
 }
 
@@ -572,7 +526,6 @@ void Exchange::retryOrFail(const std::string& text) {
         // A kept connection the peer had closed meanwhile: the request goes again on a new one.
         retried_ = true;
         connection_.reset();
-        headSeen_ = false;
         begin();
         return;
     }

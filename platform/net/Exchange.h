@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "net/ErrorKind.h"
 #include "net/ResponseParser.h"
@@ -21,9 +20,9 @@ public:
     struct Request {
         std::string method = "GET";
         std::string body;
-        std::vector<std::string> headers;  // "Name: value"
-        bool followRedirects = true;       // at most 5, http and https only
-        bool acceptEncoding = true;        // offer gzip and deflate and hand the body on decoded
+        std::string contentType;      // sent with the body; empty: no Content-Type header
+        bool followRedirects = true;  // at most 5, http and https only
+        bool acceptEncoding = true;   // offer gzip and deflate and hand the body on decoded
     };
     struct Sink {
         virtual ~Sink() = default;
@@ -52,7 +51,7 @@ public:
     // Status of the final response once its head has arrived, else 0.
     int status() const { return status_; }
     // False while the connection is still being made (a resolve, a connect or a TLS handshake).
-    bool requestStarted() const { return requestStarted_; }
+    bool requestStarted() const { return step_ >= Step::Send; }
 
     struct Connection;
 
@@ -63,8 +62,8 @@ private:
     void connected();
     bool sendSome();
     bool receiveSome();
-    // Hands the final response's head to the sink once; false when the exchange does not go on with
-    // this response (it is a redirect to follow, or the sink ended the exchange).
+    // Hands the final response's head to the sink once; false when the response is a redirect to
+    // follow instead.
     bool deliverHead();
     void followRedirect();
     void retryOrFail(const std::string& text);
@@ -81,7 +80,6 @@ private:
     std::string errorText_;
     int status_ = 0;
     int redirects_ = 0;
-    bool requestStarted_ = false;
     bool reused_ = false;
     bool retried_ = false;
     bool headSeen_ = false;

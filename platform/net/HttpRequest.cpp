@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "foundation/CharacterClass.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 
@@ -10,11 +11,6 @@ namespace net {
 
 namespace {
 std::atomic<bool> updateActivityIndicator{true};
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void appendEscaped(std::string& out, const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
@@ -69,7 +65,7 @@ void HttpRequest::clearCallbacks() {
 }
 
 std::string HttpRequest::responseHeader(const std::string& name) const {
-    auto it = headers_.find(lower(name));
+    auto it = headers_.find(fnd::chars::asciiLowercase(name));
     return it == headers_.end() ? std::string() : it->second;
 }
 
@@ -115,7 +111,7 @@ void HttpRequest::startAsynchronous() {
     if (!postFields_.empty()) {
         request.method = "POST";
         request.body = postBody();
-        request.headers.push_back("Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+        request.contentType = "application/x-www-form-urlencoded; charset=utf-8";
     }
     // The time-out is the app's own timer: on the manual clock of tests and headless runs it falls due
     // when the clock says so, however long the machine takes in real time.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/CharacterClass.h"
+
 namespace net {
 
 namespace {
@@ -26,24 +28,6 @@ enum class Framing { None, Length, Chunked, Close };
 enum class ChunkStep { Size, Data, DataEnd, Trailer };
 enum class Coding { Identity, Gzip, Deflate };
 enum class LineResult { More, Line, TooLong };
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowerCopy(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = lowerAscii(c);
-    return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -245,7 +229,8 @@ struct ResponseParser::State {
         if (colon == std::string_view::npos || colon == 0) return fail("malformed header line");
         const std::string_view name = text.substr(0, colon);
         if (!std::all_of(name.begin(), name.end(), isTokenChar)) return fail("malformed header name");
-        headers.emplace_back(lowerCopy(name), std::string(trimBlanks(text.substr(colon + 1))));
+        headers.emplace_back(fnd::chars::asciiLowercase(name),
+                             std::string(trimBlanks(text.substr(colon + 1))));
         return true;
     }
 
@@ -270,13 +255,14 @@ struct ResponseParser::State {
         for (const auto& [name, value] : headers) {
             if (name == "connection") {
                 forEachListItem(value, [&](std::string_view token) {
-                    if (equalsNoCase(token, "close")) close = true;
-                    if (equalsNoCase(token, "keep-alive")) keepAliveToken = true;
+                    if (fnd::chars::equalsIgnoringAsciiCase(token, "close")) close = true;
+                    if (fnd::chars::equalsIgnoringAsciiCase(token, "keep-alive")) keepAliveToken = true;
                 });
             } else if (name == "transfer-encoding") {
                 hasTransferEncoding = true;
-                forEachListItem(value,
-                                [&](std::string_view coding) { finalTransferCoding = lowerCopy(coding); });
+                forEachListItem(value, [&](std::string_view coding) {
+                    finalTransferCoding = fnd::chars::asciiLowercase(coding);
+                });
             } else if (name == "content-length") {
                 hasContentLength = true;
             }
@@ -357,11 +343,12 @@ struct ResponseParser::State {
         for (const auto& [name, value] : headers) {
             if (name != "content-encoding") continue;
             forEachListItem(value, [&](std::string_view item) {
-                if (equalsNoCase(item, "identity")) return;
+                if (fnd::chars::equalsIgnoringAsciiCase(item, "identity")) return;
                 ++codings;
-                if (equalsNoCase(item, "gzip") || equalsNoCase(item, "x-gzip")) {
+                if (fnd::chars::equalsIgnoringAsciiCase(item, "gzip") ||
+                    fnd::chars::equalsIgnoringAsciiCase(item, "x-gzip")) {
                     coding = Coding::Gzip;
-                } else if (equalsNoCase(item, "deflate")) {
+                } else if (fnd::chars::equalsIgnoringAsciiCase(item, "deflate")) {
                     coding = Coding::Deflate;
                 } else {
                     known = false;
@@ -605,7 +592,7 @@ const std::vector<std::pair<std::string, std::string>>& ResponseParser::headers(
 
 std::string ResponseParser::header(std::string_view name) const {
     for (const auto& [key, value] : s_->headers) {
-        if (equalsNoCase(key, name)) return value;
+        if (fnd::chars::equalsIgnoringAsciiCase(key, name)) return value;
     }
     return "";
 }

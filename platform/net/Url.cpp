@@ -3,7 +3,8 @@
 #include <arpa/inet.h>
 
 #include <charconv>
-#include <vector>
+
+#include "foundation/CharacterClass.h"
 
 namespace net {
 
@@ -13,10 +14,6 @@ bool isUrlChar(unsigned char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     static constexpr std::string_view extra = "-._~:/?#[]@!$&'()*+,;=%";
     return extra.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool isHostNameChar(char c) {
@@ -65,7 +62,7 @@ std::optional<Url> Url::parse(std::string_view text) {
     const size_t sep = text.find("://");
     if (sep == std::string_view::npos) return std::nullopt;
     Url url;
-    for (char c : text.substr(0, sep)) url.scheme += lower(c);
+    url.scheme = fnd::chars::asciiLowercase(text.substr(0, sep));
     if (url.scheme != "http" && url.scheme != "https") return std::nullopt;
     std::string_view rest = text.substr(sep + 3);
     const size_t authorityEnd = rest.find_first_of("/?#");
@@ -96,12 +93,10 @@ std::optional<Url> Url::parse(std::string_view text) {
             port = authority.substr(colon + 1);
         }
         if (host.empty()) return std::nullopt;
-        for (char c : host) {
-            const char l = lower(c);
-            if (!isHostNameChar(l)) return std::nullopt;
-        }
+        for (char c : fnd::chars::asciiLowercase(host))
+            if (!isHostNameChar(c)) return std::nullopt;
     }
-    for (char c : host) url.host += lower(c);
+    url.host = fnd::chars::asciiLowercase(host);
     if (url.host.empty()) return std::nullopt;
 
     url.port = url.secure() ? 443 : 80;

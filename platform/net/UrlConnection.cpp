@@ -1,7 +1,6 @@
 #include "net/UrlConnection.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/CharacterClass.h"
 #include "ui/HtmlUrl.h"
 
 namespace ui {
@@ -25,10 +26,7 @@ struct IconvCloser {
 };
 
 std::string lower(std::string_view s) {
-    std::string r(s);
-    std::transform(r.begin(), r.end(), r.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return r;
+    return fnd::chars::asciiLowercase(s);
 }
 
 bool isValidUtf8(std::string_view s) {
