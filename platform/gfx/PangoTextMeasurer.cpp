@@ -4,8 +4,8 @@
 #include <pango/pangofc-font.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gfx/PangoFonts.h"
@@ -61,6 +61,18 @@ struct PangoTextMeasurer::Impl {
         return metrics.back();
     }
 
+    // The runs of `text` set in `font` over `attrs` (taken), each in one font.
+    GList* itemize(std::string_view text, const Font& font, PangoAttrList* attrs) {
+        auto desc = pangofonts::describe(font);
+        pango_attr_list_insert_before(attrs, pango_attr_font_desc_new(desc.get()));
+        GList* items = pango_itemize(context, text.data(), 0, int(text.size()), attrs, nullptr);
+        pango_attr_list_unref(attrs);
+        return items;
+    }
+    static void freeItems(GList* items) {
+        g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
+    }
+
     // Keeps the fontset's first font and stops.
     static gboolean takeFirstFont(PangoFontset*, PangoFont* font, gpointer fonts) {
         static_cast<std::vector<PangoFont*>*>(fonts)->push_back(font);
@@ -79,11 +91,7 @@ struct PangoTextMeasurer::Impl {
         PangoFontset* fontset = pango_font_map_load_fontset(fontMap, context, desc.get(), language);
         if (!fontset) return false;
         pango_fontset_foreach(fontset, &takeFirstFont, &fonts);
-        const char* sample = pango_language_get_sample_string(language);
-        PangoAttrList* attrs = pango_attr_list_new();
-        pango_attr_list_insert(attrs, pango_attr_font_desc_new(desc.get()));
-        GList* items = pango_itemize(context, sample, 0, int(std::strlen(sample)), attrs, nullptr);
-        pango_attr_list_unref(attrs);
+        GList* items = itemize(pango_language_get_sample_string(language), font, pango_attr_list_new());
         for (GList* l = items; l; l = l->next) {
             auto* item = static_cast<PangoItem*>(l->data);
             if (item->analysis.font &&
@@ -105,7 +113,7 @@ struct PangoTextMeasurer::Impl {
             d = std::max(d, int(-extents.descender));
             h = std::max(h, int(extents.ascender - extents.descender + extents.line_gap));
         }
-        g_list_free_full(items, [](gpointer item) { pango_item_free(static_cast<PangoItem*>(item)); });
+        freeItems(items);
         g_object_unref(fontset);
         if (!usable) return false;
         ascent = a / double(PANGO_SCALE);
@@ -160,11 +168,11 @@ bool measuredTogether(char32_t c) {
 void PangoTextMeasurer::measureCharacters(const std::vector<char32_t>& characters, const Font& font,
                                           std::vector<double>& widths) {
     widths.assign(characters.size(), 0);
-    // The characters that allow it in one line of one layout (kerning and ligatures are off), each one's
-    // width read from the glyphs of its cluster. A character that shares a cluster with another is
-    // measured alone, as are all when Pango does not keep them on one line.
+    // The characters that allow it shaped together in one run of text (kerning and ligatures are off),
+    // each one's width read from the glyphs of its cluster. A character that shares a cluster with
+    // another is measured alone, as are all when a cluster does not begin at a character.
     std::string text;
-    std::vector<size_t> index;  // the characters in the layout, in order
+    std::vector<size_t> index;  // the characters shaped together, in order
     std::vector<int> offsets;   // byte offset of each of them in text
     for (size_t k = 0; k < characters.size(); ++k) {
         if (!measuredTogether(characters[k])) {
@@ -181,11 +189,7 @@ void PangoTextMeasurer::measureCharacters(const std::vector<char32_t>& character
     }
     // Shaped, not laid out: the widths are the glyphs' advances, which shaping gives, while a layout
     // would also find every glyph's extents, loading each glyph of characters nobody may draw.
-    auto desc = pangofonts::describe(font);
-    PangoAttrList* attrs = pangofonts::layoutAttributes();
-    pango_attr_list_insert_before(attrs, pango_attr_font_desc_new(desc.get()));
-    GList* items = pango_itemize(impl_->context, text.data(), 0, int(text.size()), attrs, nullptr);
-    pango_attr_list_unref(attrs);
+    GList* items = impl_->itemize(text, font, pangofonts::layoutAttributes());
     const PangoShapeFlags flags = pango_context_get_round_glyph_positions(impl_->context)
                                       ? PANGO_SHAPE_ROUND_POSITIONS
                                       : PANGO_SHAPE_NONE;
@@ -210,10 +214,9 @@ void PangoTextMeasurer::measureCharacters(const std::vector<char32_t>& character
             starts[at] = 1;
             sums[at] += glyphs->glyphs[g].geometry.width / double(PANGO_SCALE);
         }
-        pango_item_free(item);
     }
     pango_glyph_string_free(glyphs);
-    g_list_free(items);
+    Impl::freeItems(items);
     for (size_t j = 0; j < index.size(); ++j) {
         // A character with no cluster of its own, and the one whose cluster took it, are measured alone.
         const bool alone = !whole || !starts[j] || (j + 1 < index.size() && !starts[j + 1]);

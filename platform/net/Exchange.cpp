@@ -5,7 +5,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,38 +32,6 @@ constexpr auto kPoolIdle = std::chrono::seconds(60);
 // What a read or write on a connection came to, plain or secure alike.
 using Io = TlsSession::Io;
 
-// The TLS library writes to its socket with write(), which raises SIGPIPE on a connection the peer
-// has closed; for the length of one call the signal is held and any it raised is taken back.
-class SigpipeHeld {
-public:
-    SigpipeHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-        sigset_t pending;
-        sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    }
-    ~SigpipeHeld() {
-        if (!wasPending_) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                const timespec none{0, 0};
-                sigtimedwait(&pipe_, nullptr, &none);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
-private:
-    sigset_t pipe_{};
-    sigset_t old_{};
-    bool wasPending_ = false;
-};
-
 bool isRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -87,7 +54,6 @@ struct Exchange::Connection {
 
     Io read(char* buffer, size_t capacity, size_t* count, std::string* error) {
         if (tls) {
-            SigpipeHeld held;
             const Io io = tls->read(buffer, capacity, count);
             if (io == Io::Failed) *error = tls->error();
             return io;
@@ -108,7 +74,6 @@ struct Exchange::Connection {
 
     Io write(const char* data, size_t size, size_t* count, std::string* error) {
         if (tls) {
-            SigpipeHeld held;
             const Io io = tls->write(data, size, count);
             if (io == Io::Failed) *error = tls->error();
             return io == Io::Closed ? Io::Failed : io;
@@ -124,11 +89,6 @@ struct Exchange::Connection {
             *error = std::strerror(errno);
             return Io::Failed;
         }
-    }
-
-    Io handshake() {
-        SigpipeHeld held;
-        return tls->handshake();
     }
 
     // An idle connection is fit for another request while the peer has neither closed it nor sent
@@ -351,7 +311,7 @@ void Exchange::advance(short revents) {
                 break;
             }
             case Step::Handshake: {
-                const Io io = connection_->handshake();
+                const Io io = connection_->tls->handshake();
                 if (io == Io::WantRead || io == Io::WantWrite) {
                     wantEvents_ = io == Io::WantRead ? POLLIN : POLLOUT;
                     return;

@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,9 +15,6 @@
 // The TLS library is reached only through the pointers below, resolved from the loaded library: the
 // program itself never links it, so a process that meets no https URL never maps it. Its headers give
 // the declarations (for the pointer types) and the constants.
-//
-// Writes go through the socket with write(2); the app ignores SIGPIPE process-wide, so a peer that has
-// gone is an error return here rather than the end of the process.
 
 namespace net {
 
@@ -119,6 +117,39 @@ const Library& library() {
     std::call_once(once, [] { load(lib); });
     return lib;
 }
+
+// The library writes to its socket with write(2), which raises SIGPIPE on a connection the peer has
+// closed: for the length of each call the signal is held and any it raised is taken back, so a peer
+// that has gone is an error return, in any process and on any thread.
+class SigpipeHeld {
+public:
+    SigpipeHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~SigpipeHeld() {
+        if (!wasPending_) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec none{0, 0};
+                sigtimedwait(&pipe_, nullptr, &none);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t old_{};
+    bool wasPending_ = false;
+};
 
 bool isAddressLiteral(const std::string& host) {
     in6_addr address;
@@ -227,6 +258,7 @@ TlsSession::Io TlsSession::handshake() {
     Impl& s = *impl_;
     if (s.failed) return Io::Failed;
     s.beforeCall();
+    SigpipeHeld held;
     const int result = s.lib.SSL_do_handshake(s.ssl);
     if (result == 1) return Io::Ok;
     return s.outcome(result, Impl::Step::Handshake);
@@ -241,6 +273,7 @@ TlsSession::Io TlsSession::read(char* buffer, size_t capacity, size_t* count) {
     }
     s.beforeCall();
     size_t moved = 0;
+    SigpipeHeld held;
     const int result = s.lib.SSL_read_ex(s.ssl, buffer, capacity, &moved);
     if (result == 1) {
         *count = moved;
@@ -259,6 +292,7 @@ TlsSession::Io TlsSession::write(const char* buffer, size_t size, size_t* count)
     }
     s.beforeCall();
     size_t moved = 0;
+    SigpipeHeld held;
     const int result = s.lib.SSL_write_ex(s.ssl, buffer, size, &moved);
     if (result == 1) {
         *count = moved;

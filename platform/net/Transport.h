@@ -2,7 +2,6 @@
 // The exchanges of the process, serviced by the main run loop. Exchanges are added and removed only on
 // the main thread. Their sinks only collect data; everything a transfer tells its owner happens in
 // pump() or transferDone(), outside the exchange, so an owner may cancel from there.
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
