@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 SqliteConnection::~SqliteConnection() {
     close();
 }
@@ -19,6 +21,7 @@ bool SqliteConnection::open(const std::string& path) {
         return false;
     }
     handle_ = db;
+    path_ = path;
     return true;
 }
 
@@ -26,7 +29,21 @@ void SqliteConnection::close() {
     if (handle_ != nullptr) {
         sqlite3_close_v2(handle_);
         handle_ = nullptr;
+        path_.clear();
     }
+}
+
+bool SqliteConnection::fileReplaced() const {
+    int moved = 0;
+    return handle_ == nullptr ||
+           sqlite3_file_control(handle_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0;
+}
+
+void SqliteConnection::moveTo(SqliteConnection& other) {
+    if (&other == this) return;
+    other.close();
+    other.handle_ = std::exchange(handle_, nullptr);
+    other.path_ = std::exchange(path_, std::string());
 }
 
 bool SqliteConnection::execute(const char* sql) {

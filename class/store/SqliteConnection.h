@@ -17,10 +17,17 @@ public:
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     sqlite3* handle() const { return handle_; }
+    // The path it was opened with; empty while closed.
+    const std::string& path() const { return path_; }
+    // Whether the file it has open is no longer the one at its path (removed, or another moved there).
+    bool fileReplaced() const;
+    // Hands the open connection to another object without closing it, this one left closed.
+    void moveTo(SqliteConnection& other);
 
     // Runs a statement that takes no parameters and gives no rows; false when it fails.
     bool execute(const char* sql);
 
 private:
     sqlite3* handle_ = nullptr;
+    std::string path_;
 };

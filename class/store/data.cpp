@@ -126,10 +126,48 @@ bool isSafeId(const std::optional<std::string>& id) {
 }
 
 // Closes the operation's connection on every way out.
+// The connection the thread's last operation ended with, kept open for its next one on the same file.
+// A new connection reads and parses the whole schema before its first statement, which costs more than
+// most operations themselves (a launch makes three in a row). A kept connection holds no transaction
+// and no statement, so it locks nothing; one whose file was removed or replaced is closed, not used.
+class ParkedConnection {
+public:
+    static ParkedConnection& forThisThread() {
+        thread_local ParkedConnection parked;
+        return parked;
+    }
+
+    // The operation's connection kept for the next one, in place of any kept before; closed instead
+    // while it has a transaction or a statement open.
+    void park(SqliteConnection& connection) {
+        sqlite3* db = connection.handle();
+        if (db == nullptr) return;
+        if (sqlite3_get_autocommit(db) == 0 || sqlite3_next_stmt(db, nullptr) != nullptr) {
+            connection.close();
+            return;
+        }
+        connection.moveTo(kept_);
+    }
+
+    // Puts the kept connection to path into connection; false when none is kept for that file.
+    bool take(SqliteConnection& connection, const std::string& path) {
+        if (!kept_.isOpen()) return false;
+        if (kept_.path() != path || kept_.fileReplaced()) {
+            kept_.close();
+            return false;
+        }
+        kept_.moveTo(connection);
+        return true;
+    }
+
+private:
+    SqliteConnection kept_;
+};
+
 class OperationScope {
 public:
     explicit OperationScope(SqliteConnection& connection) : connection_(connection) {}
-    ~OperationScope() { connection_.close(); }
+    ~OperationScope() { ParkedConnection::forThisThread().park(connection_); }
     OperationScope(const OperationScope&) = delete;
     OperationScope& operator=(const OperationScope&) = delete;
 
@@ -271,13 +309,12 @@ public:
     // The connection to the file at path, opened (making its folder when needed) unless the one kept
     // is still that file's; null when it cannot be opened.
     SqliteConnection* open(const std::string& path, const std::filesystem::path& folder) {
-        if (connection_.isOpen() && (path_ != path || fileReplaced())) drop();
+        if (connection_.isOpen() && (connection_.path() != path || connection_.fileReplaced())) drop();
         if (!connection_.isOpen()) {
             if (!connection_.open(path)) {
                 fnd::Paths::makeFolders(folder);
                 if (!connection_.open(path)) return nullptr;
             }
-            path_ = path;
         }
         return &connection_;
     }
@@ -298,20 +335,10 @@ public:
     void drop() {
         statements_.clear();
         connection_.close();
-        path_.clear();
     }
 
 private:
-    // Whether the file the connection has open is no longer the one at its path.
-    bool fileReplaced() const {
-        int moved = 0;
-        return sqlite3_file_control(connection_.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) !=
-                   SQLITE_OK ||
-               moved != 0;
-    }
-
     SqliteConnection connection_;
-    std::string path_;
     // Finalized before the connection closes (drop, and destruction in reverse order).
     std::vector<std::pair<const char*, std::unique_ptr<SqliteStatement>>> statements_;
 };
@@ -407,10 +434,12 @@ std::string data::dataFilePath() const {
 }
 
 bool data::openDatabase() {
+    const std::string path = dataFilePath();
+    if (ParkedConnection::forThisThread().take(database_, path)) return true;
     // The folder is made only when the file cannot be opened without it, not at every operation.
-    if (database_.open(dataFilePath())) return true;
+    if (database_.open(path)) return true;
     fnd::Paths::makeFolders(fnd::Paths::documents());
-    return database_.open(dataFilePath());
+    return database_.open(path);
 }
 
 data::Text data::getDocumentPath() const {
