@@ -21,6 +21,7 @@
 #include "foundation/Json.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
+#include "gfx/TextMeasurer.h"
 #include "host/Driver.h"
 #include "host/Headless.h"
 #include "host/ScriptRunner.h"
@@ -97,6 +98,30 @@ void launchApp() {
     app.setDelegate(std::make_shared<AppDelegate>());
     app.launch();
 }
+
+// What the text system measured in earlier runs, taken back so that a returning reader's start measures
+// only what it has not met before; kept again at the end of a run that measured anything new. The file
+// is a cache: lost or damaged, it is measured again.
+class KeptMeasures {
+public:
+    KeptMeasures() {
+        std::string bytes;
+        if (fnd::Paths::readFile(file(), bytes) && !gfx::TextMeasurer::shared().takeKept(bytes))
+            fnd::Paths::removeFile(file());
+    }
+    ~KeptMeasures() {
+        auto& measurer = gfx::TextMeasurer::shared();
+        if (!measurer.measuredSinceKept()) return;
+        const std::string bytes = measurer.kept();
+        if (!bytes.empty())
+            fnd::Paths::atomicWrite(file(), bytes, 0600, fnd::Paths::Durability::Unsynced);
+    }
+    KeptMeasures(const KeptMeasures&) = delete;
+    KeptMeasures& operator=(const KeptMeasures&) = delete;
+
+private:
+    static std::filesystem::path file() { return fnd::Paths::caches() / "TextMeasures"; }
+};
 
 // Ctrl+C or a polite kill during a script: the run stops at the next command and the app quits the way
 // it always does, so that what it saves on leaving is saved.
@@ -209,5 +234,6 @@ int main(int argc, char** argv) {
     if (!dev::Device::current().configureFromFile(configFile, &deviceError))
         std::fprintf(stderr, "folia-reader: device configuration: %s\n", deviceError.c_str());
     ui::Application::shared().setOpensURLs(dev::Device::current().opensURLs());
+    KeptMeasures measures;
     return o.headless ? runHeadless(o) : runWindow(o);
 }

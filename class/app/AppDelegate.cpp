@@ -35,7 +35,6 @@
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
 #include "frame/UncaughtExceptionHandler.h"
-#include "gfx/TextMeasurer.h"
 #include "reader/BagItem.h"
 #include "service/GetUrlService.h"
 #include "service/SingletonState.h"
@@ -88,9 +87,6 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     // write is two syncs): a launch cut short leaves them as the last start left them, and the next
     // launch makes them again.
     fnd::Defaults::WriteBatch settingsOnce(defaults());
-    // The text system is made now: it looks for its fonts on a helper thread of its own, which then
-    // runs while the splash shows rather than when the first screen measures its texts.
-    gfx::TextMeasurer::shared();
     installCrashHandlers();
     if (const auto* note = options.find("UIApplicationLaunchOptionsRemoteNotificationKey")) {
         takeUpdateCount(app, *note);

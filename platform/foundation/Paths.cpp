@@ -153,7 +153,7 @@ void Paths::removeContents(const path& p) {
     }
 }
 
-bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode) {
+bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode, Durability durability) {
     std::error_code ec;
     auto dir = p.parent_path();
     if (!dir.empty()) fs::create_directories(dir, ec);
@@ -176,12 +176,14 @@ bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode) {
         ptr += n;
         left -= static_cast<size_t>(n);
     }
-    bool ok = syncFd(fd);
+    const bool synced = durability == Durability::Synced;
+    bool ok = !synced || syncFd(fd);
     ok = (::close(fd) == 0) && ok;
     if (!ok || ::rename(tmp.c_str(), p.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }
+    if (!synced) return true;
     int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         syncFd(dfd);

@@ -38,8 +38,13 @@ public:
     // Removes every entry directly inside p (sub-folders with their contents) and keeps p itself; an
     // entry that cannot be removed is skipped.
     static void removeContents(const path& p);
-    // Writes a temporary file beside p, fsyncs it, renames it over p and fsyncs the folder.
-    static bool atomicWrite(const path& p, std::string_view data, unsigned mode = 0600);
+    // Writes a temporary file beside p, renames it over p, and when Synced fsyncs the file before the
+    // rename and the folder after it.
+    // Whether a write waits until the file is on the disk: what a crash must not lose, or a cache, which
+    // is made again when it is lost or cut short.
+    enum class Durability { Synced, Unsynced };
+    static bool atomicWrite(const path& p, std::string_view data, unsigned mode = 0600,
+                            Durability durability = Durability::Synced);
     // Whole file as bytes; false when it cannot be read.
     static bool readFile(const path& p, std::string& out);
 };

@@ -3,6 +3,8 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -14,15 +16,9 @@
 namespace gfx {
 
 struct PangoTextMeasurer::Impl {
-    struct Metrics {
-        Font font;
-        double ascent, descent, height;
-    };
-
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     PangoLayout* layout = nullptr;
-    std::vector<Metrics> metrics;
 
     Impl() {
         // The thread's font map, the one its canvases draw with: the faces, their tables and their
@@ -43,9 +39,7 @@ struct PangoTextMeasurer::Impl {
         g_object_unref(fontMap);
     }
 
-    const Metrics& metricsOf(const Font& font) {
-        for (auto& m : metrics)
-            if (m.font == font) return m;
+    LineMetrics metricsOf(const Font& font) {
         double ascent = 0, descent = 0, height = 0;
         if (!faceMetrics(font, ascent, descent, height)) {
             auto desc = pangofonts::describe(font);
@@ -57,8 +51,7 @@ struct PangoTextMeasurer::Impl {
             pango_font_metrics_unref(fm);
         }
         if (height <= 0) height = ascent + descent;
-        metrics.push_back({font, ascent, descent, height});
-        return metrics.back();
+        return {ascent, descent, height};
     }
 
     // The runs of `text` set in `font` over `attrs` (taken), each in one font.
@@ -123,30 +116,77 @@ struct PangoTextMeasurer::Impl {
     }
 };
 
-PangoTextMeasurer::PangoTextMeasurer() : impl_(std::make_unique<Impl>()) {}
+PangoTextMeasurer::PangoTextMeasurer() = default;
 
 PangoTextMeasurer::~PangoTextMeasurer() = default;
 
+PangoTextMeasurer::Impl& PangoTextMeasurer::impl() {
+    // Made when something is first measured: a run whose measures were all kept from an earlier one
+    // never loads the font set.
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    return *impl_;
+}
+
+const TextMeasurer::LineMetrics& PangoTextMeasurer::metricsOf(const Font& font) {
+    for (auto& [f, m] : metrics_)
+        if (f == font) return m;
+    if (const LineMetrics* kept = keptMetrics(font)) {
+        metrics_.emplace_back(font, *kept);
+    } else {
+        metrics_.emplace_back(font, impl().metricsOf(font));
+        noteMeasured();
+    }
+    // The font's table lists it among the fonts measured, so that its metrics are kept with them.
+    widthsOf(font);
+    return metrics_.back().second;
+}
+
+bool PangoTextMeasurer::measuredMetrics(const Font& font, LineMetrics& metrics) const {
+    for (const auto& [f, m] : metrics_)
+        if (f == font) {
+            metrics = m;
+            return true;
+        }
+    return false;
+}
+
+std::string PangoTextMeasurer::keptKey() const {
+    // Widths and metrics follow from the font files, the libraries that read and shape them, and the
+    // program's own configuration and measuring: each is named by what changes when it does.
+    std::string key = std::string("pango ") + pango_version_string() + " harfbuzz " + hb_version_string() +
+                      " fontconfig " + std::to_string(FcGetVersion());
+    auto identify = [&key](const std::string& file) {
+        struct stat st {};
+        key += "\n" + file;
+        if (::stat(file.c_str(), &st) == 0)
+            key += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                   std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(st.st_ino);
+    };
+    identify("/proc/self/exe");
+    for (const std::string& file : pangofonts::fontFiles()) identify(file);
+    return key;
+}
+
 double PangoTextMeasurer::lineHeight(const Font& font) {
-    return impl_->metricsOf(font).height;
+    return metricsOf(font).height;
 }
 
 double PangoTextMeasurer::ascender(const Font& font) {
-    return impl_->metricsOf(font).ascent;
+    return metricsOf(font).ascent;
 }
 
 double PangoTextMeasurer::descender(const Font& font) {
-    return -impl_->metricsOf(font).descent;
+    return -metricsOf(font).descent;
 }
 
 double PangoTextMeasurer::measureCharacter(char32_t character, const Font& font) {
     std::string text;
     unicode::appendUtf8(text, character);
     auto desc = pangofonts::describe(font);
-    pango_layout_set_font_description(impl_->layout, desc.get());
-    pango_layout_set_text(impl_->layout, text.data(), int(text.size()));
+    pango_layout_set_font_description(impl().layout, desc.get());
+    pango_layout_set_text(impl().layout, text.data(), int(text.size()));
     PangoRectangle logical;
-    pango_layout_get_extents(impl_->layout, nullptr, &logical);
+    pango_layout_get_extents(impl().layout, nullptr, &logical);
     return logical.width / double(PANGO_SCALE);
 }
 
@@ -189,8 +229,8 @@ void PangoTextMeasurer::measureCharacters(const std::vector<char32_t>& character
     }
     // Shaped, not laid out: the widths are the glyphs' advances, which shaping gives, while a layout
     // would also find every glyph's extents, loading each glyph of characters nobody may draw.
-    GList* items = impl_->itemize(text, font, pangofonts::layoutAttributes());
-    const PangoShapeFlags flags = pango_context_get_round_glyph_positions(impl_->context)
+    GList* items = impl().itemize(text, font, pangofonts::layoutAttributes());
+    const PangoShapeFlags flags = pango_context_get_round_glyph_positions(impl().context)
                                       ? PANGO_SHAPE_ROUND_POSITIONS
                                       : PANGO_SHAPE_NONE;
     std::vector<double> sums(index.size(), 0);

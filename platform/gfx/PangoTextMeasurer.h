@@ -1,6 +1,8 @@
 #pragma once
 // Real measuring over Pango with the app's own fonts (CJK falls back to the system font), unhinted metrics.
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/TextMeasurer.h"
@@ -22,13 +24,19 @@ public:
     double measureUncached(char32_t character, const Font& font) { return measureCharacter(character, font); }
 
 protected:
+    std::string keptKey() const override;
+    bool measuredMetrics(const Font& font, LineMetrics& metrics) const override;
     double measureCharacter(char32_t character, const Font& font) override;
     void measureCharacters(const std::vector<char32_t>& characters, const Font& font,
                            std::vector<double>& widths) override;
 
 private:
     struct Impl;
+    Impl& impl();
+    const LineMetrics& metricsOf(const Font& font);
+
     std::unique_ptr<Impl> impl_;
+    std::vector<std::pair<Font, LineMetrics>> metrics_;
 };
 
 }  // namespace gfx

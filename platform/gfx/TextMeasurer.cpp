@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string>
 
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/Unicode.h"
@@ -51,6 +54,7 @@ double TextMeasurer::FontWidths::measureMissing(char32_t character) {
         auto found = others_.find(character);
         if (found != others_.end()) return found->second;
     }
+    owner_.measured_ = true;
     const double w = owner_.measureCharacter(character, font_);
     store(character, w);
     return w;
@@ -62,6 +66,13 @@ TextMeasurer::FontWidths& TextMeasurer::widthsOf(const Font& font) {
     if (it == cache_.end()) {
         cache_.push_back(std::unique_ptr<FontWidths>(new FontWidths(*this, font)));
         it = cache_.end() - 1;
+        // Widths kept from an earlier run come in now, all at once.
+        for (auto& k : kept_) {
+            if (!k.matches(font)) continue;
+            for (const auto& [character, width] : k.widths) (*it)->store(character, width);
+            k.widths = {};
+            break;
+        }
     }
     lastFont_ = size_t(it - cache_.begin());
     return **it;
@@ -79,6 +90,7 @@ void TextMeasurer::measureMissing(std::u16string_view text, FontWidths& widths) 
         missing.push_back(c);
     }
     if (missing.empty()) return;
+    measured_ = true;
     std::vector<double> measured;
     measureCharacters(missing, widths.font_, measured);
     for (size_t k = 0; k < missing.size(); ++k)
@@ -306,6 +318,166 @@ Size TextMeasurer::sizeOfText(std::u16string_view text, const Font& font) {
 
 Size TextMeasurer::sizeOfText(std::string_view utf8, const Font& font) {
     return sizeOfText(unicode::utf16(utf8), font);
+}
+
+// ---- Measures kept from one run to the next ----
+//
+// The bytes: a header line, the key's length and text, the number of fonts, then for each its family,
+// size, traits, line metrics (when measured) and widths (character, width). Numbers are in the
+// machine's own order: the key names the program, so the bytes are only ever read where they were
+// written.
+
+namespace {
+
+constexpr std::string_view kKeptHeader = "text measures 1\n";
+// More than any run measures; a count above it is taken for a damaged file.
+constexpr uint32_t kMostKept = 1u << 20;
+
+template <typename T>
+void put(std::string& out, T value) {
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void putText(std::string& out, std::string_view text) {
+    put(out, uint32_t(text.size()));
+    out.append(text);
+}
+
+// Reads what put wrote, failing for good at the first value the bytes cannot hold.
+class KeptReader {
+public:
+    explicit KeptReader(std::string_view bytes) : rest_(bytes) {}
+    template <typename T>
+    bool get(T& value) {
+        if (rest_.size() < sizeof value) return false;
+        std::memcpy(&value, rest_.data(), sizeof value);
+        rest_.remove_prefix(sizeof value);
+        return true;
+    }
+    bool getText(std::string& text) {
+        uint32_t size = 0;
+        if (!get(size) || rest_.size() < size) return false;
+        text.assign(rest_.substr(0, size));
+        rest_.remove_prefix(size);
+        return true;
+    }
+    bool getCount(uint32_t& count, size_t eachAtLeast) {
+        return get(count) && count <= kMostKept && count <= rest_.size() / eachAtLeast;
+    }
+    bool skipHeader(std::string_view header) {
+        if (rest_.substr(0, header.size()) != header) return false;
+        rest_.remove_prefix(header.size());
+        return true;
+    }
+    bool atEnd() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+bool isMeasure(double value) {
+    return std::isfinite(value) && value >= 0;
+}
+
+}  // namespace
+
+bool TextMeasurer::KeptFont::matches(const Font& font) const {
+    return family == font.family() && size == font.pointSize() && bold == font.isBold() &&
+           italic == font.isItalic();
+}
+
+bool TextMeasurer::measuredMetrics(const Font&, LineMetrics&) const {
+    return false;
+}
+
+const TextMeasurer::LineMetrics* TextMeasurer::keptMetrics(const Font& font) const {
+    for (const auto& k : kept_)
+        if (k.hasMetrics && k.matches(font)) return &k.metrics;
+    return nullptr;
+}
+
+std::string TextMeasurer::kept() {
+    const std::string key = keptKey();
+    if (key.empty()) return {};
+    std::vector<KeptFont> fonts;
+    for (const auto& w : cache_) {
+        KeptFont k;
+        k.family = w->font_.family();
+        k.size = w->font_.pointSize();
+        k.bold = w->font_.isBold();
+        k.italic = w->font_.isItalic();
+        k.hasMetrics = measuredMetrics(w->font_, k.metrics);
+        if (const LineMetrics* metrics = k.hasMetrics ? nullptr : keptMetrics(w->font_)) {
+            k.hasMetrics = true;
+            k.metrics = *metrics;
+        }
+        for (size_t p = 0; p < w->pages_.size(); ++p)
+            if (const double* page = w->pages_[p].get())
+                for (size_t c = 0; c < 256; ++c)
+                    if (!std::isnan(page[c])) k.widths.emplace_back(char32_t(p * 256 + c), page[c]);
+        for (const auto& [character, width] : w->others_) k.widths.emplace_back(character, width);
+        fonts.push_back(std::move(k));
+    }
+    // Fonts taken back that this run did not ask for are kept again as they came.
+    for (const auto& k : kept_)
+        if (std::none_of(cache_.begin(), cache_.end(), [&](const auto& w) { return k.matches(w->font_); }))
+            fonts.push_back(k);
+    std::string out(kKeptHeader);
+    putText(out, key);
+    put(out, uint32_t(fonts.size()));
+    for (const KeptFont& k : fonts) {
+        putText(out, k.family);
+        put(out, k.size);
+        put(out, uint8_t(k.bold));
+        put(out, uint8_t(k.italic));
+        put(out, uint8_t(k.hasMetrics));
+        put(out, k.metrics.ascent);
+        put(out, k.metrics.descent);
+        put(out, k.metrics.height);
+        put(out, uint32_t(k.widths.size()));
+        for (const auto& [character, width] : k.widths) {
+            put(out, uint32_t(character));
+            put(out, width);
+        }
+    }
+    return out;
+}
+
+bool TextMeasurer::takeKept(std::string_view bytes) {
+    const std::string key = keptKey();
+    if (key.empty()) return false;
+    KeptReader in(bytes);
+    std::string keptKey;
+    uint32_t fonts = 0;
+    if (!in.skipHeader(kKeptHeader) || !in.getText(keptKey) || keptKey != key) return false;
+    // A font's record is at least its family's length, size, traits and metrics, and its count.
+    constexpr size_t kSmallestFont = 4 + 8 + 3 + 24 + 4;
+    if (!in.getCount(fonts, kSmallestFont)) return false;
+    std::vector<KeptFont> taken(fonts);
+    for (KeptFont& k : taken) {
+        uint8_t bold = 0, italic = 0, hasMetrics = 0;
+        uint32_t count = 0;
+        if (!in.getText(k.family) || !in.get(k.size) || !in.get(bold) || !in.get(italic) ||
+            !in.get(hasMetrics) || !in.get(k.metrics.ascent) || !in.get(k.metrics.descent) ||
+            !in.get(k.metrics.height) || !in.getCount(count, 12))
+            return false;
+        if (bold > 1 || italic > 1 || hasMetrics > 1 || !std::isfinite(k.size) || !isMeasure(k.metrics.ascent) ||
+            !isMeasure(k.metrics.descent) || !isMeasure(k.metrics.height))
+            return false;
+        k.bold = bold != 0;
+        k.italic = italic != 0;
+        k.hasMetrics = hasMetrics != 0;
+        k.widths.resize(count);
+        for (auto& [character, width] : k.widths) {
+            uint32_t c = 0;
+            if (!in.get(c) || !in.get(width) || c > 0x10FFFF || c == '\n' || !isMeasure(width)) return false;
+            character = char32_t(c);
+        }
+    }
+    if (!in.atEnd()) return false;
+    kept_ = std::move(taken);
+    measured_ = false;
+    return true;
 }
 
 TextMeasurer& TextMeasurer::shared() {

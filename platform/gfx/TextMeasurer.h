@@ -7,8 +7,10 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gfx/Font.h"
@@ -96,6 +98,22 @@ public:
         lastFont_ = 0;
     }
 
+    // ---- Measures kept from one run to the next ----
+    // A font's line metrics, in points.
+    struct LineMetrics {
+        double ascent = 0, descent = 0, height = 0;
+    };
+    // What has been measured (every font's character widths, and the line metrics of those the
+    // measurer keeps them for), as bytes a later run of the same program takes back with takeKept.
+    // Empty from a measurer that cannot say what its measures depend on.
+    std::string kept();
+    // Takes back what kept() gave in an earlier run: a font's widths fill its table when the font is
+    // first asked for, as if measured. False, and nothing taken, when the bytes were kept under another
+    // key (other font files or libraries, another build of the program) or are not such bytes.
+    bool takeKept(std::string_view bytes);
+    // Whether anything has been measured since the start or since measures were taken back.
+    bool measuredSinceKept() const { return measured_; }
+
     // The measurer used by labels, the canvas and the reader: the Pango one unless a test installs another.
     // Measurers keep a cache and are used from the main thread only.
     static TextMeasurer& shared();
@@ -103,6 +121,16 @@ public:
     static std::shared_ptr<TextMeasurer> sharedPointer();
 
 protected:
+    // What the measures depend on, named so that another run finds whether its own are the same;
+    // empty when the measurer cannot name it, and then nothing is kept.
+    virtual std::string keptKey() const { return {}; }
+    // The line metrics measured for font, for keeping; false when there are none.
+    virtual bool measuredMetrics(const Font& font, LineMetrics& metrics) const;
+    // The line metrics kept from an earlier run for font, if any.
+    const LineMetrics* keptMetrics(const Font& font) const;
+    // Called by a measurer that measured something the widths table does not hold (line metrics).
+    void noteMeasured() { measured_ = true; }
+
     // Uncached width of one character alone on one line; never called for a newline.
     virtual double measureCharacter(char32_t character, const Font& font) = 0;
     // Uncached widths of several characters, each as if alone on one line (widths[i] for characters[i]);
@@ -116,8 +144,20 @@ private:
     std::vector<TextLine> layout(std::u16string_view text, const FontAt& fontAt, double width,
                                  LineBreakMode mode, int maxLines);
 
+    struct KeptFont {
+        std::string family;
+        double size = 0;
+        bool bold = false, italic = false;
+        bool hasMetrics = false;
+        LineMetrics metrics;
+        std::vector<std::pair<char32_t, double>> widths;  // given to the font's table when first asked for
+        bool matches(const Font& font) const;
+    };
+
     std::vector<std::unique_ptr<FontWidths>> cache_;
     size_t lastFont_ = 0;
+    std::vector<KeptFont> kept_;
+    bool measured_ = false;
 };
 
 }  // namespace gfx

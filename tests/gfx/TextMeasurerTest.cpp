@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/Font.h"
@@ -109,6 +113,107 @@ TEST(PangoTextMeasurerTest, ChineseCharacterIsOneEmAndMetricsArePlausible) {
     EXPECT_LT(m.descender(font), 0);
     EXPECT_GE(m.lineHeight(font), m.ascender(font) - m.descender(font) - 0.01);
     EXPECT_LT(m.lineHeight(font), 18 * 1.6);
+}
+
+// A Pango measurer that counts what it measures, and can name another key for what it keeps.
+class CountingPangoMeasurer : public PangoTextMeasurer {
+public:
+    explicit CountingPangoMeasurer(std::string key = {}) : key_(std::move(key)) {}
+    int measured = 0;
+
+protected:
+    std::string keptKey() const override { return key_.empty() ? PangoTextMeasurer::keptKey() : key_; }
+    double measureCharacter(char32_t character, const Font& font) override {
+        ++measured;
+        return PangoTextMeasurer::measureCharacter(character, font);
+    }
+    void measureCharacters(const std::vector<char32_t>& characters, const Font& font,
+                           std::vector<double>& widths) override {
+        measured += int(characters.size());
+        PangoTextMeasurer::measureCharacters(characters, font, widths);
+    }
+
+private:
+    std::string key_;
+};
+
+// What one run measured comes back in the next without measuring: every width and line metric the
+// same to the bit, fonts the second run did not ask for kept again for a third.
+TEST(PangoTextMeasurerTest, KeptMeasuresComeBackWithoutMeasuringAgain) {
+    const Font body = Font::systemFont(18), bold = Font::boldSystemFont(14), title = Font::systemFont(21);
+    PangoTextMeasurer first;
+    for (const Font& font : {body, bold}) {
+        first.widthOfText(kChapter, font);
+        for (char16_t u : kChapter) first.widthOfCharacter(u, font);
+    }
+    first.lineHeight(body);
+    first.lineHeight(title);
+    EXPECT_TRUE(first.measuredSinceKept());
+    const std::string bytes = first.kept();
+    ASSERT_FALSE(bytes.empty());
+
+    CountingPangoMeasurer second;
+    ASSERT_TRUE(second.takeKept(bytes));
+    for (const Font& font : {body, bold}) {
+        for (char16_t u : kChapter) EXPECT_EQ(second.widthOfCharacter(u, font), first.widthOfCharacter(u, font));
+        EXPECT_EQ(second.widthOfText(kChapter, font), first.widthOfText(kChapter, font));
+    }
+    EXPECT_EQ(second.lineHeight(body), first.lineHeight(body));
+    EXPECT_EQ(second.ascender(body), first.ascender(body));
+    EXPECT_EQ(second.descender(body), first.descender(body));
+    EXPECT_EQ(second.measured, 0);
+    EXPECT_FALSE(second.measuredSinceKept());
+
+    second.widthOfCharacter(u'龘', body);
+    EXPECT_EQ(second.measured, 1);
+    EXPECT_TRUE(second.measuredSinceKept());
+    CountingPangoMeasurer third;
+    ASSERT_TRUE(third.takeKept(second.kept()));
+    EXPECT_EQ(third.lineHeight(title), first.lineHeight(title));
+    EXPECT_EQ(third.widthOfCharacter(u'龘', body), second.widthOfCharacter(u'龘', body));
+    EXPECT_EQ(third.widthOfText(kChapter, bold), first.widthOfText(kChapter, bold));
+    EXPECT_EQ(third.measured, 0);
+}
+
+// Measures kept by another build or against other fonts, or bytes cut short or damaged, are refused
+// whole: nothing is taken and the measurer measures as it would have.
+TEST(PangoTextMeasurerTest, KeptMeasuresUnderAnotherKeyOrDamagedAreRefused) {
+    const Font font = Font::systemFont(16);
+    const std::u16string text = u"天下大势 Aa1";
+    PangoTextMeasurer first;
+    first.widthOfText(text, font);
+    first.lineHeight(font);
+    const std::string bytes = first.kept();
+    ASSERT_FALSE(bytes.empty());
+
+    std::vector<std::pair<std::string, std::string>> refused;
+    for (size_t n = 0; n < bytes.size(); ++n) refused.emplace_back("cut at " + std::to_string(n), bytes.substr(0, n));
+    refused.emplace_back("a byte more", bytes + '\0');
+    std::string nan = bytes;
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(&nan[nan.size() - sizeof notANumber], &notANumber, sizeof notANumber);
+    refused.emplace_back("a width that is no number", nan);
+    std::string header = bytes;
+    header[0] ^= 1;
+    refused.emplace_back("another header", header);
+    for (const auto& [what, damaged] : refused) {
+        SCOPED_TRACE(what);
+        CountingPangoMeasurer m;
+        EXPECT_FALSE(m.takeKept(damaged));
+        EXPECT_EQ(m.widthOfText(text, font), first.widthOfText(text, font));
+        EXPECT_GT(m.measured, 0);
+    }
+
+    CountingPangoMeasurer otherBuild("another build");
+    EXPECT_FALSE(otherBuild.takeKept(bytes));
+    otherBuild.widthOfText(text, font);
+    EXPECT_GT(otherBuild.measured, 0);
+
+    // A measurer that cannot name what its measures depend on keeps nothing.
+    FixedTextMeasurer fixed;
+    fixed.widthOfText(text, font);
+    EXPECT_EQ(fixed.kept(), "");
+    EXPECT_FALSE(fixed.takeKept(bytes));
 }
 
 TEST(FontTest, NamedFontsMapToInstalledFamilies) {
