@@ -332,3 +332,36 @@ TEST_F(SchemaTest, ANewDatabaseIsSetUpInOneTransaction) {
 }
 
 }  // namespace
+
+namespace {
+
+// An operation goes on with the connection the one before it ended with: a file removed or replaced in
+// between must be read as it now is, not through the connection to the file that is gone.
+TEST_F(SchemaTest, AnOperationAfterTheFileWasRemovedOrReplacedReadsTheFileAtItsPath) {
+    auto titles = [this] {
+        std::vector<std::string> list;
+        for (const auto& item : store_.selectAllFromSearchlist()) list.push_back(item->itemTitle().value_or(""));
+        return list;
+    };
+    store_.initDataBase_fromFunc("AppDelegate");
+    store_.addItemToSearchlist("kept");
+    ASSERT_EQ(titles(), std::vector<std::string>{"kept"});
+
+    // A copy with another history, moved over the file.
+    const auto copy = home_ / "copy.sqlite3";
+    std::filesystem::copy_file(dbPath(), copy);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE searchList SET title = 'moved in'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::filesystem::rename(copy, dbPath());
+    EXPECT_EQ(titles(), std::vector<std::string>{"moved in"});
+
+    std::filesystem::remove(dbPath());
+    store_.initDataBase_fromFunc("AppDelegate");
+    EXPECT_EQ(titles(), std::vector<std::string>{});
+    store_.addItemToSearchlist("new");
+    EXPECT_EQ(query("SELECT title FROM searchList"), std::vector<Row>{{"new"}});
+}
+
+}  // namespace
