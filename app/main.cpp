@@ -113,8 +113,7 @@ public:
         auto& measurer = gfx::TextMeasurer::shared();
         if (!measurer.measuredSinceKept()) return;
         const std::string bytes = measurer.kept();
-        if (!bytes.empty())
-            fnd::Paths::atomicWrite(file(), bytes, 0600, fnd::Paths::Durability::Unsynced);
+        if (!bytes.empty()) fnd::Paths::atomicWrite(file(), bytes, 0600, fnd::Paths::Durability::Unsynced);
     }
     KeptMeasures(const KeptMeasures&) = delete;
     KeptMeasures& operator=(const KeptMeasures&) = delete;

@@ -2,7 +2,6 @@
 
 #include <pango/pangocairo.h>
 #include <pango/pangofc-font.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -461,8 +461,8 @@ bool TextMeasurer::takeKept(std::string_view bytes) {
             !in.get(hasMetrics) || !in.get(k.metrics.ascent) || !in.get(k.metrics.descent) ||
             !in.get(k.metrics.height) || !in.getCount(count, 12))
             return false;
-        if (bold > 1 || italic > 1 || hasMetrics > 1 || !std::isfinite(k.size) || !isMeasure(k.metrics.ascent) ||
-            !isMeasure(k.metrics.descent) || !isMeasure(k.metrics.height))
+        if (bold > 1 || italic > 1 || hasMetrics > 1 || !std::isfinite(k.size) ||
+            !isMeasure(k.metrics.ascent) || !isMeasure(k.metrics.descent) || !isMeasure(k.metrics.height))
             return false;
         k.bold = bold != 0;
         k.italic = italic != 0;

@@ -155,7 +155,8 @@ TEST(PangoTextMeasurerTest, KeptMeasuresComeBackWithoutMeasuringAgain) {
     CountingPangoMeasurer second;
     ASSERT_TRUE(second.takeKept(bytes));
     for (const Font& font : {body, bold}) {
-        for (char16_t u : kChapter) EXPECT_EQ(second.widthOfCharacter(u, font), first.widthOfCharacter(u, font));
+        for (char16_t u : kChapter)
+            EXPECT_EQ(second.widthOfCharacter(u, font), first.widthOfCharacter(u, font));
         EXPECT_EQ(second.widthOfText(kChapter, font), first.widthOfText(kChapter, font));
     }
     EXPECT_EQ(second.lineHeight(body), first.lineHeight(body));
@@ -187,7 +188,8 @@ TEST(PangoTextMeasurerTest, KeptMeasuresUnderAnotherKeyOrDamagedAreRefused) {
     ASSERT_FALSE(bytes.empty());
 
     std::vector<std::pair<std::string, std::string>> refused;
-    for (size_t n = 0; n < bytes.size(); ++n) refused.emplace_back("cut at " + std::to_string(n), bytes.substr(0, n));
+    for (size_t n = 0; n < bytes.size(); ++n)
+        refused.emplace_back("cut at " + std::to_string(n), bytes.substr(0, n));
     refused.emplace_back("a byte more", bytes + '\0');
     std::string nan = bytes;
     const double notANumber = std::numeric_limits<double>::quiet_NaN();

@@ -340,7 +340,8 @@ namespace {
 TEST_F(SchemaTest, AnOperationAfterTheFileWasRemovedOrReplacedReadsTheFileAtItsPath) {
     auto titles = [this] {
         std::vector<std::string> list;
-        for (const auto& item : store_.selectAllFromSearchlist()) list.push_back(item->itemTitle().value_or(""));
+        for (const auto& item : store_.selectAllFromSearchlist())
+            list.push_back(item->itemTitle().value_or(""));
         return list;
     };
     store_.initDataBase_fromFunc("AppDelegate");
@@ -352,7 +353,8 @@ TEST_F(SchemaTest, AnOperationAfterTheFileWasRemovedOrReplacedReadsTheFileAtItsP
     std::filesystem::copy_file(dbPath(), copy);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(copy.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE searchList SET title = 'moved in'", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE searchList SET title = 'moved in'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
     std::filesystem::rename(copy, dbPath());
     EXPECT_EQ(titles(), std::vector<std::string>{"moved in"});
