@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -193,10 +193,31 @@ bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode, Dur
 }
 
 bool Paths::readFile(const path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    // Read through the descriptor into room sized from the file's length, in as few reads as it takes:
+    // a stream would read through a buffer of its own and grow the text a character at a time, which
+    // for the many small files of a start (pictures, settings, cached covers) costs more than the reads.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const size_t length = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? size_t(st.st_size) : 0;
+    // One byte more than the length, so that a file that grew meanwhile is read to its end as well.
+    std::string text(length + 1, '\0');
+    size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) text.resize(text.size() * 2);
+        const ssize_t n = ::read(fd, text.data() + filled, text.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        filled += size_t(n);
+    }
+    ::close(fd);
+    text.resize(filled);
+    out = std::move(text);
+    return true;
 }
 
 }  // namespace fnd

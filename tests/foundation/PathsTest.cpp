@@ -1,4 +1,4 @@
-// The cache folders' measuring and emptying.
+// Reading files whole, and the cache folders' measuring and emptying.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -57,6 +57,33 @@ TEST_F(PathsTest, RemoveContentsEmptiesTheFolderAndKeepsIt) {
     EXPECT_TRUE(fs::is_empty(root));
     fnd::Paths::removeContents(root / "missing");
     EXPECT_FALSE(fs::exists(root / "missing"));
+}
+
+// A file is read whole, whatever its length and bytes, also one whose length the system does not know
+// beforehand; what is not a readable file is refused and leaves the text as it was.
+TEST_F(PathsTest, ReadFileGivesEveryByteOrRefuses) {
+    std::string binary(200000, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = char(i * 7 % 251);
+    fs::create_directories(root);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"empty", ""}, {"one", "a"}, {"binary", binary}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        std::ofstream(root / f.name, std::ios::binary) << f.bytes;
+        std::string text = "before";
+        ASSERT_TRUE(fnd::Paths::readFile(root / f.name, text));
+        EXPECT_EQ(text, f.bytes);
+    }
+    std::string status;
+    ASSERT_TRUE(fnd::Paths::readFile("/proc/self/status", status));
+    EXPECT_NE(status.find("VmRSS"), std::string::npos);
+    for (const fs::path& refused : {root / "missing", root}) {
+        std::string text = "before";
+        EXPECT_FALSE(fnd::Paths::readFile(refused, text)) << refused;
+        EXPECT_EQ(text, "before");
+    }
 }
 
 }  // namespace
