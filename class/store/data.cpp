@@ -125,7 +125,6 @@ bool isSafeId(const std::optional<std::string>& id) {
     return true;
 }
 
-// Closes the operation's connection on every way out.
 // The connection the thread's last operation ended with, kept open for its next one on the same file.
 // A new connection reads and parses the whole schema before its first statement, which costs more than
 // most operations themselves (a launch makes three in a row). A kept connection holds no transaction
@@ -164,6 +163,7 @@ private:
     SqliteConnection kept_;
 };
 
+// Hands the operation's connection on to be kept for the next operation (or closes it) on every way out.
 class OperationScope {
 public:
     explicit OperationScope(SqliteConnection& connection) : connection_(connection) {}

@@ -126,9 +126,14 @@ PangoTextMeasurer::Impl& PangoTextMeasurer::impl() {
     return *impl_;
 }
 
+const TextMeasurer::LineMetrics* PangoTextMeasurer::metricsFound(const Font& font) const {
+    for (const auto& [f, m] : metrics_)
+        if (f == font) return &m;
+    return nullptr;
+}
+
 const TextMeasurer::LineMetrics& PangoTextMeasurer::metricsOf(const Font& font) {
-    for (auto& [f, m] : metrics_)
-        if (f == font) return m;
+    if (const LineMetrics* found = metricsFound(font)) return *found;
     if (const LineMetrics* kept = keptMetrics(font)) {
         metrics_.emplace_back(font, *kept);
     } else {
@@ -141,12 +146,9 @@ const TextMeasurer::LineMetrics& PangoTextMeasurer::metricsOf(const Font& font) 
 }
 
 bool PangoTextMeasurer::measuredMetrics(const Font& font, LineMetrics& metrics) const {
-    for (const auto& [f, m] : metrics_)
-        if (f == font) {
-            metrics = m;
-            return true;
-        }
-    return false;
+    const LineMetrics* found = metricsFound(font);
+    if (found) metrics = *found;
+    return found != nullptr;
 }
 
 std::string PangoTextMeasurer::keptKey() const {

@@ -33,7 +33,9 @@ protected:
 private:
     struct Impl;
     Impl& impl();
+    // The font's line metrics: found, taken from those kept, or measured.
     const LineMetrics& metricsOf(const Font& font);
+    const LineMetrics* metricsFound(const Font& font) const;
 
     std::unique_ptr<Impl> impl_;
     std::vector<std::pair<Font, LineMetrics>> metrics_;
