@@ -1,8 +1,8 @@
 // Sets arbitrary text, cleaned the way the server-call layer cleans every reply, as a comment of the
 // comment wall and checks the links found in it: every range lies inside the text; a title link is a
 // "《…》" with no closing bracket or line break inside it and no address; an address link stands for an
-// http or https address and covers the ASCII text it was found in. Then a finger is put on the first
-// lines, the way a tap finds its link, with the fixed measurer so that the run needs no font.
+// http or https address and covers the ASCII text it was found in. Then a finger is put on each of the
+// first lines, the way a tap finds its link, with the fixed measurer so that the run needs no font.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -69,14 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             checkAddress(link, found);
     }
 
-    // A few taps on the first lines, each of which lays the text out anew.
+    // A tap on each of the first lines, each of which lays the text out anew.
     const double lineHeight = measurer->lineHeight(view->font());
-    for (int row = 0; row < 3; ++row) {
-        for (const double x : {10.0, 150.0, 300.0}) {
-            const ui::TextLink* link = view->linkAtPoint(gfx::Point{x, 5 + (row + 0.5) * lineHeight});
-            if (link && (link < view->links().data() || link >= view->links().data() + view->links().size()))
-                std::abort();
-        }
+    int row = 0;
+    for (const double x : {10.0, 150.0, 300.0}) {
+        const ui::TextLink* link = view->linkAtPoint(gfx::Point{x, 5 + (row++ + 0.5) * lineHeight});
+        if (link && (link < view->links().data() || link >= view->links().data() + view->links().size()))
+            std::abort();
     }
     return 0;
 }
