@@ -26,6 +26,10 @@ public:
 
     std::string className() const override { return "TagService"; }
 
+protected:
+    // The kind of call whose reply parseXML reads, as the request operations set it.
+    void setType(int type) { type_ = type; }
+
 private:
     int type_ = 0;
 };

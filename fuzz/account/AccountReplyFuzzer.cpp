@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes, cleaned the way the server-call layer cleans every reply, to the reply reader
+// of each account service: login, profile, its edits, password change and recovery, e-mail binding,
+// the activation code of a phone binding, feedback and the version check.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "account/BindEmailService.h"
+#include "account/ChangeUserInforService.h"
+#include "account/GetActiveCodeService.h"
+#include "account/LoginService.h"
+#include "account/ModifyService.h"
+#include "account/MyZoneService.h"
+#include "account/PwdBackByEmailService.h"
+#include "account/PwdModifyService.h"
+#include "account/SuggestService.h"
+#include "account/VerService.h"
+#include "codec/Utf8.h"
+
+namespace {
+
+template <class Service>
+class Feeder : public Service {
+public:
+    using Service::parseXML;
+};
+
+// Each service is made once and reads every input, as a screen's service reads each later reply.
+template <class Service>
+Feeder<Service>& feed(const std::string& text) {
+    static const auto service = std::make_shared<Feeder<Service>>();
+    service->parseXML(text);
+    return *service;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));
+    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return 0;
+    const std::string& text = cleaned.text;
+    feed<LoginService>(text);
+    feed<MyZoneService>(text);
+    feed<ModifyService>(text);
+    feed<ChangeUserInforService>(text);
+    feed<PwdModifyService>(text);
+    feed<PwdBackByEmailService>(text);
+    feed<BindEmailService>(text);
+    feed<GetActiveCodeService>(text);
+    // Feedback keeps the whole reply as its result.
+    if (feed<SuggestService>(text).result() != text) std::abort();
+    // The update check reads the server's version as its leading digits: never a negative number.
+    if (feed<VerService>(text).serverVersion() < 0) std::abort();
+    return 0;
+}

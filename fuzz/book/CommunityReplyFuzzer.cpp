@@ -1,0 +1,73 @@
+// Feeds arbitrary bytes, cleaned the way the server-call layer cleans every reply, to the reply reader
+// of each community service: the comment wall, a book's comments and posting one, the keyword tags
+// (the candidates and saving them), the searches by book and by author, and an author's works. Each
+// reader starts every reply from nothing: a reply that is not XML leaves no list or result of an
+// earlier one.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "book/AuthorNameSearchService.h"
+#include "book/BookNameSearchService.h"
+#include "book/HotRecommentService.h"
+#include "book/MoreCommentService.h"
+#include "book/SubmitService.h"
+#include "book/TagService.h"
+#include "book/TheSecondAuthorNameService.h"
+#include "codec/Utf8.h"
+
+namespace {
+
+// The tag service reads its reply by the kind of call it made last: 1 the candidates, 2 the saving.
+template <int Type>
+class TagFeeder : public TagService {
+public:
+    TagFeeder() { setType(Type); }
+};
+
+template <class Service>
+Service& feed(const std::string& text) {
+    // Each service is made once and reads every input, as a screen's service reads each later reply.
+    static const auto service = std::make_shared<Service>();
+    service->parseXML(text);
+    return *service;
+}
+
+template <class List>
+void checkList(const List& list, bool replyParsed) {
+    if (!replyParsed && !list.empty()) std::abort();
+    for (const auto& item : list)
+        if (!item) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));
+    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return 0;
+    const std::string& text = cleaned.text;
+
+    const auto& wall = feed<HotRecommentService>(text);
+    checkList(wall.hotRecommentArr, wall.replyParsed);
+    const auto& comments = feed<MoreCommentService>(text);
+    checkList(comments.commentList, comments.replyParsed);
+    feed<SubmitService>(text);
+
+    const auto& candidates = feed<TagFeeder<1>>(text);
+    checkList(candidates.tagArray, candidates.replyParsed);
+    const auto& saved = feed<TagFeeder<2>>(text);
+    if (saved.sucess && !saved.replyParsed) std::abort();
+
+    const auto& books = feed<BookNameSearchService>(text);
+    checkList(books.searchBook, books.replyParsed);
+    if (!books.replyParsed && (books.totalCount || books.pageCount)) std::abort();
+    const auto& authors = feed<AuthorNameSearchService>(text);
+    checkList(authors.authorBook, authors.replyParsed);
+    if (!authors.replyParsed && (authors.totalCount || authors.pageCount)) std::abort();
+    const auto& works = feed<TheSecondAuthorNameService>(text);
+    checkList(works.secondBookList, works.replyParsed);
+    if (!works.replyParsed && works.totalCount) std::abort();
+    return 0;
+}
