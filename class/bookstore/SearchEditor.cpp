@@ -13,6 +13,7 @@
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 namespace bookstore {
 
@@ -159,7 +160,7 @@ SearchEditor::~SearchEditor() {
 }
 
 std::optional<std::string> SearchEditor::takeTerm(const std::string& term) {
-    std::string text = trimmed(term);
+    std::string text = Utils::trimmed(term);
     if (text.empty()) {
         alertEmptyTerm();
         return std::nullopt;
@@ -224,7 +225,7 @@ void SearchEditor::dropPendingSuggestion() {
 
 void SearchEditor::goSearch() {
     --count_;
-    const std::string text = trimmed(box_.textField->text());
+    const std::string text = Utils::trimmed(box_.textField->text());
     if (count_ == 0 && !text.empty()) service_->getMoreKeys(codec::escapeQueryValue(text));
 }
 

@@ -109,19 +109,39 @@ TEST_F(SearchViewControllerTest, TypingAsksOneSuggestionHalfASecondAfterTheLastK
     EXPECT_TRUE(driver().findByText("山海关"));
 }
 
+// Blank is white space of any script, full-width and no-break spaces as much as ASCII ones.
 TEST_F(SearchViewControllerTest, BlanksAskNothingAndReturnAlerts) {
     open();
+    for (const char* blank : {"   ", "\u3000\u3000", " \u3000 ", "\u00A0", "\u2003\u3000"}) {
+        SCOPED_TRACE(blank);
+        touchField(search->textField());
+        search->textField()->setText("");
+        driver().type(blank);
+        advance(1);
+        EXPECT_TRUE(requestsTo("/qxso_capacityword.php").empty());
+        driver().pressReturn();
+        advance(0.2);
+        auto alerts = driver().alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "请输入书名或作者");
+        driver().pressAlertButton("确定");
+        EXPECT_EQ(top(0), search);
+        EXPECT_TRUE(history().empty());
+    }
+}
+
+TEST_F(SearchViewControllerTest, FullWidthSpacesAroundATermAreTrimmedFromWhatIsAskedAndStored) {
+    open();
     touchField(search->textField());
-    driver().type("   ");
+    driver().type("\u3000山海\u3000");
     advance(1);
-    EXPECT_TRUE(requestsTo("/qxso_capacityword.php").empty());
+    EXPECT_EQ(sent("/qxso_capacityword.php", "key"), std::vector<std::string>{"山海"});
     driver().pressReturn();
-    advance(0.2);
-    auto alerts = driver().alerts();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, "请输入书名或作者");
-    driver().pressAlertButton("确定");
-    EXPECT_EQ(top(0), search);
+    advance(1);
+    driver().pressAlertButton("确定");  // no results
+    ASSERT_TRUE(results());
+    EXPECT_EQ(results()->keyWord(), "山海");
+    EXPECT_EQ(history(), std::vector<std::string>{"山海"});
 }
 
 TEST_F(SearchViewControllerTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCleared) {
