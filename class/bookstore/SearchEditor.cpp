@@ -221,6 +221,9 @@ bool SearchEditor::textFieldShouldReturn(ui::TextField& textField) {
 void SearchEditor::dropPendingSuggestion() {
     fnd::RunLoop::main().cancelPrevious(this);
     count_ = 0;
+    // A suggestion already asked would show its list over what the search opened: it is cancelled, and
+    // its reply calls nobody.
+    service_->setRequest(nullptr);
 }
 
 void SearchEditor::goSearch() {

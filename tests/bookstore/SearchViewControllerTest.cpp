@@ -534,6 +534,50 @@ TEST_F(SearchViewControllerRecoveryTest, ReturnAndCancelDropTheSuggestionStillTo
         }
 }
 
+// A suggestion already asked when the reader presses return or cancels, on a slow network: its reply,
+// let out afterwards, is not shown; what the screen showed stays clear of the suggestion list.
+TEST_F(SearchViewControllerRecoveryTest, ReturnAndCancelDropTheSuggestionAlreadyAsked) {
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    server_.setHandler("/qxso_capacityword.php", [this](const folia::test::FixtureRequest&) {
+        folia::test::FixtureReply held{200, suggestReply};
+        held.delay = 10;  // let out by the test before then
+        return held;
+    });
+    for (const bool onResults : {false, true})
+        for (const bool byReturn : {false, true}) {
+            SCOPED_TRACE(std::string(onResults ? "results" : "search") +
+                         (byReturn ? ", return" : ", cancel"));
+            auto editor = searchEditorOn(onResults);
+            ASSERT_TRUE(editor);
+            const size_t asked = requestsTo("/qxso_capacityword.php").size();
+            touchField(editor->textField());
+            driver().type("经");
+            ASSERT_TRUE(driver().advanceUntil([&] { return server_.heldCount() == 1; }, 1));
+            EXPECT_EQ(requestsTo("/qxso_capacityword.php").size(), asked + 1);
+            if (byReturn)
+                driver().pressReturn();
+            else
+                ASSERT_TRUE(driver().tap(editor->box().cancelButton));
+            advance(1.5);
+            server_.releaseHeld();
+            advance(1);
+            EXPECT_TRUE(editor->list()->isHidden());
+            EXPECT_NE(editor->whichShow(), bookstore::SearchEditor::kShowsSuggestions);
+            EXPECT_FALSE(driver().findByText("山海关"));
+            if (byReturn || onResults) {
+                auto screen = results();
+                ASSERT_TRUE(screen);
+                EXPECT_EQ(screen->keyWord(), byReturn ? (onResults ? "山海经" : "经") : "山海");
+                EXPECT_FALSE(screen->searchResultTab()->isHidden());
+                auto row = driver().findByText("山海经1");
+                EXPECT_TRUE(row && driver().isOnScreen(*row));
+            } else {
+                EXPECT_TRUE(driver().isOnScreen(*search->hotBookTab()));
+            }
+            if (auto alert = driver().alerts(); !alert.empty()) driver().pressAlertButtonAtIndex(0);
+        }
+}
+
 // The history list reads the store a page at a time. What it shows and what a tap on a row searches
 // follow every write to the history made while it is open, on both screens.
 class SearchHistoryPagingTest : public SearchViewControllerRecoveryTest {
