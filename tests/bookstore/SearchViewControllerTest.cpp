@@ -502,6 +502,45 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedSuggestionShowsItsPanelAboveTheK
     }
 }
 
+// The hot list is asked once, when the screen opens. A reply that is not XML is a failure as an error
+// page is: the error panel, and words on the empty list saying how to ask again. A well-formed list of
+// no books is no failure: the list is just empty.
+TEST_F(SearchViewControllerRecoveryTest, AnUnreadableHotListIsAFailureAndAnEmptyOneIsNot) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string reply;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a page that is not XML", 200, "<html><body>busy", true},
+        {"plain text", 200, "busy, try later", true},
+        {"an error page", 500, "", true},
+        {"a list of no books", 200, "<r><DetailBooks/></r>", false},
+        {"a reply without a list", 200, "<r/>", false},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.setHandler("/reader/bc_search_interface.php", [&c](const folia::test::FixtureRequest&) {
+            return folia::test::FixtureReply{c.status, c.reply};
+        });
+        stack(0)->popToRootViewControllerAnimated(false);
+        advance(1.5);
+        auto home = std::dynamic_pointer_cast<HomeViewController>(stack(0)->viewControllers()[0]);
+        ASSERT_TRUE(driver().tap(home->navigationItem()->rightBarButtonItem()->customView()->subviews()[1]));
+        advance(0.6);  // within the second of a failure panel
+        search = std::dynamic_pointer_cast<SearchViewController>(top(0));
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->hotBookTab()->numberOfRowsInSection(0), 0);
+        EXPECT_EQ(driver().findByText("哎呀，网络好像有问题") != nullptr, c.failed);
+        advance(1.5);  // the panel has gone; the words stay
+        auto words = driver().findByText("加载失败，请返回后重新打开搜索");
+        EXPECT_EQ(words && driver().isOnScreen(*words), c.failed);
+        EXPECT_FALSE(driver().findByText("哎呀，网络好像有问题"));
+    }
+}
+
 // A term typed and searched at once, or typed and cancelled: the pause before a suggestion is not waited
 // out after the field was left, so no suggestion is asked and no list covers what the screen shows.
 TEST_F(SearchViewControllerRecoveryTest, ReturnAndCancelDropTheSuggestionStillToBeAsked) {
