@@ -28,12 +28,6 @@ const std::u16string& forbiddenUnits() {
     return units;
 }
 
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::vector<std::string> pieces(const std::string& text) {
     std::vector<std::string> out;
     size_t from = 0;
@@ -234,7 +228,7 @@ void AddTagsViewController::check() {
 }
 
 bool AddTagsViewController::textFieldShouldReturn(ui::TextField& field) {
-    const std::string text = trimmed(field.text());
+    const std::string text = Utils::trimmed(field.text());
     if (checkStr(text)) {
         headerview_->setViewTextSetTitleColorWihtBackGroundImage(text, gfx::Color::blackColor(), nullptr);
         field.setText("");

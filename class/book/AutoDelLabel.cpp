@@ -4,16 +4,7 @@
 #include "gfx/TextMeasurer.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
-
-namespace {
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-}  // namespace
+#include "util/Utils.h"
 
 AutoDelLabel::AutoDelLabel(const gfx::Rect& frame) : ui::View(frame) {}
 
@@ -39,7 +30,7 @@ void AutoDelLabel::setViewTextSetTitleColorWihtBackGroundImage(const std::option
     while (from <= text->size()) {
         const size_t space = text->find(' ', from);
         const std::string piece =
-            trimmed(text->substr(from, space == std::string::npos ? std::string::npos : space - from));
+            Utils::trimmed(text->substr(from, space == std::string::npos ? std::string::npos : space - from));
         if (!piece.empty()) {
             std::erase(labelArray_, piece);
             labelArray_.push_back(piece);

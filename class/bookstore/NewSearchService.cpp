@@ -15,6 +15,7 @@ void NewSearchService::getData() {
 
 void NewSearchService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyRead_ = static_cast<bool>(root);
     if (!root) return;
     for (const xml::Element& books : root.children("DetailBooks")) {
         hotBookArr_.clear();

@@ -15,6 +15,8 @@ public:
     void getData();
 
     std::vector<std::shared_ptr<NewSearchServiceItem>>& hotBookArr() { return hotBookArr_; }
+    // The last reply was XML: a list, perhaps of no books, rather than a page of something else.
+    bool replyRead() const { return replyRead_; }
 
     // Each "DetailBooks" element replaces the list, so the last one's books remain.
     void parseXML(const std::string& text) override;
@@ -23,4 +25,5 @@ public:
 
 private:
     std::vector<std::shared_ptr<NewSearchServiceItem>> hotBookArr_;
+    bool replyRead_ = false;
 };

@@ -13,6 +13,7 @@
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "util/Utils.h"
 
 namespace bookstore {
 
@@ -159,7 +160,7 @@ SearchEditor::~SearchEditor() {
 }
 
 std::optional<std::string> SearchEditor::takeTerm(const std::string& term) {
-    std::string text = trimmed(term);
+    std::string text = Utils::trimmed(term);
     if (text.empty()) {
         alertEmptyTerm();
         return std::nullopt;
@@ -220,11 +221,14 @@ bool SearchEditor::textFieldShouldReturn(ui::TextField& textField) {
 void SearchEditor::dropPendingSuggestion() {
     fnd::RunLoop::main().cancelPrevious(this);
     count_ = 0;
+    // A suggestion already asked would show its list over what the search opened: it is cancelled, and
+    // its reply calls nobody.
+    service_->setRequest(nullptr);
 }
 
 void SearchEditor::goSearch() {
     --count_;
-    const std::string text = trimmed(box_.textField->text());
+    const std::string text = Utils::trimmed(box_.textField->text());
     if (count_ == 0 && !text.empty()) service_->getMoreKeys(codec::escapeQueryValue(text));
 }
 

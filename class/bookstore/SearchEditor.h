@@ -134,7 +134,8 @@ private:
     void clearHistory();
     void historyChanged();
     void goSearch();
-    // A search or a close ends the typing: the suggestion still waiting for its pause is not asked.
+    // A search or a close ends the typing: the suggestion still waiting for its pause is not asked, and
+    // one already asked is cancelled.
     void dropPendingSuggestion();
 
     std::weak_ptr<BaseViewControllerViewController> screen_;

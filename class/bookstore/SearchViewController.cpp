@@ -112,14 +112,26 @@ void SearchViewController::serviceStarted(int handle) {
 void SearchViewController::serviceFinished(int handle) {
     hideFireWheel();
     if (handle != NewSearchService::kHandle) return;
+    // A reply that is not XML is a failure, not a list of no books.
+    if (!newSearchService_->replyRead()) return serviceFailed(handle);
     for (const auto& book : newSearchService_->hotBookArr()) hotBookArr_.push_back(book);
     creatCells();
     hotBookTab_->reloadData();
 }
 
-void SearchViewController::serviceFailed(int) {
+void SearchViewController::serviceFailed(int handle) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
+    if (handle == NewSearchService::kHandle && hotBookArr_.empty()) showHotListFailed();
+}
+
+// The hot list is asked once, when the screen opens: left empty by a failure, it says that going back and
+// opening the search again asks again.
+void SearchViewController::showHotListFailed() {
+    if (hotBookTab_->tableHeaderView()) return;
+    hotBookTab_->setTableHeaderView(
+        bookstore::clearLabel({0, 0, 320, 60}, kHotListFailedText, gfx::Font::systemFont(15),
+                              gfx::Color::rgb255(119, 119, 119), gfx::TextAlignment::Center));
 }
 
 int SearchViewController::numberOfRowsInSection(ui::TableView&, int) {

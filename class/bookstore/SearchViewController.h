@@ -24,6 +24,8 @@ class SearchViewController : public BaseViewControllerViewController,
 public:
     static constexpr int kHotListTag = 11;
     static constexpr int kHistoryListTag = bookstore::SearchEditor::kListTag;
+    // The words on a hot list left empty by a failure: the screen asks for it once, when it opens.
+    static constexpr const char* kHotListFailedText = "加载失败，请返回后重新打开搜索";
 
     SearchViewController();
     ~SearchViewController() override;
@@ -61,6 +63,7 @@ public:
 
 private:
     void creatCells();
+    void showHotListFailed();
     void showTabBar();
     void hideTabBar();
 

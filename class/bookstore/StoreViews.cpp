@@ -53,13 +53,6 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-std::string trimmed(const std::string& text) {
-    const char* blanks = " \t\n\r\v\f";
-    auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 double listHeightFrom(double top, bool aboveTabStrip) {
     const double bars = 64;
     return ui::Screen::main().bounds().height() - bars -

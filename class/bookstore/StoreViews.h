@@ -27,8 +27,6 @@ void addStars(ui::View& parent, double x, double y, const std::optional<std::str
 int litStars(const std::optional<std::string>& rating);
 // Every occurrence of `from` replaced by `to`.
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
-// White space and line breaks trimmed from both ends.
-std::string trimmed(const std::string& text);
 // The height of a list whose top lies `top` points down a screen's view, the view starting under the
 // status and navigation bars: down to the tab strip when the screen shows it, else to the screen's foot,
 // so that the list's last row can be scrolled wholly into view.

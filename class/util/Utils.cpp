@@ -1,5 +1,6 @@
 #include "util/Utils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -57,9 +58,24 @@ bool isName(const std::vector<char32_t>& c, size_t to) {
 }  // namespace
 
 bool Utils::isBlank(const std::string& text) {
-    for (char32_t c : characters(text))
-        if (!fnd::chars::isWhiteSpace(c)) return false;
-    return true;
+    return trimmed(text).empty();
+}
+
+std::string Utils::trimmed(const std::string& text) {
+    // Byte offsets of the first character that is not white space and of the end of the last one; an
+    // ill-formed sequence counts as a character, not as white space.
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    size_t first = text.size(), end = 0;
+    for (size_t i = 0; i < text.size();) {
+        const auto d = fnd::utf8step::decode(p + i, text.size() - i);
+        const bool white = d.step == fnd::utf8step::Step::Valid && fnd::chars::isWhiteSpace(d.codePoint);
+        if (!white) {
+            first = std::min(first, i);
+            end = i + d.length;
+        }
+        i += d.length;
+    }
+    return first < end ? text.substr(first, end - first) : std::string();
 }
 
 std::string Utils::getDefaultPathOfIndex(int role) {

@@ -44,6 +44,9 @@ public:
     // and typographic spaces and the line and paragraph separators. The one test of a blank text that
     // the screens share.
     static bool isBlank(const std::string& text);
+    // The text without the white space isBlank looks for at either end: a field that refuses blank input
+    // and keeps what it accepts trimmed refuses a text whose trimmed form is empty.
+    static std::string trimmed(const std::string& text);
 
     // Signs an account request: adds the field `keyName` with MD5(key + t) and then `timeName` with t,
     // t being the current time in whole milliseconds since 1970.

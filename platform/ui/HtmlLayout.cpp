@@ -1,6 +1,7 @@
 #include "ui/HtmlLayout.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "gfx/TextMeasurer.h"
 #include "gfx/Unicode.h"
@@ -12,6 +13,30 @@ namespace {
 double headingSize(int level) {
     static const double sizes[] = {32, 24, 18.72, 16, 13.28, 10.72};
     return sizes[std::clamp(level, 1, 6) - 1];
+}
+
+// Chinese text's line-breaking marks. Closing marks (the pause and stop marks, closing brackets and
+// quotes, the ellipsis) never begin a line; opening brackets and quotes never end one.
+bool isClosingMark(char32_t c) {
+    static constexpr std::u32string_view marks = U"、。，．：；？！）］｝」』】》〉〕〗〙〛〞〟”’…‥｠｣､｡";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
+bool isOpeningMark(char32_t c) {
+    static constexpr std::u32string_view marks = U"（［｛「『【《〈〔〖〘〚〝“‘｟｢";
+    return marks.find(c) != std::u32string_view::npos;
+}
+
+char32_t firstCharacter(std::u16string_view text) {
+    size_t n = 1;
+    return gfx::unicode::characterAt(text, 0, &n);
+}
+
+char32_t lastCharacter(std::u16string_view text) {
+    size_t at = text.size() - 1;
+    if (at > 0 && gfx::unicode::isLowSurrogate(text[at]) && gfx::unicode::isHighSurrogate(text[at - 1])) --at;
+    size_t n = 1;
+    return gfx::unicode::characterAt(text, at, &n);
 }
 
 struct Unit {
@@ -26,8 +51,9 @@ public:
     LineFlow(std::vector<HtmlFragment>& out, double left, double width, double top)
         : out_(out), left_(left), width_(width), y_(top) {}
 
-    // `w` is the unit's width; `marksAfter` the width of the marks right after it that may not begin a
-    // line, which go down with it when the line has no room for them but a line of its own has.
+    // `w` is the unit's width; `marksAfter` the width of what follows it with no break allowed in between
+    // (closing marks after it, or what an opening mark at its end opens), which goes down with it when the
+    // line has no room for it but a line of its own has.
     void add(const Unit& u, double w, double marksAfter, const HtmlFragment& style) {
         auto& m = gfx::TextMeasurer::shared();
         if (u.newline) {
@@ -176,15 +202,17 @@ double flowRuns(std::vector<HtmlFragment>& out, const std::vector<HtmlRun>& runs
     auto& m = gfx::TextMeasurer::shared();
     for (size_t i = 0; i < units.size(); ++i)
         if (!units[i].newline) widths[i] = m.widthOfText(units[i].text, styles[units[i].run].font);
-    // Walking back, the width of the marks that follow each unit directly.
+    // Walking back, the width of what must stay on the line with each unit: a unit is held to the next
+    // one when that begins with a closing mark or when it ends with an opening mark.
     std::vector<double> marksAfter(units.size(), 0);
     for (size_t i = units.size(); i-- > 1;) {
+        const Unit& unit = units[i - 1];
         const Unit& next = units[i];
-        size_t n = 1;
-        if (next.space || next.newline || next.text.empty() ||
-            !gfx::unicode::mayNotBeginLine(gfx::unicode::characterAt(next.text, 0, &n)))
+        if (unit.space || unit.newline || unit.text.empty() || next.space || next.newline ||
+            next.text.empty())
             continue;
-        marksAfter[i - 1] = widths[i] + marksAfter[i];
+        if (isClosingMark(firstCharacter(next.text)) || isOpeningMark(lastCharacter(unit.text)))
+            marksAfter[i - 1] = widths[i] + marksAfter[i];
     }
     for (size_t i = 0; i < units.size(); ++i)
         flow.add(units[i], widths[i], marksAfter[i], styles[units[i].run]);

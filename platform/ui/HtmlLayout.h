@@ -1,7 +1,8 @@
 #pragma once
 // The web view's page laid out within a width: text flows into lines (breaking at spaces and between CJK
-// characters; a full-width mark that may not begin a line takes the character ahead of it along to the
-// next line, as the reader's pages keep it, unless the two would not fit on any line), headings are bigger
+// characters as Chinese text breaks: a closing mark never begins a line and an opening mark never ends
+// one, so a mark that would takes its neighbour along to the next line, unless the two would not fit on
+// any line), headings are bigger
 // and bold, links blue and underlined, images stand alone on their line scaled down to the width; <i> and
 // <em> are drawn in the italic face. A frame is a bordered box with its content inside, or a link to its
 // address while it has none; a form's text input is a box (the web view puts a text field on it) and its

@@ -123,6 +123,32 @@ TEST_F(AddTagsViewControllerTest, TheTagEditorAddsCandidatesAndTypedTagsAndSaves
     EXPECT_EQ(nav->topViewController(), page);
 }
 
+// A tag of white space only, of any script, is refused as an empty one is: no chip, no change to save;
+// white space around a tag is trimmed off it.
+TEST_F(AddTagsViewControllerTest, ABlankTagIsRefusedAsAnEmptyOneIs) {
+    open(screen::TagEditor{"42", ""});
+    auto editor = top<AddTagsViewController>();
+    ASSERT_TRUE(editor);
+    arrive();
+    ASSERT_TRUE(driver().tap(editor->textField()));
+    headless.clock().advance(0.5);
+    for (const char* blank : {"", "\u3000", "\u3000\u3000", "\u00A0", "\u2003\u3000"}) {
+        SCOPED_TRACE(blank);
+        driver().type(blank);
+        driver().pressReturn();
+        headless.clock().advance(0.6);
+        EXPECT_TRUE(driver().alerts().empty());
+        EXPECT_EQ(editor->headerview()->getText(), "");
+        EXPECT_EQ(editor->number_label()->text(), "最多20个标签");
+        EXPECT_TRUE(editor->btnbag()->isHidden()) << "nothing to save";
+        EXPECT_EQ(editor->textField()->text(), "");
+    }
+    driver().type("\u3000热血\u3000");
+    driver().pressReturn();
+    EXPECT_EQ(editor->headerview()->getText(), "热血");
+    EXPECT_EQ(editor->number_label()->text(), "还剩19个标签");
+}
+
 TEST_F(AddTagsViewControllerTest, MoreThanTwentyTagsDisableTheSaveButtonWhichThenLooksDisabled) {
     open(screen::TagEditor{"42", ""});
     auto editor = top<AddTagsViewController>();

@@ -109,19 +109,39 @@ TEST_F(SearchViewControllerTest, TypingAsksOneSuggestionHalfASecondAfterTheLastK
     EXPECT_TRUE(driver().findByText("山海关"));
 }
 
+// Blank is white space of any script, full-width and no-break spaces as much as ASCII ones.
 TEST_F(SearchViewControllerTest, BlanksAskNothingAndReturnAlerts) {
     open();
+    for (const char* blank : {"   ", "\u3000\u3000", " \u3000 ", "\u00A0", "\u2003\u3000"}) {
+        SCOPED_TRACE(blank);
+        touchField(search->textField());
+        search->textField()->setText("");
+        driver().type(blank);
+        advance(1);
+        EXPECT_TRUE(requestsTo("/qxso_capacityword.php").empty());
+        driver().pressReturn();
+        advance(0.2);
+        auto alerts = driver().alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "请输入书名或作者");
+        driver().pressAlertButton("确定");
+        EXPECT_EQ(top(0), search);
+        EXPECT_TRUE(history().empty());
+    }
+}
+
+TEST_F(SearchViewControllerTest, FullWidthSpacesAroundATermAreTrimmedFromWhatIsAskedAndStored) {
+    open();
     touchField(search->textField());
-    driver().type("   ");
+    driver().type("\u3000山海\u3000");
     advance(1);
-    EXPECT_TRUE(requestsTo("/qxso_capacityword.php").empty());
+    EXPECT_EQ(sent("/qxso_capacityword.php", "key"), std::vector<std::string>{"山海"});
     driver().pressReturn();
-    advance(0.2);
-    auto alerts = driver().alerts();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].message, "请输入书名或作者");
-    driver().pressAlertButton("确定");
-    EXPECT_EQ(top(0), search);
+    advance(1);
+    driver().pressAlertButton("确定");  // no results
+    ASSERT_TRUE(results());
+    EXPECT_EQ(results()->keyWord(), "山海");
+    EXPECT_EQ(history(), std::vector<std::string>{"山海"});
 }
 
 TEST_F(SearchViewControllerTest, ASearchIsStoredTrimmedOnceAndTheHistoryCanBeCleared) {
@@ -482,6 +502,45 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedSuggestionShowsItsPanelAboveTheK
     }
 }
 
+// The hot list is asked once, when the screen opens. A reply that is not XML is a failure as an error
+// page is: the error panel, and words on the empty list saying how to ask again. A well-formed list of
+// no books is no failure: the list is just empty.
+TEST_F(SearchViewControllerRecoveryTest, AnUnreadableHotListIsAFailureAndAnEmptyOneIsNot) {
+    struct Case {
+        const char* name;
+        int status;
+        std::string reply;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"a page that is not XML", 200, "<html><body>busy", true},
+        {"plain text", 200, "busy, try later", true},
+        {"an error page", 500, "", true},
+        {"a list of no books", 200, "<r><DetailBooks/></r>", false},
+        {"a reply without a list", 200, "<r/>", false},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.setHandler("/reader/bc_search_interface.php", [&c](const folia::test::FixtureRequest&) {
+            return folia::test::FixtureReply{c.status, c.reply};
+        });
+        stack(0)->popToRootViewControllerAnimated(false);
+        advance(1.5);
+        auto home = std::dynamic_pointer_cast<HomeViewController>(stack(0)->viewControllers()[0]);
+        ASSERT_TRUE(driver().tap(home->navigationItem()->rightBarButtonItem()->customView()->subviews()[1]));
+        advance(0.6);  // within the second of a failure panel
+        search = std::dynamic_pointer_cast<SearchViewController>(top(0));
+        ASSERT_TRUE(search);
+        EXPECT_EQ(search->hotBookTab()->numberOfRowsInSection(0), 0);
+        EXPECT_EQ(driver().findByText("哎呀，网络好像有问题") != nullptr, c.failed);
+        advance(1.5);  // the panel has gone; the words stay
+        auto words = driver().findByText("加载失败，请返回后重新打开搜索");
+        EXPECT_EQ(words && driver().isOnScreen(*words), c.failed);
+        EXPECT_FALSE(driver().findByText("哎呀，网络好像有问题"));
+    }
+}
+
 // A term typed and searched at once, or typed and cancelled: the pause before a suggestion is not waited
 // out after the field was left, so no suggestion is asked and no list covers what the screen shows.
 TEST_F(SearchViewControllerRecoveryTest, ReturnAndCancelDropTheSuggestionStillToBeAsked) {
@@ -509,6 +568,50 @@ TEST_F(SearchViewControllerRecoveryTest, ReturnAndCancelDropTheSuggestionStillTo
                 auto row = driver().findByText("山海经1");
                 ASSERT_TRUE(row);
                 EXPECT_TRUE(driver().isOnScreen(*row));
+            }
+            if (auto alert = driver().alerts(); !alert.empty()) driver().pressAlertButtonAtIndex(0);
+        }
+}
+
+// A suggestion already asked when the reader presses return or cancels, on a slow network: its reply,
+// let out afterwards, is not shown; what the screen showed stays clear of the suggestion list.
+TEST_F(SearchViewControllerRecoveryTest, ReturnAndCancelDropTheSuggestionAlreadyAsked) {
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    server_.setHandler("/qxso_capacityword.php", [this](const folia::test::FixtureRequest&) {
+        folia::test::FixtureReply held{200, suggestReply};
+        held.delay = 10;  // let out by the test before then
+        return held;
+    });
+    for (const bool onResults : {false, true})
+        for (const bool byReturn : {false, true}) {
+            SCOPED_TRACE(std::string(onResults ? "results" : "search") +
+                         (byReturn ? ", return" : ", cancel"));
+            auto editor = searchEditorOn(onResults);
+            ASSERT_TRUE(editor);
+            const size_t asked = requestsTo("/qxso_capacityword.php").size();
+            touchField(editor->textField());
+            driver().type("经");
+            ASSERT_TRUE(driver().advanceUntil([&] { return server_.heldCount() == 1; }, 1));
+            EXPECT_EQ(requestsTo("/qxso_capacityword.php").size(), asked + 1);
+            if (byReturn)
+                driver().pressReturn();
+            else
+                ASSERT_TRUE(driver().tap(editor->box().cancelButton));
+            advance(1.5);
+            server_.releaseHeld();
+            advance(1);
+            EXPECT_TRUE(editor->list()->isHidden());
+            EXPECT_NE(editor->whichShow(), bookstore::SearchEditor::kShowsSuggestions);
+            EXPECT_FALSE(driver().findByText("山海关"));
+            if (byReturn || onResults) {
+                auto screen = results();
+                ASSERT_TRUE(screen);
+                EXPECT_EQ(screen->keyWord(), byReturn ? (onResults ? "山海经" : "经") : "山海");
+                EXPECT_FALSE(screen->searchResultTab()->isHidden());
+                auto row = driver().findByText("山海经1");
+                EXPECT_TRUE(row && driver().isOnScreen(*row));
+            } else {
+                EXPECT_TRUE(driver().isOnScreen(*search->hotBookTab()));
             }
             if (auto alert = driver().alerts(); !alert.empty()) driver().pressAlertButtonAtIndex(0);
         }

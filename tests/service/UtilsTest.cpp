@@ -85,6 +85,20 @@ TEST(UtilsTest, IsBlankTakesWhiteSpaceOfAnyScript) {
     for (const auto& [text, blank] : cases) EXPECT_EQ(Utils::isBlank(text), blank) << text;
 }
 
+// Trimming takes off at either end what isBlank calls white space, and nothing inside or else.
+TEST(UtilsTest, TrimmedTakesWhiteSpaceOfAnyScriptOffBothEnds) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"\u3000\u00a0 \t\u2003", ""},
+        {"\u3000山海\u3000", "山海"},
+        {" \u2028a b\u3000c\u0085", "a b\u3000c"},
+        {"\u200b书\u200b", "\u200b书\u200b"},
+        {" \xff ", "\xff"},
+        {"\u3000\xe5\xb1", "\xe5\xb1"},  // a character cut short is kept as it came
+    };
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(Utils::trimmed(text), trimmed) << text;
+}
+
 TEST(UtilsTest, TheSignatureIsTheDigestOfSecretAndTheMillisecondsItSends) {
     ServiceTestEnv env;
     auto service = std::make_shared<ServiceProbe>();

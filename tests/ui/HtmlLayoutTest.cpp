@@ -5,6 +5,7 @@
 
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
+#include "gfx/Unicode.h"
 #include "ui/HtmlLayout.h"
 
 namespace {
@@ -51,31 +52,48 @@ std::vector<std::u16string> lineTexts(const HtmlLayout& layout) {
     return lines;
 }
 
-// A full-width mark that would begin a line takes the character ahead of it down with it, as the
-// reader's pages do; only a line too narrow for the two lets the mark begin a line.
-TEST_F(HtmlLayoutTest, AFullWidthMarkNeverBeginsALine) {
+// Chinese text's line breaking: a closing mark that would begin a line takes the character ahead of it
+// down with it, and an opening mark that would end a line goes down to the next with what it opens; only
+// a line too narrow for the two lets them part. Width 200 holds 11 ideographs, or "a" and 10 ideographs
+// and a narrow mark.
+TEST_F(HtmlLayoutTest, ClosingMarksNeverBeginALineAndOpeningMarksNeverEndOne) {
     const std::u16string ten = u"书书书书书书书书书书";
     struct Case {
-        const char* body;
+        std::u16string body;
         double width;
         std::vector<std::u16string> lines;
     };
-    const Case cases[] = {
-        {"书书书书书书书书书书书。完", 200, {ten, u"书。完"}},
-        {"书书书书书书书书书书书，完", 200, {ten, u"书，完"}},
-        {"书书书书书书书书书书书？完", 200, {ten, u"书？完"}},
-        {"书书书书书书书书书书书！完", 200, {ten, u"书！完"}},
-        {"书书书书书书书书书书书：完", 200, {ten, u"书：完"}},
-        {"a书书书书书书书书书书书”完", 200, {u"a" + ten, u"书”完"}},
-        {"书书书书书书书书书书书。”完", 200, {ten, u"书。”完"}},
-        {"书书书书书书书书书书<a href='/x'>链</a>。完", 200, {ten, u"链。完"}},
-        {"书书书书书书书书书书书、完", 200, {ten + u"书", u"、完"}},  // not a mark kept off the start
-        {"书。", 20, {u"书", u"。"}},
+    std::vector<Case> cases;
+    // Each mark placed where it would begin, or end, the first line.
+    for (char16_t mark : std::u16string(u"、。，．：；？！）］｝」』】》〉〕〗〙〛〞〟｠｣､｡"))
+        cases.push_back({ten + u"书" + mark + u"完", 200, {ten, std::u16string(u"书") + mark + u"完"}});
+    for (char16_t mark : std::u16string(u"”’…‥"))
+        cases.push_back(
+            {u"a" + ten + u"书" + mark + u"完", 200, {u"a" + ten, std::u16string(u"书") + mark + u"完"}});
+    for (char16_t mark : std::u16string(u"（［｛「『【《〈〔〖〘〚〝｟｢"))
+        cases.push_back({ten + mark + u"完完", 200, {ten, std::u16string(1, mark) + u"完完"}});
+    for (char16_t mark : std::u16string(u"“‘"))
+        cases.push_back({u"a" + ten + mark + u"完完", 200, {u"a" + ten, std::u16string(1, mark) + u"完完"}});
+    const Case more[] = {
+        // Marks in a row go down together, and so do an opening mark and the quote it opens.
+        {ten + u"书。”完", 200, {ten, u"书。”完"}},
+        {u"a" + ten + u"书……完", 200, {u"a" + ten, u"书……完"}},
+        {u"书书书书书书书书书《“完”》", 200, {u"书书书书书书书书书", u"《“完”》"}},
+        // A line may break between a closing mark and an opening one.
+        {ten + u"。「完」", 200, {ten + u"。", u"「完」"}},
+        // Across a link's edge.
+        {ten + u"<a href='/x'>链</a>。完", 200, {ten, u"链。完"}},
+        {ten + u"<a href='/x'>《链</a>》", 200, {ten, u"《链》"}},
+        // Marks that keep a line's edge only when a line has room for them with their neighbour.
+        {u"书。", 20, {u"书", u"。"}},
+        {u"《书", 20, {u"《", u"书"}},
     };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
-        HtmlLayout layout = HtmlLayout::layout(
-            HtmlDocument::parse(std::string("<p>") + c.body + "</p>", "http://h/"), c.width);
+        const std::string body = gfx::unicode::utf8(c.body);
+        SCOPED_TRACE(body);
+        HtmlLayout layout =
+            HtmlLayout::layout(HtmlDocument::parse("<p>" + body + "</p>", "http://h/"), c.width);
         EXPECT_EQ(lineTexts(layout), c.lines);
     }
 }
