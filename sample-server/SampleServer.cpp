@@ -54,7 +54,7 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
             stateProblem_ = "the state file " + options.stateFile + " is refused: " + *why +
                             ". The server starts empty and leaves the file as it is.";
         }
-        // The comments readers posted join the library's own after it, in the order they came.
+        // The comments readers posted join the library's own, in the order they came.
         std::lock_guard lock(context_.users.mutex);
         for (Comment& c : context_.users.posted)
             c = context_.library->post(c.bookId, c.userId, c.userName, c.content, c.time);
