@@ -16,13 +16,16 @@ bin=build/release/bin
 home=${FOLIA_HOME:-build/release/home}
 mkdir -p "$home"
 config="$home/sample-config.plist"
+# What the server learns (accounts, follows, collections, comments) is kept here, so that a reader's
+# account and follows are still there at the next ./run.sh.
+state="$home/sample-state.plist"
 
 # The server picks a free port itself and says which; the configuration then points the app at it.
 # A window runs on the wall clock, so the library is dated from now; the headless tour's clock starts on
 # the day the server dates its library from by default.
 now=()
 [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]] || now=(--now wall)
-"$bin/folia-sample-server" --port 0 "${now[@]}" >"$home/sample-server.out" &
+"$bin/folia-sample-server" --port 0 --state "$state" "${now[@]}" >"$home/sample-server.out" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 port=

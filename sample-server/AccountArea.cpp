@@ -30,11 +30,11 @@ std::string form(const SampleRequest& request, const char* name) {
 }
 
 SampleReply child(const char* element, const std::string& attributes) {
-    return xmlReply(std::string(kXmlHeader) + "<root><" + element + attributes + "/></root>\n");
+    return xmlReply(std::string("<root><") + element + attributes + "/></root>");
 }
 
 SampleReply refused() {
-    return xmlReply(std::string(kXmlHeader) + "<root><error/></root>\n");
+    return xmlReply("<root><error/></root>");
 }
 
 // A login refused (an unknown account or a wrong password), answered as the operator answers it: every
@@ -168,20 +168,20 @@ void AccountArea::install(Router& router, SampleContext& context) {
                    if (form(request, "PostToken") !=
                        codec::md5Hex(codec::sha1Hex(form(request, "PostTime") + userid))) {
                        problems.push_back("profile: PostToken does not match PostTime and user_id");
-                       return xmlReply(std::string(kXmlHeader) + "<root/>\n");
+                       return xmlReply("<root/>");
                    }
                    UserState& users = context.users;
                    std::lock_guard lock(users.mutex);
                    const Account* account = users.account(userid);
                    if (!account || account->session != field(request, "session")) {
                        problems.push_back("profile: unknown user_id or wrong session");
-                       return xmlReply(std::string(kXmlHeader) + "<root/>\n");
+                       return xmlReply("<root/>");
                    }
-                   return xmlReply(std::string(kXmlHeader) + "<root" + attribute("account", account->mobile) +
+                   return xmlReply("<root" + attribute("account", account->mobile) +
                                    attribute("email", account->email) + attribute("uid", account->userid) +
                                    attribute("nickname", account->nickname) +
                                    attribute("gender", account->gender) +
-                                   attribute("birthday", account->birthday) + "/>\n");
+                                   attribute("birthday", account->birthday) + "/>");
                });
 
     addSigned(router, context, "/appapi/qxuser/qxuser_edit_info_server.php", "key", {"userid"},
@@ -241,8 +241,7 @@ void AccountArea::install(Router& router, SampleContext& context) {
                    std::lock_guard lock(context.users.mutex);
                    Account* account = context.users.account(field(request, "userid"));
                    if (account) account->bindSmsReceived = true;
-                   return xmlReply(std::string(kXmlHeader) + "<root" +
-                                   attribute("marked", account ? "1" : "0") + "/>\n");
+                   return xmlReply("<root" + attribute("marked", account ? "1" : "0") + "/>");
                });
 
     addSigned(router, context, "/appapi/qxuser/qxuser_app_send.php", "key", {"mobile", "type"},

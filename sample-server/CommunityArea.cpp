@@ -11,13 +11,6 @@
 namespace sample {
 namespace {
 
-// What the readers gave the books while the server runs.
-struct CommunityState {
-    std::mutex mutex;
-    std::map<std::string, std::map<std::string, std::string>> tags;  // book, user: tags
-    std::map<std::string, std::map<std::string, int>> scores;        // book, user: score
-};
-
 void check(const SampleRequest& request, const SampleContext& context, const std::vector<std::string>& fields,
            std::vector<std::string>& problems) {
     appendProblems(problems, RequestChecks::suffix(request, context.op));
@@ -56,7 +49,7 @@ size_t units(const std::string& text) {
     return n;
 }
 
-SampleReply saveTags(const SampleContext& context, CommunityState& state, const SampleRequest& request,
+SampleReply saveTags(const SampleContext& context, UserState& state, const SampleRequest& request,
                      std::vector<std::string>& problems) {
     const std::string bookId = field(request, "bid");
     if (!context.library->book(bookId)) {
@@ -89,7 +82,7 @@ SampleReply saveTags(const SampleContext& context, CommunityState& state, const 
     return codeReply("1");
 }
 
-SampleReply saveScore(const SampleContext& context, CommunityState& state, const SampleRequest& request,
+SampleReply saveScore(const SampleContext& context, UserState& state, const SampleRequest& request,
                       std::vector<std::string>& problems) {
     const std::string bookId = field(request, "bid");
     const std::string score = field(request, "scores");
@@ -170,7 +163,7 @@ SampleReply searchReply(const SampleContext& context, const SampleRequest& reque
 }  // namespace
 
 void CommunityArea::install(Router& router, SampleContext& context) {
-    auto state = std::make_shared<CommunityState>();
+    UserState* state = &context.users;
     router.add("GET", "/reader/comment/bc_reader_comment_wall.php",
                [&context](const SampleRequest& request, std::vector<std::string>& problems) {
                    check(request, context, {"starttime", "pagesize", "user_id"}, problems);

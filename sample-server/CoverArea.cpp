@@ -179,7 +179,8 @@ SampleReply postReply(SampleContext& context, const SampleRequest& request,
     if (content.find_first_not_of(" \t\r\n") == std::string::npos) return refuse("empty comment");
     if (characterCount(content) > CoverArea::kCommentLimit)
         return refuse("comment longer than 300 characters");
-    context.library->post(bookId, userId, "书友" + userId, content, context.library->now());
+    context.users.remember(
+        context.library->post(bookId, userId, "书友" + userId, content, context.library->now()));
     return xmlReply("<root" + attribute("code", "1") + attribute("message", "发表成功") + "/>");
 }
 

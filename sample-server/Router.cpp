@@ -20,6 +20,17 @@ void Router::addPrefix(const std::string& method, const std::string& prefix, Han
     routes_.push_back(Route{method, prefix, {}, {}, std::move(handler), true});
 }
 
+std::vector<std::string> Router::endpoints() const {
+    std::vector<std::string> out;
+    for (const auto& route : routes_) {
+        std::string name = route.method + " " + route.path + (route.prefix ? "*" : "");
+        if (!route.queryName.empty())
+            name += "?" + route.queryName + (route.anyValue ? "" : "=" + route.queryValue);
+        out.push_back(std::move(name));
+    }
+    return out;
+}
+
 std::optional<SampleReply> Router::route(const SampleRequest& request,
                                          std::vector<std::string>& problems) const {
     for (const auto& route : routes_) {

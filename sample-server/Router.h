@@ -31,6 +31,10 @@ public:
     // Endpoints under a folder: every path that begins with `prefix`.
     void addPrefix(const std::string& method, const std::string& prefix, Handler handler);
 
+    // Every endpoint in the order added, as "METHOD path": "?name=value" follows a path told apart by a
+    // query field's value, "?name" one told apart by a field's presence, and "*" a folder's prefix.
+    std::vector<std::string> endpoints() const;
+
     // The endpoint's reply; nothing when no endpoint matches.
     std::optional<SampleReply> route(const SampleRequest& request, std::vector<std::string>& problems) const;
 

@@ -49,6 +49,16 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
                                                  options.chapterLength);
     context_.users.outboxFile = options.outboxFile;
     context_.users.appVersion = options.appVersion;
+    if (!options.stateFile.empty()) {
+        if (auto why = context_.users.useStateFile(options.stateFile)) {
+            stateProblem_ = "the state file " + options.stateFile + " is refused: " + *why +
+                            ". The server starts empty and leaves the file as it is.";
+        }
+        // The comments readers posted join the library's own, in the order they came.
+        std::lock_guard lock(context_.users.mutex);
+        for (Comment& c : context_.users.posted)
+            c = context_.library->post(c.bookId, c.userId, c.userName, c.content, c.time);
+    }
     PlatformArea::install(router_, context_);
     AccountArea::install(router_, context_);
     UsageArea::install(router_, context_);
@@ -72,6 +82,7 @@ SampleServer::SampleServer(SampleOperator op, ServerOptions options)
         sendUncompressed(req);
         std::vector<std::string> problems;
         std::optional<SampleReply> reply = router_.route(request, problems);
+        context_.users.saveIfChanged();
         if (!reply) {
             problems.push_back("no such endpoint");
             reply = SampleReply{404, "<html><body>404 Not Found</body></html>", "text/html; charset=utf-8"};

@@ -36,6 +36,9 @@ struct ServerOptions {
     std::string appVersion = "130313";
     // Above 0: every chapter that many characters or just over (Library's chapter length).
     int chapterLength = 0;
+    // Where what the server learns (accounts, follows, collections, comments...) is kept across runs;
+    // empty: in memory only.
+    std::string stateFile;
 };
 
 class SampleServer {
@@ -52,6 +55,9 @@ public:
     void stop();
 
     int port() const { return context_.port; }
+    // Why the state file was refused, for the server's own message; empty when it was taken or none
+    // was given.
+    const std::string& stateProblem() const { return stateProblem_; }
     const SampleOperator& op() const { return context_.op; }
     Library& library() { return *context_.library; }
     RequestLog& log() { return log_; }
@@ -60,6 +66,7 @@ public:
 
 private:
     SampleContext context_;
+    std::string stateProblem_;
     Router router_;
     RequestLog log_;
     std::vector<FailRule> failures_;

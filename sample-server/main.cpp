@@ -16,6 +16,9 @@
 //                       app's 130312)
 //   --chapter-length N  every chapter N characters or just over, in whole paragraphs (the library's own
 //                       are 2,000 to 8,000), for measuring the reader on long chapters
+//   --state FILE        keep what the server learns (accounts, follows, collections, comments, tags,
+//                       scores, reading history, feedback) in FILE, a property list written after each
+//                       change and read at start; a file that is not one is refused and left as it is
 //   --help              this text; the server starts with the demo account phone 13800138000,
 //                       password 123456
 #include <cstdio>
@@ -34,9 +37,9 @@ int usage(std::FILE* out = stderr) {
                  "usage: folia-sample-server [--port N] [--seed N] [--now SECONDS|wall]\n"
                  "                           [--fail ENDPOINT=500|empty|nonxml|never]...\n"
                  "                           [--outbox FILE] [--app-version N] [--chapter-length N]\n"
-                 "                           [--write-config FILE] [--list-books]\n"
-                 "The server keeps accounts while it runs and starts with the demo account\n"
-                 "phone 13800138000, password 123456.\n");
+                 "                           [--state FILE] [--write-config FILE] [--list-books]\n"
+                 "The server keeps accounts while it runs, and across runs in the --state file,\n"
+                 "and starts with the demo account phone 13800138000, password 123456.\n");
     return 2;
 }
 
@@ -86,6 +89,9 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--chapter-length") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], 10000000, number) || number == 0) return usage();
             options.chapterLength = static_cast<int>(number);
+        } else if (std::strcmp(argv[i], "--state") == 0 && i + 1 < argc) {
+            options.stateFile = argv[++i];
+            if (options.stateFile.empty()) return usage();
         } else if (std::strcmp(argv[i], "--help") == 0) {
             usage(stdout);
             return 0;
@@ -119,6 +125,8 @@ int main(int argc, char** argv) {
     }
 
     sample::SampleServer server(sample::SampleOperator{}, options);
+    if (!server.stateProblem().empty())
+        std::fprintf(stderr, "folia-sample-server: %s\n", server.stateProblem().c_str());
     const int bound = server.start(port);
     if (bound < 0) {
         std::fprintf(stderr, "folia-sample-server: cannot listen on 127.0.0.1:%d\n", port);
