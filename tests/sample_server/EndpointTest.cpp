@@ -106,6 +106,10 @@ TEST_F(SampleServerEndpointTest, EveryCoverReplyDescribesItsBookAndItsPictureIsS
         const auto latest = root.child("LastedChapters").child("Chapter");
         EXPECT_EQ(latest.attribute("chapterindex"), std::to_string(book.chapters));
         EXPECT_EQ(latest.attribute("chapterid"), sample::Library::chapterId(book, book.chapters));
+        // The box shows "第N章" of the index above the title: the title is the chapter's name alone.
+        EXPECT_EQ(latest.attribute("chaptertitle"), library().chapterName(book, book.chapters));
+        EXPECT_EQ(latest.attribute("chaptertitle").find("第" + std::to_string(book.chapters) + "章"),
+                  std::string::npos);
         EXPECT_EQ(count(root.child("KeyWords"), "KeyWord"), book.tags.size());
         const auto comments = library().comments(book.id);
         EXPECT_EQ(root.child("BbsInfos").attribute("ItemCount_sum"), std::to_string(comments.size()));
@@ -330,6 +334,25 @@ TEST_F(SampleServerEndpointTest, AnAuthorsWorksComeFourToAPage) {
          xmlOf("/qxso_author_production.php?authorid=503&test=test&pageindex=1").root().children("Book"))
         other |= book.attribute("src") == "23";
     EXPECT_TRUE(other);
+    expectNoProblems();
+}
+
+// A word many titles share finds more books than one page of results holds, and the author of the
+// first book has more works than one page of them.
+TEST_F(SampleServerEndpointTest, ACommonWordFindsBooksOverPagesAndAnAuthorsWorksPage) {
+    const auto search = [&](int page) {
+        return xmlOf("/qxso_search_interface.php?keyword=" + codec::escapeQueryValue("神") +
+                     "&pagesize=12&pageindex=" + std::to_string(page) + "&action=bookname");
+    };
+    const auto first = search(1);
+    EXPECT_GT(std::stoi(first.root().attribute("booksNum")), 12);
+    EXPECT_EQ(count(first.root(), "Book"), 12u);
+    EXPECT_GT(count(search(2).root(), "Book"), 0u);
+
+    const std::string author = library().book("10001")->authorId;
+    auto works = xmlOf("/qxso_author_production.php?authorid=" + author + "&test=test&pageindex=2").root();
+    EXPECT_GE(std::stoi(works.attribute("totalPage")), 2);
+    EXPECT_EQ(count(works, "Book"), 4u);
     expectNoProblems();
 }
 
