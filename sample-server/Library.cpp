@@ -260,7 +260,7 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus, int everyCh
                                  nullptr,
                                  shelf.category,
                                  (r >> 24) % 2 == 0,
-                                 12 + static_cast<int>((r >> 28) % 60),
+                                 3 + static_cast<int>((r >> 28) % 12),
                                  {},
                                  "160",
                                  {static_cast<int>((r >> 32) % std::size(kTagNames))}});
@@ -336,11 +336,16 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus, int everyCh
     }
 
     // Comments: many on the first book (several pages of 40), none on the fourth, six to eight on the
-    // second, a few elsewhere; some name another book in 《》 and some carry a web address.
+    // second, a few on the other featured books and none to two on the shorter ones; some name another book
+    // in 《》 and some carry a web address.
     for (const Book& book : books_) {
         if (!book.own()) continue;
         const uint64_t r = mix(31, idNumber(book.id));
-        size_t count = book.id == "10001" ? 95 : book.id == "10004" ? 0 : book.id == "10002" ? 7 : r % 6;
+        size_t count = book.id == "10001"   ? 95
+                       : book.id == "10004" ? 0
+                       : book.id == "10002" ? 7
+                       : book.id[0] == '1'  ? r % 6
+                                            : r % 3;
         auto& list = comments_[book.id];
         long long time = now - 86400LL * 60;
         for (size_t c = 0; c < count; ++c) {

@@ -394,14 +394,14 @@ TEST_F(SampleServerEndpointTest, CategoryListsByMainOrChildCategoryKindAndPage) 
             .root();
     const int total = std::stoi(page1.attribute("TotalCount"));
     EXPECT_GT(total, 40);
-    EXPECT_EQ(page1.attribute("pageCount"), "2");
+    EXPECT_EQ(page1.attribute("pageCount"), std::to_string((total + 39) / 40));
     EXPECT_EQ(count(page1, "Book"), 40u);
     auto page2 =
         xmlOf(
             "/reader/"
             "bc_storylist.php?pagesize=40&PageType=catagory&item=newupdate&cid=1&pageIndex=2&need_more=2")
             .root();
-    EXPECT_EQ(count(page2, "Book"), static_cast<size_t>(total - 40));
+    EXPECT_EQ(count(page2, "Book"), static_cast<size_t>(std::min(40, total - 40)));
 
     struct Case {
         const char* item;
@@ -427,7 +427,7 @@ TEST_F(SampleServerEndpointTest, CategoryListsByMainOrChildCategoryKindAndPage) 
             EXPECT_EQ(book.attribute("ParentTypeName"), b->mainName);
         }
         EXPECT_GT(n, 0u);
-        EXPECT_EQ(root.attribute("TotalCount"), std::to_string(n));
+        EXPECT_EQ(n, std::min<size_t>(40, std::stoul(root.attribute("TotalCount"))));
     }
     expectNoProblems();
 }
