@@ -7,6 +7,7 @@
 #include <cctype>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace sample {
 namespace {
@@ -243,17 +244,26 @@ void Corpus::add(const std::string& text) {
     for (const auto& p : passage) {
         if (!drawable(p)) return;
     }
+    // The anthologies hold a few stanzas twice (a poem in two collections, a refrain); a passage with a
+    // paragraph already kept, or with one paragraph twice, is left out, so that no paragraph stands twice in
+    // the corpus.
+    std::set<std::string> own;
+    for (const auto& p : passage) {
+        if (paragraphs_.count(p) || !own.insert(p).second) return;
+    }
+    paragraphs_.merge(own);
     passages_.push_back(std::move(passage));
     lines_.insert(lines_.end(), lines.begin(), lines.end());
 }
 
 void Corpus::finish() {
-    // Phrases: the runs of ideographs of each kept line.
+    // Phrases: the runs of ideographs of each kept line, each once.
+    std::set<std::string> seen;
     for (const auto& line : lines_) {
         std::string run;
         size_t runLength = 0;
         const auto endRun = [&] {
-            if (runLength >= 2 && runLength <= 8) phrases_.push_back(run);
+            if (runLength >= 2 && runLength <= 8 && seen.insert(run).second) phrases_.push_back(run);
             run.clear();
             runLength = 0;
         };

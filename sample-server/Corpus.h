@@ -4,6 +4,7 @@
 // simplified characters, or a small built-in text when those files are absent. Each passage is a list
 // of paragraphs (a poem's stanzas); every passage starts at a sentence and ends with one.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ public:
     static Corpus builtIn();
 
     const std::vector<Passage>& passages() const { return passages_; }
-    // Short runs of Chinese characters (2 to 8), for chapter and volume titles.
+    // Short runs of Chinese characters (2 to 8), each once, for chapter and volume titles.
     const std::vector<std::string>& phrases() const { return phrases_; }
     // Single lines of 8 to 60 characters, each one or more whole sentences, for comments and reviews.
     const std::vector<std::string>& lines() const { return lines_; }
@@ -37,6 +38,7 @@ private:
     std::vector<Passage> passages_;
     std::vector<std::string> phrases_;
     std::vector<std::string> lines_;
+    std::set<std::string> paragraphs_;  // every paragraph of the kept passages
     bool builtIn_ = false;
 };
 

@@ -69,7 +69,8 @@ SampleReply coverReply(SampleContext& context, const SampleRequest& request,
         std::max(1, std::min(positiveField(request, "lastchaps", 1, problems), book->chapters));
     body += "<LastedChapters>";
     for (int n = book->chapters; n > book->chapters - latest; --n) {
-        body += "<Chapter" + attribute("chaptertitle", library.chapterTitle(*book, n)) +
+        // The cover's box shows the number above the title: the title here is the chapter's name alone.
+        body += "<Chapter" + attribute("chaptertitle", library.chapterName(*book, n)) +
                 attribute("chapterid", Library::chapterId(*book, n)) +
                 attribute("chapterindex", std::to_string(n)) + "/>";
     }

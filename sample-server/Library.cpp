@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 
 #include "CoverArt.h"
 #include "XmlText.h"
@@ -16,7 +17,8 @@
 namespace sample {
 namespace {
 
-// The categories of the store's built-in table: main id and name, then child id and name.
+// The categories of the store's built-in table: main id and name, then child id and the short name
+// the operator gives the child on its lists (the row labels hold two characters).
 struct Category {
     const char* mainCid;
     const char* mainName;
@@ -24,24 +26,70 @@ struct Category {
     const char* childName;
 };
 
-const Category kXianxia{"1", "玄幻", "6", "仙侠修真"};
-const Category kHistory{"1", "玄幻", "7", "架空历史"};
-const Category kOtherWorld{"1", "玄幻", "4", "异世大陆"};
-const Category kModernLove{"19", "言情", "21", "现代言情"};
-const Category kAncientLove{"19", "言情", "20", "古代言情"};
-const Category kTimeTravel{"19", "言情", "22", "穿越小说"};
-const Category kCityPower{"51", "都市", "122", "都市异能"};
-const Category kOfficial{"51", "都市", "53", "官场小说"};
-const Category kSciFi{"40", "综合", "62", "科幻小说"};
-const Category kWuxia{"40", "综合", "8", "武侠小说"};
-const Category kDetective{"40", "综合", "42", "推理小说"};
-const Category kCampus{"40", "综合", "18", "校园小说"};
-const Category kClassic{"40", "综合", "38", "古典名著"};
+const Category kXianxia{"1", "玄幻", "6", "仙侠"};
+const Category kHistory{"1", "玄幻", "7", "历史"};
+const Category kOtherWorld{"1", "玄幻", "4", "异世"};
+const Category kModernLove{"19", "言情", "21", "现言"};
+const Category kAncientLove{"19", "言情", "20", "古言"};
+const Category kTimeTravel{"19", "言情", "22", "穿越"};
+const Category kCityPower{"51", "都市", "122", "异能"};
+const Category kOfficial{"51", "都市", "53", "官场"};
+const Category kSciFi{"40", "综合", "62", "科幻"};
+const Category kWuxia{"40", "综合", "8", "武侠"};
+const Category kDetective{"40", "综合", "42", "推理"};
+const Category kCampus{"40", "综合", "18", "校园"};
+const Category kClassic{"40", "综合", "38", "名著"};
 
-// The children of the first main category, for the shorter books that fill its lists.
-const Category kFantasyChildren[] = {
-    {"1", "玄幻", "7", "架空历史"}, {"1", "玄幻", "6", "仙侠修真"}, {"1", "玄幻", "5", "奇幻魔法"},
-    {"1", "玄幻", "4", "异世大陆"}, {"1", "玄幻", "3", "转世重生"}, {"1", "玄幻", "2", "东方玄幻"},
+// The words a category's titles are made of: a head and a tail, read together as one title.
+struct TitleWords {
+    std::vector<const char*> heads;
+    std::vector<const char*> tails;
+};
+
+// The children of every main category, with the words of their titles and their share of the shorter
+// books (out of the sum of the shares).
+struct Shelf {
+    Category category;
+    int share;
+    const TitleWords* words;
+};
+
+const TitleWords kFantasyWords{{"太古", "九天", "万古", "绝世", "逆天", "混沌", "无上", "洪荒", "不灭",
+                                "星辰", "苍穹", "永恒", "太初", "凌霄"},
+                               {"神王", "剑尊", "龙帝", "丹神", "战神", "仙尊", "武神", "帝尊", "剑帝",
+                                "天尊", "神帝", "魔尊", "圣王", "剑主"}};
+const TitleWords kImmortalWords{
+    {"问道", "仙路", "长生", "凡人", "青莲", "紫府", "御剑", "寻仙", "太虚", "蜀山", "昆仑", "归元"},
+    {"仙途", "修真录", "问长生", "仙缘", "剑仙", "道君", "真仙", "仙侠传", "飞升记", "悟道", "仙府", "丹道"}};
+const TitleWords kHistoryWords{
+    {"大唐", "大宋", "大明", "三国", "秦汉", "盛唐", "北宋", "南朝", "隋末", "明末", "汉末", "晋末"},
+    {"风云", "权臣", "枭雄", "帝业", "锦衣卫", "谋士", "天下", "铁骑", "春秋", "河山", "霸业", "名将"}};
+const TitleWords kLoveWords{
+    {"锦绣", "盛世", "嫡女", "庶女", "倾城", "凤阙", "深宫", "长安", "豪门", "首席", "南城", "江南"},
+    {"医妃", "皇后", "娇妻", "长歌", "归来", "宠妃", "毒妃", "农女", "良缘", "恋人", "情深", "旧梦"}};
+const TitleWords kCityWords{
+    {"都市", "极品", "超级", "最强", "神级", "全能", "透视", "重生", "王牌", "绝品", "特种", "隐世"},
+    {"狂少", "兵王", "医仙", "高手", "神医", "赘婿", "保镖", "学霸", "富豪", "狂龙", "天王", "仙尊"}};
+const TitleWords kMixedWords{
+    {"网游之", "末世", "星际", "诡秘", "抗战之", "校园", "深海", "荒岛", "黎明", "午夜", "边城", "山村"},
+    {"王者", "求生", "迷城", "猎人", "档案", "传说", "纪元", "狂潮", "秘闻", "往事", "风暴", "日记"}};
+
+const Shelf kShelves[] = {
+    {{"1", "玄幻", "7", "历史"}, 6, &kHistoryWords},  {{"1", "玄幻", "6", "仙侠"}, 9, &kImmortalWords},
+    {{"1", "玄幻", "5", "奇幻"}, 5, &kFantasyWords},  {{"1", "玄幻", "4", "异世"}, 6, &kFantasyWords},
+    {{"1", "玄幻", "3", "重生"}, 4, &kFantasyWords},  {{"1", "玄幻", "2", "玄幻"}, 10, &kFantasyWords},
+    {{"19", "言情", "22", "穿越"}, 5, &kLoveWords},   {{"19", "言情", "21", "现言"}, 6, &kLoveWords},
+    {{"19", "言情", "20", "古言"}, 6, &kLoveWords},   {{"19", "言情", "124", "耽美"}, 2, &kLoveWords},
+    {{"51", "都市", "122", "异能"}, 7, &kCityWords},  {{"51", "都市", "121", "情感"}, 4, &kCityWords},
+    {{"51", "都市", "53", "官场"}, 3, &kCityWords},   {{"51", "都市", "52", "黑道"}, 2, &kCityWords},
+    {{"40", "综合", "40", "网游"}, 3, &kMixedWords},  {{"40", "综合", "8", "武侠"}, 3, &kImmortalWords},
+    {{"40", "综合", "41", "恐怖"}, 2, &kMixedWords},  {{"40", "综合", "32", "军事"}, 2, &kHistoryWords},
+    {{"40", "综合", "18", "校园"}, 2, &kMixedWords},  {{"40", "综合", "62", "科幻"}, 3, &kMixedWords},
+    {{"40", "综合", "42", "推理"}, 2, &kMixedWords},  {{"40", "综合", "46", "影视"}, 1, &kMixedWords},
+    {{"40", "综合", "63", "同人"}, 1, &kMixedWords},  {{"40", "综合", "127", "职场"}, 1, &kCityWords},
+    {{"40", "综合", "132", "文学"}, 1, &kMixedWords}, {{"40", "综合", "38", "名著"}, 1, &kHistoryWords},
+    {{"40", "综合", "54", "综合"}, 1, &kMixedWords},  {{"40", "综合", "50", "畅销"}, 1, &kCityWords},
+    {{"40", "综合", "142", "生活"}, 1, &kMixedWords},
 };
 
 struct BookPlan {
@@ -64,18 +112,23 @@ std::vector<int> evenVolumes(int chapters, int count) {
     return sizes;
 }
 
+// The featured books' authors; the shorter books are written by these and by the pen names below.
 const std::pair<const char*, const char*> kAuthors[] = {
     {"501", "林间客"}, {"502", "苏晚"},   {"503", "寒江雪"}, {"504", "墨离"},
     {"505", "沈默"},   {"506", "风起时"}, {"507", "南山客"}, {"508", "一叶舟"},
 };
+const char* const kPenHeads[] = {"墨", "青", "白", "夜", "南", "北", "江", "叶", "秋", "雪", "柳", "顾"};
+const char* const kPenTails[] = {"小楼", "听风", "无痕", "长歌", "书生",
+                                 "半夏", "未央", "清欢", "浮生", "三少"};
+const int kPenNames = 36;
 
 const char* const kTagNames[] = {"热血", "修仙", "穿越", "悬疑", "甜宠", "历史", "科幻",
                                  "武侠", "校园", "官场", "系统", "重生", "冒险", "江湖"};
 
-// The featured books, then (generated below) the shorter ones of the first main category. Between them
-// they take every road of the catalogue screens: volumes of more and fewer than one page of 30
-// chapters (the first book's second volume has 36), books of over 30 volumes, flat catalogues of one,
-// two and three pages (the second book has 72 chapters), and packages of 30 chapters and fewer.
+// The featured books, then (generated below) the shorter ones over every category. Between them they
+// take every road of the catalogue screens: volumes of more and fewer than one page of 30 chapters (the
+// first book's second volume has 36), books of over 30 volumes, flat catalogues of one, two and three
+// pages (the second book has 72 chapters), and packages of 30 chapters and fewer.
 const BookPlan kFeatured[] = {
     {"10001", "青云山下", "501", kXianxia, false, 96, {24, 36, 24, 12}, "160", {1, 0, 12}},
     {"10002", "长街旧梦", "502", kModernLove, true, 72, {}, "160", {4}},
@@ -92,10 +145,9 @@ const BookPlan kFeatured[] = {
     {"10013", "锦绣归途", "502", kTimeTravel, false, 18, {}, "31", {2, 4}},
 };
 
-const char* const kTitleHeads[] = {"天", "玄", "灵", "武", "剑", "龙", "星", "云", "神", "古", "九", "万"};
-const char* const kTitleMiddles[] = {"道", "域", "界", "荒", "帝", "尘", "火", "雷", "月", "渊", "川", "墟"};
-const char* const kTitleTails[] = {"记", "传", "诀", "录", "途", "歌", "志", "行"};
-const int kFantasyBooks = 48;
+// The shorter books: enough that a list of a category, a search for a common word and an author's
+// works each take more than one page.
+const int kShorterBooks = 240;
 
 const char* const kUserNames[] = {"书虫小李", "夜读人", "清风", "半盏茶", "老书客", "木子",
                                   "星河",     "听雨",   "南柯", "阿九",   "小满",   "望舒"};
@@ -159,32 +211,60 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus, int everyCh
         paragraphLengths_.push_back(std::move(lengths));
     }
     for (const auto& [id, name] : kAuthors) authors_[id] = name;
+    // Pen names 601 on: a head and a tail, no two alike.
+    for (int k = 0; k < kPenNames; ++k) {
+        authors_[std::to_string(601 + k)] =
+            std::string(kPenHeads[static_cast<size_t>(k) % std::size(kPenHeads)]) +
+            kPenTails[static_cast<size_t>(k + k / 12) % std::size(kPenTails)];
+    }
     for (size_t i = 0; i < std::size(kTagNames); ++i)
         tags_.push_back(Tag{std::to_string(i + 1), kTagNames[i]});
 
     std::vector<BookPlan> plans(std::begin(kFeatured), std::end(kFeatured));
     // Every name is its own, so that a search by name finds one book.
-    std::vector<std::string> generatedNames;
-    for (int i = 0; i < kFantasyBooks; ++i) {
+    std::vector<std::string> names;
+    std::vector<std::string> shorterAuthors;
+    for (const auto& plan : kFeatured) names.push_back(plan.name);
+    int shares = 0;
+    for (const auto& shelf : kShelves) shares += shelf.share;
+    for (int i = 0; i < kShorterBooks; ++i) {
+        // The book's shelf: the shares laid end to end over the books in turn.
+        int point = static_cast<int>(static_cast<long long>(i) * shares / kShorterBooks);
+        size_t s = 0;
+        while (point >= kShelves[s].share) point -= kShelves[s++].share;
+        const Shelf& shelf = kShelves[s];
         uint64_t r = 0;
         std::string name;
-        for (uint64_t attempt = 0;
-             name.empty() || std::count(generatedNames.begin(), generatedNames.end(), name); ++attempt) {
+        // A title is new, and its head and tail share no character ("问道问长生" reads as a slip).
+        for (uint64_t attempt = 0; name.empty() || std::count(names.begin(), names.end(), name); ++attempt) {
             r = mix(7, static_cast<uint64_t>(i), attempt);
-            name = std::string(kTitleHeads[r % std::size(kTitleHeads)]) +
-                   kTitleMiddles[(r >> 8) % std::size(kTitleMiddles)] +
-                   kTitleTails[(r >> 16) % std::size(kTitleTails)];
+            const auto& words = *shelf.words;
+            const std::string head = words.heads[r % words.heads.size()];
+            const std::string tail = words.tails[(r >> 8) % words.tails.size()];
+            name = head + tail;
+            for (size_t at = 0; at + 3 <= head.size(); at += 3) {
+                if (tail.find(head.substr(at, 3)) != std::string::npos) name.clear();
+            }
         }
-        generatedNames.push_back(name);
+        names.push_back(name);
+        // A few authors of the featured books write more; most books are by the pen names, several each.
+        std::string author = std::to_string(601 + (r >> 40) % kPenNames);
+        if (i % 20 == 0)
+            author = "501";
+        else if (i % 20 == 10)
+            author = kAuthors[1 + (i / 20) % 4].first;
+        else if (i % 5 == 2)
+            author = kAuthors[5 + (i / 5) % 3].first;
         plans.push_back(BookPlan{nullptr,
                                  nullptr,
-                                 kAuthors[5 + i % 3].first,
-                                 kFantasyChildren[static_cast<size_t>(i) % std::size(kFantasyChildren)],
+                                 nullptr,
+                                 shelf.category,
                                  (r >> 24) % 2 == 0,
-                                 3 + static_cast<int>((r >> 28) % 8),
+                                 3 + static_cast<int>((r >> 28) % 12),
                                  {},
                                  "160",
                                  {static_cast<int>((r >> 32) % std::size(kTagNames))}});
+        shorterAuthors.push_back(author);
     }
 
     for (size_t i = 0; i < plans.size(); ++i) {
@@ -193,9 +273,9 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus, int everyCh
         const bool generated = plan.id == nullptr;
         const size_t g = i - std::size(kFeatured);
         book.id = generated ? std::to_string(20001 + g) : plan.id;
-        book.name = generated ? generatedNames[g] : plan.name;
-        book.authorId = plan.authorId;
-        book.author = authors_[plan.authorId];
+        book.name = names[i];
+        book.authorId = generated ? shorterAuthors[g] : plan.authorId;
+        book.author = authors_[book.authorId];
         book.source = plan.source;
         book.mainCid = plan.category.mainCid;
         book.mainName = plan.category.mainName;
@@ -220,8 +300,15 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus, int everyCh
             first += plan.volumes[i];
         }
         book.description = synopsis(mix(17, idNumber(book.id)));
+        // The chapters take the book's passages in turn, each beginning where the one before ended.
+        Stream stream(*this, book);
+        size_t position = 0;
         for (int n = 1; n <= book.chapters; ++n) {
-            book.chapterLengths.push_back(chapterLength(book, n));
+            book.chapterStarts.push_back(position);
+            size_t length = 0;
+            for (const auto& [passage, paragraph] : walk(book, n, stream, position))
+                length += (length == 0 ? 0 : 1) + kIndent + paragraphLengths_[passage][paragraph];
+            book.chapterLengths.push_back(static_cast<int>(length));
             book.size += book.chapterLengths.back();
         }
         books_.push_back(std::move(book));
@@ -249,11 +336,16 @@ Library::Library(uint64_t seed, long long now, const Corpus& corpus, int everyCh
     }
 
     // Comments: many on the first book (several pages of 40), none on the fourth, six to eight on the
-    // second, a few elsewhere; some name another book in 《》 and some carry a web address.
+    // second, a few on the other featured books and none to two on the shorter ones; some name another book
+    // in 《》 and some carry a web address.
     for (const Book& book : books_) {
         if (!book.own()) continue;
         const uint64_t r = mix(31, idNumber(book.id));
-        size_t count = book.id == "10001" ? 95 : book.id == "10004" ? 0 : book.id == "10002" ? 7 : r % 6;
+        size_t count = book.id == "10001"   ? 95
+                       : book.id == "10004" ? 0
+                       : book.id == "10002" ? 7
+                       : book.id[0] == '1'  ? r % 6
+                                            : r % 3;
         auto& list = comments_[book.id];
         long long time = now - 86400LL * 60;
         for (size_t c = 0; c < count; ++c) {
@@ -333,36 +425,93 @@ int Library::volumeOf(const Book& book, int n) {
     return 0;
 }
 
-std::string Library::chapterTitle(const Book& book, int n) const {
+std::string Library::chapterName(const Book& book, int n) const {
+    // The phrases are taken at a fixed stride from a place of the book's own, so that no two chapters
+    // of a book are named alike.
     const auto& phrases = corpus_.phrases();
-    return "第" + std::to_string(n) + "章 " +
-           phrases[mix(41, idNumber(book.id), static_cast<uint64_t>(n)) % phrases.size()];
+    size_t stride = 7919;
+    while (std::gcd(stride, phrases.size()) != 1) ++stride;
+    const uint64_t base = mix(41, idNumber(book.id));
+    return phrases[(base + static_cast<uint64_t>(n) * stride) % phrases.size()];
+}
+
+std::string Library::chapterTitle(const Book& book, int n) const {
+    return "第" + std::to_string(n) + "章 " + chapterName(book, n);
 }
 
 int Library::chapterLength(const Book& book, int n) const {
     if (n >= 1 && static_cast<size_t>(n) <= book.chapterLengths.size())
         return book.chapterLengths[static_cast<size_t>(n - 1)];
-    size_t length = 0;
-    for (const auto& [passage, paragraph] : chapterParagraphs(book, n))
-        length += (length == 0 ? 0 : 1) + kIndent + paragraphLengths_[passage][paragraph];
-    return static_cast<int>(length);
+    return 0;
 }
 
-std::vector<std::pair<size_t, size_t>> Library::chapterParagraphs(const Book& book, int n) const {
-    // Whole paragraphs of passages picked from the seed, until the chapter has its length; a paragraph
-    // that would make it longer than the longest chapter ends its passage early. A length the server
-    // was given is a length to reach, with no longest.
+Library::Stream::Stream(const Library& library, const Book& book)
+    : library_(library),
+      book_(idNumber(book.id)),
+      size_(library.paragraphLengths_.size()),
+      window_(size_ / 2) {}
+
+size_t Library::Stream::at(size_t position) {
+    const size_t cycle = position / size_;
+    if (order_.empty() || cycle < cycle_) {
+        order_.clear();
+        cycle_ = 0;
+        advance();
+    }
+    while (cycle_ < cycle) {
+        ++cycle_;
+        advance();
+    }
+    return order_[position % size_];
+}
+
+void Library::Stream::advance() {
+    std::vector<size_t> next(size_);
+    for (size_t i = 0; i < size_; ++i) next[i] = i;
+    uint64_t k = library_.mix(59, book_, cycle_);
+    for (size_t i = size_; i > 1; --i) {
+        k = splitmix(k);
+        std::swap(next[i - 1], next[k % i]);
+    }
+    if (!order_.empty()) {
+        // The last passages of the cycle before are moved out of the first ones of this cycle, so that
+        // chapters on either side of the turn share none.
+        std::vector<bool> recent(size_, false);
+        for (size_t i = size_ - window_; i < size_; ++i) recent[order_[i]] = true;
+        size_t later = window_;
+        for (size_t i = 0; i < window_; ++i) {
+            if (!recent[next[i]]) continue;
+            while (recent[next[later]]) ++later;
+            std::swap(next[i], next[later++]);
+        }
+    }
+    order_ = std::move(next);
+}
+
+std::vector<std::pair<size_t, size_t>> Library::walk(const Book& book, int n, Stream& stream,
+                                                     size_t& position) const {
+    // Whole paragraphs of the passages that follow in the book's order, until the chapter has its
+    // length; a paragraph that would make it longer than the longest chapter ends its passage early.
+    // No passage is taken twice into one chapter, but for a chapter length the server was given that
+    // is longer than the whole corpus: that one is a length to reach, with no longest.
     const uint64_t r = mix(43, idNumber(book.id), static_cast<uint64_t>(n));
     const size_t target = chapterLength_ > 0
                               ? static_cast<size_t>(chapterLength_)
                               : kMinChapterLength + r % (kTargetChapterLength - kMinChapterLength + 1);
     const size_t longest = chapterLength_ > 0 ? SIZE_MAX : static_cast<size_t>(kMaxChapterLength);
     std::vector<std::pair<size_t, size_t>> picked;
+    std::vector<bool> taken(paragraphLengths_.size(), false);
+    size_t takenCount = 0;
     size_t have = 0;
-    uint64_t k = mix(47, idNumber(book.id), static_cast<uint64_t>(n));
-    for (int picks = 0; have < target && picks < 100000; ++picks) {
-        k = splitmix(k);
-        const size_t passage = k % paragraphLengths_.size();
+    for (int picks = 0; have < target && picks < 1000000; ++picks) {
+        const size_t passage = stream.at(position++);
+        if (taken[passage]) {
+            if (takenCount < taken.size()) continue;
+            taken.assign(taken.size(), false);
+            takenCount = 0;
+        }
+        taken[passage] = true;
+        ++takenCount;
         for (size_t p = 0; p < paragraphLengths_[passage].size(); ++p) {
             const size_t mark = have == 0 ? 0 : 1;  // the line break before it
             const size_t size = kIndent + paragraphLengths_[passage][p];
@@ -373,6 +522,13 @@ std::vector<std::pair<size_t, size_t>> Library::chapterParagraphs(const Book& bo
         }
     }
     return picked;
+}
+
+std::vector<std::pair<size_t, size_t>> Library::chapterParagraphs(const Book& book, int n) const {
+    if (n < 1 || static_cast<size_t>(n) > book.chapterStarts.size()) return {};
+    Stream stream(*this, book);
+    size_t position = book.chapterStarts[static_cast<size_t>(n - 1)];
+    return walk(book, n, stream, position);
 }
 
 std::string Library::chapterText(const Book& book, int n) const {

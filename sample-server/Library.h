@@ -69,6 +69,8 @@ struct Book {
     long long size = 0;        // characters of all chapters: the book's word count
     // The characters of each chapter as the reader shows it.
     std::vector<int> chapterLengths;
+    // Where each chapter starts in the order the book takes the corpus's passages.
+    std::vector<size_t> chapterStarts;
 
     bool own() const { return source == "160"; }
     int packages() const { return (chapters + 29) / 30; }
@@ -113,6 +115,9 @@ public:
     static int chapterNumber(const Book& book, const std::string& chapterId);
     // The volume (from 1) that holds chapter n; 0 for a book without volumes.
     static int volumeOf(const Book& book, int n);
+    // The chapter's own name, without its number: no two chapters of a book share one.
+    std::string chapterName(const Book& book, int n) const;
+    // "第N章" and the chapter's name, as the catalogue and the reader show it.
     std::string chapterTitle(const Book& book, int n) const;
     // Whole paragraphs of the corpus with "<br>" between them, starting at a sentence and ending with
     // one; its length as shown (each "<br>" one line break) is chapterLength().
@@ -148,6 +153,27 @@ private:
     uint64_t mix(uint64_t a, uint64_t b = 0, uint64_t c = 0) const;
     // The synopsis: the opening sentences of the passage the number picks.
     std::string synopsis(uint64_t pick) const;
+    // The order in which a book's chapters take the passages of the corpus: one shuffle of all of them
+    // after another, each keeping the last passages of the one before out of its own first ones.
+    class Stream {
+    public:
+        Stream(const Library& library, const Book& book);
+        // The passage at a position of the order.
+        size_t at(size_t position);
+
+    private:
+        void advance();
+        const Library& library_;
+        uint64_t book_;
+        size_t size_;
+        size_t window_;
+        size_t cycle_ = 0;
+        std::vector<size_t> order_;
+    };
+    // The paragraphs of chapter n from `position` of the book's order on; moves `position` past the
+    // passages it took.
+    std::vector<std::pair<size_t, size_t>> walk(const Book& book, int n, Stream& stream,
+                                                size_t& position) const;
     // The paragraphs chapter n is made of, in order: (passage, paragraph) positions in the corpus.
     std::vector<std::pair<size_t, size_t>> chapterParagraphs(const Book& book, int n) const;
     // The indentation of each paragraph: two ideographic spaces.

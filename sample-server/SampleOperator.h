@@ -19,7 +19,7 @@ struct SampleOperator {
     // another name of it, so that pages can link into a second partner domain.
     std::vector<std::string> partnerDomains = {"127.0.0.1", "localhost"};
     // The partner site's name, as its pages call it.
-    std::string partnerName = "搜小说";
+    std::string partnerName = "书海阁";
 
     // The five characters that must precede a 13-digit timestamp in the check value "enc".
     std::string encPrefix(const std::string& timestamp13) const;

@@ -106,6 +106,10 @@ TEST_F(SampleServerEndpointTest, EveryCoverReplyDescribesItsBookAndItsPictureIsS
         const auto latest = root.child("LastedChapters").child("Chapter");
         EXPECT_EQ(latest.attribute("chapterindex"), std::to_string(book.chapters));
         EXPECT_EQ(latest.attribute("chapterid"), sample::Library::chapterId(book, book.chapters));
+        // The box shows "第N章" of the index above the title: the title is the chapter's name alone.
+        EXPECT_EQ(latest.attribute("chaptertitle"), library().chapterName(book, book.chapters));
+        EXPECT_EQ(latest.attribute("chaptertitle").find("第" + std::to_string(book.chapters) + "章"),
+                  std::string::npos);
         EXPECT_EQ(count(root.child("KeyWords"), "KeyWord"), book.tags.size());
         const auto comments = library().comments(book.id);
         EXPECT_EQ(root.child("BbsInfos").attribute("ItemCount_sum"), std::to_string(comments.size()));
@@ -333,6 +337,25 @@ TEST_F(SampleServerEndpointTest, AnAuthorsWorksComeFourToAPage) {
     expectNoProblems();
 }
 
+// A word many titles share finds more books than one page of results holds, and the author of the
+// first book has more works than one page of them.
+TEST_F(SampleServerEndpointTest, ACommonWordFindsBooksOverPagesAndAnAuthorsWorksPage) {
+    const auto search = [&](int page) {
+        return xmlOf("/qxso_search_interface.php?keyword=" + codec::escapeQueryValue("神") +
+                     "&pagesize=12&pageindex=" + std::to_string(page) + "&action=bookname");
+    };
+    const auto first = search(1);
+    EXPECT_GT(std::stoi(first.root().attribute("booksNum")), 12);
+    EXPECT_EQ(count(first.root(), "Book"), 12u);
+    EXPECT_GT(count(search(2).root(), "Book"), 0u);
+
+    const std::string author = library().book("10001")->authorId;
+    auto works = xmlOf("/qxso_author_production.php?authorid=" + author + "&test=test&pageindex=2").root();
+    EXPECT_GE(std::stoi(works.attribute("totalPage")), 2);
+    EXPECT_EQ(count(works, "Book"), 4u);
+    expectNoProblems();
+}
+
 TEST_F(SampleServerEndpointTest, TheHomePageHasItsBannerThenBookAndBookListSections) {
     auto root = xmlOf("/reader/bc_reader_iphone_index.php?recommendType=newRecommend").root();
     std::vector<std::string> types;
@@ -371,14 +394,14 @@ TEST_F(SampleServerEndpointTest, CategoryListsByMainOrChildCategoryKindAndPage) 
             .root();
     const int total = std::stoi(page1.attribute("TotalCount"));
     EXPECT_GT(total, 40);
-    EXPECT_EQ(page1.attribute("pageCount"), "2");
+    EXPECT_EQ(page1.attribute("pageCount"), std::to_string((total + 39) / 40));
     EXPECT_EQ(count(page1, "Book"), 40u);
     auto page2 =
         xmlOf(
             "/reader/"
             "bc_storylist.php?pagesize=40&PageType=catagory&item=newupdate&cid=1&pageIndex=2&need_more=2")
             .root();
-    EXPECT_EQ(count(page2, "Book"), static_cast<size_t>(total - 40));
+    EXPECT_EQ(count(page2, "Book"), static_cast<size_t>(std::min(40, total - 40)));
 
     struct Case {
         const char* item;
@@ -404,7 +427,7 @@ TEST_F(SampleServerEndpointTest, CategoryListsByMainOrChildCategoryKindAndPage) 
             EXPECT_EQ(book.attribute("ParentTypeName"), b->mainName);
         }
         EXPECT_GT(n, 0u);
-        EXPECT_EQ(root.attribute("TotalCount"), std::to_string(n));
+        EXPECT_EQ(n, std::min<size_t>(40, std::stoul(root.attribute("TotalCount"))));
     }
     expectNoProblems();
 }

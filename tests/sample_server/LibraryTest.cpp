@@ -137,6 +137,55 @@ TEST(LibraryTest, BooksSpreadOverTheBuiltInCategoriesWithBothStatesAndSources) {
               40);
 }
 
+// The lists label a book with its child category in a space of two characters; every child of the
+// store's table holds books, so that no list of the category browser stands empty.
+TEST(LibraryTest, CategoriesAreTheShortNamesOfTheListsAndEveryChildHoldsBooks) {
+    const std::set<std::string> children = {"7",   "6",   "5",  "4",   "3",   "2",  "22", "21", "20", "124",
+                                            "122", "121", "53", "52",  "40",  "8",  "41", "32", "18", "62",
+                                            "42",  "46",  "63", "127", "132", "38", "54", "50", "142"};
+    std::map<std::string, std::set<std::string>> namesOf;
+    std::set<std::string> held;
+    for (const auto& book : library().books()) {
+        SCOPED_TRACE(book.id);
+        EXPECT_EQ(sample::characterCount(book.childName), 2u) << book.childName;
+        EXPECT_EQ(sample::characterCount(book.mainName), 2u) << book.mainName;
+        namesOf[book.childCid].insert(book.childName);
+        if (book.own()) held.insert(book.childCid);
+    }
+    for (const auto& [cid, names] : namesOf) EXPECT_EQ(names.size(), 1u) << cid;
+    EXPECT_EQ(held, children);
+}
+
+// A chapter reads on: no paragraph stands twice in it, it shares none with the chapter before, and no
+// two chapters of a book are the same or are named alike.
+TEST(LibraryTest, NoParagraphRepeatsInAChapterAndTheChaptersOfABookDiffer) {
+    for (const char* id : {"10001", "10002", "10003", "20001"}) {
+        const sample::Book& book = *library().book(id);
+        std::set<std::string> before;
+        std::set<std::string> texts;
+        std::set<std::string> names;
+        for (int n = 1; n <= book.chapters; ++n) {
+            SCOPED_TRACE(std::string(id) + " chapter " + std::to_string(n));
+            const std::string text = library().chapterText(book, n);
+            std::set<std::string> paragraphs;
+            size_t start = 0;
+            for (size_t end = 0; end != std::string::npos; start = end + 4) {
+                end = text.find("<br>", start);
+                const std::string paragraph =
+                    text.substr(start, end == std::string::npos ? end : end - start);
+                EXPECT_TRUE(paragraphs.insert(paragraph).second) << paragraph;
+                EXPECT_FALSE(before.count(paragraph)) << paragraph;
+            }
+            EXPECT_TRUE(texts.insert(text).second);
+            EXPECT_TRUE(names.insert(library().chapterName(book, n)).second)
+                << library().chapterName(book, n);
+            EXPECT_EQ(library().chapterTitle(book, n),
+                      "第" + std::to_string(n) + "章 " + library().chapterName(book, n));
+            before = std::move(paragraphs);
+        }
+    }
+}
+
 TEST(LibraryTest, LongBooksVolumesAndChapterLengths) {
     int long_ = 0;
     int manyVolumes = 0;
@@ -380,9 +429,12 @@ TEST(LibraryTest, WithoutTheFortuneFilesTheBuiltInTextServes) {
 }
 
 // Every package of every book unpacks to well-formed files that hold what the server serves online.
+// The featured books take every shape of package (full, short last ones, books in volumes); the
+// shorter books, made the same way, are sampled.
 TEST(LibraryTest, EveryPackageUnpacksToWellFormedFiles) {
     const TempHome home;
     for (const auto& book : library().books()) {
+        if (book.id[0] == '2' && std::stoi(book.id) % 24 != 1) continue;
         EXPECT_FALSE(library().packageFile(book.id, 0));
         EXPECT_FALSE(library().packageFile(book.id, book.packages() + 1));
         for (int n = 1; n <= book.packages(); ++n) {

@@ -102,8 +102,13 @@ TEST(SampleServerConfigTest, TheShippedConfigurationIsTheSampleServersOn18080) {
     // The partner is named as its own pages name it.
     const auto config = OperatorConfig::fromPlistText(shipped);
     ASSERT_TRUE(config);
-    EXPECT_EQ(config->partnerName, "搜小说");
+    EXPECT_EQ(config->partnerName, "书海阁");
     EXPECT_EQ(config->partnerName, sample::SampleOperator{}.partnerName);
+    // The book-page notice names the partner beside the search's own name: the two differ, so that
+    // the notice names each once.
+    const std::string notice = "将跳转至" + config->partnerName + "(QX搜小说)去阅读该书";
+    EXPECT_EQ(notice.find(config->partnerName, notice.find(config->partnerName) + 1), std::string::npos);
+    EXPECT_EQ(notice.find("搜小说", notice.find("搜小说") + 1), std::string::npos);
 }
 
 // A server stopped at once after it started (before its thread has begun to listen) stops, rather
