@@ -54,6 +54,22 @@ std::string ServiceBase::returnPVUrl(const std::string& url) {
     return url + ThePostFix_;
 }
 
+void ServiceBase::InitCommonParamsWithURL(const std::string& path, const QueryParams& query) {
+    InitCommonParamsWithURL(path + "?" + query.text());
+}
+
+void ServiceBase::InitOptionURL(const std::string& url, const QueryParams& query) {
+    InitOptionURL(url + "?" + query.text());
+}
+
+std::string ServiceBase::returnUrl(const std::string& path, const QueryParams& query) {
+    return returnUrl(path + "?" + query.text());
+}
+
+std::string ServiceBase::returnPVUrl(const std::string& url, const QueryParams& query) {
+    return returnPVUrl(url + "?" + query.text());
+}
+
 std::string ServiceBase::getSnc() {
     aboutTheDivce();
     return ThePostFix_;

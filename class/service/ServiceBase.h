@@ -13,6 +13,7 @@
 #include <string>
 
 #include "foundation/Object.h"
+#include "service/QueryParams.h"
 #include "service/ReturnCode.h"
 #include "service/ServiceDelegate.h"
 
@@ -45,13 +46,19 @@ public:
 
     bool checkXMLHeaderWithRequest() const { return true; }
 
-    // A request for "http://<host of role 0>/reader/<path><suffix>".
+    // A request for "http://<host of role 0>/reader/<path>?<query><suffix>". Every service builds its
+    // address this way, its values in the query, so that each value is escaped.
+    void InitCommonParamsWithURL(const std::string& path, const QueryParams& query);
+    // A request for "<url>?<query><suffix>"; the URL ends at its path.
+    void InitOptionURL(const std::string& url, const QueryParams& query);
+    // "http://<host of role 1>/reader/<path>?<query><suffix>"; sends nothing.
+    std::string returnUrl(const std::string& path, const QueryParams& query);
+    // "<url>?<query>" followed by a fresh suffix.
+    std::string returnPVUrl(const std::string& url, const QueryParams& query);
+    // The same with the address text as given, nothing escaped: for a fixed address alone.
     void InitCommonParamsWithURL(const std::string& path);
-    // A request for the given URL followed by the suffix, appended unescaped.
     void InitOptionURL(const std::string& url);
-    // "http://<host of role 1>/reader/<path><suffix>"; sends nothing.
     std::string returnUrl(const std::string& path);
-    // The URL followed by a fresh suffix.
     std::string returnPVUrl(const std::string& url);
     // A fresh suffix alone; also used on a service that never sends.
     std::string getSnc();

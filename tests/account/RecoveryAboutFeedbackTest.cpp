@@ -279,8 +279,9 @@ TEST_F(SuggestViewControllerTest, TheTextIsLimitedAndSentEscapedAsGb18030) {
     ASSERT_TRUE(waitForRequest(kFeedbackPath));
     const FixtureRequest sent = requestsTo(kFeedbackPath).front();
     EXPECT_EQ(sent.method, "GET");
-    EXPECT_NE(sent.query.find("bbs=fankui&content=%D6%D0%26%3D&contact=&user_id=555&session=s555&PageType=@"),
-              std::string::npos)
+    EXPECT_NE(
+        sent.query.find("bbs=fankui&content=%D6%D0%26%3D&contact=&user_id=555&session=s555&PageType=%40"),
+        std::string::npos)
         << sent.query;
     EXPECT_TRUE(driver().findByText("提交成功!"));
     EXPECT_TRUE(defaults().stringForKey("newTimeMark_Suggest"));

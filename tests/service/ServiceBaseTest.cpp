@@ -183,6 +183,31 @@ TEST_F(ServiceBaseTest, HostRolesBuildTheCommonUrls) {
     EXPECT_EQ(file, "http://one.example/reader/bc_chapter_download.php?id=3" + service->ThePostFix());
 }
 
+TEST_F(ServiceBaseTest, AQueryEscapesEveryValueAndKeepsTheOrderOfItsFields) {
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    auto service = probe();
+    const QueryParams query = QueryParams()
+                                  .add("a", "x&y=z#/.. 书")
+                                  .addList("ids", "1,2&b=3,")
+                                  .addGB18030("c", "中&")
+                                  .add("empty", "");
+    const std::string text = "a=x%26y%3Dz%23%2F..%20%E4%B9%A6&ids=1,2%26b%3D3,&c=%D6%D0%26&empty=";
+    EXPECT_EQ(query.text(), text);
+    service->InitOptionURL("http://h/p.php", query);
+    EXPECT_EQ(service->request()->url(), "http://h/p.php?" + text + service->ThePostFix());
+    service->InitOptionURL("http://h/p.php", QueryParams());
+    EXPECT_EQ(service->request()->url(), "http://h/p.php?" + service->ThePostFix())
+        << "an address without fields is followed by the suffix's own \"&\"";
+    service->InitCommonParamsWithURL("bc_storylist.php", query);
+    EXPECT_EQ(service->request()->url(),
+              "http://" + host + "/reader/bc_storylist.php?" + text + service->ThePostFix());
+    HostList::writeGroups({"zero.example_one.example_two.example_three.example"});
+    EXPECT_EQ(service->returnUrl("bc_chapter_download.php", query),
+              "http://one.example/reader/bc_chapter_download.php?" + text + service->ThePostFix());
+    EXPECT_EQ(service->returnPVUrl("http://h/reader_log.php", query),
+              "http://h/reader_log.php?" + text + service->ThePostFix());
+}
+
 TEST_F(ServiceBaseTest, AMissingKeyAddsNoField) {
     auto service = probe();
     service->InitOptionURL("http://h/p.php?");
