@@ -1,8 +1,10 @@
 #pragma once
 // The base of every server call but the package-file download and the usage report: one object per
 // kind of request. It builds the URL from a host role, the path and the common device suffix, sends it
-// through the HTTP client (a GET, or a URL-encoded form POST once fields were added), cleans the reply
-// of invalid UTF-8, lets the subclass parse it and tells the delegate by handle.
+// through the HTTP client (a GET, or a URL-encoded form POST once fields were added), reads the reply
+// as UTF-8 from the character set it declares, lets the subclass parse it and tells the delegate by
+// handle. A reply that is not valid in its declared character set (UTF-8 when it declares none) is a
+// failed call, as an error page or an empty reply is.
 //
 // Owner's order: make the service (std::make_shared), setDelegate, optionally setIsalert, call the
 // subclass's request operation; then serviceStarted and either serviceFinished or serviceFailed.

@@ -328,6 +328,19 @@ TEST_F(SuggestViewControllerTest, BlankTextsRepeatsAndFailuresAreHandled) {
     EXPECT_EQ(queryField(requestsTo(kFeedbackPath).back(), "user_id"), "555");
 }
 
+// The answer followed by a word in GB18030 whose bytes, read as UTF-8, would all be left out.
+TEST_F(SuggestViewControllerTest, AReplyNotInItsDeclaredEncodingIsAFailureAndSetsNoMark) {
+    reply = "1" + inGb18030("啊");
+    write("意见");
+    send();
+    ASSERT_TRUE(waitForRequest(kFeedbackPath));
+    EXPECT_FALSE(driver().findByText("提交成功!"));
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_FALSE(defaults().stringForKey("newTimeMark_Suggest"));
+    advance(1.1);
+    EXPECT_EQ(topClass(), "SuggestViewController");
+}
+
 TEST_F(SuggestViewControllerTest, AFeedbackOfBlanksOfAnyScriptIsRefusedAndOneWithWordsIsSent) {
     const struct {
         const char* text;
