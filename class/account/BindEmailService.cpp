@@ -14,10 +14,10 @@ void BindEmailService::bindEmailAndPwdAndUseridFromFunc(const std::string& email
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("BindEmailService_bind");
     if (pwd) {
-        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_user_email_server.php?");
+        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_user_email_server.php", QueryParams());
         addParamWithValue(std::string("pwd"), *pwd);
     } else {
-        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_email_bd_server.php?");
+        InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_email_bd_server.php", QueryParams());
     }
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);

@@ -13,7 +13,7 @@ ChangeUserInforService::ChangeUserInforService() {
 
 void ChangeUserInforService::getDataTimeTheIdNick(const std::string& key, const std::string& time,
                                                   const std::string& theId, const std::string& nick) {
-    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_edit_info_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_edit_info_server.php", QueryParams());
     addParamWithValue(std::string("key"), key);
     addParamWithValue(std::string("timestamp"), time);
     addParamWithValue(std::string("userid"), theId);

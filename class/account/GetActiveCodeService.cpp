@@ -11,7 +11,7 @@ void GetActiveCodeService::getActiveCodeFromFunc(const std::string& userid, cons
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("GetActiveCodeService_getActiveCode");
     setHandle(kHandle);
-    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_user_actcode_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_user_actcode_server.php", QueryParams());
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

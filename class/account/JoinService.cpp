@@ -13,7 +13,8 @@ void JoinService::applyJoinFromFunc(const std::string& fromFunc) {
     setHandle(kHandle);
 
     const std::string token = fnd::Defaults::standard().stringForKey("token").value_or("(null)");
-    InitOptionURL(account::hostOfRole(2) + "/appapi/login_server/app_member_login_server.php?token=" + token);
+    InitOptionURL(account::hostOfRole(2) + "/appapi/login_server/app_member_login_server.php",
+                  QueryParams().add("token", token));
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     std::string imei = deviceIdentifier();

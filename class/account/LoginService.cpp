@@ -12,7 +12,8 @@ void LoginService::loginByAccountAndPwdAndTypeFromFunc(const std::string& accoun
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("LoginService_login");
     const std::string token = fnd::Defaults::standard().stringForKey("token").value_or("(null)");
-    InitOptionURL(account::hostOfRole(2) + "/appapi/login_server/app_login_server.php?token=" + token);
+    InitOptionURL(account::hostOfRole(2) + "/appapi/login_server/app_login_server.php",
+                  QueryParams().add("token", token));
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "md5_key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     std::string imei = deviceIdentifier();

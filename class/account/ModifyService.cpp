@@ -14,7 +14,7 @@ void ModifyService::getDataOfIdNickGenderBirthdayFromFunc(const std::string& use
                                                           const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("ModifyService_getData");
-    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_edit_info_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_edit_info_server.php", QueryParams());
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

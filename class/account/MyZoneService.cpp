@@ -20,8 +20,8 @@ void MyZoneService::getMyZoneInfoAndSessionFromFunc(const std::string& userid, c
     std::snprintf(buffer, sizeof buffer, "%f", fnd::Clock::current().wallNow() * 1000.0);
     std::string time = buffer;
     time = time.substr(0, time.find('.'));
-    InitOptionURL(account::hostOfRole(1) + "/reader/bc_reader_bookroom.php?user_id=" + userid +
-                  "&session=" + session);
+    InitOptionURL(account::hostOfRole(1) + "/reader/bc_reader_bookroom.php",
+                  QueryParams().add("user_id", userid).add("session", session));
     addParamWithValue(std::string("PostTime"), time);
     addParamWithValue(std::string("PostToken"), postToken(time, userid));
     sendPost();

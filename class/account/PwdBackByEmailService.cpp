@@ -11,7 +11,7 @@ void PwdBackByEmailService::pwdBackByEmailFromFunc(const std::string& email, con
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("PwdBackByEmailService_pwdBack");
     setHandle(kHandle);
-    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_email_upd_pwd_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_email_upd_pwd_server.php", QueryParams());
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("email"), email);

@@ -12,7 +12,7 @@ void PwdModifyService::pwdModifyUserFromOldToNewFromFunc(const std::string& user
                                                          const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
     state.setError_class("PwdModifyService_pwdModify");
-    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_upd_pwd_server.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_upd_pwd_server.php", QueryParams());
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

@@ -14,9 +14,9 @@ void ReceivePhoneBindService::receivePhoneBindMsgAndTypeFromFunc(const std::stri
     state.setError_class("ReceivePhoneBindService_receive");
     setHandle(kHandle);
 
-    const char* path = type == "bind" ? "/appapi/qxuser/qxuser_mobile_bd_server.php?"
-                                      : "/appapi/qxuser/qxuser_app_new_send.php?";
-    InitOptionURL(account::hostOfRole(2) + path);
+    const char* path = type == "bind" ? "/appapi/qxuser/qxuser_mobile_bd_server.php"
+                                      : "/appapi/qxuser/qxuser_app_new_send.php";
+    InitOptionURL(account::hostOfRole(2) + path, QueryParams());
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("userid"), userid);

@@ -11,7 +11,7 @@ void ReceivePwdBackMsgService::receivePwdBackMsgFromFunc(const std::string& from
     state.setError_class("ReceivePwdBackMsgService_receive");
     setHandle(kHandle);
 
-    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_app_send.php?");
+    InitOptionURL(account::hostOfRole(2) + "/appapi/qxuser/qxuser_app_send.php", QueryParams());
     Utils::addParamForServiceKeyNameTimeNameAndKey(*this, "key", "timestamp",
                                                    OperatorConfig::current().signingSecret);
     addParamWithValue(std::string("mobile"), deviceIdentifier());

@@ -16,9 +16,14 @@ void SuggestService::getDataContact(const std::string& content, const std::strin
     std::string userid = defaults.stringForKey("userid").value_or("");
     if (userid.empty()) userid = "8000000";
     const std::string session = defaults.stringForKey("session").value_or("");
-    InitOptionURL(account::hostOfRole(1) +
-                  "/reader/bc_bbs_fankui_interface.php?bbs=fankui&content=" + content +
-                  "&contact=" + contact + "&user_id=" + userid + "&session=" + session + "&PageType=@");
+    InitOptionURL(account::hostOfRole(1) + "/reader/bc_bbs_fankui_interface.php",
+                  QueryParams()
+                      .add("bbs", "fankui")
+                      .addGB18030("content", content)
+                      .addGB18030("contact", contact)
+                      .add("user_id", userid)
+                      .add("session", session)
+                      .add("PageType", "@"));
     sendPost();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Sends the reader's feedback as a GET to the feedback endpoint of the reader host:
-// `getDataContact(content already escaped for a query, contact)`, with the stored "userid" (or "8000000")
-// and "session". In serviceFinished(9) result is the whole reply text ("1": received).
+// `getDataContact(content, contact)`, both sent as their GB18030 bytes, with the stored "userid" (or
+// "8000000") and "session". In serviceFinished(9) result is the whole reply text ("1": received).
 #include <optional>
 #include <string>
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "codec/Escape.h"
 #include "codec/Utf8.h"
 #include "foundation/Clock.h"
 #include "foundation/Defaults.h"
@@ -162,8 +161,7 @@ void SuggestViewController::submmit() {
     if (now - last >= 0 && now - last <= 5) return recommentAndSuggestalert("别上火!慢点说!");
     if (now - timeinterVal < 2) return;
     timeinterVal = now;
-    const std::string content = codec::escapeQueryValueGB18030(text->text()).value_or("");
-    suggestService->getDataContact(content, "");
+    suggestService->getDataContact(text->text(), "");
 }
 
 void SuggestViewController::popview_() {

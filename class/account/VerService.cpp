@@ -8,8 +8,8 @@
 #include "xml/XmlDocument.h"
 
 void VerService::getVer() {
-    InitOptionURL("http://" + OperatorConfig::current().platformHost +
-                  "/android/appinfo.php?req_type=update");
+    InitOptionURL("http://" + OperatorConfig::current().platformHost + "/android/appinfo.php",
+                  QueryParams().add("req_type", "update"));
     sendPost();
 }
 

@@ -1,6 +1,5 @@
 #include "book/AddScoresService.h"
 
-#include "codec/Escape.h"
 #include "shelf/ShelfRequestParams.h"
 #include "util/Utils.h"
 
@@ -9,9 +8,11 @@ AddScoresService::AddScoresService() {
 }
 
 void AddScoresService::getDataTheScores(const std::string& bookId, const std::string& score) {
-    using codec::escapeQueryValue;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/bc_book_iwatch.php?user_id=" +
-                  escapeQueryValue(ShelfRequestParams::userId()) + "&bid=" + escapeQueryValue(bookId) +
-                  "&scores=" + escapeQueryValue(score) + "&session=" + ShelfRequestParams::session());
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/bc_book_iwatch.php",
+                  QueryParams()
+                      .add("user_id", ShelfRequestParams::userId())
+                      .add("bid", bookId)
+                      .add("scores", score)
+                      .add("session", ShelfRequestParams::session()));
     sendPost();
 }

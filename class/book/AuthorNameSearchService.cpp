@@ -1,14 +1,16 @@
 #include "book/AuthorNameSearchService.h"
 
-#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 AuthorNameSearchService::AuthorNameSearchService() = default;
 
 void AuthorNameSearchService::getDataPage(const std::string& keyword, const std::string& page) {
     setHandle(1);
-    InitCommonParamsWithURL("bc_search.php?action=author&keyword=" + codec::escapeQueryValue(keyword) +
-                            "&pagesize=20&page=" + codec::escapeQueryValue(page));
+    InitCommonParamsWithURL("bc_search.php", QueryParams()
+                                                 .add("action", "author")
+                                                 .add("keyword", keyword)
+                                                 .add("pagesize", "20")
+                                                 .add("page", page));
     sendPost();
 }
 

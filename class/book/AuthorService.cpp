@@ -1,6 +1,5 @@
 #include "book/AuthorService.h"
 
-#include "codec/Escape.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
@@ -9,9 +8,8 @@ AuthorService::AuthorService() {
 }
 
 void AuthorService::getDataPage(const std::string& authorId, const std::string& page) {
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) +
-                  "/qxso_author_production.php?authorid=" + codec::escapeQueryValue(authorId) +
-                  "&test=test&pageindex=" + codec::escapeQueryValue(page));
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) + "/qxso_author_production.php",
+                  QueryParams().add("authorid", authorId).add("test", "test").add("pageindex", page));
     sendPost();
 }
 

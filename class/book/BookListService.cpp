@@ -1,6 +1,5 @@
 #include "book/BookListService.h"
 
-#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 BookListService::BookListService() {
@@ -8,8 +7,7 @@ BookListService::BookListService() {
 }
 
 void BookListService::getDataPage(const std::string& bookId, const std::string& page) {
-    InitCommonParamsWithURL("bc_yelist.php?bookId=" + codec::escapeQueryValue(bookId) +
-                            "&pageIndex=" + codec::escapeQueryValue(page));
+    InitCommonParamsWithURL("bc_yelist.php", QueryParams().add("bookId", bookId).add("pageIndex", page));
     sendPost();
 }
 

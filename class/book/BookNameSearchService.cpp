@@ -1,15 +1,17 @@
 #include "book/BookNameSearchService.h"
 
-#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 BookNameSearchService::BookNameSearchService() = default;
 
 void BookNameSearchService::getDataPage(const std::string& keyword, const std::string& page) {
     setHandle(1);
-    InitCommonParamsWithURL(
-        "bc_search.php?action=name&show_cover=1&keyword=" + codec::escapeQueryValue(keyword) +
-        "&pagesize=20&page=" + codec::escapeQueryValue(page));
+    InitCommonParamsWithURL("bc_search.php", QueryParams()
+                                                 .add("action", "name")
+                                                 .add("show_cover", "1")
+                                                 .add("keyword", keyword)
+                                                 .add("pagesize", "20")
+                                                 .add("page", page));
     sendPost();
 }
 

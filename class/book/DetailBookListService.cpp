@@ -1,13 +1,12 @@
 #include "book/DetailBookListService.h"
 
-#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 DetailBookListService::DetailBookListService() = default;
 
 void DetailBookListService::getData(const std::string& listId) {
     setHandle(1);
-    InitCommonParamsWithURL("bc_yelist.php?act=info&yelistid=" + codec::escapeQueryValue(listId));
+    InitCommonParamsWithURL("bc_yelist.php", QueryParams().add("act", "info").add("yelistid", listId));
     sendPost();
 }
 

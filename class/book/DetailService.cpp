@@ -1,6 +1,5 @@
 #include "book/DetailService.h"
 
-#include "codec/Escape.h"
 #include "foundation/Defaults.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
@@ -22,12 +21,18 @@ void DetailService::getDataWhere(const std::string& bookId, const std::optional<
     std::string user = defaults.stringForKey("userid").value_or("");
     if (user.empty()) user = "8000000";
     const std::string session = defaults.stringForKey("session").value_or("(null)");
-    // Every value goes into the query escaped, so that none can add or change a field.
-    auto q = [](const std::string& value) { return codec::escapeQueryValue(value); };
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_cover.php?bookId=" + q(bookId) +
-                  "&fr_cover_type=" + q(where.value_or("(null)")) + "&user_id=" + q(user) +
-                  "&session=" + q(session) +
-                  "&bbs=pinglun&bbs_num=8&bbs_rand_num=1&lastchaps=1&ItemCount=3&keyword=keyword");
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_cover.php",
+                  QueryParams()
+                      .add("bookId", bookId)
+                      .add("fr_cover_type", where.value_or("(null)"))
+                      .add("user_id", user)
+                      .add("session", session)
+                      .add("bbs", "pinglun")
+                      .add("bbs_num", "8")
+                      .add("bbs_rand_num", "1")
+                      .add("lastchaps", "1")
+                      .add("ItemCount", "3")
+                      .add("keyword", "keyword"));
     sendPost();
 }
 

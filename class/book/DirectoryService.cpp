@@ -1,6 +1,5 @@
 #include "book/DirectoryService.h"
 
-#include "codec/Escape.h"
 #include "service/ReplyCount.h"
 #include "xml/XmlDocument.h"
 
@@ -9,8 +8,8 @@ DirectoryService::DirectoryService() {
 }
 
 void DirectoryService::getDataPage(const std::string& bookId, const std::string& page) {
-    InitCommonParamsWithURL("bc_chapter.php?pagesize=30&bookId=" + codec::escapeQueryValue(bookId) +
-                            "&pageIndex=" + codec::escapeQueryValue(page));
+    InitCommonParamsWithURL("bc_chapter.php",
+                            QueryParams().add("pagesize", "30").add("bookId", bookId).add("pageIndex", page));
     sendPost();
 }
 
@@ -41,7 +40,10 @@ ToVidService::ToVidService() {
 }
 
 void ToVidService::getDataPageVid(const std::string& bookId, const std::string& page, int vid) {
-    InitCommonParamsWithURL("bc_chapter.php?pagesize=30&bookId=" + codec::escapeQueryValue(bookId) +
-                            "&pageIndex=" + codec::escapeQueryValue(page) + "&vid=" + std::to_string(vid));
+    InitCommonParamsWithURL("bc_chapter.php", QueryParams()
+                                                  .add("pagesize", "30")
+                                                  .add("bookId", bookId)
+                                                  .add("pageIndex", page)
+                                                  .add("vid", std::to_string(vid)));
     sendPost();
 }

@@ -1,6 +1,5 @@
 #include "book/HotRecommentService.h"
 
-#include "codec/Escape.h"
 #include "foundation/Defaults.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
@@ -12,10 +11,8 @@ HotRecommentService::HotRecommentService() {
 void HotRecommentService::getDataPageSize(const std::string& startTime, const std::string& pageSize) {
     std::string user = fnd::Defaults::standard().stringForKey("userid").value_or("");
     if (user.empty()) user = "8000000";
-    using codec::escapeQueryValue;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) +
-                  "/reader/comment/bc_reader_comment_wall.php?starttime=" + escapeQueryValue(startTime) +
-                  "&pagesize=" + escapeQueryValue(pageSize) + "&user_id=" + escapeQueryValue(user));
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/comment/bc_reader_comment_wall.php",
+                  QueryParams().add("starttime", startTime).add("pagesize", pageSize).add("user_id", user));
     sendPost();
 }
 

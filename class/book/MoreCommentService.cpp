@@ -1,6 +1,5 @@
 #include "book/MoreCommentService.h"
 
-#include "codec/Escape.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
@@ -11,10 +10,13 @@ MoreCommentService::MoreCommentService() {
 void MoreCommentService::getDataPagesizeBbsidBbs_rand_num(const std::string& bookId,
                                                           const std::string& pageSize,
                                                           const std::string& bbsid, const std::string& page) {
-    using codec::escapeQueryValue;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_bbs.php?bid=" +
-                  escapeQueryValue(bookId) + "&bbs=see&bbs_num=" + escapeQueryValue(pageSize) +
-                  "&bbsid=" + escapeQueryValue(bbsid) + "&bbs_rand_num=" + escapeQueryValue(page));
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_bbs.php",
+                  QueryParams()
+                      .add("bid", bookId)
+                      .add("bbs", "see")
+                      .add("bbs_num", pageSize)
+                      .add("bbsid", bbsid)
+                      .add("bbs_rand_num", page));
     sendPost();
 }
 

@@ -1,6 +1,5 @@
 #include "book/SubmitService.h"
 
-#include "codec/Escape.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
@@ -8,11 +7,11 @@ SubmitService::SubmitService() {
     setHandle(kHandle);
 }
 
-void SubmitService::getDataContentUserName(const std::string& bookId, const std::string& escapedContent,
-                                           const std::string& escapedUserId) {
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) +
-                  "/reader/bc_bbs.php?bid=" + codec::escapeQueryValue(bookId) +
-                  "&bbs=pinglun&content=" + escapedContent + "&userid=" + escapedUserId);
+void SubmitService::getDataContentUserName(const std::string& bookId, const std::string& content,
+                                           const std::string& userId) {
+    InitOptionURL(
+        "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_bbs.php",
+        QueryParams().add("bid", bookId).add("bbs", "pinglun").add("content", content).add("userid", userId));
     sendPost();
 }
 

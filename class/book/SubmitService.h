@@ -1,7 +1,6 @@
 #pragma once
-// Posts one comment on a book: "bc_bbs.php?bbs=pinglun". The caller passes the comment text and the
-// user id already escaped as query values; the reply's root attributes "message" and "code" ("1":
-// accepted) are read.
+// Posts one comment on a book: "bc_bbs.php?bbs=pinglun" with the comment text and the user id; the
+// reply's root attributes "message" and "code" ("1": accepted) are read.
 #include <optional>
 #include <string>
 
@@ -13,8 +12,8 @@ public:
 
     SubmitService();
 
-    void getDataContentUserName(const std::string& bookId, const std::string& escapedContent,
-                                const std::string& escapedUserId);
+    void getDataContentUserName(const std::string& bookId, const std::string& content,
+                                const std::string& userId);
     // Every reply starts from no result: one without a root element leaves both unset.
     void parseXML(const std::string& text) override;
 

@@ -1,6 +1,5 @@
 #include "book/TagService.h"
 
-#include "codec/Escape.h"
 #include "shelf/ShelfRequestParams.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
@@ -11,19 +10,23 @@ TagService::TagService() {
 
 void TagService::getSelectData(const std::string& bookId) {
     type_ = 1;
-    using codec::escapeQueryValue;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/bc_book_alttag.php?bid=" +
-                  escapeQueryValue(bookId) + "&user_id=" + escapeQueryValue(ShelfRequestParams::userId()) +
-                  "&session=" + ShelfRequestParams::session());
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/bc_book_alttag.php",
+                  QueryParams()
+                      .add("bid", bookId)
+                      .add("user_id", ShelfRequestParams::userId())
+                      .add("session", ShelfRequestParams::session()));
     sendPost();
 }
 
 void TagService::saveTagsTags(const std::string& bookId, const std::string& tags) {
     type_ = 2;
-    using codec::escapeQueryValue;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/bc_book_iwatch.php?bid=" +
-                  escapeQueryValue(bookId) + "&user_id=" + escapeQueryValue(ShelfRequestParams::userId()) +
-                  "&tag=" + escapeQueryValue(tags) + "&hastag=true&session=" + ShelfRequestParams::session());
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/bc_book_iwatch.php",
+                  QueryParams()
+                      .add("bid", bookId)
+                      .add("user_id", ShelfRequestParams::userId())
+                      .add("tag", tags)
+                      .add("hastag", "true")
+                      .add("session", ShelfRequestParams::session()));
     sendPost();
 }
 

@@ -1,14 +1,16 @@
 #include "book/TheSecondAuthorNameService.h"
 
-#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 TheSecondAuthorNameService::TheSecondAuthorNameService() = default;
 
 void TheSecondAuthorNameService::getDataPage(const std::string& authorId, const std::string& page) {
     setHandle(1);
-    InitCommonParamsWithURL("bc_search.php?action=works&show_cover=1&author_id=" +
-                            codec::escapeQueryValue(authorId) + "&page=" + codec::escapeQueryValue(page));
+    InitCommonParamsWithURL("bc_search.php", QueryParams()
+                                                 .add("action", "works")
+                                                 .add("show_cover", "1")
+                                                 .add("author_id", authorId)
+                                                 .add("page", page));
     sendPost();
 }
 

@@ -6,7 +6,6 @@
 #include "book/CoverViews.h"
 #include "book/MoreCommentViewController.h"
 #include "book/ServiceAnswer.h"
-#include "codec/Escape.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/Defaults.h"
 #include "foundation/RunLoop.h"
@@ -199,8 +198,7 @@ void WriteViewController::publicComment() {
     }
     std::string user = fnd::Defaults::standard().stringForKey("userid").value_or("");
     if (user.empty()) user = "8000000";
-    subsevice_->getDataContentUserName(bookId_, codec::escapeQueryValue(typed),
-                                       codec::escapeQueryValue(user));
+    subsevice_->getDataContentUserName(bookId_, typed, user);
 }
 
 void WriteViewController::serviceStarted(int) {

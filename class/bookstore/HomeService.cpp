@@ -8,8 +8,8 @@ HomeService::HomeService() {
 }
 
 void HomeService::getHomePage() {
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) +
-                  "/reader/bc_reader_iphone_index.php?recommendType=newRecommend");
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_reader_iphone_index.php",
+                  QueryParams().add("recommendType", "newRecommend"));
     sendPost();
 }
 

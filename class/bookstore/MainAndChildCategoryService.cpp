@@ -7,7 +7,7 @@ MainAndChildCategoryService::MainAndChildCategoryService() {
 }
 
 void MainAndChildCategoryService::getData() {
-    InitCommonParamsWithURL("bc_category.php?dynamic=true");
+    InitCommonParamsWithURL("bc_category.php", QueryParams().add("dynamic", "true"));
     sendPost();
 }
 

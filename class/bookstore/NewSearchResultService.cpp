@@ -1,6 +1,5 @@
 #include "bookstore/NewSearchResultService.h"
 
-#include "codec/Escape.h"
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
@@ -11,9 +10,12 @@ NewSearchResultService::NewSearchResultService() {
 void NewSearchResultService::request(int which, const char* action, const std::string& keyword,
                                      const std::string& page, const std::string& size) {
     which_ = which;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) +
-                  "/qxso_search_interface.php?keyword=" + codec::escapeQueryValue(keyword) +
-                  "&pagesize=" + size + "&pageindex=" + page + "&action=" + action);
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) + "/qxso_search_interface.php",
+                  QueryParams()
+                      .add("keyword", keyword)
+                      .add("pagesize", size)
+                      .add("pageindex", page)
+                      .add("action", action));
     sendPost();
 }
 

@@ -8,8 +8,9 @@ NewSearchService::NewSearchService() {
 }
 
 void NewSearchService::getData() {
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) +
-                  "/reader/bc_search_interface.php?hotsearch_book=hotsearch_book&pageIndex=1&pageCount=20");
+    InitOptionURL(
+        "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_search_interface.php",
+        QueryParams().add("hotsearch_book", "hotsearch_book").add("pageIndex", "1").add("pageCount", "20"));
     sendPost();
 }
 

@@ -4,8 +4,13 @@
 
 void RankService::getDefaultDataThePage(const std::string& item, const std::string& page) {
     setHandle(1);
-    InitCommonParamsWithURL("bc_storylist.php?pagesize=40&PageType=rank&item=" + item + "&pageIndex=" + page +
-                            "&cid=&need_more=2");
+    InitCommonParamsWithURL("bc_storylist.php", QueryParams()
+                                                    .add("pagesize", "40")
+                                                    .add("PageType", "rank")
+                                                    .add("item", item)
+                                                    .add("pageIndex", page)
+                                                    .add("cid", "")
+                                                    .add("need_more", "2"));
     sendPost();
 }
 

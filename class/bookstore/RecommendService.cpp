@@ -7,7 +7,7 @@ RecommendService::RecommendService() {
 }
 
 void RecommendService::getData() {
-    InitCommonParamsWithURL("bc_columns_recom.php?column_id=10156");
+    InitCommonParamsWithURL("bc_columns_recom.php", QueryParams().add("column_id", "10156"));
     sendPost();
 }
 

@@ -1,7 +1,6 @@
 #include "bookstore/SearchEditor.h"
 
 #include "bookstore/StoreViews.h"
-#include "codec/Escape.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "frame/BaseViewControllerViewController.h"
@@ -229,7 +228,7 @@ void SearchEditor::dropPendingSuggestion() {
 void SearchEditor::goSearch() {
     --count_;
     const std::string text = Utils::trimmed(box_.textField->text());
-    if (count_ == 0 && !text.empty()) service_->getMoreKeys(codec::escapeQueryValue(text));
+    if (count_ == 0 && !text.empty()) service_->getMoreKeys(text);
 }
 
 // ---- Suggestions ----

@@ -3,20 +3,24 @@
 #include "util/Utils.h"
 #include "xml/XmlDocument.h"
 
-void SearchService::getMoreKeys(const std::string& escapedText) {
+void SearchService::getMoreKeys(const std::string& text) {
     setHandle(kSuggestionHandle);
     type_ = 2;
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) +
-                  "/qxso_capacityword.php?test=test&key=" + escapedText);
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(3) + "/qxso_capacityword.php",
+                  QueryParams().add("test", "test").add("key", text));
     sendPost();
 }
 
 void SearchService::getData() {
     setHandle(1);
     type_ = 0;
-    InitCommonParamsWithURL(
-        "bc_search_interface.php?platform=an&key_book=key_book&key_author=key_author&search_book=search_book"
-        "&search_author=search_author&search_num=5");
+    InitCommonParamsWithURL("bc_search_interface.php", QueryParams()
+                                                           .add("platform", "an")
+                                                           .add("key_book", "key_book")
+                                                           .add("key_author", "key_author")
+                                                           .add("search_book", "search_book")
+                                                           .add("search_author", "search_author")
+                                                           .add("search_num", "5"));
     sendPost();
 }
 

@@ -13,8 +13,7 @@ class SearchService : public ServiceBase {
 public:
     static constexpr int kSuggestionHandle = 16;
 
-    // The text goes in as given: the caller has escaped it as one query value.
-    void getMoreKeys(const std::string& escapedText);
+    void getMoreKeys(const std::string& text);
     void getData();
 
     int type() const { return type_; }

@@ -30,8 +30,13 @@ SortService::SortService() {
 
 void SortService::getDefaultDataTheCatagory_IdThePage(const std::string& item, const std::string& cid,
                                                       const std::string& page) {
-    InitCommonParamsWithURL("bc_storylist.php?pagesize=40&PageType=catagory&item=" + item + "&cid=" + cid +
-                            "&pageIndex=" + page + "&need_more=2");
+    InitCommonParamsWithURL("bc_storylist.php", QueryParams()
+                                                    .add("pagesize", "40")
+                                                    .add("PageType", "catagory")
+                                                    .add("item", item)
+                                                    .add("cid", cid)
+                                                    .add("pageIndex", page)
+                                                    .add("need_more", "2"));
     sendPost();
 }
 

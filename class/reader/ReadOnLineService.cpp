@@ -32,19 +32,16 @@ void ReadOnLineService::getContentOfBookidAndChapterIdFromFunc(const std::string
                                                                const std::string& fromFunc) {
     BreadcrumbScope mark("ReadOnLineService_getContent", fromFunc);
     const std::string userid = fnd::Defaults::standard().stringForKey("userid").value_or("8000000");
-    const std::string host = "http://" + Utils::getDefaultPathOfIndex(0);
-    std::string url;
+    QueryParams query;
+    query.add("bookId", bookid).add("chapterid", chapterId).add("tag", "np");
     if (_jumpFrom >= 1) {
-        url = host + fnd::format(
-                         "/reader/bc_showchapter.php?bookId=%s&chapterid=%s&tag=np&PageSize=4000&encrypt=1"
-                         "&fr_read_type=%d&user_id=%s",
-                         bookid.c_str(), chapterId.c_str(), _jumpFrom, userid.c_str());
+        query.add("PageSize", "4000").add("encrypt", "1").add("fr_read_type", std::to_string(_jumpFrom));
         _jumpFrom = -1;
     } else {
-        url = host + "/reader/bc_showchapter.php?bookId=" + bookid + "&chapterid=" + chapterId +
-              "&tag=np&encrypt=1&PageSize=4000&user_id=" + userid;
+        query.add("encrypt", "1").add("PageSize", "4000");
     }
-    InitOptionURL(url);
+    query.add("user_id", userid);
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_showchapter.php", query);
     sendPost();
 }
 

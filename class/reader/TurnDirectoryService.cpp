@@ -7,10 +7,11 @@
 
 void TurnDirectoryService::getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(
     const std::string& bookId, const std::optional<std::string>& vid, int pageIndex, int pageSize) {
-    std::string url = "http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_chapter.php?bookId=" + bookId;
-    if (vid && !vid->empty()) url += "&vid=" + *vid;
-    url += fnd::format("&pageIndex=%d&pagesize=%d", pageIndex, pageSize);
-    InitOptionURL(url);
+    QueryParams query;
+    query.add("bookId", bookId);
+    if (vid && !vid->empty()) query.add("vid", *vid);
+    query.add("pageIndex", std::to_string(pageIndex)).add("pagesize", std::to_string(pageSize));
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(0) + "/reader/bc_chapter.php", query);
     sendPost();
 }
 

@@ -6,8 +6,8 @@
 #include "xml/XmlDocument.h"
 
 void AdService::adStart() {
-    InitOptionURL("http://" + OperatorConfig::current().platformHost +
-                  "/android/ad.php?banner=1&soft_id=12&placeid=111111");
+    InitOptionURL("http://" + OperatorConfig::current().platformHost + "/android/ad.php",
+                  QueryParams().add("banner", "1").add("soft_id", "12").add("placeid", "111111"));
     sendPost();
     fnd::Defaults::standard().setDate("daykey", fnd::Clock::current().wallNow());
 }

@@ -68,8 +68,8 @@ bool GetUrlService::isValidHost(const std::string& host) {
 }
 
 void GetUrlService::getUrl() {
-    InitOptionURL("http://" + OperatorConfig::current().platformHost +
-                  "/android/appinfo.php?req_type=serverlist");
+    InitOptionURL("http://" + OperatorConfig::current().platformHost + "/android/appinfo.php",
+                  QueryParams().add("req_type", "serverlist"));
     sendPost();
 }
 

@@ -65,11 +65,12 @@ void PVService::setPV(const std::string& key) {
     for (const auto& reported : reportedKeys()) carried[reported] = defaults.integerForKey(reported);
     static const std::vector<std::string> ios1 = series("param_tch_ios1_", 30);
     static const std::vector<std::string> ios2 = series("param_tch_ios2_", 26);
-    const std::string url =
-        returnPVUrl("http://" + HostList::hostOfRole(1) +
-                    "/reader/reader_log.php?param_tch1=" + std::to_string(carried["param_tch1"]) +
-                    "&param_tch2=" + std::to_string(carried["param_tch2"]) +
-                    "&Param_tch_ios1=" + joined(ios1, carried) + "&Param_tch_ios2=" + joined(ios2, carried));
+    const std::string url = returnPVUrl("http://" + HostList::hostOfRole(1) + "/reader/reader_log.php",
+                                        QueryParams()
+                                            .add("param_tch1", std::to_string(carried["param_tch1"]))
+                                            .add("param_tch2", std::to_string(carried["param_tch2"]))
+                                            .add("Param_tch_ios1", joined(ios1, carried))
+                                            .add("Param_tch_ios2", joined(ios2, carried)));
     pvStart(url, std::move(carried));
 }
 

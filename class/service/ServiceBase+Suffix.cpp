@@ -88,9 +88,15 @@ std::string ServiceBase::aboutTheENC() const {
 
 void ServiceBase::aboutTheDivce() {
     const dev::Device& device = dev::Device::current();
-    ThePostFix_ = "&soft_id=12&ver=130312&platform=ios&placeid=111111&sysname=" +
-                  blanksToUnderscores(device.systemName()) +
-                  "&sysvers=" + blanksToUnderscores(device.systemVersion()) +
-                  "&mod=" + modelNameOfMachine(device.machine()) +
-                  "&imei=" + blanksToUnderscores(deviceIdentifier()) + "&enc=" + aboutTheENC();
+    QueryParams suffix;
+    suffix.add("soft_id", "12")
+        .add("ver", "130312")
+        .add("platform", "ios")
+        .add("placeid", "111111")
+        .add("sysname", blanksToUnderscores(device.systemName()))
+        .add("sysvers", blanksToUnderscores(device.systemVersion()))
+        .add("mod", modelNameOfMachine(device.machine()))
+        .add("imei", blanksToUnderscores(deviceIdentifier()))
+        .add("enc", aboutTheENC());
+    ThePostFix_ = "&" + suffix.text();
 }

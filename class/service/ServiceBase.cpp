@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "codec/Charset.h"
 #include "codec/Digest.h"
-#include "codec/Utf8.h"
 #include "foundation/Paths.h"
 #include "net/HttpRequest.h"
 #include "service/HostList.h"
@@ -54,6 +54,22 @@ std::string ServiceBase::returnPVUrl(const std::string& url) {
     return url + ThePostFix_;
 }
 
+void ServiceBase::InitCommonParamsWithURL(const std::string& path, const QueryParams& query) {
+    InitCommonParamsWithURL(path + "?" + query.text());
+}
+
+void ServiceBase::InitOptionURL(const std::string& url, const QueryParams& query) {
+    InitOptionURL(url + "?" + query.text());
+}
+
+std::string ServiceBase::returnUrl(const std::string& path, const QueryParams& query) {
+    return returnUrl(path + "?" + query.text());
+}
+
+std::string ServiceBase::returnPVUrl(const std::string& url, const QueryParams& query) {
+    return returnPVUrl(url + "?" + query.text());
+}
+
 std::string ServiceBase::getSnc() {
     aboutTheDivce();
     return ThePostFix_;
@@ -95,12 +111,16 @@ void ServiceBase::requestFinished(net::HttpRequest& request) {
     // An error page is a failure, and so is a reply that holds no text: either way the owner is told, so
     // that its loading wheel or splash does not wait for ever.
     if (request.responseStatusCode() >= 400) return fail(request);
+    // A reply is read in the character set it declares (UTF-8 when it names none). One that is not valid
+    // in it is a failure too: read with its unreadable bytes left out it would be parsed into garbled
+    // values, or into what looks like an answer.
     const std::string& body = request.responseData();
     if (body.empty()) return fail(request);
-    codec::CleanResult cleaned = codec::cleanUTF8(body);
-    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return fail(request);
+    std::optional<std::string> text =
+        codec::textInCharset(body, codec::declaredCharset(request.responseHeader("Content-Type"), body));
+    if (!text || text->empty()) return fail(request);
 
-    parseOwnedXML(std::move(cleaned.text));
+    parseOwnedXML(std::move(*text));
     if (auto delegate = delegate_.lock()) delegate->serviceFinished(handle_);
 }
 

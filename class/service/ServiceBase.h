@@ -1,8 +1,10 @@
 #pragma once
 // The base of every server call but the package-file download and the usage report: one object per
 // kind of request. It builds the URL from a host role, the path and the common device suffix, sends it
-// through the HTTP client (a GET, or a URL-encoded form POST once fields were added), cleans the reply
-// of invalid UTF-8, lets the subclass parse it and tells the delegate by handle.
+// through the HTTP client (a GET, or a URL-encoded form POST once fields were added), reads the reply
+// as UTF-8 from the character set it declares, lets the subclass parse it and tells the delegate by
+// handle. A reply that is not valid in its declared character set (UTF-8 when it declares none) is a
+// failed call, as an error page or an empty reply is.
 //
 // Owner's order: make the service (std::make_shared), setDelegate, optionally setIsalert, call the
 // subclass's request operation; then serviceStarted and either serviceFinished or serviceFailed.
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "foundation/Object.h"
+#include "service/QueryParams.h"
 #include "service/ReturnCode.h"
 #include "service/ServiceDelegate.h"
 
@@ -45,13 +48,19 @@ public:
 
     bool checkXMLHeaderWithRequest() const { return true; }
 
-    // A request for "http://<host of role 0>/reader/<path><suffix>".
+    // A request for "http://<host of role 0>/reader/<path>?<query><suffix>". Every service builds its
+    // address this way, its values in the query, so that each value is escaped.
+    void InitCommonParamsWithURL(const std::string& path, const QueryParams& query);
+    // A request for "<url>?<query><suffix>"; the URL ends at its path.
+    void InitOptionURL(const std::string& url, const QueryParams& query);
+    // "http://<host of role 1>/reader/<path>?<query><suffix>"; sends nothing.
+    std::string returnUrl(const std::string& path, const QueryParams& query);
+    // "<url>?<query>" followed by a fresh suffix.
+    std::string returnPVUrl(const std::string& url, const QueryParams& query);
+    // The same with the address text as given, nothing escaped: for a fixed address alone.
     void InitCommonParamsWithURL(const std::string& path);
-    // A request for the given URL followed by the suffix, appended unescaped.
     void InitOptionURL(const std::string& url);
-    // "http://<host of role 1>/reader/<path><suffix>"; sends nothing.
     std::string returnUrl(const std::string& path);
-    // The URL followed by a fresh suffix.
     std::string returnPVUrl(const std::string& url);
     // A fresh suffix alone; also used on a service that never sends.
     std::string getSnc();

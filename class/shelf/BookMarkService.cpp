@@ -9,7 +9,7 @@ BookMarkService::BookMarkService() {
 }
 
 void BookMarkService::getAllNewMark(const std::string& bookIds) {
-    InitCommonParamsWithURL("bc_get_bookinfos.php?bookId=" + ShelfRequestParams::escapedIdList(bookIds));
+    InitCommonParamsWithURL("bc_get_bookinfos.php", QueryParams().addList("bookId", bookIds));
     sendPost();
 }
 

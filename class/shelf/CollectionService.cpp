@@ -7,7 +7,7 @@
 namespace {
 
 std::string collectionUrl() {
-    return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_user_collection.php?";
+    return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_user_collection.php";
 }
 
 }  // namespace
@@ -16,25 +16,33 @@ CollectionService::CollectionService() {
     setHandle(kHandle);
 }
 
-void CollectionService::send(int which, const std::string& url) {
+void CollectionService::send(int which, const QueryParams& query) {
     which_ = which;
-    InitOptionURL(url);
+    InitOptionURL(collectionUrl(), query);
     sendPost();
 }
 
 void CollectionService::collectionWithBookid(const std::string& bookId) {
-    send(kCollect, collectionUrl() + "action=plus&bookid=" + bookId + "&user_id=" +
-                       ShelfRequestParams::userId() + "&session=" + ShelfRequestParams::session());
+    send(kCollect, QueryParams()
+                       .add("action", "plus")
+                       .add("bookid", bookId)
+                       .add("user_id", ShelfRequestParams::userId())
+                       .add("session", ShelfRequestParams::session()));
 }
 
 void CollectionService::cancleCollectionwithColId(const std::string& colId) {
-    send(kRemove, collectionUrl() + "action=minus&col_id=" + colId + "&user_id=" +
-                      ShelfRequestParams::userId() + "&session=" + ShelfRequestParams::session());
+    send(kRemove, QueryParams()
+                      .add("action", "minus")
+                      .add("col_id", colId)
+                      .add("user_id", ShelfRequestParams::userId())
+                      .add("session", ShelfRequestParams::session()));
 }
 
 void CollectionService::getAllCollections() {
-    send(kList, collectionUrl() + "action=batch_plus_minus&user_id=" + ShelfRequestParams::userId() +
-                    "&session=" + ShelfRequestParams::session());
+    send(kList, QueryParams()
+                    .add("action", "batch_plus_minus")
+                    .add("user_id", ShelfRequestParams::userId())
+                    .add("session", ShelfRequestParams::session()));
 }
 
 void CollectionService::parseXML(const std::string& text) {

@@ -36,7 +36,7 @@ public:
     std::string className() const override { return "CollectionService"; }
 
 private:
-    void send(int which, const std::string& url);
+    void send(int which, const QueryParams& query);
 
     int which_ = 0;
     std::vector<std::shared_ptr<Item>> dataArray_;

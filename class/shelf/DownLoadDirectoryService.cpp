@@ -1,6 +1,5 @@
 #include "shelf/DownLoadDirectoryService.h"
 
-#include "codec/Escape.h"
 #include "xml/XmlDocument.h"
 
 namespace {
@@ -13,8 +12,9 @@ DownLoadDirectoryService::DownLoadDirectoryService() {
 }
 
 void DownLoadDirectoryService::getDirectoryPage(const std::string& bookId, const std::string& page) {
-    InitCommonParamsWithURL("bc_down_chapters.php?bookId=" + codec::escapeQueryValue(bookId) +
-                            "&pageIndex=" + codec::escapeQueryValue(page) + "&pagesize=10000");
+    InitCommonParamsWithURL(
+        "bc_down_chapters.php",
+        QueryParams().add("bookId", bookId).add("pageIndex", page).add("pagesize", "10000"));
     sendPost();
 }
 

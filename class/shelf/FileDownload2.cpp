@@ -65,8 +65,11 @@ std::string FileDownload2::urlOfBookIdBagIdListUrl(const std::string& BookId, co
     // Computed wide: 30 times any 32-bit package number fits.
     const long long first = 30LL * fnd::intValue32(BagId) - 29;
     auto service = std::make_shared<ServiceBase>();
-    return service->returnUrl("bc_chapter_download.php?bid=" + BookId + "&zid=" + std::to_string(first) +
-                              "&znum=30&vs=1.0");
+    return service->returnUrl("bc_chapter_download.php", QueryParams()
+                                                             .add("bid", BookId)
+                                                             .add("zid", std::to_string(first))
+                                                             .add("znum", "30")
+                                                             .add("vs", "1.0"));
 }
 
 int FileDownload2::primaryKeyOfBookIdBagId(const std::string& BookId, const std::string& BagId) {

@@ -14,15 +14,18 @@ std::string tagUrl(const std::string& page) {
 
 void LookHistoryService::getAllHistoryBooks() {
     type_ = kList;
-    InitOptionURL(tagUrl("bc_book_userlook.php?user_id=") + ShelfRequestParams::userId() +
-                  "&session=" + ShelfRequestParams::session());
+    InitOptionURL(tagUrl("bc_book_userlook.php"), QueryParams()
+                                                      .add("user_id", ShelfRequestParams::userId())
+                                                      .add("session", ShelfRequestParams::session()));
     sendPost();
 }
 
 void LookHistoryService::deleteBooks(const std::string& bookIds) {
     type_ = kDelete;
-    InitOptionURL(tagUrl("bc_book_deliwatch_book.php?bid=") + ShelfRequestParams::escapedIdList(bookIds) +
-                  "&user_id=" + ShelfRequestParams::userId() + "&session=" + ShelfRequestParams::session());
+    InitOptionURL(tagUrl("bc_book_deliwatch_book.php"), QueryParams()
+                                                            .addList("bid", bookIds)
+                                                            .add("user_id", ShelfRequestParams::userId())
+                                                            .add("session", ShelfRequestParams::session()));
     sendPost();
 }
 

@@ -8,8 +8,10 @@ SeenService::SeenService() {
 }
 
 void SeenService::getData(const std::string& bookId) {
-    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) +
-                  "/reader/tag/bc_book_iwatch.php?user_id=" + ShelfRequestParams::userId() +
-                  "&bid=" + bookId + "&session=" + ShelfRequestParams::session());
+    InitOptionURL("http://" + Utils::getDefaultPathOfIndex(1) + "/reader/tag/bc_book_iwatch.php",
+                  QueryParams()
+                      .add("user_id", ShelfRequestParams::userId())
+                      .add("bid", bookId)
+                      .add("session", ShelfRequestParams::session()));
     sendPost();
 }

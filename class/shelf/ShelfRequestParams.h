@@ -8,8 +8,7 @@ public:
 
     // The stored "userid"; the guest id "8000000" when none is stored or it is empty.
     static std::string userId();
-    // The stored "session" unchanged and unescaped; "(null)" when none is stored.
+    // The stored "session" unchanged; "(null)" when none is stored. A request escapes it as it escapes
+    // every value.
     static std::string session();
-    // A comma-separated list of ids taken from replies, each escaped as a query value, the commas kept.
-    static std::string escapedIdList(const std::string& ids);
 };

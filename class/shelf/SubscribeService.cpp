@@ -8,7 +8,7 @@
 namespace {
 
 std::string remindUrl() {
-    return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_reader_update_remind.php?";
+    return "http://" + Utils::getDefaultPathOfIndex(1) + "/reader/bc_reader_update_remind.php";
 }
 
 }  // namespace
@@ -17,30 +17,41 @@ SubscribeService::SubscribeService() {
     setHandle(kHandle);
 }
 
-void SubscribeService::send(int which, const std::string& url) {
+void SubscribeService::send(int which, const QueryParams& query) {
     which_ = which;
-    InitOptionURL(url);
+    InitOptionURL(remindUrl(), query);
     sendPost();
 }
 
 void SubscribeService::addSubscribeWithBookId(const std::string& bookId) {
-    send(kAdd, remindUrl() + "act=add&bid=" + bookId + "&user_id=" + ShelfRequestParams::userId() +
-                   "&session=" + ShelfRequestParams::session());
+    send(kAdd, QueryParams()
+                   .add("act", "add")
+                   .add("bid", bookId)
+                   .add("user_id", ShelfRequestParams::userId())
+                   .add("session", ShelfRequestParams::session()));
 }
 
 void SubscribeService::delSubscribeWithBookId(const std::string& subscriptionId) {
-    send(kDel, remindUrl() + "act=minus&user_id=" + ShelfRequestParams::userId() + "&id=" + subscriptionId +
-                   "&session=" + ShelfRequestParams::session());
+    send(kDel, QueryParams()
+                   .add("act", "minus")
+                   .add("user_id", ShelfRequestParams::userId())
+                   .add("id", subscriptionId)
+                   .add("session", ShelfRequestParams::session()));
 }
 
 void SubscribeService::getAllSubscribeBooks() {
-    send(kList, remindUrl() + "act=list&user_id=" + ShelfRequestParams::userId() +
-                    "&session=" + ShelfRequestParams::session());
+    send(kList, QueryParams()
+                    .add("act", "list")
+                    .add("user_id", ShelfRequestParams::userId())
+                    .add("session", ShelfRequestParams::session()));
 }
 
 void SubscribeService::cancleUpdateWithBookId(const std::string& bookId) {
-    send(kSeen, remindUrl() + "act=ilook&user_id=" + ShelfRequestParams::userId() + "&bid=" + bookId +
-                    "&session=" + ShelfRequestParams::session());
+    send(kSeen, QueryParams()
+                    .add("act", "ilook")
+                    .add("user_id", ShelfRequestParams::userId())
+                    .add("bid", bookId)
+                    .add("session", ShelfRequestParams::session()));
 }
 
 void SubscribeService::parseXML(const std::string& text) {

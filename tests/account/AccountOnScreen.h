@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "codec/Escape.h"
 #include "foundation/RunLoop.h"
 #include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
@@ -32,6 +33,16 @@ inline std::string queryField(const FixtureRequest& request, const std::string& 
     for (const auto& [key, value] : request.queryFields)
         if (key == name) return value;
     return "<absent>";
+}
+
+// A reply's text as GB18030 bytes, as a server that answers in it sends them.
+inline std::string inGb18030(const std::string& utf8) {
+    return codec::convertEncoding(utf8, "GB18030", "UTF-8").value_or("<does not convert>");
+}
+
+// A reply whose bytes are GB18030 while both its header and its XML declaration say UTF-8.
+inline FixtureReply gb18030DeclaredUtf8(const std::string& utf8) {
+    return FixtureReply{200, inGb18030("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + utf8)};
 }
 
 inline std::vector<std::string> fieldNames(const FixtureRequest& request) {

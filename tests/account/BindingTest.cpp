@@ -144,6 +144,50 @@ TEST_F(BindPhoneViewControllerTest, AnActivationReplyWithoutCodeOrNumberFails) {
     EXPECT_FALSE(dev::SmsComposer::shown());
 }
 
+TEST_F(BindPhoneViewControllerTest, AnActivationReplyNotInItsDeclaredEncodingIsAFailure) {
+    server_.setReply(kCodePath,
+                     gb18030DeclaredUtf8(
+                         R"(<root><Lottery act_code="4711" mobile="10690001" message="获取成功"/></root>)"));
+    openProfile("", "");
+    tapBinding("bindPhone");
+    tapText("手机一键绑定", 0.1);
+    ASSERT_TRUE(driver().pressAlertButton("确定"));
+    ASSERT_TRUE(waitForRequest(kCodePath));
+    advance(0.6);
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_FALSE(dev::SmsComposer::shown());
+    EXPECT_EQ(topClass(), "BindPhoneViewController");
+}
+
+TEST_F(BindPhoneViewControllerTest, APollReplyNotInItsDeclaredEncodingBindsNothingAndIsAskedAgain) {
+    server_.setReply(kCodePath,
+                     FixtureReply{200, R"(<root><Lottery act_code="4711" mobile="10690001"/></root>)"});
+    server_.setReply(
+        kRegisterPollPath,
+        gb18030DeclaredUtf8(
+            R"(<root><Item send_action="10" send_content="绑定成功" mobile="13900000555"/></root>)"));
+    openProfile("", "");
+    tapBinding("bindPhone");
+    tapText("手机一键绑定", 0.1);
+    ASSERT_TRUE(driver().pressAlertButton("确定"));
+    ASSERT_TRUE(waitForRequest(kCodePath));
+    advance(0.6);
+    ASSERT_TRUE(driver().answerSms(dev::MessageComposeResult::Sent));
+    advance(0.6);
+    ui::AlertView::dismissAll();
+    advance(10);
+    ASSERT_TRUE(waitForRequest(kRegisterPollPath));
+    advance(5);
+    EXPECT_FALSE(defaults().stringForKey("mobile"));
+    EXPECT_EQ(defaults().stringForKey("receiveState"), "doing");
+    EXPECT_EQ(alertMessage(), "<none>");
+    auto phone = std::dynamic_pointer_cast<ui::Button>(zone->view()->viewWithTag(104));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(imageName(phone->backgroundImageForState(ui::ControlState::Normal)), "bindPhone1.png");
+    advance(30);
+    EXPECT_TRUE(waitForRequest(kRegisterPollPath, 2)) << "a failed poll is asked again";
+}
+
 class BindEmailViewControllerTest : public BindPhoneViewControllerTest {
 protected:
     void submit(const std::string& email, const std::string& pwd1 = "", const std::string& pwd2 = "") {
@@ -217,6 +261,19 @@ TEST_F(BindEmailViewControllerTest, WithABoundPhoneOnlyTheAddressGoesAndARefusal
     submit("me@example.com");
     ASSERT_TRUE(waitForRequest(kEmailPath, 2));
     EXPECT_EQ(alertMessage(), "绑定失败");
+}
+
+TEST_F(BindEmailViewControllerTest, ABindingReplyNotInItsDeclaredEncodingIsAFailureAndStoresNothing) {
+    server_.setReply(
+        kEmailPath,
+        gb18030DeclaredUtf8(R"(<root><Item code="100" message="绑定成功" email="ME@example.com"/></root>)"));
+    openProfile("13800138000", "");
+    tapBinding("bindEmail");
+    submit("me@example.com");
+    ASSERT_TRUE(waitForRequest(kEmailPath));
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_FALSE(defaults().stringForKey("email"));
+    EXPECT_TRUE(zone->view()->viewWithTag(105)->isUserInteractionEnabled()) << "the profile shows no binding";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The login screen, opened from the user centre's last row: its input checks, the signed login and
 // how the reply changes the stored account.
+#include <optional>
+
 #include "account/LoginViewController.h"
 #include "codec/Digest.h"
 #include "tests/account/AccountOnScreen.h"
@@ -19,6 +21,7 @@ protected:
     void SetUp() override {
         server_.setHandler(kLoginPath, [this](const FixtureRequest&) {
             if (failing) return FixtureReply{.drop = true};
+            if (whole) return *whole;
             return FixtureReply{200, reply};
         });
         start();
@@ -36,6 +39,8 @@ protected:
     std::string reply =
         items(R"(status="100" message="登录成功" userid="9001" session="sx" mobile="13800138000" email="")");
     bool failing = false;
+    // A reply given whole, its header included, in place of reply.
+    std::optional<FixtureReply> whole;
     std::shared_ptr<LoginViewController> login;
 };
 
@@ -129,6 +134,48 @@ TEST_F(LoginViewControllerTest, ANetworkFailureShowsTheErrorPanelAndKeepsTheForm
     EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
     EXPECT_EQ(login->userNameTF()->text(), "13800138000");
     EXPECT_EQ(topClass(), "LoginViewController");
+}
+
+const char* const kAccepted =
+    R"(<root><items status="100" message="登录成功" userid="9001" session="sx" mobile="13800138000" email=""/></root>)";
+
+TEST_F(LoginViewControllerTest, AReplyNotInTheEncodingItDeclaresIsAFailureAndStoresNoAccount) {
+    whole = gb18030DeclaredUtf8(kAccepted);
+    submit("13800138000", "123456");
+    ASSERT_TRUE(waitForRequest(kLoginPath));
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_EQ(defaults().stringForKey("userid"), "555");
+    EXPECT_EQ(defaults().stringForKey("session"), "s555");
+    EXPECT_FALSE(defaults().stringForKey("mobile"));
+    EXPECT_EQ(topClass(), "LoginViewController");
+}
+
+TEST_F(LoginViewControllerTest, AReplyDeclaredInGb18030OrGbkIsReadInIt) {
+    const std::string body = inGb18030(kAccepted);
+    const FixtureReply replies[] = {
+        {200, inGb18030("<?xml version=\"1.0\" encoding=\"GB18030\"?>") + body, "text/xml"},
+        {200, body, "text/xml; charset=GBK"},
+    };
+    for (const FixtureReply& r : replies) {
+        SCOPED_TRACE(r.contentType);
+        defaults().setString("userid", "555");
+        if (topClass() != "LoginViewController") {
+            driver().drag({160, 350}, {160, 150}, 0.5);
+            advance(1.5);
+            tapText("登录其它帐号");
+            ASSERT_EQ(topClass(), "LoginViewController");
+            login = std::dynamic_pointer_cast<LoginViewController>(nav->topViewController());
+        }
+        whole = r;
+        const size_t before = requestsTo(kLoginPath).size();
+        submit("13800138000", "123456");
+        ASSERT_TRUE(waitForRequest(kLoginPath, before + 1));
+        EXPECT_EQ(alertMessage(), "登录成功");
+        EXPECT_EQ(defaults().stringForKey("userid"), "9001");
+        ASSERT_TRUE(driver().pressAlertButton("确定"));
+        advance(0.6);
+        EXPECT_EQ(topClass(), "UserCenterViewController");
+    }
 }
 
 TEST_F(LoginViewControllerTest, TheRecoveryButtonOpensPasswordRecovery) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "account/MyZoneService.h"
 #include "account/MyZoneViewController.h"
@@ -35,7 +36,10 @@ class MyZoneViewControllerTest : public AccountOnScreen {
 protected:
     void SetUp() override {
         server_.setHandler(kProfilePath, [this](const FixtureRequest&) { return FixtureReply{200, reply}; });
-        server_.setHandler(kEditPath, [this](const FixtureRequest&) { return FixtureReply{200, editReply}; });
+        server_.setHandler(kEditPath, [this](const FixtureRequest&) {
+            if (wholeEditReply) return *wholeEditReply;
+            return FixtureReply{200, editReply};
+        });
         server_.setReply(
             kJoinPath,
             FixtureReply{200, R"(<root><Lottery userid="777" session="s7" nickname="游客"/></root>)"});
@@ -73,6 +77,8 @@ protected:
 
     std::string reply = profile("", "", "书友", "", "");
     std::string editReply = R"(<root><item message="修改成功"/></root>)";
+    // An edit reply given whole, its header included, in place of editReply.
+    std::optional<FixtureReply> wholeEditReply;
     std::shared_ptr<MyZoneViewController> zone;
 };
 
@@ -177,6 +183,19 @@ TEST_F(MyZoneViewControllerTest, SavingSendsWhatChangedAndTheSavedValuesBecomeTh
     EXPECT_EQ(defaults().stringForKey("nickname"), "新名字");
     EXPECT_FALSE(saveShown());
     EXPECT_EQ(zone->myZoneService()->birthday(), "请选择");
+}
+
+TEST_F(MyZoneViewControllerTest, ASaveReplyNotInItsDeclaredEncodingIsAFailureAndKeepsTheChange) {
+    wholeEditReply = gb18030DeclaredUtf8(editReply);
+    reply = profile("13800138000", "", "书友", "", "");
+    start();
+    open();
+    fill(nick(), "新名字");
+    ASSERT_TRUE(driver().tapText("保存"));
+    ASSERT_TRUE(waitForRequest(kEditPath));
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_NE(defaults().stringForKey("nickname"), "新名字");
+    EXPECT_TRUE(saveShown()) << "the change is still unsaved";
 }
 
 // The relative luminance of a colour, and the contrast of two, as legibility is measured.

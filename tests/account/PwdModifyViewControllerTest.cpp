@@ -1,4 +1,6 @@
 // The password change, reached from the profile of an account with a bound phone.
+#include <optional>
+
 #include "account/PwdModifyViewController.h"
 #include "tests/account/AccountOnScreen.h"
 
@@ -14,7 +16,10 @@ protected:
     void SetUp() override {
         server_.setReply(kProfilePath, FixtureReply{200, R"(<root account="13800138000" email="" uid="555"
             nickname="书友" gender="1" birthday="1990-05-01"/>)"});
-        server_.setHandler(kChangePath, [this](const FixtureRequest&) { return FixtureReply{200, reply}; });
+        server_.setHandler(kChangePath, [this](const FixtureRequest&) {
+            if (whole) return *whole;
+            return FixtureReply{200, reply};
+        });
         start();
         tapText("我的帐号");
         ASSERT_TRUE(waitForRequest(kProfilePath));
@@ -28,6 +33,8 @@ protected:
         tapText("提  交", 0.1);
     }
     std::string reply = R"(<root><item message="密码修改成功"/></root>)";
+    // A reply given whole, its header included, in place of reply.
+    std::optional<FixtureReply> whole;
 };
 
 TEST_F(PwdModifyViewControllerTest, TheLengthAndRepeatChecksComeInTheirOrder) {
@@ -76,6 +83,15 @@ TEST_F(PwdModifyViewControllerTest, AReplyWithoutAMessageSaysTheChangeFailedAndS
     submit("123456", "654321", "654321");
     ASSERT_TRUE(waitForRequest(kChangePath));
     EXPECT_EQ(alertMessage(), "修改密码失败");
+    advance(0.6);
+    EXPECT_EQ(topClass(), "PwdModifyViewController");
+}
+
+TEST_F(PwdModifyViewControllerTest, AReplyNotInItsDeclaredEncodingIsAFailureAndStays) {
+    whole = gb18030DeclaredUtf8(reply);
+    submit("123456", "654321", "654321");
+    ASSERT_TRUE(waitForRequest(kChangePath));
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
     advance(0.6);
     EXPECT_EQ(topClass(), "PwdModifyViewController");
 }

@@ -279,8 +279,9 @@ TEST_F(SuggestViewControllerTest, TheTextIsLimitedAndSentEscapedAsGb18030) {
     ASSERT_TRUE(waitForRequest(kFeedbackPath));
     const FixtureRequest sent = requestsTo(kFeedbackPath).front();
     EXPECT_EQ(sent.method, "GET");
-    EXPECT_NE(sent.query.find("bbs=fankui&content=%D6%D0%26%3D&contact=&user_id=555&session=s555&PageType=@"),
-              std::string::npos)
+    EXPECT_NE(
+        sent.query.find("bbs=fankui&content=%D6%D0%26%3D&contact=&user_id=555&session=s555&PageType=%40"),
+        std::string::npos)
         << sent.query;
     EXPECT_TRUE(driver().findByText("提交成功!"));
     EXPECT_TRUE(defaults().stringForKey("newTimeMark_Suggest"));
@@ -325,6 +326,19 @@ TEST_F(SuggestViewControllerTest, BlankTextsRepeatsAndFailuresAreHandled) {
     EXPECT_EQ(requestsTo(kFeedbackPath).size(), count + 1);
     EXPECT_TRUE(driver().findByText("提交失败!")) << "a reply with a line break is not a success";
     EXPECT_EQ(queryField(requestsTo(kFeedbackPath).back(), "user_id"), "555");
+}
+
+// The answer followed by a word in GB18030 whose bytes, read as UTF-8, would all be left out.
+TEST_F(SuggestViewControllerTest, AReplyNotInItsDeclaredEncodingIsAFailureAndSetsNoMark) {
+    reply = "1" + inGb18030("啊");
+    write("意见");
+    send();
+    ASSERT_TRUE(waitForRequest(kFeedbackPath));
+    EXPECT_FALSE(driver().findByText("提交成功!"));
+    EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+    EXPECT_FALSE(defaults().stringForKey("newTimeMark_Suggest"));
+    advance(1.1);
+    EXPECT_EQ(topClass(), "SuggestViewController");
 }
 
 TEST_F(SuggestViewControllerTest, AFeedbackOfBlanksOfAnyScriptIsRefusedAndOneWithWordsIsSent) {

@@ -67,8 +67,9 @@ TEST_F(DeviceSuffixTest, ModelNamesByMachine) {
         facts["machine"] = machine;
         dev::Device::current().configure(facts);
         const std::string s = suffix();
-        // The model goes in unescaped, a bare "&" included.
-        EXPECT_NE(s.find(std::string("&mod=") + model + "&imei="), std::string::npos) << s;
+        // The model goes in escaped, so that its "&" stays in its field.
+        EXPECT_NE(s.find("&mod=" + codec::escapeQueryValue(model) + "&imei="), std::string::npos) << s;
+        EXPECT_EQ(field(s, "mod"), model) << s;
     }
 }
 

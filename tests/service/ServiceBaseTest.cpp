@@ -37,24 +37,39 @@ struct ReplyCase {
     // What parseXML gets; nothing when it must not be called.
     std::optional<std::string> parsed;
     const char* outcome;
+    std::string contentType = "text/xml; charset=utf-8";
 };
 
-TEST_F(ServiceBaseTest, RepliesReachTheDelegateCleanedOrAsFailures) {
+// "登录成功" in GB18030.
+const std::string kGb = "\xB5\xC7\xC2\xBC\xB3\xC9\xB9\xA6";
+
+TEST_F(ServiceBaseTest, RepliesReachTheDelegateReadInTheirEncodingOrAsFailures) {
+    const std::string gbDeclared = "<?xml version=\"1.0\" encoding=\"GB18030\"?>";
     const ReplyCase cases[] = {
         {"plain", 200, "<a>书</a>", "<a>书</a>", "finished 4"},
-        {"invalid bytes in the middle are dropped", 200, "<a>x\xFFy\xC0\xAFz</a>", "<a>xyz</a>",
-         "finished 4"},
+        {"UTF-8 when nothing is declared", 200, "\xEF\xBB\xBF<a>书</a>", "\xEF\xBB\xBF<a>书</a>",
+         "finished 4", "text/xml"},
+        {"invalid bytes in the middle", 200, "<a>x\xFFy\xC0\xAFz</a>", std::nullopt, "failed 4"},
+        {"GB18030 bytes declared UTF-8", 200, "<?xml version=\"1.0\" encoding=\"utf-8\"?><a>" + kGb + "</a>",
+         std::nullopt, "failed 4"},
+        {"GB18030 bytes declared nowhere", 200, "<a>" + kGb + "</a>", std::nullopt, "failed 4", "text/xml"},
+        {"GB18030 declared by the header", 200, "<a>" + kGb + "</a>", "<a>登录成功</a>", "finished 4",
+         "text/xml; charset=GB18030"},
+        {"GB18030 declared by the document", 200, gbDeclared + "<a>" + kGb + "</a>",
+         gbDeclared + "<a>登录成功</a>", "finished 4", "text/xml"},
+        {"GBK declared and not valid in it", 200, "<a>\xB5</a>", std::nullopt, "failed 4",
+         "text/xml; charset=gbk"},
         {"only line breaks is parsed", 200, "\n\r\n\n", "\n\r\n\n", "finished 4"},
         {"leading and trailing breaks are kept", 200, "\n<a/>\n", "\n<a/>\n", "finished 4"},
         {"empty body", 200, "", std::nullopt, "failed 4"},
-        {"nothing left after cleaning", 200, "\xFF\xFE", std::nullopt, "failed 4"},
+        {"nothing but invalid bytes", 200, "\xFF\xFE", std::nullopt, "failed 4"},
         {"last character cut off", 200, "<a>\xE4\xB9", std::nullopt, "failed 4"},
         {"error page", 404, "<html><body>Not Found</body></html>", std::nullopt, "failed 4"},
         {"server error", 500, "<root/>", std::nullopt, "failed 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.setReply("/r.php", FixtureReply{c.status, c.body});
+        server.setReply("/r.php", FixtureReply{c.status, c.body, c.contentType});
         delegate->events.clear();
         auto service = probe();
         service->send(server.url("/r.php?x=1"));
@@ -70,7 +85,6 @@ TEST_F(ServiceBaseTest, RepliesReachTheDelegateCleanedOrAsFailures) {
     }
 }
 
-// Server calls take replies up to the configured size only.
 TEST_F(ServiceBaseTest, AReplyPastTheConfiguredSizeIsAFailure) {
     auto config = sampleOperatorConfig("127.0.0.1:" + std::to_string(server.port()));
     config.serviceReplyMaxBytes = 2000;
@@ -181,6 +195,31 @@ TEST_F(ServiceBaseTest, HostRolesBuildTheCommonUrls) {
     HostList::writeGroups({"zero.example_one.example_two.example_three.example"});
     const std::string file = service->returnUrl("bc_chapter_download.php?id=3");
     EXPECT_EQ(file, "http://one.example/reader/bc_chapter_download.php?id=3" + service->ThePostFix());
+}
+
+TEST_F(ServiceBaseTest, AQueryEscapesEveryValueAndKeepsTheOrderOfItsFields) {
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    auto service = probe();
+    const QueryParams query = QueryParams()
+                                  .add("a", "x&y=z#/.. 书")
+                                  .addList("ids", "1,2&b=3,")
+                                  .addGB18030("c", "中&")
+                                  .add("empty", "");
+    const std::string text = "a=x%26y%3Dz%23%2F..%20%E4%B9%A6&ids=1,2%26b%3D3,&c=%D6%D0%26&empty=";
+    EXPECT_EQ(query.text(), text);
+    service->InitOptionURL("http://h/p.php", query);
+    EXPECT_EQ(service->request()->url(), "http://h/p.php?" + text + service->ThePostFix());
+    service->InitOptionURL("http://h/p.php", QueryParams());
+    EXPECT_EQ(service->request()->url(), "http://h/p.php?" + service->ThePostFix())
+        << "an address without fields is followed by the suffix's own \"&\"";
+    service->InitCommonParamsWithURL("bc_storylist.php", query);
+    EXPECT_EQ(service->request()->url(),
+              "http://" + host + "/reader/bc_storylist.php?" + text + service->ThePostFix());
+    HostList::writeGroups({"zero.example_one.example_two.example_three.example"});
+    EXPECT_EQ(service->returnUrl("bc_chapter_download.php", query),
+              "http://one.example/reader/bc_chapter_download.php?" + text + service->ThePostFix());
+    EXPECT_EQ(service->returnPVUrl("http://h/reader_log.php", query),
+              "http://h/reader_log.php?" + text + service->ThePostFix());
 }
 
 TEST_F(ServiceBaseTest, AMissingKeyAddsNoField) {

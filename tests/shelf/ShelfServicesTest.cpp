@@ -154,17 +154,17 @@ protected:
     std::string session;
 };
 
-TEST_F(ShelfServicesTest, EveryCallCarriesTheStoredAccountUnescaped) {
+TEST_F(ShelfServicesTest, EveryCallCarriesTheStoredAccountEscaped) {
     fnd::Defaults::standard().setString("userid", "8000123");
     fnd::Defaults::standard().setString("session", "ab+c");
     user = "8000123";
-    session = "ab+c";
+    session = "ab%2Bc";
     expectEveryCallSent();
 }
 
 TEST_F(ShelfServicesTest, WithoutAnAccountTheCallsCarryTheGuestIdAndANullSession) {
     user = "8000000";
-    session = "(null)";
+    session = "%28null%29";
     expectEveryCallSent();
     fnd::Defaults::standard().setString("userid", "");
     fnd::Defaults::standard().setString("session", "");
