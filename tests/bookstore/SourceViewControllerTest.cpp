@@ -85,7 +85,7 @@ TEST_F(SourceViewControllerTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBoo
     auto alerts = driver().alerts();
     ASSERT_EQ(alerts.size(), 1u);
     // The shipped configuration names the partner as its site names itself.
-    EXPECT_EQ(alerts[0].message, "将跳转至搜小说(QX搜小说)去阅读该书，书签将保存在搜小说中");
+    EXPECT_EQ(alerts[0].message, "将跳转至书海阁(QX搜小说)去阅读该书，书签将保存在书海阁中");
     driver().pressAlertButton("确定");
 
     const long long before = defaults().integerForKey("param_tch2");
