@@ -65,6 +65,15 @@ void HistoryBooksViewController::viewDidLoad() {
     nullviewAlert_->setHidden(true);
     view()->addSubview(nullviewAlert_);
 
+    failedAlert_ = ui::make<ui::Label>(gfx::Rect(0, 150, 320, 60));
+    failedAlert_->setText(kFailedText);
+    failedAlert_->setBackgroundColor(gfx::Color::clear());
+    failedAlert_->setNumberOfLines(0);
+    failedAlert_->setTextAlignment(gfx::TextAlignment::Center);
+    failedAlert_->setTextColor(gfx::Color::grayColor());
+    failedAlert_->setHidden(true);
+    view()->addSubview(failedAlert_);
+
     auto back = Utils::BackBtn();
     back->addTarget(sharedAs<HistoryBooksViewController>(), &HistoryBooksViewController::backAction,
                     ui::ControlEvents::TouchUpInside);
@@ -120,6 +129,7 @@ std::shared_ptr<ui::TableViewCell> HistoryBooksViewController::makeCell(const It
 void HistoryBooksViewController::creatCells() {
     mark("creatCells");
     cells_.clear();
+    failedAlert_->setHidden(true);
     if (sourceArray_.empty()) {
         nullviewAlert_->setHidden(false);
         table_->setHidden(true);
@@ -176,9 +186,13 @@ void HistoryBooksViewController::serviceStarted(int) {
 void HistoryBooksViewController::serviceFailed(int) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
+    // The table joins the view with the first list; before it, the screen says how to ask again.
+    if (!table_->superview()) failedAlert_->setHidden(false);
 }
 
-void HistoryBooksViewController::serviceFinished(int) {
+void HistoryBooksViewController::serviceFinished(int handle) {
+    // A reply that does not parse is a failed call: neither an empty collection nor a removal's answer.
+    if (!service_->replyParsed()) return serviceFailed(handle);
     hideFireWheel();
     if (service_->which() == CollectionService::kList) {
         sourceArray_ = service_->dataArray();
