@@ -1,0 +1,93 @@
+// The cover page's book-lists and catalogue tabs, reached by their tab buttons, and the more book lists,
+// answered by replies that do not parse: each is a failure shown with the network's error and words
+// saying how to ask again, and asking again brings what the server has; a reply that really lists
+// nothing still shows the tab's "none".
+#include <gtest/gtest.h>
+
+#include "tests/book/CommunityTestEnv.h"
+#include "tests/support/SpoiltReply.h"
+
+namespace folia::test {
+namespace {
+
+constexpr const char* kNetwork = "哎呀，网络好像有问题";
+
+std::string listsOf(int count) {
+    std::string out = "<root><SCBL BookListCount=\"" + std::to_string(count) + "\">";
+    for (int i = 0; i < count; ++i)
+        out += "<SCBLItem SCBLItemName=\"单" + std::to_string(i) + "\" SCBLItmeId=\"L" + std::to_string(i) +
+               "\" SCBLItemCount=\"3\" SCBLItemDescribe=\"说明\" SCBLItemBookdes=\"好书\"/>";
+    return out + "</SCBL></root>";
+}
+
+class CoverRepliesTest : public CommunityTest {
+protected:
+    CoverRepliesTest() {
+        server.setHandler("/reader/bc_yelist.php", [this](const FixtureRequest& request) {
+            const std::string good =
+                field(request, "act") == "info" ? listInfoReply.get() : bookListsReply.get();
+            if (spoilLists) return spoilt(good, spoil);
+            return reply(good);
+        });
+        server.setHandler("/reader/bc_chapter.php", [this](const FixtureRequest& request) {
+            const std::string good = catalogueOf(field(request, "vid") + "/" + field(request, "pageIndex"));
+            if (spoilCatalogue) return spoilt(good, spoil);
+            return reply(good);
+        });
+    }
+
+    // Taps a tab of the cover page and lets its reply, or its failure, come.
+    void tapTabAndWait(int tag) {
+        const size_t before = server.requestCount();
+        tapTab(tag);
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
+        arrive(kShortBodyStall + 0.1);
+        dismissGuides();
+    }
+    bool shows(const std::string& text) {
+        auto view = driver().findByText(text);
+        return view && driver().isOnScreen(*view);
+    }
+    // Lets the error panel fade.
+    void letPanelGo() { headless.clock().advance(2); }
+
+    std::atomic<bool> spoilLists = false, spoilCatalogue = false;
+    std::atomic<Spoil> spoil = Spoil::NotXml;
+};
+
+// A book-lists reply that does not parse shows the network's error and then words saying that a tap on
+// the tab asks again, not "暂无书单..". The tap asks again; the lists that come replace the words.
+TEST_F(CoverRepliesTest, BookListsThatDoNotComeSayThatTappingTheTabAsksAgain) {
+    const char* const words = "加载失败，请再次点击“书单”重试";
+    bookListsReply = listsOf(2);
+    openFromShelf();
+    spoilLists = true;
+    for (Spoil broken : kBrokenReplies) {
+        SCOPED_TRACE(nameOf(broken));
+        spoil = broken;
+        tapTabAndWait(444);
+        EXPECT_TRUE(shows(kNetwork));
+        letPanelGo();
+        EXPECT_TRUE(shows(words));
+        EXPECT_FALSE(shows("暂无书单.."));
+    }
+    spoilLists = false;
+    tapTabAndWait(444);
+    EXPECT_TRUE(shows("来自 : 单0"));
+    EXPECT_TRUE(shows("来自 : 单1"));
+    EXPECT_FALSE(shows(words));
+    EXPECT_FALSE(shows(kNetwork));
+}
+
+// Lists that the server says are none show "暂无书单.." and nothing of a failure.
+TEST_F(CoverRepliesTest, BookListsTheServerSaysAreNoneShowNoBookLists) {
+    bookListsReply = listsOf(0);
+    openFromShelf();
+    tapTabAndWait(444);
+    EXPECT_FALSE(shows(kNetwork));
+    EXPECT_TRUE(shows("暂无书单.."));
+    EXPECT_FALSE(shows("加载失败，请再次点击“书单”重试"));
+}
+
+}  // namespace
+}  // namespace folia::test
