@@ -20,6 +20,14 @@ std::string listsOf(int count) {
     return out + "</SCBL></root>";
 }
 
+std::string chapters(int count) {
+    std::string out = "<root GatherId=\"\" TotalCount=\"" + std::to_string(count) + "\">";
+    for (int i = 1; i <= count; ++i)
+        out +=
+            "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) + "章\"/>";
+    return out + "</root>";
+}
+
 class CoverRepliesTest : public CommunityTest {
 protected:
     CoverRepliesTest() {
@@ -87,6 +95,45 @@ TEST_F(CoverRepliesTest, BookListsTheServerSaysAreNoneShowNoBookLists) {
     EXPECT_FALSE(shows(kNetwork));
     EXPECT_TRUE(shows("暂无书单.."));
     EXPECT_FALSE(shows("加载失败，请再次点击“书单”重试"));
+}
+
+// A catalogue reply that does not parse, and one that is an empty document naming no total, shows the
+// network's error and the row saying that a tap on it asks again; the tap brings the chapters.
+TEST_F(CoverRepliesTest, ACatalogueThatDoesNotComeIsAFailureWhoseRowAsksAgain) {
+    const char* const words = "加载失败，请点击此处重试";
+    setCatalogue("/1", chapters(3));
+    openFromShelf();
+    spoilCatalogue = true;
+    spoil = kSpoils[0];
+    tapTabAndWait(222);
+    for (size_t i = 0; i < std::size(kSpoils); ++i) {
+        SCOPED_TRACE(nameOf(kSpoils[i]));
+        EXPECT_TRUE(shows(kNetwork));
+        letPanelGo();
+        ASSERT_TRUE(shows(words));
+        EXPECT_EQ(mainRows(), 1);
+        spoilCatalogue = i + 1 < std::size(kSpoils);
+        if (spoilCatalogue) spoil = kSpoils[i + 1];
+        const size_t before = server.requestCount();
+        ASSERT_TRUE(driver().tapText(words));
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
+        arrive(kShortBodyStall + 0.1);
+        dismissGuides();
+    }
+    EXPECT_EQ(mainRows(), 3);
+    EXPECT_TRUE(shows("  第1章"));
+    EXPECT_FALSE(shows(words));
+    EXPECT_FALSE(shows(kNetwork));
+}
+
+// A catalogue the server says is empty lists nothing and shows nothing of a failure.
+TEST_F(CoverRepliesTest, ACatalogueTheServerSaysIsEmptyListsNothing) {
+    setCatalogue("/1", chapters(0));
+    openFromShelf();
+    tapTabAndWait(222);
+    EXPECT_FALSE(shows(kNetwork));
+    EXPECT_FALSE(shows("加载失败，请点击此处重试"));
+    EXPECT_EQ(mainRows(), 0);
 }
 
 }  // namespace
