@@ -4,7 +4,9 @@
 // nothing still shows the tab's "none".
 #include <gtest/gtest.h>
 
+#include "book/MoreBookListViewController.h"
 #include "tests/book/CommunityTestEnv.h"
+#include "tests/support/Gestures.h"
 #include "tests/support/SpoiltReply.h"
 
 namespace folia::test {
@@ -134,6 +136,87 @@ TEST_F(CoverRepliesTest, ACatalogueTheServerSaysIsEmptyListsNothing) {
     EXPECT_FALSE(shows(kNetwork));
     EXPECT_FALSE(shows("加载失败，请点击此处重试"));
     EXPECT_EQ(mainRows(), 0);
+}
+
+class MoreBookListRepliesTest : public CoverRepliesTest {
+protected:
+    // No screen opens the more book lists: they are pushed on the cover page's stack as an opener would.
+    void openMoreBookLists() {
+        const size_t before = requestsTo("/reader/bc_yelist.php").size();
+        ScreenRegistry::push(nav.get(), screen::MoreBookLists{"42"});
+        lists = top<MoreBookListViewController>();
+        ASSERT_TRUE(lists);
+        ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", before + 1));
+        // Past the push and a short body's stall, within the error panel's second.
+        arrive(kShortBodyStall + 0.1);
+    }
+    // Pulls the list up past its end and lets the page asked for come.
+    void pullForMore() {
+        const size_t before = requestsTo("/reader/bc_yelist.php").size();
+        pullUpPastTheEnd(driver(), *lists->mytableview(), 0.1);
+        ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", before + 1));
+        arrive(kShortBodyStall + 0.1);
+    }
+    std::string lastPageAsked() { return field(requestsTo("/reader/bc_yelist.php").back(), "pageIndex"); }
+
+    std::shared_ptr<MoreBookListViewController> lists;
+};
+
+// A first page that does not come leaves the list on screen with the words saying that a pull asks
+// again, not a blank page; the pull asks the first page again and the lists replace the words.
+TEST_F(MoreBookListRepliesTest, AFirstPageThatDoesNotComeSaysThatAPullAsksAgain) {
+    const char* const words = "加载失败，请上拉重试";
+    bookListsReply = listsOf(2);
+    openCover();
+    for (Spoil broken : kBrokenReplies) {
+        SCOPED_TRACE(nameOf(broken));
+        spoilLists = true;
+        spoil = broken;
+        openMoreBookLists();
+        EXPECT_TRUE(shows(kNetwork));
+        EXPECT_TRUE(shows(words));
+        EXPECT_TRUE(driver().alerts().empty());
+        letPanelGo();
+        spoilLists = false;
+        pullForMore();
+        EXPECT_EQ(lastPageAsked(), "1");
+        EXPECT_TRUE(shows("单0"));
+        EXPECT_TRUE(shows("单1"));
+        EXPECT_FALSE(shows(words));
+        nav->popToViewControllerAnimated(page, false);
+        settle();
+    }
+}
+
+// A later page that does not come leaves the lists shown and the footer ready: the next pull asks that
+// page again.
+TEST_F(MoreBookListRepliesTest, ALaterPageThatDoesNotComeIsAskedAgainByTheNextPull) {
+    bookListsReply = listsOf(21);
+    openCover();
+    openMoreBookLists();
+    ASSERT_EQ(lists->dataArr().size(), 21u);
+    spoilLists = true;
+    spoil = Spoil::Cut;
+    pullForMore();
+    EXPECT_EQ(lastPageAsked(), "2");
+    EXPECT_TRUE(shows(kNetwork));
+    EXPECT_EQ(lists->dataArr().size(), 21u);
+    letPanelGo();
+    spoilLists = false;
+    bookListsReply = listsOf(22);
+    pullForMore();
+    EXPECT_EQ(lastPageAsked(), "2");
+    EXPECT_EQ(lists->dataArr().size(), 43u);
+}
+
+// A book the server says has no lists alerts "此书暂无书单", as before any failure.
+TEST_F(MoreBookListRepliesTest, ABookWithNoListsSaysSo) {
+    bookListsReply = listsOf(0);
+    openCover();
+    openMoreBookLists();
+    EXPECT_FALSE(shows(kNetwork));
+    ASSERT_EQ(driver().alerts().size(), 1u);
+    EXPECT_EQ(driver().alerts()[0].message, "此书暂无书单");
 }
 
 }  // namespace
