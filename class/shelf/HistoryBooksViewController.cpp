@@ -32,6 +32,18 @@ std::shared_ptr<ui::Label> rowLabel(const gfx::Rect& frame, const std::string& t
     return label;
 }
 
+// A hidden notice in the table's place: centred grey text on any number of lines.
+std::shared_ptr<ui::Label> noticeLabel(const std::string& text) {
+    auto label = ui::make<ui::Label>(gfx::Rect(0, 150, 320, 60));
+    label->setText(text);
+    label->setBackgroundColor(gfx::Color::clear());
+    label->setNumberOfLines(0);
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setTextColor(gfx::Color::grayColor());
+    label->setHidden(true);
+    return label;
+}
+
 std::string timeText(const std::optional<std::string>& tag) {
     double seconds = 0;
     if (tag) {
@@ -56,22 +68,9 @@ void HistoryBooksViewController::viewDidLoad() {
     mark("viewDidLoad");
     setTitle("我的收藏");
 
-    nullviewAlert_ = ui::make<ui::Label>(gfx::Rect(0, 150, 320, 60));
-    nullviewAlert_->setText("还没有收藏的书?\n快去封面收藏吧!");
-    nullviewAlert_->setBackgroundColor(gfx::Color::clear());
-    nullviewAlert_->setNumberOfLines(0);
-    nullviewAlert_->setTextAlignment(gfx::TextAlignment::Center);
-    nullviewAlert_->setTextColor(gfx::Color::grayColor());
-    nullviewAlert_->setHidden(true);
+    nullviewAlert_ = noticeLabel("还没有收藏的书?\n快去封面收藏吧!");
     view()->addSubview(nullviewAlert_);
-
-    failedAlert_ = ui::make<ui::Label>(gfx::Rect(0, 150, 320, 60));
-    failedAlert_->setText(kFailedText);
-    failedAlert_->setBackgroundColor(gfx::Color::clear());
-    failedAlert_->setNumberOfLines(0);
-    failedAlert_->setTextAlignment(gfx::TextAlignment::Center);
-    failedAlert_->setTextColor(gfx::Color::grayColor());
-    failedAlert_->setHidden(true);
+    failedAlert_ = noticeLabel(kFailedText);
     view()->addSubview(failedAlert_);
 
     auto back = Utils::BackBtn();
