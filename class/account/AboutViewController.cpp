@@ -92,7 +92,7 @@ void AboutViewController::serviceStarted(int) {
 
 void AboutViewController::serviceFinished(int) {
     hideFireWheel();
-    // A reply that does not parse tells nothing of the newest version: the check failed.
+    // A reply that does not parse, or names no version, tells nothing of the newest one: the check failed.
     if (!service->replied()) return alert("哎呀，网络好像有问题");
     if (service->serverVersion() < VerService::kOwnVersion + 1) {
         ui::make<ui::AlertView>("温馨提示", "当前为最新版本", std::weak_ptr<ui::AlertViewDelegate>(), "确定",

@@ -23,8 +23,9 @@ long long VerService::serverVersion() const {
 void VerService::parseXML(const std::string& text) {
     const xml::Document doc = xml::Document::parse(text);
     const xml::Element root = doc.root();
-    replied_ = static_cast<bool>(root);
-    if (!root) return;
+    // A document without a version tells nothing of the newest one.
+    replied_ = root && root.optionalAttribute("version");
+    if (!replied_) return;
     ver_ = root.optionalAttribute("version");
     des_ = root.optionalAttribute("intro");
     url_ = root.optionalAttribute("url");

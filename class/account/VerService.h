@@ -1,8 +1,8 @@
 #pragma once
 // The version check, a GET on the fixed platform host: `getVer()`, then in serviceFinished (handle 0)
 // ver (the newest version code), des (its description) and url (where to get it) from the reply's root.
-// A reply that is not an XML document with a root element is no answer: replied() is then false, and
-// the owner takes it as a failed check.
+// A reply that is not an XML document whose root element carries "version" is no answer: replied() is
+// then false, nothing is read, and the owner takes it as a failed check.
 #include <optional>
 #include <string>
 

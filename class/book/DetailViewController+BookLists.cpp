@@ -49,11 +49,20 @@ void DetailViewController::moreShuDan() {
 
 void DetailViewController::bookListReply() {
     buffer_bookList_ = bookListService_->bookListArr;
+    bookListsFailed_ = false;
     // A reply for a tab the reader has left only fills its list.
     if (click_[3]) return;
     whichBtnClick_ = 3;
     hideChapterScroview();
     myTabView_->reloadData();
+}
+
+// Lists that failed to come leave the tab's one row saying that a tap on the tab asks again, where a
+// book without lists says "暂无书单..".
+void DetailViewController::bookListsFailed() {
+    if (!buffer_bookList_.empty()) return;
+    bookListsFailed_ = true;
+    click_[3] = true;
 }
 
 double DetailViewController::bookListRowHeight(int row) {
@@ -72,8 +81,9 @@ std::shared_ptr<ui::TableViewCell> DetailViewController::bookListCell(int row) {
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     auto content = cell->contentView();
     if (buffer_bookList_.empty()) {
-        content->addSubview(cover::label({0, 0, 320, 50}, "暂无书单..", gfx::Font::systemFont(15), kGrey,
-                                         gfx::TextAlignment::Center));
+        content->addSubview(cover::label({0, 0, 320, 50},
+                                         bookListsFailed_ ? kBookListsFailedText : "暂无书单..",
+                                         gfx::Font::systemFont(15), kGrey, gfx::TextAlignment::Center));
         return cell;
     }
     if (row < 0 || row >= static_cast<int>(buffer_bookList_.size()) || !buffer_bookList_[row]) return cell;

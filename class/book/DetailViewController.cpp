@@ -279,6 +279,7 @@ void DetailViewController::serviceFailed(int handle) {
     // A package list that failed to come is asked again by a tap on its tab.
     if (handle == DownLoadDirectoryService::kHandle && buffer_downLoad_.empty()) click_[2] = true;
     if (handle == DirectoryService::kHandle || handle == ToVidService::kHandle) catalogueFailed();
+    if (handle == BookListService::kHandle) bookListsFailed();
     if (handle == DownLoadDirectoryService::kHandle && buffer_downLoad_.empty() && whichBtnClick_ == 2)
         showFailedPackages(true);
     if (!headerView_) showFailedCover();

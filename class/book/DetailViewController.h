@@ -66,6 +66,7 @@ public:
     static constexpr const char* kCoverFailedText = "加载失败，请返回后重新打开本书";
     static constexpr const char* kCatalogueFailedText = "加载失败，请点击此处重试";
     static constexpr const char* kPackagesFailedText = "加载失败，请再次点击“下载”重试";
+    static constexpr const char* kBookListsFailedText = "加载失败，请再次点击“书单”重试";
 
     DetailViewController();
     ~DetailViewController() override;
@@ -225,6 +226,7 @@ private:
 
     // Book lists.
     void bookListReply();
+    void bookListsFailed();
     std::shared_ptr<ui::TableViewCell> bookListCell(int row);
     double bookListRowHeight(int row);
     void bookListRowTapped(int row);
@@ -296,6 +298,8 @@ private:
     double stripHeight_ = 43;
 
     std::vector<std::shared_ptr<BookListItem>> buffer_bookList_;
+    // No lists have come yet and the last request for them failed.
+    bool bookListsFailed_ = false;
     std::vector<double> harray_;
 
     std::vector<std::shared_ptr<Item>> buffer_downLoad_;

@@ -18,6 +18,8 @@ void DirectoryService::parseXML(const std::string& text) {
     replyRead_ = false;
     if (!root) return;
     const std::optional<std::string> total = root.optionalAttribute("TotalCount");
+    // A document that names no total and lists no entry says nothing of a catalogue.
+    if (!total && !root.child("Book")) return;
     const std::optional<int> count = ReplyCount::of(total);
     if (!count) return;
     replyRead_ = true;

@@ -1,5 +1,7 @@
 #include "book/MoreBookListViewController.h"
 
+#include <algorithm>
+
 #include "book/CoverViews.h"
 #include "foundation/DateFormatter.h"
 #include "foundation/TextValue.h"
@@ -63,6 +65,7 @@ void MoreBookListViewController::serviceFinished(int handle) {
     // Taken out of the service so that a reply that brings no lists adds none a second time.
     for (const auto& list : service_->bookListArr) dataArr_.push_back(list);
     service_->bookListArr.clear();
+    showFailedWords(false);
     creatCells();
     view()->addSubview(mytableview_);
     mytableview_->reloadData();
@@ -89,6 +92,31 @@ void MoreBookListViewController::serviceFinished(int handle) {
 void MoreBookListViewController::serviceFailed(int) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
+    // The next pull asks the failed page again. A list not shown yet is shown with its footer, so that a
+    // first page that failed can be asked again too.
+    currentPageIndex_ = std::max(0, currentPageIndex_ - 1);
+    if (!mytableview_->superview()) {
+        view()->addSubview(mytableview_);
+        mytableview_->reloadData();
+    }
+    if (dataArr_.empty()) showFailedWords(true);
+    if (!_refreshHeaderView) {
+        _refreshHeaderView = ui::make<EGORefreshTableHeaderView>(gfx::Rect(0, 0, 320, 70));
+        _refreshHeaderView->setDelegate(weakAs<EGORefreshTableHeaderDelegate>());
+        mytableview_->setTableFooterView(_refreshHeaderView);
+    }
+    _refreshHeaderView->refreshLastUpdatedDate();
+    doneLoadingTableViewData();
+}
+
+// A list left empty by a failure says, above the footer, that a pull asks again; lists that come take
+// the words away.
+void MoreBookListViewController::showFailedWords(bool shown) {
+    if (shown == (mytableview_->tableHeaderView() != nullptr)) return;
+    mytableview_->setTableHeaderView(
+        shown ? cover::label({0, 0, 320, 60}, kFailedText, gfx::Font::systemFont(15),
+                             gfx::Color::rgb255(119, 119, 119), gfx::TextAlignment::Center)
+              : nullptr);
 }
 
 void MoreBookListViewController::alertViewClickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) {

@@ -1,6 +1,7 @@
 #pragma once
 // "更多书单": the readers' book lists that hold one book, page by page through the load-more footer; a
-// tapped list opens on the book-list screen. Paging stops after a page that adds nothing.
+// tapped list opens on the book-list screen. Paging stops after a page that adds nothing; a page that
+// fails is asked again by the next pull.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ class MoreBookListViewController : public BaseViewControllerViewController,
                                    public ui::AlertViewDelegate {
 public:
     static constexpr int kNoListsAlertTag = 102;
+    // The words on a list left empty by a failure: a pull of the footer asks again.
+    static constexpr const char* kFailedText = "加载失败，请上拉重试";
 
     MoreBookListViewController();
 
@@ -65,6 +68,7 @@ public:
 private:
     void creatCells();
     void removeFooter();
+    void showFailedWords(bool shown);
     void doneLoadingTableViewData();
 
     std::string bookId_;

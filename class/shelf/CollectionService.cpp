@@ -47,6 +47,7 @@ void CollectionService::getAllCollections() {
 
 void CollectionService::parseXML(const std::string& text) {
     const xml::Element root = xml::Document::parse(text).root();
+    replyParsed_ = static_cast<bool>(root);
     if (!root) return;
     switch (which_) {
         case kCollect:

@@ -32,6 +32,8 @@ public:
 
     // Reads a reply by which(); a text without a root element changes nothing.
     void parseXML(const std::string& text) override;
+    // Whether the last reply was an XML document; the owners take any other as a failed call.
+    bool replyParsed() const { return replyParsed_; }
 
     std::string className() const override { return "CollectionService"; }
 
@@ -43,4 +45,5 @@ private:
     std::optional<std::string> addResult_;
     std::optional<std::string> delResult_;
     std::optional<std::string> colid_;
+    bool replyParsed_ = false;
 };

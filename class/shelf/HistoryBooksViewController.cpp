@@ -32,6 +32,18 @@ std::shared_ptr<ui::Label> rowLabel(const gfx::Rect& frame, const std::string& t
     return label;
 }
 
+// A hidden notice in the table's place: centred grey text on any number of lines.
+std::shared_ptr<ui::Label> noticeLabel(const std::string& text) {
+    auto label = ui::make<ui::Label>(gfx::Rect(0, 150, 320, 60));
+    label->setText(text);
+    label->setBackgroundColor(gfx::Color::clear());
+    label->setNumberOfLines(0);
+    label->setTextAlignment(gfx::TextAlignment::Center);
+    label->setTextColor(gfx::Color::grayColor());
+    label->setHidden(true);
+    return label;
+}
+
 std::string timeText(const std::optional<std::string>& tag) {
     double seconds = 0;
     if (tag) {
@@ -56,14 +68,10 @@ void HistoryBooksViewController::viewDidLoad() {
     mark("viewDidLoad");
     setTitle("我的收藏");
 
-    nullviewAlert_ = ui::make<ui::Label>(gfx::Rect(0, 150, 320, 60));
-    nullviewAlert_->setText("还没有收藏的书?\n快去封面收藏吧!");
-    nullviewAlert_->setBackgroundColor(gfx::Color::clear());
-    nullviewAlert_->setNumberOfLines(0);
-    nullviewAlert_->setTextAlignment(gfx::TextAlignment::Center);
-    nullviewAlert_->setTextColor(gfx::Color::grayColor());
-    nullviewAlert_->setHidden(true);
+    nullviewAlert_ = noticeLabel("还没有收藏的书?\n快去封面收藏吧!");
     view()->addSubview(nullviewAlert_);
+    failedAlert_ = noticeLabel(kFailedText);
+    view()->addSubview(failedAlert_);
 
     auto back = Utils::BackBtn();
     back->addTarget(sharedAs<HistoryBooksViewController>(), &HistoryBooksViewController::backAction,
@@ -120,6 +128,7 @@ std::shared_ptr<ui::TableViewCell> HistoryBooksViewController::makeCell(const It
 void HistoryBooksViewController::creatCells() {
     mark("creatCells");
     cells_.clear();
+    failedAlert_->setHidden(true);
     if (sourceArray_.empty()) {
         nullviewAlert_->setHidden(false);
         table_->setHidden(true);
@@ -176,9 +185,13 @@ void HistoryBooksViewController::serviceStarted(int) {
 void HistoryBooksViewController::serviceFailed(int) {
     hideFireWheel();
     alert("哎呀，网络好像有问题");
+    // The table joins the view with the first list; before it, the screen says how to ask again.
+    if (!table_->superview()) failedAlert_->setHidden(false);
 }
 
-void HistoryBooksViewController::serviceFinished(int) {
+void HistoryBooksViewController::serviceFinished(int handle) {
+    // A reply that does not parse is a failed call: neither an empty collection nor a removal's answer.
+    if (!service_->replyParsed()) return serviceFailed(handle);
     hideFireWheel();
     if (service_->which() == CollectionService::kList) {
         sourceArray_ = service_->dataArray();

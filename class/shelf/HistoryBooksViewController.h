@@ -23,6 +23,9 @@ class HistoryBooksViewController : public BaseViewControllerViewController,
                                    public ui::TableViewDelegate,
                                    public ServiceDelegate {
 public:
+    // The words a screen left empty by a failed list shows: opening it again asks again.
+    static constexpr const char* kFailedText = "加载失败，请返回后再次点击“我的收藏”重试";
+
     HistoryBooksViewController();
 
     void viewDidLoad() override;
@@ -64,5 +67,7 @@ private:
     std::vector<std::shared_ptr<ui::TableViewCell>> cells_;
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::Label> nullviewAlert_;
+    // Shown in the empty-list label's place while no list has come and the last request failed.
+    std::shared_ptr<ui::Label> failedAlert_;
     std::string del_bookid_;
 };

@@ -140,7 +140,6 @@ TEST_F(AboutViewControllerTest, TheVersionCheckComparesWithTheAppsOwnVersion) {
                  {"version=\"130313\"", "更新提示"},
                  {"version=\"999999x\"", "更新提示"},
                  {"version=\"v130313\"", "温馨提示"},
-                 {"", "温馨提示"},
                  {"version=\"\"", "温馨提示"}};
     size_t sent = 0;
     for (const auto& c : cases) {

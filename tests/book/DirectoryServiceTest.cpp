@@ -22,16 +22,23 @@ TEST(DirectoryServiceTest, ReadsTheRootAndItsBooksAndATotalThatIsNotANumberCount
     EXPECT_EQ(service.totalCount, "65");
     EXPECT_EQ(service.total(), 65);
     EXPECT_EQ(titles(service), (std::vector<std::string>{"第1章", ""}));
-    for (const char* root : {"<r TotalCount=\"many\"/>", "<r/>", "<r TotalCount=\" 12 pages\"/>"}) {
+    for (const char* root : {"<r TotalCount=\"many\"/>", "<r TotalCount=\" 12 pages\"/>"}) {
         SCOPED_TRACE(root);
         service.parseXML(root);
         EXPECT_TRUE(service.replyRead());
         EXPECT_TRUE(service.directoryList.empty());
     }
     EXPECT_EQ(service.total(), 12);
-    service.parseXML("<r/>");
+    // Entries without a total are a catalogue whose total is 0.
+    service.parseXML("<r GatherId=\"\"><Book ChapterId=\"c3\" BookChapter=\"第3章\"/></r>");
+    EXPECT_TRUE(service.replyRead());
     EXPECT_EQ(service.total(), 0);
     EXPECT_FALSE(service.totalCount);
+    EXPECT_EQ(titles(service), (std::vector<std::string>{"第3章"}));
+    // A document with neither a total nor an entry is no catalogue and changes nothing.
+    service.parseXML("<r/>");
+    EXPECT_FALSE(service.replyRead());
+    EXPECT_EQ(titles(service), (std::vector<std::string>{"第3章"}));
 }
 
 TEST(DirectoryServiceTest, ATotalOutOfRangeOrAReplyThatIsNotXmlIsNotTaken) {
