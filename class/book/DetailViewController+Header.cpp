@@ -280,7 +280,11 @@ void DetailViewController::collectionOrCancle() {
 
 void DetailViewController::collectReply() {
     data store;
-    auto success = [](const std::optional<std::string>& code) { return code == "1" || code == "100"; };
+    // A reply that did not parse leaves the results of an earlier one: it is no answer to this request.
+    const bool parsed = seeService_->replyParsed();
+    auto success = [parsed](const std::optional<std::string>& code) {
+        return parsed && (code == "1" || code == "100");
+    };
     if (seeService_->which() == CollectionService::kCollect) {
         if (success(seeService_->addResult())) {
             store.setBookIdUserIdWithColId(BookId_, userId(), seeService_->colid().value_or(""));

@@ -283,6 +283,28 @@ TEST_F(DetailViewControllerTest, TheStoredCollectionWinsOverTheReplyAndCollectin
     EXPECT_EQ(store.getRealCollectionDataWithBookIdAndUserId("42", "8000000"), "0");
 }
 
+// A reply that does not parse says nothing of the request it answers, even after one that said "done".
+TEST_F(DetailViewControllerTest, ACollectReplyThatDoesNotParseIsANetworkErrorAfterEarlierSuccesses) {
+    data store;
+    store.setBookIdUserIdWithColId("42", "8000000", std::string("0"));
+    openFromShelf();
+    auto collect = page->collectButton();
+    ASSERT_TRUE(driver().tap(collect));
+    ASSERT_TRUE(spinUntil([&] { return collect->state; }));
+    ASSERT_TRUE(driver().tap(collect));
+    ASSERT_TRUE(spinUntil([&] { return !collect->state; }));
+    for (const char* spoilt : {"<html>busy</html", "not xml at all"}) {
+        collectReply = spoilt;
+        uncollectReply = spoilt;
+        ASSERT_TRUE(driver().tap(collect));
+        ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); })) << spoilt;
+        EXPECT_EQ(driver().alerts().back().message, "网络错误..");
+        driver().pressAlertButton("确定");
+        EXPECT_FALSE(collect->state) << spoilt;
+        EXPECT_EQ(store.getRealCollectionDataWithBookIdAndUserId("42", "8000000"), "0") << spoilt;
+    }
+}
+
 TEST_F(DetailViewControllerTest, ACompletedBookHasNoFollowButtonAndItsCollectButtonMovesRight) {
     coverReply = coverOf("<collection>1</collection>", "完结");
     openFromShelf();
