@@ -60,6 +60,17 @@ void MoreBookListViewController::doneLoadingTableViewData() {
         _refreshHeaderView->egoRefreshScrollViewDataSourceDidFinishedLoading(*mytableview_);
 }
 
+// The load-more footer, made with the first answer or failure, back at rest after a load.
+void MoreBookListViewController::showFooterDoneLoading() {
+    if (!_refreshHeaderView) {
+        _refreshHeaderView = ui::make<EGORefreshTableHeaderView>(gfx::Rect(0, 0, 320, 70));
+        _refreshHeaderView->setDelegate(weakAs<EGORefreshTableHeaderDelegate>());
+        mytableview_->setTableFooterView(_refreshHeaderView);
+    }
+    _refreshHeaderView->refreshLastUpdatedDate();
+    doneLoadingTableViewData();
+}
+
 void MoreBookListViewController::serviceFinished(int handle) {
     if (!service_->replyParsed) return serviceFailed(handle);
     // Taken out of the service so that a reply that brings no lists adds none a second time.
@@ -70,13 +81,7 @@ void MoreBookListViewController::serviceFinished(int handle) {
     view()->addSubview(mytableview_);
     mytableview_->reloadData();
     hideFireWheel();
-    if (!_refreshHeaderView) {
-        _refreshHeaderView = ui::make<EGORefreshTableHeaderView>(gfx::Rect(0, 0, 320, 70));
-        _refreshHeaderView->setDelegate(weakAs<EGORefreshTableHeaderDelegate>());
-        mytableview_->setTableFooterView(_refreshHeaderView);
-    }
-    _refreshHeaderView->refreshLastUpdatedDate();
-    doneLoadingTableViewData();
+    showFooterDoneLoading();
     const int count = static_cast<int>(dataArr_.size());
     if (count == 0) {
         removeFooter();
@@ -100,13 +105,7 @@ void MoreBookListViewController::serviceFailed(int) {
         mytableview_->reloadData();
     }
     if (dataArr_.empty()) showFailedWords(true);
-    if (!_refreshHeaderView) {
-        _refreshHeaderView = ui::make<EGORefreshTableHeaderView>(gfx::Rect(0, 0, 320, 70));
-        _refreshHeaderView->setDelegate(weakAs<EGORefreshTableHeaderDelegate>());
-        mytableview_->setTableFooterView(_refreshHeaderView);
-    }
-    _refreshHeaderView->refreshLastUpdatedDate();
-    doneLoadingTableViewData();
+    showFooterDoneLoading();
 }
 
 // A list left empty by a failure says, above the footer, that a pull asks again; lists that come take

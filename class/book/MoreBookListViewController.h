@@ -70,6 +70,7 @@ private:
     void removeFooter();
     void showFailedWords(bool shown);
     void doneLoadingTableViewData();
+    void showFooterDoneLoading();
 
     std::string bookId_;
     std::vector<std::shared_ptr<BookListItem>> dataArr_;

@@ -18,24 +18,9 @@
 #include "account/SuggestService.h"
 #include "account/VerService.h"
 #include "codec/Utf8.h"
+#include "fuzz/ReplyFeeding.h"
 
-namespace {
-
-template <class Service>
-class Feeder : public Service {
-public:
-    using Service::parseXML;
-};
-
-// Each service is made once and reads every input, as a screen's service reads each later reply.
-template <class Service>
-Feeder<Service>& feed(const std::string& text) {
-    static const auto service = std::make_shared<Feeder<Service>>();
-    service->parseXML(text);
-    return *service;
-}
-
-}  // namespace
+using folia::fuzz::feed;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));

@@ -17,6 +17,7 @@
 #include "book/TagService.h"
 #include "book/TheSecondAuthorNameService.h"
 #include "codec/Utf8.h"
+#include "fuzz/ReplyFeeding.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ public:
     TagFeeder() { setType(Type); }
 };
 
-template <class Service>
-Service& feed(const std::string& text) {
-    // Each service is made once and reads every input, as a screen's service reads each later reply.
-    static const auto service = std::make_shared<Service>();
-    service->parseXML(text);
-    return *service;
-}
+using folia::fuzz::feed;
 
 template <class List>
 void checkList(const List& list, bool replyParsed) {

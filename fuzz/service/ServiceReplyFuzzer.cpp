@@ -27,6 +27,7 @@
 #include "codec/Utf8.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
+#include "fuzz/ReplyFeeding.h"
 #include "reader/ReadOnLineService.h"
 #include "reader/TurnDirectoryService.h"
 #include "service/AdService.h"
@@ -37,22 +38,7 @@
 #include "shelf/LookHistoryService.h"
 #include "shelf/SubscribeService.h"
 
-namespace {
-
-template <class Service>
-class Feeder : public Service {
-public:
-    using Service::parseXML;
-};
-
-// Each service is made once and reads every input, as a screen's service reads each later reply.
-template <class Service>
-void feed(const std::string& text) {
-    static const auto service = std::make_shared<Feeder<Service>>();
-    service->parseXML(text);
-}
-
-}  // namespace
+using folia::fuzz::feed;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A memory file system where there is one: the settings store syncs every write.
