@@ -72,6 +72,14 @@ constexpr const char* kInsertLocalBookmark =
     "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, createtime, bagid, "
     "param1, "
     "param2) VALUES (?, ?, ?, ?, ?, 2, ?, ?, ?, ?)";
+constexpr const char* kKeepOnlinePosition =
+    "UPDATE bookmark_1 SET bookname = ?, chapterid = ?, chaptername = ?, author = ?, createtime = ?, imgurl "
+    "= ?, "
+    "progress = ?, param1 = ?, param2 = ? WHERE bookid = ? AND type = 1";
+constexpr const char* kKeepLocalPosition =
+    "UPDATE bookmark_1 SET bookname = ?, chapterid = ?, chaptername = ?, author = ?, createtime = ?, bagid = "
+    "?, "
+    "param1 = ?, param2 = ? WHERE bookid = ? AND type = 2";
 constexpr const char* kBookmarkColumns =
     "SELECT bookid, bookname, chapterid, chaptername, chapternumber, type, createtime, isupdate, author, "
     "imgurl, "
@@ -410,6 +418,28 @@ void replaceBookmark(const std::string& path, const std::filesystem::path& folde
     if (!saved) kept.drop();
 }
 
+// The book's history row of one type changed where it stands, by one kept statement on the connection
+// kept for saves: its id and book stay, so the shelf's kept outline stays current. False when the book
+// has no such row or the write failed; a failure gives up the kept connection.
+template <typename... Values>
+bool updateBookmark(const std::string& path, const std::filesystem::path& folder, const char* updateSql,
+                    const Values&... values) {
+    KeptSaveConnection& kept = KeptSaveConnection::forThisThread();
+    SqliteConnection* db = kept.open(path, folder);
+    if (db == nullptr) return false;
+    bool ran = false;
+    {
+        StatementUse update(kept.statement(updateSql));
+        update->bindAll(values...);
+        ran = update->run();
+    }
+    if (!ran) {
+        kept.drop();
+        return false;
+    }
+    return sqlite3_changes(db->handle()) > 0;
+}
+
 // The package's reading-history row goes with the package.
 void removePackageBookmark(const SqliteConnection& db, const std::optional<std::string>& bookid,
                            const std::optional<std::string>& bagid) {
@@ -607,6 +637,27 @@ data::Bookmarks data::readBookmarks(const Text* bookid) {
     const std::string readName = bookid ? "data_getAllBookmarkOfBookid" : "data_getAllFromBookmark";
     while (read.stepRow()) list.push_back(historyItem(read, readName));
     return list;
+}
+
+bool data::
+    keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& imgurl, const Text& progress, int param1, int param2,
+        const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_keepOnlinePosition", fromFunc);
+    return updateBookmark(dataFilePath(), fnd::Paths::documents(), kKeepOnlinePosition, bookname, chapterid,
+                          chaptername, author, Text(nowText()), imgurl, progress, int64_t(param1),
+                          int64_t(param2), bookid);
+}
+
+bool data::
+    keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_keepLocalPosition", fromFunc);
+    return updateBookmark(dataFilePath(), fnd::Paths::documents(), kKeepLocalPosition, bookname, chapterid,
+                          chaptername, author, Text(nowText()), bagid, int64_t(param1), int64_t(param2),
+                          bookid);
 }
 
 data::Bookmarks data::getAllFromBookmark_FromFunc(const std::string& fromFunc) {

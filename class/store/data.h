@@ -4,8 +4,9 @@
 // books. There is no shared instance: whoever needs the store makes a data object, calls operations
 // and drops it. Each operation opens the database, runs its statements and closes it again, so no
 // connection outlives an operation; only the saves of a reading position keep one connection per
-// thread from one save to the next (idle, holding no lock), given up when the file at its path was
-// removed or replaced. No operation reports errors: a failure gives the result of an empty table.
+// thread from one save (or kept position) to the next (idle, holding no lock), given up when the file
+// at its path was removed or replaced. No operation reports errors: a failure gives the result of an empty
+// table.
 //
 // Texts are stored as the caller passes them, an absent text as "(null)"; times are seconds since
 // 1970 written "%.2f"; lists come newest first. A fromFunc argument is the caller's breadcrumb name,
@@ -56,6 +57,18 @@ public:
         int param2, const std::string& fromFunc);
     void
     saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc);
+    // A reading position kept while the reader reads, in the book's row of its kind, where the row
+    // stands in the history: one prepared statement on the connection kept for saves. False when the
+    // book has no row of that kind (nothing is written then; a save makes one) or the write failed.
+    bool
+    keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& imgurl, const Text& progress, int param1, int param2,
+        const std::string& fromFunc);
+    bool
+    keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc);
     Bookmarks getAllFromBookmark_FromFunc(const std::string& fromFunc);
