@@ -291,6 +291,7 @@ void TurnPageViewController::saveBookMark() {
 bool TurnPageViewController::writePosition(PositionWrite how) {
     const TurnLabelLineInfo* first = getFirstLineInScreen();
     if (!first) return false;
+    const bool keep = how != PositionWrite::Save;
     const bool inPlace = how == PositionWrite::KeepInPlace;
     data store;
     if (isLocal_) {
@@ -300,12 +301,13 @@ bool TurnPageViewController::writePosition(PositionWrite how) {
             !present(c->chapterContent()))
             return false;
         const int length = int(gfx::unicode::utf16(c->chapterContent()).size());
-        if (inPlace &&
+        if (keep) {
             store
-                .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+                .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
                     bookIdLocal_, c->bookName(), c->chapterfile(), c->chapterName(), authorLocal_, c->bagid(),
-                    first->startIndex(), length - 1, kSelf))
+                    first->startIndex(), length - 1, inPlace, kSelf);
             return true;
+        }
         store
             .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
                 bookIdLocal_, c->bookName(), c->chapterfile(), c->chapterName(), authorLocal_, c->bagid(),
@@ -322,12 +324,13 @@ bool TurnPageViewController::writePosition(PositionWrite how) {
         if (!s->has(f)) return false;
     if (s->ChapterContent().empty()) return false;
     const int length = int(gfx::unicode::utf16(s->ChapterContent()).size());
-    if (inPlace &&
+    if (keep) {
         store
-            .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
+            .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
                 s->BookId(), s->BookName(), s->ChapterId(), s->ChapterName(), s->Author(), s->ImageUrl(),
-                s->Percent(), first->startIndex(), length - 1, kSelf))
+                s->Percent(), first->startIndex(), length - 1, inPlace, kSelf);
         return true;
+    }
     store
         .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
             s->BookId(), s->BookName(), s->ChapterId(), s->ChapterName(), s->Author(), std::string(),
@@ -364,7 +367,7 @@ void TurnPageViewController::shownPageChanged() {
 void TurnPageViewController::keepShownPosition() {
     auto place = shownPlace();
     if (!place || place == placeKept_) return;
-    if (!writePosition(rowMoved_ ? PositionWrite::KeepInPlace : PositionWrite::Save)) return;
+    if (!writePosition(rowMoved_ ? PositionWrite::KeepInPlace : PositionWrite::Keep)) return;
     placeKept_ = std::move(place);
     rowMoved_ = true;
 }

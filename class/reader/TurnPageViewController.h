@@ -17,7 +17,7 @@
 // (a turn, a chapter crossed, a jump) is kept in the store within kKeepPositionSeconds, so that a run
 // killed while reading loses at most that much: the first time by a save, which moves the book to the
 // head of the history as leaving would, then in the row where it stands. Pages turned faster than that
-// are kept by one write, made on the run loop after the turn, not during it.
+// are kept by one write, handed to the store's own thread after the turn: a frame never waits for it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -261,9 +261,10 @@ private:
     // kKeepPositionSeconds.
     void shownPageChanged();
     void keepShownPosition();
-    // Writes the shown page's position (a save, or a keep in place that falls back to a save when the
-    // book has no row); false when the shown chapter lacks a value the row needs.
-    enum class PositionWrite { Save, KeepInPlace };
+    // Writes the shown page's position: a save now, or handed to the store's writing thread as a save
+    // would write it or in place (falling back to a save when the book has no row); false when the shown
+    // chapter lacks a value the row needs.
+    enum class PositionWrite { Save, Keep, KeepInPlace };
     bool writePosition(PositionWrite how);
     int shownBagNumber() const;
     void showOffer(int tag, const std::string& message, const std::string& cancel,

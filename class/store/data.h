@@ -59,18 +59,24 @@ public:
     saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc);
-    // A reading position kept while the reader reads, in the book's row of its kind, where the row
-    // stands in the history: one prepared statement on the connection kept for saves. False when the
-    // book has no row of that kind (nothing is written then; a save makes one) or the write failed.
-    bool
-    keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
+    // A reading position kept while the reader reads, written on a thread of the store's own so that
+    // the reader's frames never wait for the disk: in the book's row of its kind where the row stands
+    // (one prepared statement on that thread's kept connection) when inPlace and the row is there, else
+    // as a save would (the row replaced and moved to the head of the history). A position of the same
+    // book and kind still waiting is replaced by the newer one. The time is taken at the call.
+    void
+    keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
-        const Text& author, const Text& imgurl, const Text& progress, int param1, int param2,
+        const Text& author, const Text& imgurl, const Text& progress, int param1, int param2, bool inPlace,
         const std::string& fromFunc);
-    bool
-    keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
+    void
+    keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
-        const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc);
+        const Text& author, const Text& bagid, int param1, int param2, bool inPlace,
+        const std::string& fromFunc);
+    // Returns once every kept position handed over so far is written; a save of a position waits for
+    // them first, so that an older one never lands after it.
+    static void waitForKeptPositions();
     Bookmarks getAllFromBookmark_FromFunc(const std::string& fromFunc);
     Bookmarks getAllBookMarkOfBookidFromFunc(const Text& bookid, const std::string& fromFunc);
     void setIsupdateIsupdateFromFunc(const Text& bookid, int isupdate, const std::string& fromFunc);

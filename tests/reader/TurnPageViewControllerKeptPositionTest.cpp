@@ -32,6 +32,12 @@ protected:
         return uint32_t(bytes[24]) << 24 | uint32_t(bytes[25]) << 16 | uint32_t(bytes[26]) << 8 | bytes[27];
     }
 
+    // The time a shown page waits to be kept, and its write on the store's own thread.
+    void keepingTime() {
+        driver().advance(TurnPageViewController::kKeepPositionSeconds);
+        data::waitForKeptPositions();
+    }
+
     // A page turned forward by a drag from the right edge to the left.
     void turnForward() {
         driver().drag({300, 240}, {20, 240}, 0.3);
@@ -73,9 +79,9 @@ TEST_F(TurnPageViewControllerKeptPositionTest, PagesTurnedBeforeAKillAreThereAtT
     turnForward();
     ASSERT_EQ(shownPageNumber(), "3/3");
     EXPECT_EQ(fileChanges(), before);
-    driver().advance(TurnPageViewController::kKeepPositionSeconds);
+    keepingTime();
     EXPECT_EQ(fileChanges(), before + 1);
-    driver().advance(3);
+    keepingTime();
     EXPECT_EQ(fileChanges(), before + 1);
 
     kill();
@@ -96,7 +102,7 @@ TEST_F(TurnPageViewControllerKeptPositionTest, LaterPagesAndChaptersAreKeptInThe
     openOnlineFromHistory();
     saveOnlineToHistory("88", "x1", "别的书");
     turnForward();
-    driver().advance(TurnPageViewController::kKeepPositionSeconds);
+    keepingTime();
     auto history = data().getAllFromBookmark_FromFunc("test");
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0]->bookid.value_or(""), kBook);
@@ -106,13 +112,13 @@ TEST_F(TurnPageViewControllerKeptPositionTest, LaterPagesAndChaptersAreKeptInThe
 
     // On to chapter 2 and its second page, a second apart.
     turnForward();
-    driver().advance(TurnPageViewController::kKeepPositionSeconds);
+    keepingTime();
     turnForward();
     ASSERT_NO_FATAL_FAILURE(settle());
     ASSERT_EQ(reader()->currentService()->ChapterId(), "c2");
     turnForward();
     ASSERT_EQ(shownPageNumber(), "2/3");
-    driver().advance(TurnPageViewController::kKeepPositionSeconds);
+    keepingTime();
     auto row = onlineRow();
     ASSERT_TRUE(row);
     EXPECT_EQ(row->chapterid.value_or(""), "c2");

@@ -170,9 +170,9 @@ TEST_F(BookmarkHistoryTest, ASaveAfterTheFileWasRemovedOrReplacedGoesIntoTheFile
     }
 }
 
-// A position kept while reading changes the book's row of its kind where it stands: the history keeps
-// its order and ids, the other kind's row and other books stay as they were, and a book without a row
-// of that kind gets none.
+// A position kept while reading, once written, changes the book's row of its kind where it stands: the
+// history keeps its order and ids, the other kind's row and other books stay as they were. A book
+// without a row of that kind, or a keep not in place, gets it as a save would.
 TEST_F(BookmarkHistoryTest, KeepingAPositionChangesTheRowInPlace) {
     const struct {
         int type;
@@ -190,19 +190,17 @@ TEST_F(BookmarkHistoryTest, KeepingAPositionChangesTheRowInPlace) {
         saveOnline("2", "c1", 3, 300);
         const auto before = query("SELECT id, bookid, type, chapterid, param1 FROM bookmark_1 ORDER BY id");
         clock_.advance(7);
-        bool kept = false;
         if (c.type == 1)
-            kept =
-                store_
-                    .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
-                        "1", "书1新", c.chapter, "章7", "作者二", c.imgurl, c.progress, 40, 400,
-                        "TurnPageViewController");
+            store_
+                .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
+                    "1", "书1新", c.chapter, "章7", "作者二", c.imgurl, c.progress, 40, 400, true,
+                    "TurnPageViewController");
         else
-            kept =
-                store_
-                    .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
-                        "1", "书1新", c.chapter, "章7", "作者二", c.bagid, 40, 400, "TurnPageViewController");
-        EXPECT_TRUE(kept);
+            store_
+                .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
+                    "1", "书1新", c.chapter, "章7", "作者二", c.bagid, 40, 400, true,
+                    "TurnPageViewController");
+        data::waitForKeptPositions();
         EXPECT_EQ(store_.database(), nullptr);
         EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "TurnPageViewController");
 
@@ -234,17 +232,18 @@ TEST_F(BookmarkHistoryTest, KeepingAPositionChangesTheRowInPlace) {
         }
     }
 
-    // No row of that kind: nothing is written.
-    const auto before = query("SELECT * FROM bookmark_1 ORDER BY id");
-    EXPECT_FALSE(
-        store_
-            .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
-                "2", "书2", "2_1_30/1.xml", "章", "作者", "1", 5, 50, "t"));
-    EXPECT_FALSE(
-        store_
-            .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2FromFunc(
-                "9", "书9", "c1", "章", "作者", "", "0%", 5, 50, "t"));
-    EXPECT_EQ(query("SELECT * FROM bookmark_1 ORDER BY id"), before);
+    // No row of that kind, and a keep not in place: written as saves, each book to the head.
+    store_
+        .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
+            "2", "书2", "2_1_30/1.xml", "章", "作者", "1", 5, 50, true, "t");
+    data::waitForKeptPositions();
+    EXPECT_EQ(historyIds(), (std::vector<std::string>{"2/2", "2/1", "1/2", "1/1"}));
+    store_
+        .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
+            "1", "书1", "c9", "章", "作者", "", "0%", 6, 60, false, "t");
+    data::waitForKeptPositions();
+    EXPECT_EQ(historyIds(), (std::vector<std::string>{"1/1", "2/2", "2/1", "1/2"}));
+    EXPECT_EQ(query("SELECT param1 FROM bookmark_1 WHERE bookid = '1' AND type = 1")[0][0], "6");
 }
 
 // ---- In-chapter bookmarks ----
