@@ -204,15 +204,17 @@ TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
 // A run ends by a segmentation fault on the reading screen; the next start sends the signal's text with
 // the breadcrumb of that moment, not the one the new run has.
 TEST_F(CrashSignalRecordTest, AFatalSignalOfTheLastRunIsSentWithItsBreadcrumb) {
-    SingletonState::sharedStateInstance().setError_class("MarkViewController");
+    // The crashed run: its handlers as a launch installs them and its breadcrumb, then the fault in a
+    // child of its own, which does nothing else (a forked child of a process with threads may not take
+    // a lock or allocate).
+    installCrashHandlers();
+    SingletonState::sharedStateInstance().setError_class("TurnPageViewController");
     const pid_t child = fork();
     if (child == 0) {
-        alarm(20);  // a child stuck on a lock another thread held at the fork ends instead of hanging
-        installCrashHandlers();
-        SingletonState::sharedStateInstance().setError_class("TurnPageViewController");
         raise(SIGSEGV);
         _exit(0);
     }
+    SingletonState::sharedStateInstance().setError_class("MarkViewController");
     ASSERT_GT(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
