@@ -119,7 +119,7 @@ public:
     KeptMeasures& operator=(const KeptMeasures&) = delete;
 
 private:
-    static std::filesystem::path file() { return fnd::Paths::caches() / "TextMeasures"; }
+    static std::filesystem::path file() { return AppDelegate::keptMeasuresFile(); }
 };
 
 // Ctrl+C or a polite kill during a script: the run stops at the next command and the app quits the way

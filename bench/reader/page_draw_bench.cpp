@@ -2,7 +2,8 @@
 // the sample server (in this process), a chapter opened from the shelf's reading history inside the
 // tab shell, and the app's own window drawn at scale 2 (the tree under the shell, the faded splash
 // beneath it, the status bar). Beside it, its anchor: the same lines of the same page drawn straight
-// with Pango and Cairo, one layout a line, on a filled background of the same size and scale.
+// with Pango and Cairo, one layout a line, on a filled background of the same size and scale. And a
+// page turned there, from the drag to the next frame.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -95,6 +96,7 @@ public:
     ReadingScreen& operator=(const ReadingScreen&) = delete;
 
     const std::shared_ptr<TurnLabel>& label() const { return label_; }
+    host::Driver& driver() { return headless_.driver(); }
     // The page's lines, as its label draws them.
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
@@ -141,6 +143,35 @@ void BM_DrawReadingScreenFrame(benchmark::State& state) {
     state.counters["groups"] = groups;
 }
 BENCHMARK(BM_DrawReadingScreenFrame)->Unit(benchmark::kMillisecond);
+
+// A page turned as the reader turns it, and the frame after it: a drag across the page on the manual
+// clock (the turn's animation runs through the driver's steps), the next page built and drawn, then
+// back again, so that each turn shows another page. The position the screen keeps changes with every
+// turn; its writes fall between the turns, one for each second of the clock.
+void BM_TurnReadingScreenPage(benchmark::State& state) {
+    ReadingScreen screen;
+    auto window = ui::Window::keyWindow();
+    if (!screen.label() || !window) {
+        state.SkipWithError("the reading screen did not open on a page");
+        return;
+    }
+    auto& driver = screen.driver();
+    gfx::Surface surface(320, 480, 2);
+    bool forward = true;
+    for (auto _ : state) {
+        if (forward)
+            driver.drag(gfx::Point{300, 240}, gfx::Point{20, 240}, 0.3);
+        else
+            driver.drag(gfx::Point{20, 240}, gfx::Point{300, 240}, 0.3);
+        driver.advance(0.05);
+        forward = !forward;
+        surface.clear(gfx::Color::blackColor());
+        window->renderScreen(surface.canvas());
+        cairo_surface_flush(surface.cairoSurface());
+        benchmark::DoNotOptimize(surface.pixelAt(160, 240));
+    }
+}
+BENCHMARK(BM_TurnReadingScreenPage)->Unit(benchmark::kMillisecond);
 
 // Anchor: the same page's lines drawn straight, one Pango layout a line, in the label's font and
 // places, on a filled background.

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include <algorithm>
+
 #include "account/AboutViewController.h"
 #include "account/BindEmailViewController.h"
 #include "account/BindPhoneViewController.h"
@@ -28,15 +30,19 @@
 #include "bookstore/SearchResultViewController.h"
 #include "bookstore/SortViewController.h"
 #include "bookstore/SourceViewController.h"
+#include "device/Push.h"
 #include "foundation/Defaults.h"
+#include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "frame/AccountScreenRequests.h"
 #include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "frame/ScreenRequests.h"
 #include "frame/UncaughtExceptionHandler.h"
+#include "net/ImageLoader.h"
 #include "reader/BagItem.h"
 #include "service/GetUrlService.h"
+#include "service/HostList.h"
 #include "service/SingletonState.h"
 #include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
@@ -63,7 +69,29 @@ double screenHeight() {
     return tallScreen() ? 568 : 480;
 }
 
+// The image cache names each file by the MD5 of its URL, in lower-case hex.
+bool isCachedImageName(std::string_view name) {
+    return name.size() == 32 && std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
 }  // namespace
+
+std::filesystem::path AppDelegate::keptMeasuresFile() {
+    return fnd::Paths::caches() / "TextMeasures";
+}
+
+void AppDelegate::removeAbandonedWrites() {
+    const std::filesystem::path files[] = {defaults().file(), HostList::filePath(), dev::Push::tokenPath(),
+                                           keptMeasuresFile()};
+    for (const auto& file : files) {
+        const std::string name = file.filename().string();
+        fnd::Paths::removeAbandonedTemporaries(file.parent_path(),
+                                               [&](std::string_view target) { return target == name; });
+    }
+    fnd::Paths::removeAbandonedTemporaries(net::ImageLoader::shared().cacheFolder(), isCachedImageName);
+}
 
 AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
@@ -88,6 +116,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     // launch makes them again.
     fnd::Defaults::WriteBatch settingsOnce(defaults());
     installCrashHandlers();
+    removeAbandonedWrites();
     if (const auto* note = options.find("UIApplicationLaunchOptionsRemoteNotificationKey")) {
         takeUpdateCount(app, *note);
         storeUpdateCount(*note);

@@ -12,6 +12,7 @@
 // count on the shelf tab, and two polls ask the account server whether the SMS the user sent to bind a
 // phone or to recover a password has been answered; the answer reaches the user as a local
 // notification 5 s later. The polls live here so that they outlive the screens that start them.
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,12 @@ public:
 
     // Installs in the screen registry what each request of one screen for another opens.
     static void installScreenHandoffs();
+
+    // Where the program keeps what the text system measured, from one run to the next (a cache).
+    static std::filesystem::path keptMeasuresFile();
+    // Removes the temporary files that the app's atomic writes (settings, host list, device token, text
+    // measures, cached images) left when an earlier run was killed in the middle of one.
+    static void removeAbandonedWrites();
 
 private:
     void fadeSplash();

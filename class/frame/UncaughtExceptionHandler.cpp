@@ -115,8 +115,7 @@ void handleUncaughtException(const std::string& reason) {
 }
 
 void reportPendingSignalRecord() {
-    if (auto record = dev::Crash::takePendingSignalRecord())
-        sendCrashLog(*record, SingletonState::sharedStateInstance().error_class());
+    if (auto record = dev::Crash::takePendingSignalRecord()) sendCrashLog(record->reason, record->breadcrumb);
 }
 
 void sendCrashLog(const std::string& reason, const std::string& breadcrumb) {

@@ -4,8 +4,9 @@
 // out as a crash log with the breadcrumb as it stood at the moment of the crash. "退出" ends the program
 // through the exit hook; "继续" closes the dialog and the program goes on, the failed piece of work
 // abandoned (its stack was unwound, so nothing runs on half-done). A fatal signal is never handled in
-// place: the platform records it and ends the process, and the record goes out as a crash log at the
-// next launch. From the eleventh crash of a run on, no dialog is shown and the program ends.
+// place: the platform records it with the breadcrumb of that moment and ends the process, and the
+// record goes out as a crash log at the next launch. From the eleventh crash of a run on, no dialog is
+// shown and the program ends.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -57,8 +58,8 @@ private:
 void installCrashHandlers();
 // Called by the run loop's dispatch with the escaping exception's reason, on the main thread.
 void handleUncaughtException(const std::string& reason);
-// Sends, as a crash log, the record a fatal signal left at the last run, if there is one. The
-// breadcrumb of that run died with it; the log carries the one of the moment of sending.
+// Sends, as a crash log, the record a fatal signal left at the last run, if there is one, with the
+// breadcrumb that run had when the signal came.
 void reportPendingSignalRecord();
 // Sends a crash log with isalert set; its reply reaches nobody.
 void sendCrashLog(const std::string& reason, const std::string& breadcrumb);

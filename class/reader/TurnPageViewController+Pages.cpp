@@ -220,6 +220,7 @@ bool TurnPageViewController::pageMoveFinish(bool next) {
         return true;
     }
     _currentIndex = index;
+    shownPageChanged();
     return false;
 }
 
@@ -227,6 +228,7 @@ void TurnPageViewController::refreshPageAtIndex(int index) {
     _currentIndex = index;
     if (_pageCT) _pageCT->setCurrentViewFromFunc(getViewByIndex(index), "TurnPageViewController");
     refreshTagButton();
+    shownPageChanged();
 }
 
 void TurnPageViewController::refreshMenu() {

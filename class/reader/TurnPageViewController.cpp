@@ -282,36 +282,94 @@ void TurnPageViewController::refresh() {
 }
 
 void TurnPageViewController::saveBookMark() {
+    keepTimer_.reset();
+    if (!writePosition(PositionWrite::Save)) return;
+    placeKept_ = shownPlace();
+    rowMoved_ = true;
+}
+
+bool TurnPageViewController::writePosition(PositionWrite how) {
     const TurnLabelLineInfo* first = getFirstLineInScreen();
-    if (!first) return;
+    if (!first) return false;
+    const bool keep = how != PositionWrite::Save;
+    const bool inPlace = how == PositionWrite::KeepInPlace;
     data store;
     if (isLocal_) {
         const auto& c = _chapterItemLocal;
         if (!c || !present(bookIdLocal_) || !present(c->bookName()) || !present(c->chapterfile()) ||
             !present(c->chapterName()) || !present(authorLocal_) || !present(c->bagid()) ||
             !present(c->chapterContent()))
-            return;
+            return false;
         const int length = int(gfx::unicode::utf16(c->chapterContent()).size());
+        if (keep) {
+            store
+                .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
+                    bookIdLocal_, c->bookName(), c->chapterfile(), c->chapterName(), authorLocal_, c->bagid(),
+                    first->startIndex(), length - 1, inPlace, kSelf);
+            return true;
+        }
         store
             .saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
                 bookIdLocal_, c->bookName(), c->chapterfile(), c->chapterName(), authorLocal_, c->bagid(),
                 first->startIndex(), length - 1, kSelf);
-        return;
+        return true;
     }
     const auto& s = currentService_;
     // Present means the reply carried the field; an empty one counts (a book without a cover picture
     // has an empty ImageUrl).
-    if (!s) return;
+    if (!s) return false;
     for (ChapterField f : {ChapterField::BookId, ChapterField::BookName, ChapterField::ChapterId,
                            ChapterField::ChapterName, ChapterField::NumChapter, ChapterField::Author,
                            ChapterField::ImageUrl, ChapterField::Percent, ChapterField::ChapterContent})
-        if (!s->has(f)) return;
-    if (s->ChapterContent().empty()) return;
+        if (!s->has(f)) return false;
+    if (s->ChapterContent().empty()) return false;
     const int length = int(gfx::unicode::utf16(s->ChapterContent()).size());
+    if (keep) {
+        store
+            .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
+                s->BookId(), s->BookName(), s->ChapterId(), s->ChapterName(), s->Author(), s->ImageUrl(),
+                s->Percent(), first->startIndex(), length - 1, inPlace, kSelf);
+        return true;
+    }
     store
         .saveOnlineBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndUseridAndImgurlAndProgressAndParam1AndParam2FromFunc(
             s->BookId(), s->BookName(), s->ChapterId(), s->ChapterName(), s->Author(), std::string(),
             s->ImageUrl(), s->Percent(), first->startIndex(), length - 1, kSelf);
+    return true;
+}
+
+std::optional<TurnPageViewController::ShownPlace> TurnPageViewController::shownPlace() const {
+    const TurnLabelLineInfo* first = getFirstLineInScreen();
+    if (!first) return std::nullopt;
+    if (isLocal_) {
+        if (!_chapterItemLocal) return std::nullopt;
+        return ShownPlace{true, bookIdLocal_, _chapterItemLocal->chapterfile(), first->startIndex()};
+    }
+    if (!currentService_) return std::nullopt;
+    return ShownPlace{false, currentService_->BookId(), currentService_->ChapterId(), first->startIndex()};
+}
+
+void TurnPageViewController::shownPageChanged() {
+    auto place = shownPlace();
+    if (!place) return;
+    if (!placeSeen_) {
+        placeSeen_ = true;
+        placeKept_ = std::move(place);
+        return;
+    }
+    if (place == placeKept_ || keepTimer_) return;
+    keepTimer_ = fnd::Timer::scheduled(kKeepPositionSeconds, false,
+                                       [weak = weakAs<TurnPageViewController>()](fnd::Timer&) {
+                                           if (auto self = weak.lock()) self->keepShownPosition();
+                                       });
+}
+
+void TurnPageViewController::keepShownPosition() {
+    auto place = shownPlace();
+    if (!place || place == placeKept_) return;
+    if (!writePosition(rowMoved_ ? PositionWrite::KeepInPlace : PositionWrite::Keep)) return;
+    placeKept_ = std::move(place);
+    rowMoved_ = true;
 }
 
 void TurnPageViewController::appDidEnterBackground() {

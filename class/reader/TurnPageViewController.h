@@ -13,13 +13,19 @@
 //
 // The reading position is (param1, param2): the character index of the shown page's first line, and the
 // length of the chapter text as delivered minus 1. It is saved as the book's bookmark row when the
-// screen disappears and when the application enters the background.
+// screen disappears and when the application enters the background. In between, every other page shown
+// (a turn, a chapter crossed, a jump) is kept in the store within kKeepPositionSeconds, so that a run
+// killed while reading loses at most that much: the first time by a save, which moves the book to the
+// head of the history as leaving would, then in the row where it stands. Pages turned faster than that
+// are kept by one write, handed to the store's own thread after the turn: a frame never waits for it.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "foundation/Timer.h"
 #include "frame/BaseViewControllerViewController.h"
 #include "reader/BagItem.h"
 #include "reader/ChapterItem.h"
@@ -72,6 +78,7 @@ public:
     static constexpr int kNextRedownloadBase = 20001;
     static constexpr int kPreviousRedownloadBase = 19999;
     static constexpr double kChapNameSeconds = 2.5;
+    static constexpr double kKeepPositionSeconds = 1.0;
 
     TurnPageViewController();
     ~TurnPageViewController() override;
@@ -241,6 +248,24 @@ private:
     void applyThemeColours(bool night, bool switched);
     // The shown page's tag range: from is the first line's start; to is -1 on a page short of lines.
     bool shownPageRange(int& from, int& to) const;
+    // Where the shown page stands, as far as telling one position from another needs: the kind, the
+    // book, the chapter and the first line's start; nothing while no chapter is shown.
+    struct ShownPlace {
+        bool local = false;
+        std::string bookid, chapterid;
+        int startIndex = 0;
+        bool operator==(const ShownPlace&) const = default;
+    };
+    std::optional<ShownPlace> shownPlace() const;
+    // Called whenever a page is shown: the first is where the screen opened; another is kept within
+    // kKeepPositionSeconds.
+    void shownPageChanged();
+    void keepShownPosition();
+    // Writes the shown page's position: a save now, or handed to the store's writing thread as a save
+    // would write it or in place (falling back to a save when the book has no row); false when the shown
+    // chapter lacks a value the row needs.
+    enum class PositionWrite { Save, Keep, KeepInPlace };
+    bool writePosition(PositionWrite how);
     int shownBagNumber() const;
     void showOffer(int tag, const std::string& message, const std::string& cancel,
                    const std::vector<std::string>& others);
@@ -320,4 +345,8 @@ private:
     std::vector<std::shared_ptr<ServiceItem>> _serviceArray;
     std::vector<std::string> _fontSizes;
     std::vector<std::string> _lineHeights;
+    std::optional<ShownPlace> placeKept_;
+    bool placeSeen_ = false;
+    bool rowMoved_ = false;
+    fnd::ScopedTimer keepTimer_;
 };

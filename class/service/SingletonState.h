@@ -23,7 +23,8 @@ public:
     }
 
     const std::string& error_class() const { return error_class_; }
-    void setError_class(std::string value) { error_class_ = std::move(value); }
+    // Also hands the value to the fatal-signal handler, whose record carries it to the next start.
+    void setError_class(std::string value);
 
 private:
     SingletonState() = default;

@@ -20,6 +20,9 @@ bool SqliteConnection::open(const std::string& path) {
         sqlite3_close(db);
         return false;
     }
+    // Kept reading positions are written on a thread of their own: a statement that meets its lock
+    // waits for the write to end instead of failing.
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
     handle_ = db;
     path_ = path;
     return true;

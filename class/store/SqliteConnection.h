@@ -14,6 +14,8 @@ public:
     // Opens (creating when missing) the database file for reading and writing. On failure no handle is
     // left and the result is false. The connection is for one thread at a time.
     bool open(const std::string& path);
+    // How long a statement waits for a lock another connection holds before it fails.
+    static constexpr int kBusyMilliseconds = 5000;
     void close();
     bool isOpen() const { return handle_ != nullptr; }
     sqlite3* handle() const { return handle_; }

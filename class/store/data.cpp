@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "foundation/Clock.h"
@@ -72,6 +75,14 @@ constexpr const char* kInsertLocalBookmark =
     "INSERT INTO bookmark_1 (bookid, bookname, chapterid, chaptername, author, type, createtime, bagid, "
     "param1, "
     "param2) VALUES (?, ?, ?, ?, ?, 2, ?, ?, ?, ?)";
+constexpr const char* kKeepOnlinePosition =
+    "UPDATE bookmark_1 SET bookname = ?, chapterid = ?, chaptername = ?, author = ?, createtime = ?, imgurl "
+    "= ?, "
+    "progress = ?, param1 = ?, param2 = ? WHERE bookid = ? AND type = 1";
+constexpr const char* kKeepLocalPosition =
+    "UPDATE bookmark_1 SET bookname = ?, chapterid = ?, chaptername = ?, author = ?, createtime = ?, bagid = "
+    "?, "
+    "param1 = ?, param2 = ? WHERE bookid = ? AND type = 2";
 constexpr const char* kBookmarkColumns =
     "SELECT bookid, bookname, chapterid, chaptername, chapternumber, type, createtime, isupdate, author, "
     "imgurl, "
@@ -410,6 +421,113 @@ void replaceBookmark(const std::string& path, const std::filesystem::path& folde
     if (!saved) kept.drop();
 }
 
+// The book's history row of one type changed where it stands, by one kept statement on the connection
+// kept for saves: its id and book stay, so the shelf's kept outline stays current. False when the book
+// has no such row or the write failed; a failure gives up the kept connection.
+template <typename... Values>
+bool updateBookmark(const std::string& path, const std::filesystem::path& folder, const char* updateSql,
+                    const Values&... values) {
+    KeptSaveConnection& kept = KeptSaveConnection::forThisThread();
+    SqliteConnection* db = kept.open(path, folder);
+    if (db == nullptr) return false;
+    bool ran = false;
+    {
+        StatementUse update(kept.statement(updateSql));
+        update->bindAll(values...);
+        ran = update->run();
+    }
+    if (!ran) {
+        kept.drop();
+        return false;
+    }
+    return sqlite3_changes(db->handle()) > 0;
+}
+
+// A reading position handed to the position writer: what a save of its kind writes, the time included.
+struct KeptPosition {
+    std::string path;
+    std::filesystem::path folder;
+    int type = 1;
+    bool inPlace = false;
+    std::optional<std::string> bookid, bookname, chapterid, chaptername, author, createtime, imgurl, progress,
+        bagid;
+    int param1 = 0, param2 = 0;
+};
+
+void writeKeptPosition(const KeptPosition& p) {
+    const int64_t param1 = p.param1, param2 = p.param2;
+    if (p.type == 1) {
+        if (p.inPlace &&
+            updateBookmark(p.path, p.folder, kKeepOnlinePosition, p.bookname, p.chapterid, p.chaptername,
+                           p.author, p.createtime, p.imgurl, p.progress, param1, param2, p.bookid))
+            return;
+        replaceBookmark(p.path, p.folder, 1, kInsertOnlineBookmark, p.bookid, p.bookname, p.chapterid,
+                        p.chaptername, p.author, p.createtime, std::string(), p.imgurl, p.progress, param1,
+                        param2);
+        return;
+    }
+    if (p.inPlace && updateBookmark(p.path, p.folder, kKeepLocalPosition, p.bookname, p.chapterid,
+                                    p.chaptername, p.author, p.createtime, p.bagid, param1, param2, p.bookid))
+        return;
+    replaceBookmark(p.path, p.folder, 2, kInsertLocalBookmark, p.bookid, p.bookname, p.chapterid,
+                    p.chaptername, p.author, p.createtime, p.bagid, param1, param2);
+}
+
+// Writes kept reading positions on a thread of its own, started the first time one comes and then
+// parked, with its own kept connection: a write waits for the disk there, not on the main thread
+// between two frames. A newer position of the same book and kind replaces one still waiting.
+class PositionWriter {
+public:
+    static PositionWriter& shared() {
+        static auto* writer = new PositionWriter;  // never destroyed: its thread stays parked until exit
+        return *writer;
+    }
+
+    void keep(KeptPosition position) {
+        std::lock_guard lock(mutex_);
+        if (!started_) {
+            started_ = true;
+            std::thread(&PositionWriter::run, this).detach();
+        }
+        for (auto& waiting : queue_)
+            if (waiting.path == position.path && waiting.type == position.type &&
+                waiting.bookid == position.bookid) {
+                position.inPlace = position.inPlace && waiting.inPlace;
+                waiting = std::move(position);
+                return;
+            }
+        queue_.push_back(std::move(position));
+        wake_.notify_one();
+    }
+
+    void wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            KeptPosition position = std::move(queue_.front());
+            queue_.pop_front();
+            writing_ = true;
+            lock.unlock();
+            writeKeptPosition(position);
+            lock.lock();
+            writing_ = false;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<KeptPosition> queue_;
+    bool started_ = false;
+    bool writing_ = false;
+};
+
 // The package's reading-history row goes with the package.
 void removePackageBookmark(const SqliteConnection& db, const std::optional<std::string>& bookid,
                            const std::optional<std::string>& bagid) {
@@ -558,6 +676,7 @@ void data::
         const Text& author, const Text& userid, const Text& imgurl, const Text& progress, int param1,
         int param2, const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
+    PositionWriter::shared().wait();
     replaceBookmark(dataFilePath(), fnd::Paths::documents(), 1, kInsertOnlineBookmark, bookid, bookname,
                     chapterid, chaptername, author, nowText(), userid, imgurl, progress, param1, param2);
 }
@@ -567,6 +686,7 @@ void data::
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_saveOnlineBookmark", fromFunc);
+    PositionWriter::shared().wait();
     replaceBookmark(dataFilePath(), fnd::Paths::documents(), 2, kInsertLocalBookmark, bookid, bookname,
                     chapterid, chaptername, author, nowText(), bagid, param1, param2);
 }
@@ -607,6 +727,58 @@ data::Bookmarks data::readBookmarks(const Text* bookid) {
     const std::string readName = bookid ? "data_getAllBookmarkOfBookid" : "data_getAllFromBookmark";
     while (read.stepRow()) list.push_back(historyItem(read, readName));
     return list;
+}
+
+void data::
+    keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& imgurl, const Text& progress, int param1, int param2, bool inPlace,
+        const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_keepOnlinePosition", fromFunc);
+    KeptPosition position{dataFilePath(),
+                          fnd::Paths::documents(),
+                          1,
+                          inPlace,
+                          bookid,
+                          bookname,
+                          chapterid,
+                          chaptername,
+                          author,
+                          nowText(),
+                          imgurl,
+                          progress,
+                          std::nullopt,
+                          param1,
+                          param2};
+    PositionWriter::shared().keep(std::move(position));
+}
+
+void data::
+    keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& bagid, int param1, int param2, bool inPlace,
+        const std::string& fromFunc) {
+    BreadcrumbScope breadcrumb("data_keepLocalPosition", fromFunc);
+    KeptPosition position{dataFilePath(),
+                          fnd::Paths::documents(),
+                          2,
+                          inPlace,
+                          bookid,
+                          bookname,
+                          chapterid,
+                          chaptername,
+                          author,
+                          nowText(),
+                          std::nullopt,
+                          std::nullopt,
+                          bagid,
+                          param1,
+                          param2};
+    PositionWriter::shared().keep(std::move(position));
+}
+
+void data::waitForKeptPositions() {
+    PositionWriter::shared().wait();
 }
 
 data::Bookmarks data::getAllFromBookmark_FromFunc(const std::string& fromFunc) {

@@ -4,8 +4,9 @@
 // books. There is no shared instance: whoever needs the store makes a data object, calls operations
 // and drops it. Each operation opens the database, runs its statements and closes it again, so no
 // connection outlives an operation; only the saves of a reading position keep one connection per
-// thread from one save to the next (idle, holding no lock), given up when the file at its path was
-// removed or replaced. No operation reports errors: a failure gives the result of an empty table.
+// thread from one save (or kept position) to the next (idle, holding no lock), given up when the file
+// at its path was removed or replaced. No operation reports errors: a failure gives the result of an empty
+// table.
 //
 // Texts are stored as the caller passes them, an absent text as "(null)"; times are seconds since
 // 1970 written "%.2f"; lists come newest first. A fromFunc argument is the caller's breadcrumb name,
@@ -58,6 +59,24 @@ public:
     saveLocalBookmark_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2FromFunc(
         const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
         const Text& author, const Text& bagid, int param1, int param2, const std::string& fromFunc);
+    // A reading position kept while the reader reads, written on a thread of the store's own so that
+    // the reader's frames never wait for the disk: in the book's row of its kind where the row stands
+    // (one prepared statement on that thread's kept connection) when inPlace and the row is there, else
+    // as a save would (the row replaced and moved to the head of the history). A position of the same
+    // book and kind still waiting is replaced by the newer one. The time is taken at the call.
+    void
+    keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& imgurl, const Text& progress, int param1, int param2, bool inPlace,
+        const std::string& fromFunc);
+    void
+    keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
+        const Text& bookid, const Text& bookname, const Text& chapterid, const Text& chaptername,
+        const Text& author, const Text& bagid, int param1, int param2, bool inPlace,
+        const std::string& fromFunc);
+    // Returns once every kept position handed over so far is written; a save of a position waits for
+    // them first, so that an older one never lands after it.
+    static void waitForKeptPositions();
     Bookmarks getAllFromBookmark_FromFunc(const std::string& fromFunc);
     Bookmarks getAllBookMarkOfBookidFromFunc(const Text& bookid, const std::string& fromFunc);
     void setIsupdateIsupdateFromFunc(const Text& bookid, int isupdate, const std::string& fromFunc);

@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 
@@ -19,6 +22,16 @@ constexpr int kFatalSignals[] = {SIGABRT, SIGILL, SIGSEGV, SIGFPE, SIGBUS};
 char recordPath[4096];
 // Room for the handler to run when the fault is a stack overflow.
 alignas(16) char alternateStack[64 * 1024];
+
+// Two copies of the breadcrumb: the handler reads the one `shownBreadcrumb` names; a new one is written
+// into the other and then named.
+struct BreadcrumbCopy {
+    char text[Crash::kSignalBreadcrumbRoom];
+    size_t length;
+};
+BreadcrumbCopy breadcrumbs[2];
+std::atomic<int> shownBreadcrumb{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
 
 size_t formatRecord(char* out, int signalNumber) {
     const char head[] = "Signal ";
@@ -37,14 +50,30 @@ size_t formatRecord(char* out, int signalNumber) {
     return n;
 }
 
+void writeAll(int fd, const char* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t written = ::write(fd, bytes, n);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        n -= size_t(written);
+    }
+}
+
+// The record: the reason, a line break, the breadcrumb.
 void onFatalSignal(int signalNumber) {
+    const int savedErrno = errno;
     int fd = ::open(recordPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         char text[64];
         size_t n = formatRecord(text, signalNumber);
-        [[maybe_unused]] auto written = ::write(fd, text, n);
+        text[n++] = '\n';
+        writeAll(fd, text, n);
+        const BreadcrumbCopy& crumb = breadcrumbs[shownBreadcrumb.load(std::memory_order_acquire)];
+        writeAll(fd, crumb.text, crumb.length);
         ::close(fd);
     }
+    errno = savedErrno;
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -101,13 +130,28 @@ void Crash::installSignalHandlers() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-std::optional<std::string> Crash::takePendingSignalRecord() {
+void Crash::setSignalBreadcrumb(std::string_view breadcrumb) {
+    size_t length = std::min(breadcrumb.size(), kSignalBreadcrumbRoom);
+    // Not in the middle of a character: back over its continuation bytes.
+    if (length < breadcrumb.size())
+        while (length > 0 && (static_cast<unsigned char>(breadcrumb[length]) & 0xC0) == 0x80) --length;
+    const int next = 1 - shownBreadcrumb.load(std::memory_order_relaxed);
+    std::memcpy(breadcrumbs[next].text, breadcrumb.data(), length);
+    breadcrumbs[next].length = length;
+    shownBreadcrumb.store(next, std::memory_order_release);
+}
+
+std::optional<Crash::SignalRecord> Crash::takePendingSignalRecord() {
     auto path = signalRecordPath();
     std::string text;
     if (!fnd::Paths::readFile(path, text)) return std::nullopt;
     fnd::Paths::removeFile(path);
     if (text.empty()) return std::nullopt;
-    return text;
+    SignalRecord record;
+    const size_t lineEnd = text.find('\n');
+    record.reason = text.substr(0, lineEnd);
+    if (lineEnd != std::string::npos) record.breadcrumb = text.substr(lineEnd + 1);
+    return record;
 }
 
 }  // namespace dev

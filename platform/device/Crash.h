@@ -2,12 +2,14 @@
 // Crash hooks. An uncaught C++ exception is caught where the run loop dispatches work and handed to
 // the handler on the main thread, which may show a dialog and turn the loop itself before deciding to
 // end. A fatal signal cannot be handled that way: its handler only writes a short record into the home
-// (async-signal-safe), restores the default action and raises the signal again; the record is offered
-// at the next launch. SIGPIPE is ignored, so a closed socket is an error return, not a death.
+// (async-signal-safe calls only: open, write, close, signal, raise), the breadcrumb of the moment with
+// it, restores the default action and raises the signal again; the record is offered at the next
+// launch. SIGPIPE is ignored, so a closed socket is an error return, not a death.
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dev {
 
@@ -21,12 +23,24 @@ public:
     // moment the app decides to end the way it would have without the hooks.
     static void uninstall();
 
-    // SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT record "Signal <n> was raised." to signalRecordPath()
-    // (the home as it is now) and end the process; SIGPIPE is ignored.
+    // SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT record "Signal <n> was raised." and the breadcrumb
+    // to signalRecordPath() (the home as it is now) and end the process; SIGPIPE is ignored.
     static void installSignalHandlers();
     static std::filesystem::path signalRecordPath();
+
+    // The breadcrumb a fatal signal's record carries, copied into room of its own that the handler
+    // reads without a lock or an allocation: the copy is made beside the one the handler would read,
+    // which is switched over once it is whole, so a signal in the middle of a copy records the one
+    // before. Longer than kSignalBreadcrumbRoom bytes, it is cut at a character's boundary.
+    static constexpr size_t kSignalBreadcrumbRoom = 256;
+    static void setSignalBreadcrumb(std::string_view breadcrumb);
+
+    struct SignalRecord {
+        std::string reason;      // "Signal <n> was raised."
+        std::string breadcrumb;  // as it stood when the signal came; empty when there was none
+    };
     // The record a fatal signal left at the last run, removed as it is read.
-    static std::optional<std::string> takePendingSignalRecord();
+    static std::optional<SignalRecord> takePendingSignalRecord();
 
     // The text handed to the handler: what() of a std::exception, else "unknown exception".
     static std::string describe(std::exception_ptr e);

@@ -89,8 +89,12 @@ std::filesystem::path Push::socketPath() {
     return fnd::Paths::home() / "push.sock";
 }
 
+std::filesystem::path Push::tokenPath() {
+    return fnd::Paths::home() / "push-token";
+}
+
 std::string Push::deviceToken() {
-    auto file = fnd::Paths::home() / "push-token";
+    auto file = tokenPath();
     std::string token;
     if (fnd::Paths::readFile(file, token) && token.size() == 64) return token;
     std::random_device rd;

@@ -31,6 +31,8 @@ public:
     // Sends one payload to the running instance of the same home; false when none listens.
     static bool sendToRunningInstance(const std::string& json);
     static std::filesystem::path socketPath();
+    // Where the device token is kept, in the home.
+    static std::filesystem::path tokenPath();
 
 private:
     Handler handler_;

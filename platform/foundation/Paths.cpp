@@ -1,12 +1,14 @@
 #include "foundation/Paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -44,6 +46,39 @@ void ensureHome(const fs::path& home) {
 
 bool syncFd(int fd) {
     return ::fsync(fd) == 0;
+}
+
+constexpr std::string_view kTemporaryMark = ".tmp";
+
+// A decimal number as std::to_string writes one: digits only, no sign, no leading zero but in "0", at
+// most ten digits (a process id and a 32-bit random number both fit).
+bool decimal(std::string_view text, unsigned long long& value) {
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0')) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + unsigned(c - '0');
+    }
+    return true;
+}
+
+// The target's name when name is exactly "<target>.tmp<pid>-<n>", the process id in pid.
+std::optional<std::string_view> atomicWriteTarget(std::string_view name, pid_t& pid) {
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+    const std::string_view tail = name.substr(mark + kTemporaryMark.size());
+    const size_t dash = tail.find('-');
+    if (dash == std::string_view::npos) return std::nullopt;
+    unsigned long long id = 0, random = 0;
+    if (!decimal(tail.substr(0, dash), id) || !decimal(tail.substr(dash + 1), random)) return std::nullopt;
+    if (id == 0 || id > 0x7fffffffull || random > 0xffffffffull) return std::nullopt;
+    pid = pid_t(id);
+    return name.substr(0, mark);
+}
+
+// Whether a process with that id runs now (one that may not be signalled runs too).
+bool processRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 }  // namespace
 
@@ -159,7 +194,7 @@ bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode, Dur
     if (!dir.empty()) fs::create_directories(dir, ec);
     std::random_device rd;
     auto tmp = p;
-    tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rd());
+    tmp += std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(rd());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
     ::fchmod(fd, mode);
@@ -190,6 +225,28 @@ bool Paths::atomicWrite(const path& p, std::string_view data, unsigned mode, Dur
         ::close(dfd);
     }
     return true;
+}
+
+size_t Paths::removeAbandonedTemporaries(const path& folder,
+                                         const std::function<bool(std::string_view name)>& isTarget) {
+    std::error_code ec;
+    std::vector<path> abandoned;
+    const pid_t self = ::getpid();
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        pid_t writer = 0;
+        const auto target = atomicWriteTarget(name, writer);
+        if (!target || !isTarget(*target)) continue;
+        std::error_code e2;
+        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+        if (writer != self && processRuns(writer)) continue;
+        abandoned.push_back(it->path());
+    }
+    size_t removed = 0;
+    for (const auto& file : abandoned)
+        if (removeFile(file)) ++removed;
+    return removed;
 }
 
 bool Paths::readFile(const path& p, std::string& out) {

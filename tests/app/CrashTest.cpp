@@ -1,3 +1,7 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -195,6 +199,46 @@ TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
     EXPECT_TRUE(AppDelegate::currentAppdelegate()->tabbarController());
     driver().advance(0);
     EXPECT_EQ(logs().size(), 1u);
+}
+
+// A run ends by a segmentation fault on the reading screen; the next start sends the signal's text with
+// the breadcrumb of that moment, not the one the new run has.
+TEST_F(CrashSignalRecordTest, AFatalSignalOfTheLastRunIsSentWithItsBreadcrumb) {
+    // The crashed run: its handlers as a launch installs them and its breadcrumb, then the fault in a
+    // child of its own, which does nothing else (a forked child of a process with threads may not take
+    // a lock or allocate).
+    installCrashHandlers();
+    SingletonState::sharedStateInstance().setError_class("TurnPageViewController");
+    const pid_t child = fork();
+    if (child == 0) {
+        raise(SIGSEGV);
+        _exit(0);
+    }
+    SingletonState::sharedStateInstance().setError_class("MarkViewController");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGSEGV);
+
+    defaults().setString("userid", "1");
+    defaults().setString("six_lead", "NO");
+    launch();
+    auto logs = [&] {
+        std::vector<folia::test::FixtureRequest> found;
+        for (const auto& r : server_.requests())
+            if (r.path == "/reader/crash_info_log.php") found.push_back(r);
+        return found;
+    };
+    ASSERT_TRUE(folia::test::spinUntil([&] { return !logs().empty(); }));
+    const auto log = logs()[0];
+    EXPECT_EQ(log.method, "POST");
+    EXPECT_EQ(log.formFields, (folia::test::Fields{{"error_info", "Signal 11 was raised."}}));
+    std::string breadcrumb = "(none)";
+    for (const auto& [k, v] : log.queryFields)
+        if (k == "error_class") breadcrumb = v;
+    EXPECT_EQ(breadcrumb, "TurnPageViewController") << log.query;
+    EXPECT_FALSE(std::filesystem::exists(dev::Crash::signalRecordPath()));
 }
 
 TEST_F(CrashSignalRecordTest, LaunchWithoutARecordSendsNoCrashLog) {

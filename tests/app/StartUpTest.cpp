@@ -1,3 +1,8 @@
+#include <unistd.h>
+
+#include <fstream>
+#include <span>
+
 #include "app/AppDelegate.h"
 #include "foundation/Paths.h"
 #include "frame/BCTabBarController.h"
@@ -156,6 +161,45 @@ TEST_F(AppDelegateStartUpTest, ALaunchPutsRightWhatAnEarlierRunLeftMidDownload) 
     EXPECT_EQ(store.getDataFromBookBagOfBookidBagid(std::string("77"), std::string("3"))->state(), "2");
     EXPECT_FALSE(fnd::Paths::exists(downloads / "772.flb.download-a1b2c3"));
     EXPECT_TRUE(fnd::Paths::exists(downloads / "773.flb"));
+}
+
+// A run killed in the middle of atomic writes leaves their temporary files beside the settings, the host
+// list, the device token, the text measures and cached images; the next start removes them, and leaves
+// files the app did not make and a write of another live process of the same home.
+TEST_F(AppDelegateStartUpTest, ALaunchRemovesWhatWritesOfAKilledRunLeft) {
+    std::ifstream pidMax("/proc/sys/kernel/pid_max");
+    long max = 0;
+    pidMax >> max;
+    const std::string dead = std::to_string(max > 0 ? max : 4194304);  // no process has this id
+    const std::string live = std::to_string(::getppid());
+    const auto home = fnd::Paths::home();
+    const auto images = fnd::Paths::caches() / "ImageCache";
+    const std::filesystem::path left[] = {
+        fnd::Paths::preferences() / ("folia.plist.tmp" + dead + "-123"),
+        fnd::Paths::documents() / ("url.plist.tmp" + dead + "-4567"),
+        home / ("push-token.tmp" + dead + "-8"),
+        fnd::Paths::caches() / ("TextMeasures.tmp" + dead + "-90"),
+        images / ("0123456789abcdef0123456789abcdef.tmp" + dead + "-1"),
+    };
+    const std::filesystem::path kept[] = {
+        fnd::Paths::preferences() / ("folia.plist.tmp" + live + "-123"),
+        fnd::Paths::preferences() / ("folia.plist.tmp" + dead + "-123.old"),
+        fnd::Paths::documents() / ("notes.txt.tmp" + dead + "-1"),
+        fnd::Paths::documents() / ("bookmark.sqlite3.tmp" + dead + "-1"),
+        home / ("push-token.tmp" + dead),
+        images / ("cover.jpg.tmp" + dead + "-1"),
+        images / ("0123456789ABCDEF0123456789ABCDEF.tmp" + dead + "-1"),
+    };
+    for (const auto& group :
+         {std::span<const std::filesystem::path>(left), std::span<const std::filesystem::path>(kept)})
+        for (const auto& file : group) {
+            ASSERT_TRUE(fnd::Paths::makeFolders(file.parent_path()));
+            std::ofstream(file) << "half";
+        }
+    defaults().setString("userid", "1");
+    launch();
+    for (const auto& file : left) EXPECT_FALSE(fnd::Paths::exists(file)) << file;
+    for (const auto& file : kept) EXPECT_TRUE(fnd::Paths::exists(file)) << file;
 }
 
 // A new user's launch sets a dozen settings before the first frame; the file is written once, when

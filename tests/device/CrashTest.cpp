@@ -63,19 +63,51 @@ TEST_F(CrashTest, UninstallLetsTheExceptionEscapeAgain) {
     EXPECT_THROW(fnd::RunLoop::main().runOnce(0), std::runtime_error);
 }
 
-TEST_F(CrashTest, AFatalSignalIsRecordedThenEndsTheProcessAndTheRecordIsOfferedOnce) {
+TEST_F(CrashTest, AFatalSignalIsRecordedWithTheBreadcrumbThenEndsTheProcessAndTheRecordIsOfferedOnce) {
     for (int signalNumber : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
         int status = inChild([&] {
             Crash::installSignalHandlers();
+            Crash::setSignalBreadcrumb("MarkViewController");
+            Crash::setSignalBreadcrumb("TurnPageViewController");
             raise(signalNumber);
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
         EXPECT_EQ(WTERMSIG(status), signalNumber);
         auto record = Crash::takePendingSignalRecord();
         ASSERT_TRUE(record.has_value()) << signalNumber;
-        EXPECT_EQ(*record, "Signal " + std::to_string(signalNumber) + " was raised.");
+        EXPECT_EQ(record->reason, "Signal " + std::to_string(signalNumber) + " was raised.");
+        EXPECT_EQ(record->breadcrumb, "TurnPageViewController");
         EXPECT_FALSE(fnd::Paths::exists(Crash::signalRecordPath()));
         EXPECT_FALSE(Crash::takePendingSignalRecord().has_value());
+    }
+}
+
+TEST_F(CrashTest, TheRecordedBreadcrumbIsCutToItsRoomAtACharactersBoundary) {
+    const std::string longAscii(Crash::kSignalBreadcrumbRoom + 10, 'a');
+    // Three bytes a character: the room ends inside one.
+    std::string longChinese;
+    while (longChinese.size() <= Crash::kSignalBreadcrumbRoom) longChinese += "书";
+    const std::string cutChinese = longChinese.substr(0, Crash::kSignalBreadcrumbRoom / 3 * 3);
+    const struct {
+        std::string set, recorded;
+    } cases[] = {
+        {"", ""},
+        {"data_saveOnlineBookmark", "data_saveOnlineBookmark"},
+        {longAscii, longAscii.substr(0, Crash::kSignalBreadcrumbRoom)},
+        {longChinese, cutChinese},
+    };
+    for (const auto& c : cases) {
+        int status = inChild([&] {
+            Crash::installSignalHandlers();
+            Crash::setSignalBreadcrumb("before");
+            Crash::setSignalBreadcrumb(c.set);
+            raise(SIGSEGV);
+        });
+        ASSERT_TRUE(WIFSIGNALED(status));
+        auto record = Crash::takePendingSignalRecord();
+        ASSERT_TRUE(record.has_value());
+        EXPECT_EQ(record->reason, "Signal 11 was raised.");
+        EXPECT_EQ(record->breadcrumb, c.recorded) << c.set.size();
     }
 }
 

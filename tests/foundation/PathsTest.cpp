@@ -1,9 +1,16 @@
-// Reading files whole, and the cache folders' measuring and emptying.
+// Reading files whole, the cache folders' measuring and emptying, and the sweep of what killed atomic
+// writes left.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "foundation/Paths.h"
 #include "tests/support/TempHome.h"
@@ -84,6 +91,102 @@ TEST_F(PathsTest, ReadFileGivesEveryByteOrRefuses) {
         EXPECT_FALSE(fnd::Paths::readFile(refused, text)) << refused;
         EXPECT_EQ(text, "before");
     }
+}
+
+// A process id that no process can have: ids stay below the system's maximum.
+pid_t deadProcess() {
+    std::ifstream in("/proc/sys/kernel/pid_max");
+    long max = 0;
+    in >> max;
+    return pid_t(max > 0 ? max : 4194304);
+}
+
+TEST_F(PathsTest, RemoveAbandonedTemporariesTakesExactlyWhatAKilledWriteLeft) {
+    const fs::path folder = fnd::Paths::preferences();
+    ASSERT_TRUE(fnd::Paths::makeFolders(folder));
+    const std::string dead = std::to_string(deadProcess());
+    const std::string self = std::to_string(::getpid());
+    // The parent of this test program runs as long as it does.
+    const std::string live = std::to_string(::getppid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"folia.plist.tmp" + dead + "-1234567", true},
+        {"folia.plist.tmp" + dead + "-0", true},
+        {"folia.plist.tmp" + dead + "-4294967295", true},
+        // An earlier process that had this one's id.
+        {"folia.plist.tmp" + self + "-77", true},
+        // A write under way in another running process.
+        {"folia.plist.tmp" + live + "-77", false},
+        {"folia.plist", false},
+        {"folia.plist.tmp", false},
+        {"folia.plist.tmp" + dead, false},
+        {"folia.plist.tmp" + dead + "-", false},
+        {"folia.plist.tmp-" + dead, false},
+        {"folia.plist.tmp" + dead + "-12.bak", false},
+        {"folia.plist.tmp" + dead + "-1x", false},
+        {"folia.plist.tmp0" + dead + "-1", false},
+        {"folia.plist.tmp" + dead + "-01", false},
+        {"folia.plist.tmp" + dead + "-42949672950", false},
+        {"folia.plist.tmp0-1", false},
+        {"folia.plist.tmp+" + dead + "-1", false},
+        {"folia.plist.TMP" + dead + "-1", false},
+        {"other.plist.tmp" + dead + "-1", false},
+        {"xfolia.plist.tmp" + dead + "-1", false},
+        {".tmp" + dead + "-1", false},
+    };
+    for (const auto& c : cases) writeBytes(folder / c.name, 3);
+    // Not regular files: a folder and a link of the same pattern, and what the link points to.
+    ASSERT_TRUE(fnd::Paths::makeFolders(folder / ("folia.plist.tmp" + dead + "-5") / "inside"));
+    writeBytes(home_.path() / "elsewhere", 3);
+    fs::create_symlink(home_.path() / "elsewhere", folder / ("folia.plist.tmp" + dead + "-6"));
+
+    const size_t removed = fnd::Paths::removeAbandonedTemporaries(
+        folder, [](std::string_view target) { return target == "folia.plist"; });
+
+    size_t expected = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+        expected += c.removed;
+    }
+    EXPECT_EQ(removed, expected);
+    EXPECT_TRUE(fs::exists(folder / ("folia.plist.tmp" + dead + "-5") / "inside"));
+    EXPECT_TRUE(fs::is_symlink(folder / ("folia.plist.tmp" + dead + "-6")));
+    EXPECT_TRUE(fs::exists(home_.path() / "elsewhere"));
+    EXPECT_EQ(fnd::Paths::removeAbandonedTemporaries(home_.path() / "missing",
+                                                     [](std::string_view) { return true; }),
+              0u);
+}
+
+// A write killed before its rename (here by the file-size limit, halfway through its bytes) leaves its
+// temporary file, and the sweep of the next start knows it for one.
+TEST_F(PathsTest, WhatAKilledAtomicWriteLeftIsTakenByTheSweep) {
+    const fs::path target = fnd::Paths::documents() / "url.plist";
+    ASSERT_TRUE(fnd::Paths::makeFolders(target.parent_path()));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit limit{4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        fnd::Paths::atomicWrite(target, std::string(64, 'x'));
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(target.parent_path()))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind("url.plist.tmp" + std::to_string(child) + "-", 0), 0u) << left[0];
+
+    EXPECT_EQ(fnd::Paths::removeAbandonedTemporaries(
+                  target.parent_path(), [](std::string_view name) { return name == "url.plist"; }),
+              1u);
+    EXPECT_TRUE(fs::is_empty(target.parent_path()));
 }
 
 }  // namespace

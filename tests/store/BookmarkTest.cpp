@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "foundation/Paths.h"
@@ -167,6 +168,82 @@ TEST_F(BookmarkHistoryTest, ASaveAfterTheFileWasRemovedOrReplacedGoesIntoTheFile
         saveOnline("2", "c2", 2, 2);
         EXPECT_EQ(historyIds(), c.history);
     }
+}
+
+// A position kept while reading, once written, changes the book's row of its kind where it stands: the
+// history keeps its order and ids, the other kind's row and other books stay as they were. A book
+// without a row of that kind, or a keep not in place, gets it as a save would.
+TEST_F(BookmarkHistoryTest, KeepingAPositionChangesTheRowInPlace) {
+    const struct {
+        int type;
+        std::string chapter, bagid, imgurl, progress, createtime;
+    } cases[] = {
+        {1, "c7", "", "http://img/new", "70%", "1766016007.25"},
+        {2, "1_61_90/61.xml", "3", "", "", "1766016014.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::filesystem::remove(dbPath());
+        store_.initDataBase_fromFunc("AppDelegate");
+        saveOnline("1", "c1", 1, 100);
+        saveLocal("1", "2", "1_31_60/31.xml", 2, 200);
+        saveOnline("2", "c1", 3, 300);
+        const auto before = query("SELECT id, bookid, type, chapterid, param1 FROM bookmark_1 ORDER BY id");
+        clock_.advance(7);
+        if (c.type == 1)
+            store_
+                .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
+                    "1", "书1新", c.chapter, "章7", "作者二", c.imgurl, c.progress, 40, 400, true,
+                    "TurnPageViewController");
+        else
+            store_
+                .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
+                    "1", "书1新", c.chapter, "章7", "作者二", c.bagid, 40, 400, true,
+                    "TurnPageViewController");
+        data::waitForKeptPositions();
+        EXPECT_EQ(store_.database(), nullptr);
+        EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "TurnPageViewController");
+
+        const auto after = query("SELECT id, bookid, type, chapterid, param1 FROM bookmark_1 ORDER BY id");
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i) {
+            const bool changed = after[i][1] == "1" && after[i][2] == std::to_string(c.type);
+            EXPECT_EQ(after[i][0], before[i][0]);
+            if (!changed) {
+                EXPECT_EQ(after[i], before[i]);
+            }
+        }
+        EXPECT_EQ(historyIds(), (std::vector<std::string>{"2/1", "1/2", "1/1"}));
+        auto marks = store_.getAllBookMarkOfBookidFromFunc("1", "t");
+        auto row = std::find_if(marks.begin(), marks.end(), [&](const auto& m) { return m->type == c.type; });
+        ASSERT_NE(row, marks.end());
+        EXPECT_EQ((*row)->bookname, "书1新");
+        EXPECT_EQ((*row)->chapterid, c.chapter);
+        EXPECT_EQ((*row)->chaptername, "章7");
+        EXPECT_EQ((*row)->author, "作者二");
+        EXPECT_EQ((*row)->param1, 40);
+        EXPECT_EQ((*row)->param2, 400);
+        EXPECT_EQ((*row)->createtime, c.createtime);
+        if (c.type == 1) {
+            EXPECT_EQ((*row)->imgurl, c.imgurl);
+            EXPECT_EQ((*row)->progress, c.progress);
+        } else {
+            EXPECT_EQ((*row)->bagid, c.bagid);
+        }
+    }
+
+    // No row of that kind, and a keep not in place: written as saves, each book to the head.
+    store_
+        .keepLocalPosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndBagidAndParam1AndParam2InPlaceFromFunc(
+            "2", "书2", "2_1_30/1.xml", "章", "作者", "1", 5, 50, true, "t");
+    data::waitForKeptPositions();
+    EXPECT_EQ(historyIds(), (std::vector<std::string>{"2/2", "2/1", "1/2", "1/1"}));
+    store_
+        .keepOnlinePosition_BookidAndBooknameAndChapteridAndChapternameAndAuthorAndImgurlAndProgressAndParam1AndParam2InPlaceFromFunc(
+            "1", "书1", "c9", "章", "作者", "", "0%", 6, 60, false, "t");
+    data::waitForKeptPositions();
+    EXPECT_EQ(historyIds(), (std::vector<std::string>{"1/1", "2/2", "2/1", "1/2"}));
+    EXPECT_EQ(query("SELECT param1 FROM bookmark_1 WHERE bookid = '1' AND type = 1")[0][0], "6");
 }
 
 // ---- In-chapter bookmarks ----
