@@ -134,9 +134,11 @@ PartnerDecision decidePartnerLoad(const PartnerLoad& load, const PartnerSettings
     }
     decision.action = PartnerAction::LoadRewritten;
     if (url.find('?') != std::string::npos)
-        decision.rewritten = url + settings.suffix + "&session=" + settings.session + "&searchver=1.1";
+        decision.rewritten = url + settings.suffix + "&session=" + codec::escapeQueryValue(settings.session) +
+                             "&searchver=1.1";
     else
-        decision.rewritten = url + "?session=" + settings.session + "&searchver=1.1" + settings.suffix;
+        decision.rewritten = url + "?session=" + codec::escapeQueryValue(settings.session) +
+                             "&searchver=1.1" + settings.suffix;
     return decision;
 }
 

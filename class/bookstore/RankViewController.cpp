@@ -101,7 +101,8 @@ void RankViewController::send(const std::string& text) {
     editor_->close();
     if (const auto term = editor_->takeTerm(text)) {
         const std::string session = fnd::Defaults::standard().stringForKey("session").value_or("(null)");
-        theWeb_->loadRequest(bookstore::partnerSiteAddress() + "/?session=" + session +
+        theWeb_->loadRequest(bookstore::partnerSiteAddress() +
+                             "/?session=" + codec::escapeQueryValue(session) +
                              "&searchver=1.1&ct=sch&ac=in&keyword=" + codec::escapeQueryValue(*term));
     }
 }

@@ -25,7 +25,7 @@ ResultSearchViewController::~ResultSearchViewController() {
 
 std::string ResultSearchViewController::searchPageAddress() const {
     const std::string session = fnd::Defaults::standard().stringForKey("session").value_or("(null)");
-    return bookstore::partnerSiteAddress() + "/?session=" + session +
+    return bookstore::partnerSiteAddress() + "/?session=" + codec::escapeQueryValue(session) +
            "&searchver=1.1&ct=sch&ac=in&keyword=" + codec::escapeQueryValue(search_key_);
 }
 

@@ -22,7 +22,7 @@ SourceViewController::~SourceViewController() {
 
 std::string SourceViewController::bookPageAddress() const {
     const std::string session = fnd::Defaults::standard().stringForKey("session").value_or("(null)");
-    return bookstore::partnerSiteAddress() + "/i.php?session=" + session +
+    return bookstore::partnerSiteAddress() + "/i.php?session=" + codec::escapeQueryValue(session) +
            "&ct=def&ac=show&bid=" + codec::escapeQueryValue(bookIdValue_) +
            "&sourceid=" + codec::escapeQueryValue(sourceId_);
 }

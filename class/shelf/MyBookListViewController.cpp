@@ -1,5 +1,6 @@
 #include "shelf/MyBookListViewController.h"
 
+#include "codec/Escape.h"
 #include "foundation/Defaults.h"
 #include "frame/BCTabBarController.h"
 #include "gfx/Image.h"
@@ -16,7 +17,7 @@ MyBookListViewController::MyBookListViewController() = default;
 std::string MyBookListViewController::pageAddress() {
     auto session = fnd::Defaults::standard().stringForKey("session");
     return "http://" + OperatorConfig::current().platformHost +
-           "/i.php?session=" + session.value_or("(null)") + "&v=3&ct=oder&ac=in";
+           "/i.php?session=" + codec::escapeQueryValue(session.value_or("(null)")) + "&v=3&ct=oder&ac=in";
 }
 
 void MyBookListViewController::viewDidLoad() {

@@ -130,6 +130,19 @@ TEST(PartnerLinkRulesTest, TheRewrittenAddressPassesOnItsSecondVisit) {
     EXPECT_FALSE(second.keepLayout);
 }
 
+// A session from a reply goes whole as one value: it can neither add a field nor end the address.
+TEST(PartnerLinkRulesTest, TheSessionGoesEscapedAsOneValue) {
+    PartnerSettings s = settings();
+    s.session = "S1&user_id=evil#x";
+    for (const std::string url : {"http://partner.example/p?a=1", "http://partner.example/p"}) {
+        const auto decision = decidePartnerLoad({url, PartnerNavigation::LinkClicked, true, kPage}, s);
+        ASSERT_EQ(decision.action, PartnerAction::LoadRewritten) << url;
+        EXPECT_NE(decision.rewritten.find("session=S1%26user_id%3Devil%23x&searchver=1.1"), std::string::npos)
+            << decision.rewritten;
+        EXPECT_EQ(decision.rewritten.find("&user_id="), std::string::npos) << decision.rewritten;
+    }
+}
+
 TEST(PartnerLinkRulesTest, WithoutDomainsNothingLoadsAndNothingGetsTheSession) {
     PartnerSettings none = settings("http://partner.example/old?session=S1");
     none.domains.clear();

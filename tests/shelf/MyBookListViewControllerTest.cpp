@@ -41,15 +41,16 @@ protected:
     std::shared_ptr<MyBookListViewController> screen;
 };
 
-TEST_F(MyBookListViewControllerTest, RequestsThePageOfTheStoredSessionUnescaped) {
-    defaults().setString("session", "ab+c/d");
+// The session goes as one escaped value: one holding "+", "/" or "&" can neither change nor add a field.
+TEST_F(MyBookListViewControllerTest, RequestsThePageOfTheStoredSessionEscaped) {
+    defaults().setString("session", "ab+c/d&v=9");
     openScreen();
     EXPECT_EQ(screen->title(), "我的书单");
-    EXPECT_EQ(pageQueries(), std::vector<std::string>{"session=ab+c/d&v=3&ct=oder&ac=in"});
+    EXPECT_EQ(pageQueries(), std::vector<std::string>{"session=ab%2Bc%2Fd%26v%3D9&v=3&ct=oder&ac=in"});
     EXPECT_TRUE(driver().waitFor([&] { return !screen->webView()->isLoading(); }));
     advance(0.5);
     EXPECT_EQ(screen->webView()->requestURL(), "http://127.0.0.1:" + std::to_string(server_.port()) +
-                                                   "/i.php?session=ab+c/d&v=3&ct=oder&ac=in");
+                                                   "/i.php?session=ab%2Bc%2Fd%26v%3D9&v=3&ct=oder&ac=in");
     EXPECT_EQ(SingletonState::sharedStateInstance().error_class(), "MyBookListViewController");
 }
 
@@ -60,7 +61,7 @@ TEST_F(MyBookListViewControllerTest, WithoutASessionTheTextNullIsSentAndComingBa
     advance(0.5);
     nav->popViewControllerAnimated(false);
     advance(0.5);
-    EXPECT_EQ(pageQueries(), std::vector<std::string>{"session=(null)&v=3&ct=oder&ac=in"});
+    EXPECT_EQ(pageQueries(), std::vector<std::string>{"session=%28null%29&v=3&ct=oder&ac=in"});
     ASSERT_TRUE(driver().tap(nav->navigationBar()->topItem()->leftBarButtonItem()->customView()));
     advance(1);
     EXPECT_EQ(nav->topViewController(), nav->viewControllers().front());
