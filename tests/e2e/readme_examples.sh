@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Follows the headless examples of the README's "Running the app" part as written, in order, in one shell:
+# Follows the headless examples of the README's "Running the app" section as written, in order, in one shell:
 # readme_examples.sh README BIN_DIR SOURCE_DIR OUT. The examples' build folder, scratch files and scripts
 # are moved into this run's folders; the window example is left out, since no window opens here.
 set -euo pipefail
 readme=$1 bin=$2 src=$3 out=$4
 rm -rf "$out" && mkdir -p "$out/tmp"
-# The indented lines of the part, continuation lines joined, without the app started in a window.
+# The indented lines of the section, continuation lines joined, without the app started in a window.
 awk '/^## Running the app/ { on = 1; next }
      /^Options:/ { on = 0 }
      on && /^    / { line = line substr($0, 5)
