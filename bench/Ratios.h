@@ -31,6 +31,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
+            if (run.error_occurred) errored_ = true;
             if (run.error_occurred || run.iterations == 0) continue;
             // The name without its arguments ("/iterations:3", "/repeats:5", ...).
             const std::string name = run.run_name.function_name;
@@ -112,7 +113,13 @@ private:
         return out;
     }
 
+public:
+    // Whether a benchmark stopped with an error: what it measured did not run as it should.
+    bool errored() const { return errored_; }
+
+private:
     std::vector<Ratio> ratios_;
+    bool errored_ = false;
     std::map<std::string, std::vector<double>> wall_, cpu_;
     std::map<std::string, double> medianWall_, medianCpu_;
     std::map<std::string, double> counters_;  // "name\ncounter"
@@ -152,7 +159,8 @@ inline int runWithRatios(int argc, char** argv, std::vector<Ratio> ratios) {
     RatioReporter reporter(std::move(ratios));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    // A benchmark whose work failed measured nothing: the run fails, so that the test run says so.
+    return reporter.errored() ? 1 : 0;
 }
 
 }  // namespace folia::bench

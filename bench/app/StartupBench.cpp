@@ -35,7 +35,7 @@ const std::string kFirstLaunch = folia::bench::kFirstLaunchToCoverPage + R"(tap 
 wait 2
 tap 160 240
 wait 0.5
-tap "1-10"
+tap "1-12"
 wait 5
 tap label "back"
 wait 1.5
@@ -43,7 +43,7 @@ tap 120 370
 wait 1.5
 tap "下载"
 wait 2
-tap "1-12"
+tap "1-9"
 wait 5
 tap "开始阅读"
 wait 3
