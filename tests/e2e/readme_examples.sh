@@ -13,7 +13,9 @@ awk '/^## Running the app/ { on = 1; next }
                      if (line !~ /folia-reader/ || line ~ /--headless/) print line
                      line = "" }' "$readme" >"$out/examples.sh"
 grep -q -- '--headless' "$out/examples.sh" || { echo "no headless example found in $readme" >&2; exit 1; }
-sed -i -e "s|build/release/bin/|$bin/|g" -e "s|/tmp/|$out/tmp/|g" -e "s|tests/e2e/|$src/tests/e2e/|g" "$out/examples.sh"
+# Only the examples' own words are moved, each where it starts a word, never a path already put in.
+sed -i -e "s#\(^\|[ >=]\)/tmp/#\1$out/tmp/#g" -e "s#\(^\|[ >]\)build/release/bin/#\1$bin/#g" \
+    -e "s#\([ ]\)tests/e2e/#\1$src/tests/e2e/#g" "$out/examples.sh"
 cat "$out/examples.sh"
 cd "$out"
 # The examples run in a session of their own, so that whatever they leave running (a server whose port was
