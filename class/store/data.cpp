@@ -454,6 +454,26 @@ struct KeptPosition {
     int param1 = 0, param2 = 0;
 };
 
+// What both kinds of kept position hold, the time taken now; the caller adds its kind's own values.
+KeptPosition keptPosition(std::string path, int type, bool inPlace, const data::Text& bookid,
+                          const data::Text& bookname, const data::Text& chapterid,
+                          const data::Text& chaptername, const data::Text& author, int param1, int param2) {
+    KeptPosition p;
+    p.path = std::move(path);
+    p.folder = fnd::Paths::documents();
+    p.type = type;
+    p.inPlace = inPlace;
+    p.bookid = bookid;
+    p.bookname = bookname;
+    p.chapterid = chapterid;
+    p.chaptername = chaptername;
+    p.author = author;
+    p.createtime = nowText();
+    p.param1 = param1;
+    p.param2 = param2;
+    return p;
+}
+
 void writeKeptPosition(const KeptPosition& p) {
     const int64_t param1 = p.param1, param2 = p.param2;
     if (p.type == 1) {
@@ -735,21 +755,10 @@ void data::
         const Text& author, const Text& imgurl, const Text& progress, int param1, int param2, bool inPlace,
         const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_keepOnlinePosition", fromFunc);
-    KeptPosition position{dataFilePath(),
-                          fnd::Paths::documents(),
-                          1,
-                          inPlace,
-                          bookid,
-                          bookname,
-                          chapterid,
-                          chaptername,
-                          author,
-                          nowText(),
-                          imgurl,
-                          progress,
-                          std::nullopt,
-                          param1,
-                          param2};
+    KeptPosition position = keptPosition(dataFilePath(), 1, inPlace, bookid, bookname, chapterid, chaptername,
+                                         author, param1, param2);
+    position.imgurl = imgurl;
+    position.progress = progress;
     PositionWriter::shared().keep(std::move(position));
 }
 
@@ -759,21 +768,9 @@ void data::
         const Text& author, const Text& bagid, int param1, int param2, bool inPlace,
         const std::string& fromFunc) {
     BreadcrumbScope breadcrumb("data_keepLocalPosition", fromFunc);
-    KeptPosition position{dataFilePath(),
-                          fnd::Paths::documents(),
-                          2,
-                          inPlace,
-                          bookid,
-                          bookname,
-                          chapterid,
-                          chaptername,
-                          author,
-                          nowText(),
-                          std::nullopt,
-                          std::nullopt,
-                          bagid,
-                          param1,
-                          param2};
+    KeptPosition position = keptPosition(dataFilePath(), 2, inPlace, bookid, bookname, chapterid, chaptername,
+                                         author, param1, param2);
+    position.bagid = bagid;
     PositionWriter::shared().keep(std::move(position));
 }
 

@@ -4,19 +4,10 @@
 
 #include "codec/Escape.h"
 #include "codec/Utf8.h"
+#include "foundation/CharacterClass.h"
 
 namespace codec {
 namespace {
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = lower(c);
-    return out;
-}
 
 // A name as character sets are named: nothing that the converter would read as an option of its own.
 bool isPlainName(std::string_view name) {
@@ -52,7 +43,8 @@ std::string charsetOfContentType(std::string_view contentType) {
         const std::string_view parameter =
             trimmed(contentType.substr(start + 1, end == std::string_view::npos ? end : end - start - 1));
         const size_t eq = parameter.find('=');
-        if (eq != std::string_view::npos && lowered(trimmed(parameter.substr(0, eq))) == "charset") {
+        if (eq != std::string_view::npos &&
+            fnd::chars::equalsIgnoringAsciiCase(trimmed(parameter.substr(0, eq)), "charset")) {
             return std::string(unquoted(trimmed(parameter.substr(eq + 1))));
         }
         start = end;
@@ -85,7 +77,7 @@ std::string declaredCharset(std::string_view contentType, std::string_view body)
 }
 
 std::optional<std::string> textInCharset(std::string_view body, std::string_view charset) {
-    const std::string name = lowered(trimmed(charset));
+    const std::string name = fnd::chars::asciiLowercase(trimmed(charset));
     if (name.empty() || name == "utf-8" || name == "utf8") {
         CleanResult cleaned = cleanUTF8(body);
         if (cleaned.droppedBytes != 0) return std::nullopt;

@@ -60,14 +60,9 @@ protected:
             defaults().setString("userid", "555");
             defaults().setString("session", "s555");
         }
-        launch();
-        advance(3.2);
-        shell = AppDelegate::currentAppdelegate()->tabbarController();
-        ASSERT_TRUE(shell);
-        shell->setSelectedIndex(3);
-        advance(0.5);
-        nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
+        nav = launchIntoTab(3);
         ASSERT_TRUE(nav);
+        shell = AppDelegate::currentAppdelegate()->tabbarController();
     }
     void TearDown() override {
         ui::AlertView::dismissAll();

@@ -1,10 +1,13 @@
 #include "tests/app/AppTestBase.h"
 
 #include "app/AppDelegate.h"
+#include "frame/BCTabBar.h"
+#include "frame/BCTabBarController.h"
 #include "frame/ScreenRegistry.h"
 #include "gfx/Image.h"
 #include "service/OperatorConfig.h"
 #include "ui/Application.h"
+#include "ui/NavigationController.h"
 
 AppTestBase::AppTestBase() {
     fnd::Defaults::resetStandard();
@@ -36,4 +39,14 @@ void AppTestBase::launch() {
     auto& app = ui::Application::shared();
     app.setDelegate(std::make_shared<AppDelegate>());
     app.launch();
+}
+
+std::shared_ptr<ui::NavigationController> AppTestBase::launchIntoTab(unsigned index) {
+    launch();
+    advance(3.2);
+    const auto& shell = AppDelegate::currentAppdelegate()->tabbarController();
+    if (!shell || index >= shell->tabBar()->tabs().size()) return nullptr;
+    if (!driver().tap(shell->tabBar()->tabs()[index])) return nullptr;
+    advance(0.5);
+    return std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[index]);
 }

@@ -10,6 +10,10 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TempHome.h"
 
+namespace ui {
+class NavigationController;
+}
+
 class AppTestBase : public ::testing::Test {
 protected:
     AppTestBase();
@@ -20,6 +24,9 @@ protected:
     void advance(double seconds) { driver().advance(seconds); }
     // Sets the delegate and launches the app.
     void launch();
+    // Launches, lets the splash pass and taps the tab bar's tab `index`, as a reader reaches a tab.
+    // That tab's navigation stack, or nullptr when there is no shell or the tab could not be tapped.
+    std::shared_ptr<ui::NavigationController> launchIntoTab(unsigned index);
 
     folia::test::TempHome home_;
     folia::test::FixtureServer server_;

@@ -42,13 +42,7 @@ protected:
             if (action == spoiltAction) return folia::test::spoilt(good, spoil);
             return FixtureReply{200, good};
         });
-        launch();
-        advance(3.2);
-        shell = AppDelegate::currentAppdelegate()->tabbarController();
-        ASSERT_TRUE(shell);
-        shell->setSelectedIndex(3);
-        advance(0.5);
-        nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
+        nav = launchIntoTab(3);
         ASSERT_TRUE(nav);
     }
 
@@ -92,7 +86,6 @@ protected:
     // The action whose replies are spoilt, and how.
     std::string spoiltAction;
     Spoil spoil = Spoil::NotXml;
-    std::shared_ptr<BCTabBarController> shell;
     std::shared_ptr<ui::NavigationController> nav;
     std::shared_ptr<HistoryBooksViewController> screen;
 };

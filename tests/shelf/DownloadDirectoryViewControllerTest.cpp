@@ -43,13 +43,9 @@ protected:
             answer.delay = replyDelay;
             return answer;
         });
-        launch();
-        advance(3.2);
+        nav = launchIntoTab(3);
+        ASSERT_TRUE(nav);
         shell = AppDelegate::currentAppdelegate()->tabbarController();
-        ASSERT_TRUE(shell);
-        shell->setSelectedIndex(3);
-        advance(0.5);
-        nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
     }
     void open() {
         screen = ui::make<DownloadDirectoryViewController>();

@@ -41,13 +41,9 @@ protected:
             if (actions.back() == "batch_plus_minus") return FixtureReply{200, listReply};
             return FixtureReply{200, removeReply};
         });
-        launch();
-        advance(3.2);
+        nav = launchIntoTab(3);
+        ASSERT_TRUE(nav);
         shell = AppDelegate::currentAppdelegate()->tabbarController();
-        ASSERT_TRUE(shell);
-        shell->setSelectedIndex(3);
-        advance(0.5);
-        nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
         ScreenRegistry::install<screen::CoverPage>([](const screen::CoverPage& cover) {
             auto page = ui::make<CoverPage>();
             page->bookId = cover.bookId;

@@ -20,13 +20,8 @@ protected:
         server_.setReply("/i.php", FixtureReply{200, "<html><body><p>书单一</p></body></html>", "text/html"});
     }
     void openScreen() {
-        launch();
-        advance(3.2);
-        auto shell = AppDelegate::currentAppdelegate()->tabbarController();
-        ASSERT_TRUE(shell);
-        shell->setSelectedIndex(3);
-        advance(0.5);
-        nav = std::dynamic_pointer_cast<ui::NavigationController>(shell->viewControllers()[3]);
+        nav = launchIntoTab(3);
+        ASSERT_TRUE(nav);
         screen = ui::make<MyBookListViewController>();
         nav->pushViewControllerAnimated(screen, true);
         advance(1);
