@@ -1,5 +1,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -164,7 +165,8 @@ TEST(CanvasTest, APictureMovingBetweenPixelsIsDrawnFromItsCopyWithoutDecodingIt)
 // A full-screen background picture of the tall screen (320 x 568 at scale 2, read from a file as the
 // reading screen's is) drawn into a shorter page inside a transparency layer keeps its colour.
 TEST(CanvasTest, TheReadingBackgroundKeepsItsColourWhenResampledOnce) {
-    const auto file = std::filesystem::temp_directory_path() / "folia-canvas-background@2x.png";
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("folia-canvas-background-" + std::to_string(::getpid()) + "@2x.png");
     {
         Surface picture(320, 568, 2);
         picture.canvas().fillRect({0, 0, 320, 568}, Color::rgb255(0xF1, 0xE9, 0xD2));

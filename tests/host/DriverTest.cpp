@@ -1,6 +1,7 @@
 // The platform driven as a user would drive it: scrolling a table by dragging, opening a row, typing
 // into a field, and coming back to the list where it was left.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -81,7 +82,8 @@ TEST_F(DriverTest, DumpListsClassFrameAndText) {
 }
 
 TEST_F(DriverTest, ScriptRunsCommandsWritesShotsAndStopsAtAFailedExpectation) {
-    auto shots = std::filesystem::path(::testing::TempDir()) / "folia-script-shots";
+    auto shots =
+        std::filesystem::path(::testing::TempDir()) / ("folia-script-shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(shots);
     std::ostringstream out;
     host::ScriptRunner runner(driver, shots, out);
@@ -107,6 +109,7 @@ TEST_F(DriverTest, ScriptRunsCommandsWritesShotsAndStopsAtAFailedExpectation) {
     auto unknown = runner.runText("hover 1 2\n");
     EXPECT_FALSE(unknown.ok);
     EXPECT_EQ(unknown.failedLine, 1);
+    std::filesystem::remove_all(shots);
 }
 
 // A failed step says what the screen showed, so that a script can be mended without a debugger.
@@ -189,7 +192,8 @@ TEST_F(DriverTest, ATapByAccessibilityLabelTouchesTheLabelledView) {
 }
 
 TEST_F(DriverTest, AScriptTypesIntoAFieldMovesTheCaretAndReplacesASelectedWord) {
-    auto shots = std::filesystem::path(::testing::TempDir()) / "folia-editing-shots";
+    auto shots =
+        std::filesystem::path(::testing::TempDir()) / ("folia-editing-shots-" + std::to_string(::getpid()));
     std::filesystem::remove_all(shots);
     std::ostringstream out;
     host::ScriptRunner runner(driver, shots, out);
@@ -199,6 +203,7 @@ TEST_F(DriverTest, AScriptTypesIntoAFieldMovesTheCaretAndReplacesASelectedWord) 
     EXPECT_EQ(ui::Pasteboard::general().string(), "fox") << "the headless clipboard holds the cut";
     EXPECT_TRUE(std::filesystem::exists(shots / "selected.png"));
     ui::Pasteboard::general().setString("");
+    std::filesystem::remove_all(shots);
 }
 
 struct ComposeRecord : dev::SmsComposerDelegate {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -269,7 +270,9 @@ TEST_F(TurnPageViewControllerTest, APageHoldingATagCarriesTheMark) {
 TEST_F(TurnPageViewControllerTest, ThePageShowsItsBackgroundPicture) {
     fnd::Defaults::standard().setString("LightValue", "600");  // full brightness, as the launch sets it
     ASSERT_NO_FATAL_FAILURE(openOnline("c1"));
-    const std::string shot = (std::filesystem::temp_directory_path() / "folia-reading-page.png").string();
+    const std::string shot = (std::filesystem::temp_directory_path() /
+                              ("folia-reading-page-" + std::to_string(::getpid()) + ".png"))
+                                 .string();
     ASSERT_TRUE(driver().screenshot(shot));
     auto image = gfx::Image::imageWithContentsOfFile(shot);
     std::filesystem::remove(shot);
