@@ -149,7 +149,7 @@ void AccountArea::install(Router& router, SampleContext& context) {
                   if (type != "1" && type != "2") problems.push_back("login: type is not 1 or 2");
                   const std::string login = form(request, "mobile");
                   Account* account = users.accountByLogin(login, type == "2");
-                  if (!account || account->password.empty() || account->password != form(request, "pwd"))
+                  if (!account || !account->passwordIs(form(request, "pwd")))
                       return loginRefused(login, type == "2");
                   account->session = randomHex(32);
                   return child("items", attribute("status", "100") + attribute("message", "登录成功") +
@@ -208,9 +208,9 @@ void AccountArea::install(Router& router, SampleContext& context) {
               {"userid", "pwd_old", "pwd_new"},
               [](const SampleRequest& request, UserState& users, std::vector<std::string>&) {
                   Account* account = users.account(form(request, "userid"));
-                  if (!account || account->password.empty() || account->password != form(request, "pwd_old"))
+                  if (!account || !account->passwordIs(form(request, "pwd_old")))
                       return child("item", attribute("message", "原密码错误"));
-                  account->password = form(request, "pwd_new");
+                  account->setPassword(form(request, "pwd_new"));
                   return child("item", attribute("message", "密码修改成功"));
               });
 
@@ -272,7 +272,7 @@ void AccountArea::install(Router& router, SampleContext& context) {
                           return child("Item",
                                        attribute("code", "102") + attribute("message", "该邮箱已被绑定"));
                       account->email = email;
-                      if (withPassword) account->password = form(request, "pwd");
+                      if (withPassword) account->setPassword(form(request, "pwd"));
                       return child("Item", attribute("code", "100") + attribute("message", "邮箱绑定成功") +
                                                attribute("email", email));
                   });

@@ -1,8 +1,11 @@
 #include "UserState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
+#include "codec/Digest.h"
 #include "foundation/Paths.h"
 #include "foundation/Plist.h"
 
@@ -84,11 +87,59 @@ private:
     std::string& why_;
 };
 
+constexpr std::string_view kPasswordScheme = "pbkdf2-sha256";
+constexpr size_t kPasswordKeyBytes = 32;
+
+std::string randomSalt() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    std::string salt;
+    for (int i = 0; i < 32; ++i) salt.push_back(kHex[random() & 0x0F]);
+    return salt;
+}
+
+// Compares in a time that does not depend on where the texts first differ.
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char differ = 0;
+    for (size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return differ == 0;
+}
+
 std::string at(const std::string& where, size_t index) {
     return where + "[" + std::to_string(index) + "]";
 }
 
 }  // namespace
+
+void Account::setPassword(std::string_view password) {
+    // An empty password is none: no login matches it.
+    if (password.empty()) {
+        passwordKey.clear();
+        return;
+    }
+    const std::string salt = randomSalt();
+    passwordKey = std::string(kPasswordScheme) + "$" + std::to_string(kPasswordIterations) + "$" + salt +
+                  "$" + codec::pbkdf2Sha256Hex(password, salt, kPasswordIterations, kPasswordKeyBytes);
+}
+
+bool Account::passwordIs(std::string_view password) const {
+    // scheme$iterations$salt$key
+    std::string_view rest = passwordKey;
+    std::string_view parts[4];
+    for (int i = 0; i < 4; ++i) {
+        const size_t end = i < 3 ? rest.find('$') : rest.size();
+        if (end == std::string_view::npos) return false;
+        parts[i] = rest.substr(0, end);
+        rest.remove_prefix(std::min(rest.size(), end + 1));
+    }
+    if (parts[0] != kPasswordScheme || parts[1].empty() || parts[1].size() > 7 ||
+        parts[1].find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const unsigned iterations = static_cast<unsigned>(std::stoul(std::string(parts[1])));
+    if (iterations == 0) return false;
+    return sameText(codec::pbkdf2Sha256Hex(password, parts[2], iterations, kPasswordKeyBytes), parts[3]);
+}
 
 PlistValue UserRecords::toPlist() const {
     PlistValue out = PlistValue::dict();
@@ -103,7 +154,7 @@ PlistValue UserRecords::toPlist() const {
         item.set("nickname", a.nickname);
         item.set("mobile", a.mobile);
         item.set("email", a.email);
-        item.set("password", a.password);
+        item.set("passwordKey", a.passwordKey);
         item.set("gender", a.gender);
         item.set("birthday", a.birthday);
         item.set("actCode", a.actCode);
@@ -168,7 +219,8 @@ std::optional<UserRecords> UserRecords::fromPlist(const PlistValue& plist, std::
     if (!read.is(plist, "the file", Type::Dict, "a dictionary") ||
         !read.number(plist, "", "version", version))
         return std::nullopt;
-    if (version != UserState::kStateVersion) {
+    const bool clearPasswords = version == 1;
+    if (version != UserState::kStateVersion && !clearPasswords) {
         why = "version " + std::to_string(version) + " is not " + std::to_string(UserState::kStateVersion);
         return std::nullopt;
     }
@@ -185,11 +237,13 @@ std::optional<UserRecords> UserRecords::fromPlist(const PlistValue& plist, std::
         if (!read.is(item, where, Type::Dict, "a dictionary") ||
             !read.text(item, where, "userid", a.userid) || !read.text(item, where, "session", a.session) ||
             !read.text(item, where, "nickname", a.nickname) || !read.text(item, where, "mobile", a.mobile) ||
-            !read.text(item, where, "email", a.email) || !read.text(item, where, "password", a.password) ||
+            !read.text(item, where, "email", a.email) ||
+            !read.text(item, where, clearPasswords ? "password" : "passwordKey", a.passwordKey) ||
             !read.text(item, where, "gender", a.gender) || !read.text(item, where, "birthday", a.birthday) ||
             !read.text(item, where, "actCode", a.actCode) ||
             !read.flag(item, where, "bindSmsReceived", a.bindSmsReceived))
             return std::nullopt;
+        if (clearPasswords && !a.passwordKey.empty()) a.setPassword(std::string(a.passwordKey));
         out.accounts[a.userid] = a;
     }
     const auto* guests = read.dict(plist, "", "guests");
@@ -291,7 +345,7 @@ UserState::UserState() {
     demo.session = "5d3b1c0e7a9f4268b1d2c3e4f5a69788";
     demo.nickname = "墨叶书友";
     demo.mobile = kDemoPhone;
-    demo.password = kDemoPassword;
+    demo.setPassword(kDemoPassword);
     demo.gender = "1";
     demo.birthday = "1990-05-01";
     accounts[demo.userid] = demo;
@@ -345,7 +399,7 @@ void UserState::saveIfChanged() {
     if (stateFile_.empty()) return;
     std::string text = fnd::Plist::write(toPlist());
     if (text == savedText_) return;
-    // The file holds passwords and sessions: only its owner reads it.
+    // The file holds sessions and the keys derived from passwords: only its owner reads it.
     if (!fnd::Paths::atomicWrite(stateFile_, text, 0600)) {
         if (!writeFailed_)
             std::fprintf(stderr, "folia-sample-server: cannot write the state file %s\n", stateFile_.c_str());

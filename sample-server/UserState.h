@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Library.h"
@@ -33,13 +34,21 @@ struct Account {
     std::string nickname;
     std::string mobile;
     std::string email;
-    std::string password;
+    // The password as a salted key derived from it, never the password itself:
+    // "pbkdf2-sha256$<iterations>$<salt>$<key in hex>"; empty when the account has none.
+    std::string passwordKey;
     // "1" male, "2" female, "" not chosen; the birthday "yyyy-MM-dd" or "".
     std::string gender;
     std::string birthday;
     // The activation code of the phone binding asked for last, and whether its SMS has arrived.
     std::string actCode;
     bool bindSmsReceived = false;
+
+    static constexpr unsigned kPasswordIterations = 100000;
+    // Keeps a new password as a key derived from it with a fresh salt.
+    void setPassword(std::string_view password);
+    // Whether the account has a password and it is this one.
+    bool passwordIs(std::string_view password) const;
 };
 
 // Everything the server learns from its readers: what a state file keeps.
@@ -77,8 +86,9 @@ public:
     static constexpr const char* kDemoPhone = "13800138000";
     static constexpr const char* kDemoPassword = "123456";
     static constexpr const char* kDemoUserid = "8000001";
-    // The version of the state file's format.
-    static constexpr long long kStateVersion = 1;
+    // The version of the state file's format. Version 1 kept each password itself; a file of that
+    // version is still read, its passwords turned into keys, and written as the current version.
+    static constexpr long long kStateVersion = 2;
 
     UserState();
 

@@ -3,7 +3,10 @@
 // The digests come from the small hash library, not from the TLS library: the process never maps the
 // TLS library unless it meets an https URL.
 #include <nettle/md5.h>
+#include <nettle/pbkdf2.h>
 #include <nettle/sha1.h>
+
+#include <vector>
 
 namespace codec {
 namespace {
@@ -37,6 +40,14 @@ std::string sha1Hex(std::string_view bytes) {
     unsigned char digest[SHA1_DIGEST_SIZE];
     sha1_digest(&context, sizeof digest, digest);
     return hex(digest, sizeof digest);
+}
+
+std::string pbkdf2Sha256Hex(std::string_view password, std::string_view salt, unsigned iterations,
+                            size_t length) {
+    std::vector<unsigned char> key(length);
+    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations,
+                       salt.size(), reinterpret_cast<const uint8_t*>(salt.data()), length, key.data());
+    return hex(key.data(), key.size());
 }
 
 }  // namespace codec

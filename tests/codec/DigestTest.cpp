@@ -24,4 +24,20 @@ TEST(DigestTest, GivesLowerCaseHexOfTheBytes) {
     }
 }
 
+TEST(DigestTest, DerivesPasswordKeysAsPbkdf2WithHmacSha256) {
+    const struct {
+        std::string password, salt;
+        unsigned iterations;
+        size_t length;
+        const char* key;
+    } cases[] = {
+        {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+        {"密码", std::string(16, '\0'), 3, 20, "a34e63925a038a2b8ac41dc0c67830d7b3c6640c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codec::pbkdf2Sha256Hex(c.password, c.salt, c.iterations, c.length), c.key) << c.iterations;
+}
+
 }  // namespace

@@ -164,10 +164,15 @@ TEST_F(StateFileTest, WhatReadersDidIsFoundAgainByTheNextServerOnTheSameFile) {
               "密码修改成功");
     EXPECT_EQ(client.login(sample::UserState::kDemoPhone, "654321"), "100");
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"state.plist"});
-    // Only its owner reads it: it holds passwords and sessions.
+    // Only its owner reads it: it holds sessions and keys derived from passwords.
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // It keeps no password itself, only a salted key derived from it.
+    const std::string stored = fileText(file);
+    EXPECT_EQ(stored.find("<string>654321</string>"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("<key>password</key>"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("<string>pbkdf2-sha256$100000$"), std::string::npos) << stored;
 
     start();
     ASSERT_TRUE(server->stateProblem().empty());
@@ -218,6 +223,40 @@ TEST_F(StateFileTest, WhatReadersDidIsFoundAgainByTheNextServerOnTheSameFile) {
 // Each change replaces the file whole: a new file renamed over the old one in the same folder, so that
 // a reader of the old file (or a crash in the middle) never sees half of one, and no temporary file
 // stays behind.
+// A file of the first version kept each password itself: it is read, its passwords still log in, and the
+// next change writes the current version, with keys in their place.
+TEST_F(StateFileTest, AFileThatKeptPasswordsThemselvesIsReadAndRewrittenWithKeys) {
+    sample::UserRecords known;
+    sample::Account reader;
+    reader.userid = "8000101";
+    reader.session = "0123456789abcdef0123456789abcdef";
+    reader.mobile = "13911112222";
+    known.accounts[reader.userid] = reader;
+    known.nextUserid = 8000102;
+    fnd::PlistValue old = known.toPlist();
+    old.set("version", 1);
+    for (auto& account : *old.find("accounts")->arrayItems()) {
+        account.erase("passwordKey");
+        account.set("password", "secret");
+    }
+    fs::create_directories(folder);
+    ASSERT_TRUE(fnd::Paths::atomicWrite(file, fnd::Plist::write(old)));
+
+    start();
+    ASSERT_TRUE(server->stateProblem().empty()) << server->stateProblem();
+    EXPECT_EQ(client.login(reader.mobile, "secret"), "100");
+    EXPECT_EQ(client.login(reader.mobile, "secret2"), "101");
+    const std::string stored = fileText(file);
+    EXPECT_EQ(stored.find("<string>secret</string>"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("<string>pbkdf2-sha256$"), std::string::npos) << stored;
+    const auto plist = fnd::Plist::parse(stored);
+    ASSERT_TRUE(plist);
+    EXPECT_EQ(*plist->find("version")->integer(), sample::UserState::kStateVersion);
+
+    start();
+    EXPECT_EQ(client.login(reader.mobile, "secret"), "100");
+}
+
 TEST_F(StateFileTest, EachChangeReplacesTheFileWholeAndLeavesNothingElse) {
     start();
     const auto [guest, session] = client.join(kDevice);
@@ -291,7 +330,8 @@ TEST_F(StateFileTest, AFileThatIsNotAStateFileIsRefusedAndLeftAsItWasAndTheServe
     reader.session = "0123456789abcdef0123456789abcdef";
     reader.nickname = "书友8000101";
     reader.mobile = "13911112222";
-    reader.password = "secret";
+    const std::string readerPassword = "secret";
+    reader.setPassword(readerPassword);
     known.accounts[reader.userid] = reader;
     known.guestOfDevice[kDevice] = reader.userid;
     known.follows[reader.userid].push_back(sample::Follow{"1", "10001", false});
@@ -317,13 +357,13 @@ TEST_F(StateFileTest, AFileThatIsNotAStateFileIsRefusedAndLeftAsItWasAndTheServe
         {"another format", "{\"version\": 1, \"accounts\": []}\n", "it is not a property list"},
         {"another property list", fnd::Plist::write(fnd::PlistValue::stringArray({"8000101"})),
          "it is not a state file of this server: the file is not a dictionary"},
-        {"another version", changed([](fnd::PlistValue& p) { p.set("version", 2); }), "version 2 is not 1"},
+        {"another version", changed([](fnd::PlistValue& p) { p.set("version", 3); }), "version 3 is not 2"},
         {"no accounts", changed([](fnd::PlistValue& p) { p.erase("accounts"); }), "accounts is missing"},
         {"a counter that is text", changed([](fnd::PlistValue& p) { p.set("nextId", "2"); }),
          "nextId is not an integer"},
         {"a password that is a number",
-         changed([](fnd::PlistValue& p) { (*p.find("accounts")->arrayItems())[0].set("password", 5); }),
-         "accounts[0].password is not a string"},
+         changed([](fnd::PlistValue& p) { (*p.find("accounts")->arrayItems())[0].set("passwordKey", 5); }),
+         "accounts[0].passwordKey is not a string"},
         {"follows that are not a list",
          changed([](fnd::PlistValue& p) { p.find("follows")->set("8000101", fnd::PlistValue::dict()); }),
          "follows.8000101 is not an array"},
@@ -340,7 +380,7 @@ TEST_F(StateFileTest, AFileThatIsNotAStateFileIsRefusedAndLeftAsItWasAndTheServe
             useOperatorPlist(sample::SampleOperator{}.configPlist(process.port));
             // Empty: the file's reader is unknown and the device gets a new guest; the demo account is
             // there, and what the server learns now (a login, a guest) does not go to the file.
-            EXPECT_EQ(client.login(reader.mobile, reader.password), "101");
+            EXPECT_EQ(client.login(reader.mobile, readerPassword), "101");
             EXPECT_EQ(client.login(sample::UserState::kDemoPhone, sample::UserState::kDemoPassword), "100");
             const auto [guest, session] = client.join(kDevice);
             EXPECT_EQ(guest, "8000101");
@@ -365,7 +405,7 @@ TEST_F(StateFileTest, AFileThatIsNotAStateFileIsRefusedAndLeftAsItWasAndTheServe
     client.port = process.port;
     useOperatorPlist(sample::SampleOperator{}.configPlist(process.port));
     EXPECT_EQ(client.join(kDevice), std::make_pair(reader.userid, reader.session));
-    EXPECT_EQ(client.login(reader.mobile, reader.password), "100");
+    EXPECT_EQ(client.login(reader.mobile, readerPassword), "100");
     EXPECT_EQ(fileText(errors).find("refused"), std::string::npos);
 }
 
