@@ -19,6 +19,14 @@
 
 namespace {
 
+// The crash logs the app sent, in order.
+std::vector<folia::test::FixtureRequest> crashLogsOf(const folia::test::FixtureServer& server) {
+    std::vector<folia::test::FixtureRequest> logs;
+    for (const auto& r : server.requests())
+        if (r.path == "/reader/crash_info_log.php") logs.push_back(r);
+    return logs;
+}
+
 // The main screen up; the exit hook records instead of ending the test program.
 class CrashTest : public AppTestBase {
 protected:
@@ -34,12 +42,7 @@ protected:
     }
     void TearDown() override { UncaughtExceptionHandler::setExitHook(nullptr); }
 
-    std::vector<folia::test::FixtureRequest> crashLogs() const {
-        std::vector<folia::test::FixtureRequest> logs;
-        for (const auto& r : server_.requests())
-            if (r.path == "/reader/crash_info_log.php") logs.push_back(r);
-        return logs;
-    }
+    std::vector<folia::test::FixtureRequest> crashLogs() const { return crashLogsOf(server_); }
 
     // What the user does while a crash dialog turns the loop: once ready() holds (or after five real
     // seconds, failing the test), note the open dialogs and press the button on the newest.
@@ -175,7 +178,10 @@ TEST_F(CrashTest, PastTheTenthCrashNoDialogAndTheProgramEnds) {
     EXPECT_EQ(exits_, std::vector<std::string>{"eleventh"});
 }
 
-class CrashSignalRecordTest : public AppTestBase {};
+class CrashSignalRecordTest : public AppTestBase {
+protected:
+    std::vector<folia::test::FixtureRequest> logs() const { return crashLogsOf(server_); }
+};
 
 TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
     {
@@ -185,12 +191,6 @@ TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
     defaults().setString("userid", "1");
     defaults().setString("six_lead", "NO");
     launch();
-    auto logs = [&] {
-        std::vector<folia::test::FixtureRequest> found;
-        for (const auto& r : server_.requests())
-            if (r.path == "/reader/crash_info_log.php") found.push_back(r);
-        return found;
-    };
     ASSERT_TRUE(folia::test::spinUntil([&] { return !logs().empty(); }));
     EXPECT_EQ(logs()[0].formFields, (folia::test::Fields{{"error_info", "Signal 11 was raised."}}));
     EXPECT_FALSE(std::filesystem::exists(dev::Crash::signalRecordPath()));
@@ -224,12 +224,6 @@ TEST_F(CrashSignalRecordTest, AFatalSignalOfTheLastRunIsSentWithItsBreadcrumb) {
     defaults().setString("userid", "1");
     defaults().setString("six_lead", "NO");
     launch();
-    auto logs = [&] {
-        std::vector<folia::test::FixtureRequest> found;
-        for (const auto& r : server_.requests())
-            if (r.path == "/reader/crash_info_log.php") found.push_back(r);
-        return found;
-    };
     ASSERT_TRUE(folia::test::spinUntil([&] { return !logs().empty(); }));
     const auto log = logs()[0];
     EXPECT_EQ(log.method, "POST");

@@ -1,8 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <regex>
@@ -13,6 +10,7 @@
 #include "SampleServer.h"
 #include "codec/Escape.h"
 #include "service/ServiceBase.h"
+#include "tests/sample_server/ServerProcess.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/RawHttp.h"
 #include "xml/XmlDocument.h"
@@ -227,29 +225,9 @@ TEST(FailureRulesTest, EachModeAnswersItsWayAndOtherEndpointsStayWhole) {
 
 // The program takes its failures from the command line.
 TEST(FailureRulesTest, TheProgramAnswersANamedEndpointWithItsFailure) {
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = FOLIA_SAMPLE_SERVER;
-    std::vector<std::string> args = {
-        program, "--port", "0", "--fail", "bc_cover.php=500", "--fail", "bc_bbs.php?bbs=see=empty"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string line;
-    char c = 0;
-    while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-    ::close(out[0]);
-    ASSERT_EQ(line.rfind("listening on ", 0), 0u) << line;
-    const int port = std::stoi(line.substr(13));
+    ServerProcess server({"--fail", "bc_cover.php=500", "--fail", "bc_bbs.php?bbs=see=empty"});
+    const int port = server.port;
+    ASSERT_GT(port, 0);
 
     EXPECT_EQ(get(port, "/reader/bc_cover.php?bookId=10001").status, 500);
     const Reply see = get(port, "/reader/bc_bbs.php?bid=10001&bbs=see&bbs_num=40&bbsid=&bbs_rand_num=1");
@@ -257,9 +235,6 @@ TEST(FailureRulesTest, TheProgramAnswersANamedEndpointWithItsFailure) {
     EXPECT_EQ(see.body, "");
     const Reply post = get(port, "/reader/bc_bbs.php?bid=10001&bbs=pinglun&content=x&userid=1");
     EXPECT_TRUE(xml::Document::parse(post.body).root()) << post.body;
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 // left as it was while the server starts empty.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,10 +17,9 @@
 #include "codec/Digest.h"
 #include "foundation/Paths.h"
 #include "foundation/Plist.h"
+#include "tests/sample_server/ServerProcess.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "xml/XmlDocument.h"
-
-extern char** environ;
 
 namespace folia::test {
 namespace {
@@ -284,44 +280,6 @@ TEST_F(StateFileTest, EachChangeReplacesTheFileWholeAndLeavesNothingElse) {
     EXPECT_EQ(sameInfo.st_ino, newInfo.st_ino);
 }
 
-// The server program on a state file: what it printed on stderr, and the port it served on.
-class ServerProcess {
-public:
-    ServerProcess(const fs::path& stateFile, const fs::path& errorFile) {
-        int out[2];
-        EXPECT_EQ(::pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> args = {FOLIA_SAMPLE_SERVER, "--port", "0", "--state", stateFile.string()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        std::string line;
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-        ::close(out[0]);
-        EXPECT_EQ(line.rfind("listening on ", 0), 0u) << line;
-        if (line.rfind("listening on ", 0) == 0) port = std::stoi(line.substr(13));
-    }
-    ~ServerProcess() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
-
-    int port = 0;
-
-private:
-    pid_t pid_ = 0;
-};
-
 TEST_F(StateFileTest, AFileThatIsNotAStateFileIsRefusedAndLeftAsItWasAndTheServerStartsEmpty) {
     // A reader whose account the file would hold.
     sample::UserRecords known;
@@ -374,7 +332,7 @@ TEST_F(StateFileTest, AFileThatIsNotAStateFileIsRefusedAndLeftAsItWasAndTheServe
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(fnd::Paths::atomicWrite(file, c.text));
         {
-            ServerProcess process(file, errors);
+            ServerProcess process({"--state", file.string()}, errors);
             ASSERT_GT(process.port, 0);
             client.port = process.port;
             useOperatorPlist(sample::SampleOperator{}.configPlist(process.port));
@@ -401,7 +359,7 @@ TEST_F(StateFileTest, AFileThatIsNotAStateFileIsRefusedAndLeftAsItWasAndTheServe
 
     // The same file, whole, is taken.
     ASSERT_TRUE(fnd::Paths::atomicWrite(file, goodText));
-    ServerProcess process(file, errors);
+    ServerProcess process({"--state", file.string()}, errors);
     client.port = process.port;
     useOperatorPlist(sample::SampleOperator{}.configPlist(process.port));
     EXPECT_EQ(client.join(kDevice), std::make_pair(reader.userid, reader.session));
