@@ -43,6 +43,7 @@
 #include "reader/BagItem.h"
 #include "service/GetUrlService.h"
 #include "service/HostList.h"
+#include "service/ServiceBase.h"
 #include "service/SingletonState.h"
 #include "shelf/DownloadQueue.h"
 #include "shelf/FileDownload2.h"
@@ -91,6 +92,16 @@ void AppDelegate::removeAbandonedWrites() {
                                                [&](std::string_view target) { return target == name; });
     }
     fnd::Paths::removeAbandonedTemporaries(net::ImageLoader::shared().cacheFolder(), isCachedImageName);
+    // Earlier versions made a reply-cache folder for every GET and stored nothing in it; the empty ones
+    // are taken away (a folder holding anything is left as it is).
+    std::error_code ec;
+    const std::filesystem::path replies = ServiceBase::responseCacheFolder();
+    for (std::filesystem::directory_iterator it(replies, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code itemEc;
+        if (it->is_directory(itemEc) && !it->is_symlink(itemEc) &&
+            std::filesystem::is_empty(it->path(), itemEc))
+            std::filesystem::remove(it->path(), itemEc);
+    }
 }
 
 AppDelegate::AppDelegate() = default;

@@ -112,7 +112,8 @@ public:
     // Where the program keeps what the text system measured, from one run to the next (a cache).
     static std::filesystem::path keptMeasuresFile();
     // Removes the temporary files that the app's atomic writes (settings, host list, device token, text
-    // measures, cached images) left when an earlier run was killed in the middle of one.
+    // measures, cached images) left when an earlier run was killed in the middle of one, and the empty
+    // reply-cache folders that earlier versions made.
     static void removeAbandonedWrites();
 
 private:

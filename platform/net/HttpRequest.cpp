@@ -82,8 +82,6 @@ void HttpRequest::startAsynchronous() {
     headers_.clear();
     errorKind_ = ErrorKind::None;
     errorText_.clear();
-    // A form POST carries account values and its reply is never kept, so it gets no cache folder.
-    if (!cacheFolder_.empty() && postFields_.empty()) fnd::Paths::makeFolders(cacheFolder_);
     if (self) fnd::keepAlive(self);
 
     std::weak_ptr<HttpRequest> weak = self;

@@ -50,8 +50,8 @@ public:
     bool followsRedirects() const { return followsRedirects_; }
     double timeOutSeconds() const { return timeOutSeconds_; }
 
-    // Created when a GET starts (a form POST gets none). Replies are never served from it, so nothing is
-    // stored there. The client logs no URL, form body or reply.
+    // The folder a reply would be kept in. Replies are never served from it, so nothing is stored
+    // there and it is never created. The client logs no URL, form body or reply.
     void setDownloadCacheFolder(const std::filesystem::path& folder) { cacheFolder_ = folder; }
     const std::filesystem::path& downloadCacheFolder() const { return cacheFolder_; }
 

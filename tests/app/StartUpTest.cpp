@@ -165,7 +165,8 @@ TEST_F(AppDelegateStartUpTest, ALaunchPutsRightWhatAnEarlierRunLeftMidDownload) 
 
 // A run killed in the middle of atomic writes leaves their temporary files beside the settings, the host
 // list, the device token, the text measures and cached images; the next start removes them, and leaves
-// files the app did not make and a write of another live process of the same home.
+// files the app did not make and a write of another live process of the same home. Empty reply-cache
+// folders, which earlier versions made for every GET, go too; one that holds something stays.
 TEST_F(AppDelegateStartUpTest, ALaunchRemovesWhatWritesOfAKilledRunLeft) {
     std::ifstream pidMax("/proc/sys/kernel/pid_max");
     long max = 0;
@@ -196,10 +197,19 @@ TEST_F(AppDelegateStartUpTest, ALaunchRemovesWhatWritesOfAKilledRunLeft) {
             ASSERT_TRUE(fnd::Paths::makeFolders(file.parent_path()));
             std::ofstream(file) << "half";
         }
+    const auto replies = fnd::Paths::caches() / "ResponseCache";
+    const std::filesystem::path emptyFolders[] = {replies / "0123456789abcdef0123456789abcdef",
+                                                  replies / "fedcba9876543210fedcba9876543210"};
+    for (const auto& folder : emptyFolders) ASSERT_TRUE(fnd::Paths::makeFolders(folder));
+    const auto keptFolder = replies / "00000000000000000000000000000000";
+    ASSERT_TRUE(fnd::Paths::makeFolders(keptFolder));
+    std::ofstream(keptFolder / "reply") << "kept";
     defaults().setString("userid", "1");
     launch();
     for (const auto& file : left) EXPECT_FALSE(fnd::Paths::exists(file)) << file;
     for (const auto& file : kept) EXPECT_TRUE(fnd::Paths::exists(file)) << file;
+    for (const auto& folder : emptyFolders) EXPECT_FALSE(fnd::Paths::exists(folder)) << folder;
+    EXPECT_TRUE(fnd::Paths::exists(keptFolder / "reply"));
 }
 
 // A new user's launch sets a dozen settings before the first frame; the file is written once, when

@@ -277,32 +277,23 @@ TEST_F(HttpRequestTest, AnInvalidUrlFailsOnTheNextLoopPass) {
     EXPECT_EQ(server_.requestCount(), 0u);
 }
 
-TEST_F(HttpRequestTest, CacheFolderIsCreatedAndNothingIsStoredInIt) {
+// Replies are never served from the cache folder, so neither a GET nor a form POST (whose reply holds
+// account values) leaves a folder behind.
+TEST_F(HttpRequestTest, NoRequestCreatesItsCacheFolder) {
     server_.setReply("/c", {.body = "reply"});
-    auto folder = fnd::Paths::caches() / "ResponseCache" / "0123abcd";
-    auto request = HttpRequest::requestWithURL(server_.url("/c"));
-    request->setDownloadCacheFolder(folder);
-    Calls calls;
-    calls.attach(*request);
-    request->startAsynchronous();
-    EXPECT_TRUE(fnd::Paths::isReadableFolder(folder));
-    ASSERT_TRUE(spinUntil([&] { return calls.ended(); }));
-    EXPECT_EQ(fnd::Paths::folderSize(folder), 0u);
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
-}
-
-TEST_F(HttpRequestTest, AFormPostGetsNoCacheFolderAndItsReplyStaysOffTheDisk) {
-    server_.setReply("/p", {.body = "secret reply"});
-    auto folder = fnd::Paths::caches() / "ResponseCache" / "feedbeef";
-    auto request = HttpRequest::requestWithURL(server_.url("/p"));
-    request->addPostValue("pwd", "123456");
-    request->setDownloadCacheFolder(folder);
-    Calls calls;
-    calls.attach(*request);
-    request->startAsynchronous();
-    ASSERT_TRUE(spinUntil([&] { return calls.ended(); }));
-    EXPECT_EQ(calls.body, "secret reply");
-    EXPECT_FALSE(fnd::Paths::exists(folder));
+    for (bool post : {false, true}) {
+        auto folder = fnd::Paths::caches() / "ResponseCache" / (post ? "feedbeef" : "0123abcd");
+        auto request = HttpRequest::requestWithURL(server_.url("/c"));
+        if (post) request->addPostValue("pwd", "123456");
+        request->setDownloadCacheFolder(folder);
+        Calls calls;
+        calls.attach(*request);
+        request->startAsynchronous();
+        ASSERT_TRUE(spinUntil([&] { return calls.ended(); }));
+        EXPECT_EQ(calls.body, "reply");
+        EXPECT_FALSE(fnd::Paths::exists(folder)) << post;
+        EXPECT_FALSE(fnd::Paths::exists(folder.parent_path())) << post;
+    }
 }
 
 TEST_F(HttpRequestTest, ARequestNobodyHoldsRunsToItsEnd) {

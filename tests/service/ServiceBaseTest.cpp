@@ -174,8 +174,10 @@ TEST_F(ServiceBaseTest, AGetHasNoFieldsAndACacheKeyEndingInNullTwice) {
     const std::string url = service->request()->url();
     ASSERT_TRUE(advanceUntil([&] { return delegate->ended(); }));
     EXPECT_EQ(server.lastRequest().method, "GET");
-    EXPECT_TRUE(fnd::Paths::exists(fnd::Paths::caches() / "ResponseCache" /
-                                   codec::md5Hex(url + "?platform_n=(null)(null)")));
+    // The folder is named by the key but never made: nothing is kept there.
+    EXPECT_EQ(service->request()->downloadCacheFolder(),
+              fnd::Paths::caches() / "ResponseCache" / codec::md5Hex(url + "?platform_n=(null)(null)"));
+    EXPECT_FALSE(fnd::Paths::exists(fnd::Paths::caches() / "ResponseCache"));
 }
 
 TEST_F(ServiceBaseTest, TheUrlCarriesTheSuffixUnescaped) {
