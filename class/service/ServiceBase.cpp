@@ -136,29 +136,35 @@ void ServiceBase::requestFinished(net::HttpRequest& request) {
     if (!text || text->empty()) return fail(request);
 
     // A reply the server did not mean (a proxy's page, a text cut short, a document of another call) is
-    // a failure here, once for every screen, before anything is read from it. The reply is parsed once
-    // and handed over parsed.
+    // a failure here, once for every screen, before anything is read from it.
+    if (!readReply(std::move(*text))) return fail(request);
+    if (auto delegate = delegate_.lock()) delegate->serviceFinished(handle_);
+}
+
+bool ServiceBase::readReply(std::string text) {
     const ReplyForm form = replyForm();
     if (form.root.empty()) {
-        parseOwnedXML(std::move(*text));
-    } else if (form.indexed) {
-        const xml::IndexedDocument reply = xml::IndexedDocument::parse(std::move(*text));
-        if (!reply || !rootHasForm(reply.root(), form)) return fail(request);
+        parseOwnedXML(std::move(text));
+        return true;
+    }
+    if (form.indexed) {
+        const xml::IndexedDocument reply = xml::IndexedDocument::parse(std::move(text));
+        if (!reply || !rootHasForm(reply.root(), form)) return false;
         for (const std::string& child : form.children) {
-            if (reply.children(child).empty()) return fail(request);
+            if (reply.children(child).empty()) return false;
         }
         parseIndexedReply(reply);
-    } else {
-        const xml::Document reply = xml::Document::parse(*text);
-        text.reset();
-        const xml::Element root = reply.root();
-        if (!rootHasForm(root, form)) return fail(request);
-        for (const std::string& child : form.children) {
-            if (!root.child(child)) return fail(request);
-        }
-        parseReply(root);
+        return true;
     }
-    if (auto delegate = delegate_.lock()) delegate->serviceFinished(handle_);
+    const xml::Element root = xml::Document::parse(text).root();
+    // The tree holds all it needs: a long chapter's text goes before it is read.
+    std::string().swap(text);
+    if (!rootHasForm(root, form)) return false;
+    for (const std::string& child : form.children) {
+        if (!root.child(child)) return false;
+    }
+    parseReply(root);
+    return true;
 }
 
 void ServiceBase::parseXML(const std::string& text) {

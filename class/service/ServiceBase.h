@@ -103,8 +103,12 @@ public:
     // The form of the reply to the request made last; by default none (the text is handed over).
     virtual ReplyForm replyForm() const { return {}; }
 
-    // Reads a text into the service's properties as it reads a reply, without checking its form: the
-    // text is parsed and its root (empty when it does not parse) given to parseReply.
+    // Reads a reply's text as one that arrived is read: true when it has the service's form (or the
+    // service names none) and was handed over, parsed once; false, with nothing read, when it is not the
+    // reply the call asked for.
+    bool readReply(std::string text);
+    // Reads a text into the service's properties without checking its form: the text is parsed and its
+    // root (empty when it does not parse) given to parseReply.
     virtual void parseXML(const std::string& text);
 
     std::string className() const override { return "ServiceBase"; }

@@ -265,6 +265,36 @@ TEST_F(SearchViewControllerTest, NoResultsAlertAndTheKindBarStays) {
     EXPECT_FALSE(results()->refreshHeaderView());
 }
 
+// The kind buttons of the results take the field's term by the field's own rule: a term of blanks alone
+// (full-width spaces among them) asks nothing and says a term is wanted.
+TEST_F(SearchViewControllerTest, AKindButtonAsksNothingForATermOfBlanks) {
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    open();
+    touchField(search->textField());
+    driver().type("山海");
+    driver().pressReturn();
+    advance(1.5);
+    auto screen = results();
+    ASSERT_TRUE(screen);
+    data store;
+    store.deleteAll();  // no history list over the kind bar
+    const size_t asked = resultRequests().size();
+    for (const char* blank : {"   ", "\u3000", "\u3000\u3000", " \u3000 ", "\u00A0"}) {
+        SCOPED_TRACE(blank);
+        touchField(screen->textField());
+        screen->textField()->setText("");
+        driver().type(blank);
+        advance(0.6);
+        ASSERT_TRUE(driver().tapText("作者"));
+        advance(0.2);
+        EXPECT_EQ(resultRequests().size(), asked);
+        auto alerts = driver().alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "请输入书名或作者");
+        driver().pressAlertButton("确定");
+    }
+}
+
 TEST_F(SearchViewControllerTest, ResultsOpenTheCoverPageThePartnerPageOrTheAuthor) {
     resultPages = {{"bookname/1", bookPage(1, 7, "160") + ""},
                    {"author/1",
@@ -416,11 +446,25 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedFurtherPageStopsLoadingAndTheNex
     EXPECT_EQ(screen->searchResultTab()->numberOfRowsInSection(0), 24);
 }
 
+// A first page that fails, or that is not the server's reply (not XML, a proxy's page sent with 200, a
+// reply cut short, a document of another root), is the network's failure: the panel, no word of nothing
+// found, and the kind bar whose current kind asks again.
 TEST_F(SearchViewControllerRecoveryTest, AFailedOrUnreadableFirstPageShowsTheKindBarToAskAgain) {
-    for (const bool unreadable : {false, true}) {
-        SCOPED_TRACE(unreadable ? "not XML" : "error page");
-        if (unreadable)
-            resultPages = {{"bookname/1", "<html><body>busy"}};
+    const std::string page = bookPage(1, 8);
+    const struct {
+        const char* name;
+        std::optional<std::string> reply;  // none: an error page
+    } cases[] = {
+        {"error page", std::nullopt},
+        {"not XML", "<html><body>busy"},
+        {"a proxy's page", folia::test::kProxyErrorPage},
+        {"cut short", page.substr(0, page.size() * 2 / 3)},
+        {"another root", folia::test::kOtherRoot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reply)
+            resultPages = {{"bookname/1", *c.reply}};
         else
             failing = true;
         auto screen = searchFor("山海");
@@ -429,7 +473,7 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedOrUnreadableFirstPageShowsTheKin
         EXPECT_TRUE(driver().alerts().empty());  // not "nothing found"
         ASSERT_TRUE(screen->bookAuthorTagBag() && driver().isOnScreen(*screen->bookAuthorTagBag()));
         failing = false;
-        resultPages = {{"bookname/1", bookPage(1, 8)}};
+        resultPages = {{"bookname/1", page}};
         advance(1.5);
         ASSERT_TRUE(driver().tapText("小说"));
         advance(1.5);
