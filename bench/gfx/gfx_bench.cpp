@@ -240,4 +240,5 @@ BENCH_RATIOS_MAIN({
     {"BM_DrawChineseScreen", "BM_AnchorPangoDrawScreen", true, "1.5 or less"},
     {"BM_MeasureTenThousandCharactersWarm", "BM_AnchorSumFromHashMap", true, "5 or less"},
     {"BM_MeasureTenThousandCharactersCold", "BM_AnchorPangoLayoutPerDistinctCharacter", true, "1.5 or less"},
+    {"BM_WrapComments", "BM_AnchorPangoWrapComments", true, "0.1 or less"},
 })
