@@ -15,38 +15,35 @@ cmake --build build/release -j "$jobs"
 bin=build/release/bin
 home=${FOLIA_HOME:-build/release/home}
 mkdir -p "$home"
-config="$home/sample-config.plist"
-# What the server learns (accounts, follows, collections, comments) is kept here, so that a reader's
-# account and follows are still there at the next ./run.sh.
-state="$home/sample-state.plist"
+source tools/sample-server.sh
 
-# The server picks a free port itself and says which; the configuration then points the app at it.
-# A window runs on the wall clock, so the library is dated from now; the headless tour's clock starts on
-# the day the server dates its library from by default.
-now=()
-[[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]] || now=(--now wall)
-"$bin/folia-sample-server" --port 0 --state "$state" "${now[@]}" >"$home/sample-server.out" &
-server=$!
-trap 'kill "$server" 2>/dev/null || true' EXIT
-port=
-for _ in $(seq 100); do
-    port=$(sed -n 's/^listening on \([0-9][0-9]*\)$/\1/p' "$home/sample-server.out")
-    [[ -n $port ]] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-[[ -n $port ]] || { echo "run.sh: the sample server did not start" >&2; exit 1; }
-"$bin/folia-sample-server" --port "$port" --write-config "$config"
-echo "sample server on 127.0.0.1:$port"
+# A window runs the app on $home; a machine without one runs a short tour on a fresh home inside it. The
+# server reads the outbox of the home the app runs on, so that a phone binding or a password recovery
+# sent by text message completes. A window runs on the wall clock, so the library is dated from now; the
+# headless tour's clock starts on the day the server dates its library from by default.
+headless=
+[[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]] || headless=1
+app_home=$home
+now=(--now wall)
+shots=build/release/tour
+if [[ -n $headless ]]; then
+    app_home=$home/tour-home
+    now=()
+    # A new user each time: the tour starts from a fresh home.
+    rm -rf "$shots" "$app_home"
+fi
 
-exec_args=(--home "$home" --config "$config")
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-    shots=build/release/tour
+# What the server learns (accounts, follows, collections, comments) is kept in the home, so that a
+# reader's account and follows are still there at the next ./run.sh.
+sample_server=
+trap '[[ -z $sample_server ]] || kill "$sample_server" 2>/dev/null || true' EXIT
+start_sample_server "$bin" "$home" "$app_home" "${now[@]}" || { echo "run.sh: the sample server did not start" >&2; exit 1; }
+echo "sample server on 127.0.0.1:$sample_port"
+
+if [[ -n $headless ]]; then
     echo "run.sh: no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no window can open."
     echo "run.sh: running the app headless through a short tour instead..."
-    # A new user each time: the tour starts from a fresh home.
-    rm -rf "$shots" "$home/tour-home"
-    "$bin/folia-reader" --home "$home/tour-home" --config "$config" --headless --script tools/tour.script \
+    "$bin/folia-reader" --home "$app_home" --config "$sample_config" --headless --script tools/tour.script \
         --shots "$shots" "$@"
     echo "run.sh: the tour's screenshots are in $PWD/$shots:"
     ls "$shots"
@@ -54,4 +51,4 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     exit 0
 fi
 echo "close the window (or press Ctrl+C here) to stop the app and the sample server"
-"$bin/folia-reader" "${exec_args[@]}" "$@"
+"$bin/folia-reader" --home "$app_home" --config "$sample_config" "$@"

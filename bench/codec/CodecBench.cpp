@@ -1,4 +1,4 @@
-// What every server reply goes through: UTF-8 cleaning and XML parsing of a reply of about 50 KB, and
+// What every server reply goes through: the UTF-8 check and XML parsing of a reply of about 50 KB, and
 // the conversion of text to the UTF-16 code units that text indices count in. Each is set beside the
 // general facility for the same work: iconv re-encoding UTF-8 to UTF-8 while dropping what is not
 // UTF-8 (the facility the app was designed to clean replies with), iconv converting to UTF-16, and the

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <set>
+#include <utility>
 
 #include "device/Crash.h"
 #include "foundation/RunLoop.h"
@@ -22,27 +25,40 @@ UncaughtExceptionHandler::ExitHook& exitHook() {
     return hook;
 }
 
-// Keeps one crash log's service until its call has ended, then lets both go.
+// Keeps one crash log's service until its call has ended, then lets both go. `ended` is told whether
+// the log reached the server.
 class CrashLogSender : public fnd::Object, public ServiceDelegate {
 public:
-    void send(const std::string& reason, const std::string& breadcrumb) {
+    using Ended = std::function<void(bool sent)>;
+
+    void send(const std::string& reason, const std::string& breadcrumb, Ended ended = nullptr) {
         fnd::keepAlive(sharedAs<CrashLogSender>());
+        ended_ = std::move(ended);
         service_ = std::make_shared<LogService>();
         service_->setDelegate(weakAs<ServiceDelegate>());
         service_->setIsalert(true);
         service_->postLogError_class(reason, breadcrumb);
     }
-    void serviceFinished(int) override { release(); }
-    void serviceFailed(int) override { release(); }
+    void serviceFinished(int) override { end(true); }
+    void serviceFailed(int) override { end(false); }
 
 private:
-    // Not inside the service's own callback: the service goes on the next pass.
-    void release() {
+    void end(bool sent) {
+        if (auto ended = std::exchange(ended_, nullptr)) ended(sent);
+        // Not inside the service's own callback: the service goes on the next pass.
         const void* self = this;
         fnd::RunLoop::main().post([self] { fnd::releaseKept(self); });
     }
+    Ended ended_;
     std::shared_ptr<LogService> service_;
 };
+
+// The signal records whose reports are on their way, by file: a second call while one is out does not
+// send it again.
+std::set<std::filesystem::path>& signalRecordsInFlight() {
+    static std::set<std::filesystem::path> files;
+    return files;
+}
 
 }  // namespace
 
@@ -115,7 +131,15 @@ void handleUncaughtException(const std::string& reason) {
 }
 
 void reportPendingSignalRecord() {
-    if (auto record = dev::Crash::takePendingSignalRecord()) sendCrashLog(record->reason, record->breadcrumb);
+    auto record = dev::Crash::pendingSignalRecord();
+    if (!record || !signalRecordsInFlight().insert(record->file).second) return;
+    // The record goes only once its report has reached the server; a launch without a network keeps it
+    // for the next one.
+    std::make_shared<CrashLogSender>()->send(record->reason, record->breadcrumb,
+                                             [record = *record](bool sent) {
+                                                 signalRecordsInFlight().erase(record.file);
+                                                 if (sent) dev::Crash::removeSignalRecord(record);
+                                             });
 }
 
 void sendCrashLog(const std::string& reason, const std::string& breadcrumb) {

@@ -5,8 +5,8 @@
 // through the exit hook; "继续" closes the dialog and the program goes on, the failed piece of work
 // abandoned (its stack was unwound, so nothing runs on half-done). A fatal signal is never handled in
 // place: the platform records it with the breadcrumb of that moment and ends the process, and the
-// record goes out as a crash log at the next launch. From the eleventh crash of a run on, no dialog is
-// shown and the program ends.
+// record goes out as a crash log at the next launch that reaches the server. From the eleventh crash of
+// a run on, no dialog is shown and the program ends.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -58,8 +58,10 @@ private:
 void installCrashHandlers();
 // Called by the run loop's dispatch with the escaping exception's reason, on the main thread.
 void handleUncaughtException(const std::string& reason);
-// Sends, as a crash log, the record a fatal signal left at the last run, if there is one, with the
-// breadcrumb that run had when the signal came.
+// Sends, as a crash log, the record a fatal signal left at an earlier run, if there is one, with the
+// breadcrumb that run had when the signal came. The record is removed once the log has reached the
+// server; when it does not get there the record stays for the next launch, and while it is on its way
+// a second call sends nothing.
 void reportPendingSignalRecord();
 // Sends a crash log with isalert set; its reply reaches nobody.
 void sendCrashLog(const std::string& reason, const std::string& breadcrumb);

@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes, cleaned the way the server-call layer cleans every reply, to the reply reader
-// of each account service: login, profile, its edits, password change and recovery, e-mail binding,
-// the activation code of a phone binding, feedback and the version check.
+// Feeds arbitrary bytes, read in their declared character set as the server-call layer reads a reply
+// (bytes it would fail are left out), to the reply reader of each account service: login, profile, its
+// edits, password change and recovery, e-mail binding, the activation code of a phone binding, feedback
+// and the version check.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,15 +18,14 @@
 #include "account/PwdModifyService.h"
 #include "account/SuggestService.h"
 #include "account/VerService.h"
-#include "codec/Utf8.h"
 #include "fuzz/ReplyFeeding.h"
 
 using folia::fuzz::feed;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));
-    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return 0;
-    const std::string& text = cleaned.text;
+    const auto reply = folia::fuzz::replyText(data, size);
+    if (!reply) return 0;
+    const std::string& text = *reply;
     feed<LoginService>(text);
     feed<MyZoneService>(text);
     feed<ModifyService>(text);

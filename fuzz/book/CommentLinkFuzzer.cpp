@@ -1,8 +1,9 @@
-// Sets arbitrary text, cleaned the way the server-call layer cleans every reply, as a comment of the
-// comment wall and checks the links found in it: every range lies inside the text; a title link is a
-// "《…》" with no closing bracket or line break inside it and no address; an address link stands for an
-// http or https address and covers the ASCII text it was found in. Then a finger is put on each of the
-// first lines, the way a tap finds its link, with the fixed measurer so that the run needs no font.
+// Sets arbitrary UTF-8 text (bytes that are not valid UTF-8 are left out: no reply the server-call layer
+// hands on holds them) as a comment of the comment wall and checks the links found in it: every range lies
+// inside the text; a title link is a "《…》" with no closing bracket or line break inside it and no address;
+// an address link stands for an http or https address and covers the ASCII text it was found in. Then a
+// finger is put on each of the first lines, the way a tap finds its link, with the fixed measurer so that the
+// run needs no font.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include <string_view>
 
 #include "book/JSTwitterCoreTextView.h"
-#include "codec/Utf8.h"
+#include "codec/Charset.h"
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
 #include "gfx/Unicode.h"
@@ -49,13 +50,14 @@ void checkAddress(const ui::TextLink& link, std::u16string_view found) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));
-    if (cleaned.incompleteAtEnd) return 0;
+    const auto text =
+        codec::textInCharset(std::string_view(reinterpret_cast<const char*>(data), size), "UTF-8");
+    if (!text) return 0;
     static const auto measurer = std::make_shared<gfx::FixedTextMeasurer>();
     const gfx::TextMeasurerScope scope(measurer);
     static const auto view = ui::make<JSTwitterCoreTextView>(gfx::Rect(0, 35, 320, 100));
     view->setEdgeInsets(gfx::EdgeInsets{5, 5, 0, 0});
-    view->setText(cleaned.text);
+    view->setText(*text);
 
     const std::u16string units = gfx::unicode::utf16(view->text());
     for (const auto& link : view->links()) {

@@ -1,8 +1,8 @@
-// Feeds arbitrary bytes, cleaned the way the server-call layer cleans every reply, to the reply reader
-// of each community service: the comment wall, a book's comments and posting one, the keyword tags
-// (the candidates and saving them), the searches by book and by author, and an author's works. Each
-// reader starts every reply from nothing: a reply that is not XML leaves no list or result of an
-// earlier one.
+// Feeds arbitrary bytes, read in their declared character set as the server-call layer reads a reply
+// (bytes it would fail are left out), to the reply reader of each community service: the comment wall, a
+// book's comments and posting one, the keyword tags (the candidates and saving them), the searches by book
+// and by author, and an author's works. Each reader starts every reply from nothing: a reply that is not XML
+// leaves no list or result of an earlier one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +16,6 @@
 #include "book/SubmitService.h"
 #include "book/TagService.h"
 #include "book/TheSecondAuthorNameService.h"
-#include "codec/Utf8.h"
 #include "fuzz/ReplyFeeding.h"
 
 namespace {
@@ -40,9 +39,9 @@ void checkList(const List& list, bool replyParsed) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));
-    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return 0;
-    const std::string& text = cleaned.text;
+    const auto reply = folia::fuzz::replyText(data, size);
+    if (!reply) return 0;
+    const std::string& text = *reply;
 
     const auto& wall = feed<HotRecommentService>(text);
     checkList(wall.hotRecommentArr, wall.replyParsed);

@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes, cleaned the way the server-call layer cleans every reply, to the reply reader
-// of each service in turn. Services that keep what they read (the account, the host list) write into a
-// scratch home of their own, removed when the run ends.
+// Feeds arbitrary bytes, read in their declared character set as the server-call layer reads a reply
+// (bytes it would fail are left out), to the reply reader of each service in turn. Services that keep what
+// they read (the account, the host list) write into a scratch home of their own, removed when the run ends.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -24,7 +24,6 @@
 #include "bookstore/RecommendService.h"
 #include "bookstore/SearchService.h"
 #include "bookstore/SortService.h"
-#include "codec/Utf8.h"
 #include "foundation/Log.h"
 #include "foundation/Paths.h"
 #include "fuzz/ReplyFeeding.h"
@@ -55,9 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto cleaned = codec::cleanUTF8(std::string(reinterpret_cast<const char*>(data), size));
-    if (cleaned.incompleteAtEnd || cleaned.text.empty()) return 0;
-    const std::string& text = cleaned.text;
+    const auto reply = folia::fuzz::replyText(data, size);
+    if (!reply) return 0;
+    const std::string& text = *reply;
     feed<JoinService>(text);
     feed<ReceivePhoneBindService>(text);
     feed<ReceivePwdBackMsgService>(text);

@@ -1,6 +1,7 @@
 #pragma once
-// UTF-8 cleaning of server replies and conversion between UTF-8 and the UTF-16 code units that text
-// indices count in.
+// The UTF-8 check of outside text (a reply, a chapter, a package's file is valid UTF-8 when nothing would
+// be dropped from it) and the conversion between UTF-8 and the UTF-16 code units that text indices count
+// in.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -141,17 +141,36 @@ void Crash::setSignalBreadcrumb(std::string_view breadcrumb) {
     shownBreadcrumb.store(next, std::memory_order_release);
 }
 
-std::optional<Crash::SignalRecord> Crash::takePendingSignalRecord() {
-    auto path = signalRecordPath();
+namespace {
+// The record in a file as the handler wrote it: the reason, a line break, the breadcrumb.
+std::optional<Crash::SignalRecord> readRecord(const std::filesystem::path& path, bool& emptyFile) {
     std::string text;
+    emptyFile = false;
     if (!fnd::Paths::readFile(path, text)) return std::nullopt;
-    fnd::Paths::removeFile(path);
-    if (text.empty()) return std::nullopt;
-    SignalRecord record;
+    emptyFile = text.empty();
+    if (emptyFile) return std::nullopt;
+    Crash::SignalRecord record;
     const size_t lineEnd = text.find('\n');
     record.reason = text.substr(0, lineEnd);
     if (lineEnd != std::string::npos) record.breadcrumb = text.substr(lineEnd + 1);
+    record.file = path;
     return record;
+}
+}  // namespace
+
+std::optional<Crash::SignalRecord> Crash::pendingSignalRecord() {
+    const auto path = signalRecordPath();
+    bool emptyFile = false;
+    auto record = readRecord(path, emptyFile);
+    if (emptyFile) fnd::Paths::removeFile(path);
+    return record;
+}
+
+void Crash::removeSignalRecord(const SignalRecord& sent) {
+    bool emptyFile = false;
+    const auto now = readRecord(sent.file, emptyFile);
+    if (now && now->reason == sent.reason && now->breadcrumb == sent.breadcrumb)
+        fnd::Paths::removeFile(sent.file);
 }
 
 }  // namespace dev

@@ -36,11 +36,16 @@ public:
     static void setSignalBreadcrumb(std::string_view breadcrumb);
 
     struct SignalRecord {
-        std::string reason;      // "Signal <n> was raised."
-        std::string breadcrumb;  // as it stood when the signal came; empty when there was none
+        std::string reason;          // "Signal <n> was raised."
+        std::string breadcrumb;      // as it stood when the signal came; empty when there was none
+        std::filesystem::path file;  // where it was read from
     };
-    // The record a fatal signal left at the last run, removed as it is read.
-    static std::optional<SignalRecord> takePendingSignalRecord();
+    // The record a fatal signal left at an earlier run. Reading it leaves it in place: it stays until
+    // its report has reached the server (removeSignalRecord), so that a launch whose report cannot go
+    // out leaves it for the next one. A record file with nothing in it is removed and reads as none.
+    static std::optional<SignalRecord> pendingSignalRecord();
+    // Removes the record's file, once its report has been sent, when it still holds that record.
+    static void removeSignalRecord(const SignalRecord& sent);
 
     // The text handed to the handler: what() of a std::exception, else "unknown exception".
     static std::string describe(std::exception_ptr e);

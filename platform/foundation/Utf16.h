@@ -1,6 +1,7 @@
 #pragma once
 // The one conversion between UTF-8 and the UTF-16 code units that text indices count in, shared by the
-// reply cleaner, the drawing layer and the screens, so that broken input reads the same everywhere.
+// UTF-8 check of outside text, the drawing layer and the screens, so that broken input reads the same
+// everywhere.
 #include <cstddef>
 #include <string>
 #include <string_view>

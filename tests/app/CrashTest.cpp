@@ -1,4 +1,7 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +14,15 @@
 #include "device/Crash.h"
 #include "foundation/RunLoop.h"
 #include "frame/BCTabBarController.h"
+#include "frame/ScreenRegistry.h"
 #include "frame/UncaughtExceptionHandler.h"
+#include "service/HostList.h"
+#include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "tests/app/AppTestBase.h"
 #include "tests/support/Spin.h"
 #include "ui/AlertView.h"
+#include "ui/Application.h"
 
 namespace {
 
@@ -25,6 +32,13 @@ std::vector<folia::test::FixtureRequest> crashLogsOf(const folia::test::FixtureS
     for (const auto& r : server.requests())
         if (r.path == "/reader/crash_info_log.php") logs.push_back(r);
     return logs;
+}
+
+// The breadcrumb a crash log carries; "(none)" when it carries none.
+std::string breadcrumbOf(const folia::test::FixtureRequest& log) {
+    for (const auto& [k, v] : log.queryFields)
+        if (k == "error_class") return v;
+    return "(none)";
 }
 
 // The main screen up; the exit hook records instead of ending the test program.
@@ -91,10 +105,7 @@ TEST_F(CrashTest, ThrowingCallbackShowsTheDialogAndSendsTheLogWithTheBreadcrumb)
     auto logs = crashLogs();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_EQ(logs[0].method, "POST");
-    bool breadcrumb = false;
-    for (const auto& [k, v] : logs[0].queryFields)
-        if (k == "error_class") breadcrumb = v == "TurnPageViewController";
-    EXPECT_TRUE(breadcrumb) << logs[0].query;
+    EXPECT_EQ(breadcrumbOf(logs[0]), "TurnPageViewController") << logs[0].query;
     EXPECT_EQ(logs[0].formFields, (folia::test::Fields{{"error_info", "boom at TurnPageViewController"}}));
 
     // "继续": the dialog closes and the program goes on with its timers and touches.
@@ -178,9 +189,61 @@ TEST_F(CrashTest, PastTheTenthCrashNoDialogAndTheProgramEnds) {
     EXPECT_EQ(exits_, std::vector<std::string>{"eleventh"});
 }
 
+// The crash-log endpoint answers as the operator's server does.
+const folia::test::FixtureReply kLogTaken{
+    200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><result>ok</result></root>\n"};
+
 class CrashSignalRecordTest : public AppTestBase {
 protected:
+    CrashSignalRecordTest() { server_.setReply("/reader/crash_info_log.php", kLogTaken); }
+
     std::vector<folia::test::FixtureRequest> logs() const { return crashLogsOf(server_); }
+
+    // The app ends and starts again on the same home: the screens and the host go, the settings and
+    // the files stay.
+    void restart() {
+        ScreenRegistry::reset();
+        ui::Application::shared().reset();
+        ScreenRegistry::reset();
+        headless_.reset();
+        headless_.emplace();
+        launch();
+    }
+    // Every host of the configuration, and of the host list the app keeps, at that port of loopback.
+    static void useHostsAt(int port) {
+        auto config = OperatorConfig::current();
+        const std::string host = "127.0.0.1:" + std::to_string(port);
+        const std::string group = host + "_" + host + "_" + host + "_" + host;
+        config.hostGroups = {group, group, group};
+        config.platformHost = host;
+        config.partnerHost = host;
+        OperatorConfig::use(config);
+        HostList::saveDefault();
+    }
+};
+
+// A loopback port bound and never listened on: a connection to it is refused, as with no network.
+class DeadPort {
+public:
+    DeadPort() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~DeadPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DeadPort(const DeadPort&) = delete;
+    DeadPort& operator=(const DeadPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
 };
 
 TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
@@ -193,7 +256,8 @@ TEST_F(CrashSignalRecordTest, RecordOfTheLastRunIsSentAtLaunchAndOnlyOnce) {
     launch();
     ASSERT_TRUE(folia::test::spinUntil([&] { return !logs().empty(); }));
     EXPECT_EQ(logs()[0].formFields, (folia::test::Fields{{"error_info", "Signal 11 was raised."}}));
-    EXPECT_FALSE(std::filesystem::exists(dev::Crash::signalRecordPath()));
+    EXPECT_TRUE(
+        folia::test::spinUntil([] { return !std::filesystem::exists(dev::Crash::signalRecordPath()); }));
     EXPECT_TRUE(driver().alerts().empty());
     advance(3.2);
     EXPECT_TRUE(AppDelegate::currentAppdelegate()->tabbarController());
@@ -228,10 +292,81 @@ TEST_F(CrashSignalRecordTest, AFatalSignalOfTheLastRunIsSentWithItsBreadcrumb) {
     const auto log = logs()[0];
     EXPECT_EQ(log.method, "POST");
     EXPECT_EQ(log.formFields, (folia::test::Fields{{"error_info", "Signal 11 was raised."}}));
-    std::string breadcrumb = "(none)";
-    for (const auto& [k, v] : log.queryFields)
-        if (k == "error_class") breadcrumb = v;
-    EXPECT_EQ(breadcrumb, "TurnPageViewController") << log.query;
+    EXPECT_EQ(breadcrumbOf(log), "TurnPageViewController") << log.query;
+    EXPECT_TRUE(
+        folia::test::spinUntil([] { return !std::filesystem::exists(dev::Crash::signalRecordPath()); }));
+}
+
+// A fatal signal ended a run; the starts after it meet no network, then a connection lost before the
+// reply, then an error page, then the server. The record is sent at each start that can reach the server,
+// with that run's reason and breadcrumb, until one gets through; from then on it is gone and sent no more.
+TEST_F(CrashSignalRecordTest, TheRecordStaysUntilItsLogIsTakenAndIsThenSentNoMore) {
+    {
+        std::ofstream record(dev::Crash::signalRecordPath());
+        record << "Signal 11 was raised.\nTurnPageViewController";
+    }
+    defaults().setString("userid", "1");
+    defaults().setString("six_lead", "NO");
+    DeadPort noNetwork;
+    ASSERT_NE(noNetwork.port(), 0);
+    const struct {
+        const char* start;
+        bool network;
+        folia::test::FixtureReply logReply;
+        size_t logsReceived;  // by the server, all starts so far
+        bool recordKept;
+    } starts[] = {
+        {"no network", false, kLogTaken, 0, true},
+        {"connection lost", true, {.drop = true}, 1, true},
+        {"error page",
+         true,
+         {.status = 503, .body = "<html>busy</html>", .contentType = "text/html"},
+         2,
+         true},
+        {"log taken", true, kLogTaken, 3, false},
+        {"the start after", true, kLogTaken, 3, false},
+    };
+    bool first = true;
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.start);
+        useHostsAt(s.network ? server_.port() : noNetwork.port());
+        server_.setReply("/reader/crash_info_log.php", s.logReply);
+        if (first)
+            launch();
+        else
+            restart();
+        first = false;
+        advance(3.2);
+        driver().advance(0);
+        ASSERT_TRUE(AppDelegate::currentAppdelegate()->tabbarController());
+        const auto sent = logs();
+        ASSERT_EQ(sent.size(), s.logsReceived);
+        EXPECT_EQ(std::filesystem::exists(dev::Crash::signalRecordPath()), s.recordKept);
+        for (const auto& log : sent) {
+            EXPECT_EQ(log.formFields, (folia::test::Fields{{"error_info", "Signal 11 was raised."}}));
+            EXPECT_EQ(breadcrumbOf(log), "TurnPageViewController") << log.query;
+        }
+    }
+}
+
+// While the launch's log of a record waits for its reply, asking for the record's report again sends
+// nothing more; once the reply has come the record is gone.
+TEST_F(CrashSignalRecordTest, AReportAskedForAgainWhileTheFirstIsOnItsWaySendsNothing) {
+    {
+        std::ofstream record(dev::Crash::signalRecordPath());
+        record << "Signal 6 was raised.\nMarkViewController";
+    }
+    folia::test::FixtureReply slow = kLogTaken;
+    slow.delay = 2;
+    server_.setReply("/reader/crash_info_log.php", slow);
+    defaults().setString("userid", "1");
+    defaults().setString("six_lead", "NO");
+    launch();
+    ASSERT_TRUE(folia::test::spinUntil([&] { return server_.heldCount() == 1; }));
+    reportPendingSignalRecord();
+    advance(3.2);
+    driver().advance(0);
+    EXPECT_EQ(logs().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dev::Crash::signalRecordPath()));
 }
 

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "device/Crash.h"
 #include "foundation/Paths.h"
@@ -63,7 +65,7 @@ TEST_F(CrashTest, UninstallLetsTheExceptionEscapeAgain) {
     EXPECT_THROW(fnd::RunLoop::main().runOnce(0), std::runtime_error);
 }
 
-TEST_F(CrashTest, AFatalSignalIsRecordedWithTheBreadcrumbThenEndsTheProcessAndTheRecordIsOfferedOnce) {
+TEST_F(CrashTest, AFatalSignalIsRecordedWithTheBreadcrumbThenEndsTheProcessAndTheRecordStaysUntilSent) {
     for (int signalNumber : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
         int status = inChild([&] {
             Crash::installSignalHandlers();
@@ -73,13 +75,40 @@ TEST_F(CrashTest, AFatalSignalIsRecordedWithTheBreadcrumbThenEndsTheProcessAndTh
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << signalNumber;
         EXPECT_EQ(WTERMSIG(status), signalNumber);
-        auto record = Crash::takePendingSignalRecord();
+        auto record = Crash::pendingSignalRecord();
         ASSERT_TRUE(record.has_value()) << signalNumber;
         EXPECT_EQ(record->reason, "Signal " + std::to_string(signalNumber) + " was raised.");
         EXPECT_EQ(record->breadcrumb, "TurnPageViewController");
+        // Read, it is still there for a launch whose report does not get out.
+        auto again = Crash::pendingSignalRecord();
+        ASSERT_TRUE(again.has_value()) << signalNumber;
+        EXPECT_EQ(again->reason, record->reason);
+        Crash::removeSignalRecord(*record);
         EXPECT_FALSE(fnd::Paths::exists(Crash::signalRecordPath()));
-        EXPECT_FALSE(Crash::takePendingSignalRecord().has_value());
+        EXPECT_FALSE(Crash::pendingSignalRecord().has_value());
     }
+}
+
+// The report of one record goes out while the file may since hold another (a later run's): only the one
+// sent is removed. A file with nothing in it holds no record and goes.
+TEST_F(CrashTest, ARecordIsRemovedOnlyWhileItHoldsTheOneSent) {
+    auto write = [](const std::string& text) {
+        std::ofstream(Crash::signalRecordPath(), std::ios::trunc) << text;
+    };
+    write("Signal 11 was raised.\nMarkViewController");
+    const auto sent = Crash::pendingSignalRecord();
+    ASSERT_TRUE(sent.has_value());
+
+    write("Signal 6 was raised.\nTurnPageViewController");
+    Crash::removeSignalRecord(*sent);
+    const auto newer = Crash::pendingSignalRecord();
+    ASSERT_TRUE(newer.has_value());
+    EXPECT_EQ(newer->reason, "Signal 6 was raised.");
+    EXPECT_EQ(newer->breadcrumb, "TurnPageViewController");
+
+    write("");
+    EXPECT_FALSE(Crash::pendingSignalRecord().has_value());
+    EXPECT_FALSE(fnd::Paths::exists(Crash::signalRecordPath()));
 }
 
 TEST_F(CrashTest, TheRecordedBreadcrumbIsCutToItsRoomAtACharactersBoundary) {
@@ -104,10 +133,11 @@ TEST_F(CrashTest, TheRecordedBreadcrumbIsCutToItsRoomAtACharactersBoundary) {
             raise(SIGSEGV);
         });
         ASSERT_TRUE(WIFSIGNALED(status));
-        auto record = Crash::takePendingSignalRecord();
+        auto record = Crash::pendingSignalRecord();
         ASSERT_TRUE(record.has_value());
         EXPECT_EQ(record->reason, "Signal 11 was raised.");
         EXPECT_EQ(record->breadcrumb, c.recorded) << c.set.size();
+        Crash::removeSignalRecord(*record);
     }
 }
 
@@ -123,7 +153,7 @@ TEST_F(CrashTest, AWriteToAClosedPipeIsAnErrorNotADeath) {
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(Crash::takePendingSignalRecord().has_value());
+    EXPECT_FALSE(Crash::pendingSignalRecord().has_value());
 }
 
 }  // namespace
