@@ -27,6 +27,7 @@
 #include "host/ScriptRunner.h"
 #include "host/Services.h"
 #include "host/WindowHost.h"
+#include "net/NetworkLibrary.h"
 #include "service/OperatorConfig.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
@@ -200,6 +201,9 @@ int runWindow(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the HTTP library's set-up is not for two threads at once, and its
+    // clean-up, at exit, comes after every thread that sends requests has been joined.
+    net::startNetworkLibrary();
     // Pictures and screen surfaces (megabytes each) come and go with the screens. Mapped on their own
     // they go back to the system when freed; the C library's rising threshold would put them in the heap
     // after the first is freed, and a heap keeps the freed middle it cannot give back.

@@ -1,8 +1,13 @@
 // Linked into every test and benchmark program, so each one runs the same however it is started:
-// the time zone and locale the tests are written for, and the leak checker told about the font
-// libraries, which keep their configuration and caches until the process ends.
+// the time zone and locale the tests are written for, no proxy from the machine's environment (a
+// test that wants one names it itself), the HTTP library set up before any test starts a thread, and
+// the leak checker told about the font libraries, which keep their configuration and caches until the
+// process ends.
+#include <curl/curl.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
@@ -19,6 +24,16 @@ const bool pinned = [] {
     setenv("TZ", "Asia/Shanghai", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     tzset();
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        unsetenv(name);
     return true;
 }();
+
+// Made before main() on the main thread, so before any thread; cleaned up after the statics made
+// later, among them whatever holds a thread that sends requests.
+struct HttpLibrary {
+    HttpLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~HttpLibrary() { curl_global_cleanup(); }
+} const httpLibrary;
 }  // namespace

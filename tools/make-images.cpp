@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/Canvas.h"
+#include "gfx/MissingGlyphs.h"
 #include "gfx/Surface.h"
 
 namespace {
@@ -340,6 +341,12 @@ int main(int argc, char** argv) {
         }
         gfx::Surface surface(spec->width, spec->height, 2);
         draw(surface.canvas(), *spec);
+        // An image is drawn once for every run of the app: a character drawn as a box stays a box.
+        if (const auto missing = gfx::missingglyphs::take(); !missing.empty()) {
+            std::fprintf(stderr, "%s:%d: none of the app's fonts draws %s\n", argv[1], number,
+                         gfx::missingglyphs::describe(missing).c_str());
+            return 1;
+        }
         std::filesystem::path file(spec->name);
         std::string ext = file.extension().string();
         if (ext.empty()) ext = ".png";

@@ -1,6 +1,9 @@
-// Starting the app headless, as whole processes, beside its anchor: the same program started only to
-// refuse its arguments, which costs the process, the loading of every library it links and their
-// set-up, and nothing of the app.
+// Starting the app headless, as whole processes, beside two anchors: a process that only starts (a
+// program of an empty main() that links nothing beyond the C library), and the same program
+// as the app started only to refuse its arguments, which costs the process, the loading of every
+// library the app links (libcurl and what it brings among them) and their set-up, and nothing of the
+// app. The second is the limit the app's start is judged against; the first shows what the libraries
+// cost.
 //
 // The returning reader's home is made the way a reader makes one: the sample server runs on a free
 // port, and a first launch against it (a headless script) goes through the guide to the home page and
@@ -192,16 +195,29 @@ void BM_ReturningReaderStartToTabShellShot(benchmark::State& state) {
 }
 BENCHMARK(BM_ReturningReaderStartToTabShellShot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Anchor: the program started only to refuse an unknown argument.
+// Anchor: a process that only starts, linked with nothing of the app's.
 void BM_AnchorProcessThatOnlyStarts(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(run({FOLIA_READER, "--only-start"}));
+    for (auto _ : state) benchmark::DoNotOptimize(run({STARTUP_ANCHOR}));
 }
 BENCHMARK(BM_AnchorProcessThatOnlyStarts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Anchor: a process that only starts with the app's libraries loaded, the app's program itself
+// refusing an unknown argument.
+void BM_AnchorProcessThatOnlyStartsWithTheAppsLibraries(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(run({FOLIA_READER, "--only-start"}));
+}
+BENCHMARK(BM_AnchorProcessThatOnlyStartsWithTheAppsLibraries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 BENCH_RATIOS_MAIN({
-    {"BM_ReturningReaderStartToTabShell", "BM_AnchorProcessThatOnlyStarts", false, "1.5 or less"},
-    {"BM_NewUserStartToFirstFrame", "BM_AnchorProcessThatOnlyStarts", false, "2 or less"},
-    {"BM_ReturningReaderStartToTabShellShot", "BM_AnchorProcessThatOnlyStarts", false, "for reference"},
+    {"BM_ReturningReaderStartToTabShell", "BM_AnchorProcessThatOnlyStartsWithTheAppsLibraries", false,
+     "1.5 or less"},
+    {"BM_NewUserStartToFirstFrame", "BM_AnchorProcessThatOnlyStartsWithTheAppsLibraries", false, "2 or less"},
+    {"BM_ReturningReaderStartToTabShellShot", "BM_AnchorProcessThatOnlyStartsWithTheAppsLibraries", false,
+     "for reference"},
+    {"BM_AnchorProcessThatOnlyStartsWithTheAppsLibraries", "BM_AnchorProcessThatOnlyStarts", false,
+     "for reference: what loading the libraries costs"},
+    {"BM_ReturningReaderStartToTabShell", "BM_AnchorProcessThatOnlyStarts", false, "for reference"},
+    {"BM_NewUserStartToFirstFrame", "BM_AnchorProcessThatOnlyStarts", false, "for reference"},
 })

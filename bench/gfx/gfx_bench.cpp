@@ -2,13 +2,16 @@
 // beside the same done with the text libraries directly: the page's lines drawn by Pango into a Cairo
 // image of the same size and scale, one layout kept and its text set line by line; the characters'
 // widths summed from a filled hash map (a warm cache); and every distinct character measured in a
-// layout of its own (the cold cache, which measures a character the first time it is asked for).
+// layout of its own (the cold cache, which measures a character the first time it is asked for); and
+// comments wrapped to a list's width by the measurer's line-breaking rules, beside a Pango layout of that
+// width wrapping them.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "bench/Prose.h"
 #include "bench/Ratios.h"
@@ -175,10 +178,67 @@ void BM_AnchorPangoLayoutPerDistinctCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_AnchorPangoLayoutPerDistinctCharacter)->Unit(benchmark::kMillisecond);
 
+// Comments as the comment list and the comment wall show them: paragraphs of prose with its punctuation,
+// a title in brackets at the end of each, wrapped to the list's width by the shared measurer's rules
+// (widths already measured, as they are once the list has been on screen).
+std::vector<std::u16string> comments() {
+    std::vector<std::u16string> out;
+    const std::u16string prose = folia::bench::chineseProse(6000);
+    size_t from = 0;
+    while (from < prose.size()) {
+        size_t end = prose.find(u"<br><br>", from);
+        if (end == std::u16string::npos) end = prose.size();
+        out.push_back(prose.substr(from, end - from) + u"推荐《官道沉浮》");
+        from = end + 8;
+    }
+    return out;
+}
+
+constexpr double kCommentWidth = 280;
+
+void BM_WrapComments(benchmark::State& state) {
+    gfx::PangoTextMeasurer measurer;
+    const gfx::Font font = gfx::Font::systemFont(14);
+    const std::vector<std::u16string> texts = comments();
+    size_t characters = 0;
+    for (const auto& t : texts) {
+        characters += t.size();
+        measurer.layoutLines(t, font, kCommentWidth, gfx::LineBreakMode::WordWrap);
+    }
+    for (auto _ : state) {
+        size_t lines = 0;
+        for (const auto& t : texts)
+            lines += measurer.layoutLines(t, font, kCommentWidth, gfx::LineBreakMode::WordWrap).size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(characters));
+}
+BENCHMARK(BM_WrapComments)->Unit(benchmark::kMicrosecond);
+
+// Anchor: the same comments wrapped by a Pango layout of that width, its lines counted.
+void BM_AnchorPangoWrapComments(benchmark::State& state) {
+    const gfx::Font font = gfx::Font::systemFont(14);
+    std::vector<std::string> texts;
+    for (const auto& t : comments()) texts.push_back(gfx::unicode::utf8(t));
+    PlainLayout plain(font);
+    pango_layout_set_width(plain.layout, int(kCommentWidth * PANGO_SCALE));
+    pango_layout_set_wrap(plain.layout, PANGO_WRAP_WORD_CHAR);
+    for (auto _ : state) {
+        size_t lines = 0;
+        for (const std::string& t : texts) {
+            pango_layout_set_text(plain.layout, t.data(), int(t.size()));
+            lines += size_t(pango_layout_get_line_count(plain.layout));
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_AnchorPangoWrapComments)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCH_RATIOS_MAIN({
     {"BM_DrawChineseScreen", "BM_AnchorPangoDrawScreen", true, "1.5 or less"},
     {"BM_MeasureTenThousandCharactersWarm", "BM_AnchorSumFromHashMap", true, "5 or less"},
     {"BM_MeasureTenThousandCharactersCold", "BM_AnchorPangoLayoutPerDistinctCharacter", true, "1.5 or less"},
+    {"BM_WrapComments", "BM_AnchorPangoWrapComments", true, "0.1 or less"},
 })

@@ -1,12 +1,13 @@
 #include "codec/Digest.h"
 
-// The digests come from the small hash library, not from the TLS library: the process never maps the
-// TLS library unless it meets an https URL.
-#include <nettle/md5.h>
+// SHA-1 and PBKDF2 come from the small hash library; MD5 is the foundation's, which the network layer
+// names its image cache files with.
 #include <nettle/pbkdf2.h>
 #include <nettle/sha1.h>
 
 #include <vector>
+
+#include "foundation/Md5.h"
 
 namespace codec {
 namespace {
@@ -25,12 +26,7 @@ std::string hex(const unsigned char* digest, size_t length) {
 }  // namespace
 
 std::string md5Hex(std::string_view bytes) {
-    md5_ctx context;
-    md5_init(&context);
-    md5_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
-    unsigned char digest[MD5_DIGEST_SIZE];
-    md5_digest(&context, sizeof digest, digest);
-    return hex(digest, sizeof digest);
+    return fnd::md5Hex(bytes);
 }
 
 std::string sha1Hex(std::string_view bytes) {

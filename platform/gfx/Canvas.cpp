@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gfx/GlyphCache.h"
+#include "gfx/MissingGlyphs.h"
 #include "gfx/PangoFonts.h"
 #include "gfx/TextMeasurer.h"
 #include "gfx/Unicode.h"
@@ -338,6 +339,8 @@ void Canvas::drawRun(std::u16string_view text, Point baseline, const Font& font,
     pango_layout_context_changed(layout_);
     pango_layout_set_font_description(layout_, desc.get());
     pango_layout_set_text(layout_, utf8.data(), int(utf8.size()));
+    // A character none of the app's fonts has is drawn as a box of its code; the run notes it.
+    missingglyphs::noteLayout(layout_, utf8);
     double layoutBaseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
     auto show = [&](Point at, Color c) {
         c = applyAlpha(c);

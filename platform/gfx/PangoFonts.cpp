@@ -20,6 +20,8 @@ namespace {
 // asked for, as the font library makes them. A family named alone (as Pango names a font when it reads
 // the font's own metrics) falls back as the app's fonts do: to the system family, and for bold to the CJK
 // family first; otherwise the set's order for Chinese would bring in a whole CJK face that draws nothing.
+// Last of all comes the symbol family, for the signs the others lack (the keyboard's backspace, the
+// write buttons' pencil): it never draws a character that the Chinese and Latin families have.
 constexpr const char* kRules = R"(
   <selectfont>
     <acceptfont>
@@ -28,17 +30,18 @@ constexpr const char* kRules = R"(
       <pattern><patelt name="family"><string>Noto Sans CJK SC</string></patelt></pattern>
       <pattern><patelt name="family"><string>Liberation Sans</string></patelt></pattern>
       <pattern><patelt name="family"><string>Liberation Serif</string></patelt></pattern>
+      <pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern>
     </acceptfont>
     <rejectfont><pattern></pattern></rejectfont>
   </selectfont>
   <alias binding="same"><family>monospace</family><prefer><family>WenQuanYi Micro Hei Mono</family></prefer></alias>
   <match target="pattern">
     <test name="weight" compare="less"><const>bold</const></test>
-    <edit name="family" mode="append_last" binding="weak"><string>WenQuanYi Micro Hei</string><string>Noto Sans CJK SC</string></edit>
+    <edit name="family" mode="append_last" binding="weak"><string>WenQuanYi Micro Hei</string><string>Noto Sans CJK SC</string><string>DejaVu Sans</string></edit>
   </match>
   <match target="pattern">
     <test name="weight" compare="more_eq"><const>bold</const></test>
-    <edit name="family" mode="append_last" binding="weak"><string>Noto Sans CJK SC</string><string>WenQuanYi Micro Hei</string></edit>
+    <edit name="family" mode="append_last" binding="weak"><string>Noto Sans CJK SC</string><string>WenQuanYi Micro Hei</string><string>DejaVu Sans</string></edit>
   </match>
   <match target="font">
     <test name="slant"><const>roman</const></test>
@@ -110,6 +113,8 @@ const std::vector<std::string>& fontFiles() {
         "/usr/share/fonts/truetype/liberation2/LiberationSerif-Bold.ttf",
         "/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf",
         "/usr/share/fonts/truetype/liberation2/LiberationSerif-BoldItalic.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
     };
     return files;
 }

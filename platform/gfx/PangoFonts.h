@@ -3,7 +3,8 @@
 // font configuration, holding only the font files of the packages the app depends on, so that a text is
 // measured, cut and drawn the same whatever else the machine has installed), the font description of a
 // Font (with the system font behind every family for CJK, the CJK family with a bold face first for bold
-// text and behind the others for characters the system font lacks) and the context settings (72 dpi, so
+// text and behind the others for characters the system font lacks, and the symbol family behind all of
+// them) and the context settings (72 dpi, so
 // a Pango pixel is a point; unhinted metrics; kerning, ligatures and language-specific glyph forms off, so
 // a run is as wide as its characters summed and a character as wide as it is alone).
 #include <fontconfig/fontconfig.h>
@@ -29,7 +30,8 @@ using Config = std::unique_ptr<FcConfig, ConfigFree>;
 
 // The font files the app draws with: those of the faces its fonts name (the system family, whose file also
 // holds the monospaced face that draws the code of a character no font has; the CJK family in both weights;
-// Liberation Sans and Serif with their bold and italic faces).
+// Liberation Sans and Serif with their bold and italic faces; DejaVu Sans, upright and bold, for the signs
+// none of those has).
 const std::vector<std::string>& fontFiles();
 
 // A font configuration holding only those of the files that can be read, with fallback among them alone

@@ -11,7 +11,7 @@
 namespace gfx {
 
 enum class LineBreakMode {
-    WordWrap,       // break at spaces and between CJK characters; a word longer than the line breaks anywhere
+    WordWrap,       // break where the line-breaking rules allow; a word longer than the line breaks anywhere
     CharacterWrap,  // break before the first character that does not fit
     Clip,           // one line per paragraph, cut off at the edge
     HeadTruncation,

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "gfx/LineBreaks.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/Unicode.h"
 
@@ -167,6 +168,7 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const FontA
     };
     // Where each line's paragraph ends, so that a last line can run on to it.
     std::vector<size_t> paragraphEnds;
+    LineBreakFinder breaks;
     bool overflow = false;
     size_t paragraphStart = 0;
     while (paragraphStart <= text.size()) {
@@ -174,8 +176,9 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const FontA
         if (paragraphEnd == std::u16string_view::npos) paragraphEnd = text.size();
         size_t start = paragraphStart;
         double lineWidth = 0;
-        size_t breakAt = std::u16string_view::npos;  // the last word boundary inside the current line
-        double widthAtBreak = 0;
+        // Where the paragraph's lines may begin, asked only where a line ends.
+        breaks.reset(text.substr(paragraphStart, paragraphEnd - paragraphStart));
+        auto mayBreakBefore = [&](size_t k) { return breaks.mayBreakBefore(k - paragraphStart); };
         auto closeLine = [&](size_t end, double w, size_t next) {
             lines.push_back({start, end - start, w, false, {}});
             paragraphEnds.push_back(paragraphEnd);
@@ -184,41 +187,36 @@ std::vector<TextLine> TextMeasurer::layout(std::u16string_view text, const FontA
         for (size_t i = paragraphStart; i < paragraphEnd;) {
             size_t units;
             double w = widthAt(i, &units);
-            if (!byCharacter && i > start) {
-                size_t prev = i - 1, prevUnits;
-                if (unicode::isLowSurrogate(text[prev]) && prev > start) --prev;
-                char32_t p = unicode::characterAt(text, prev, &prevUnits);
-                char32_t c = unicode::characterAt(text, i, &prevUnits);
-                // A mark that a line of Chinese text may not begin with is no place to break before: the
-                // character ahead of it goes to the next line with it.
-                if (((isSpace(text[prev]) && !isSpace(text[i])) || unicode::isCJK(c) || unicode::isCJK(p)) &&
-                    !unicode::mayNotBeginLine(c)) {
-                    breakAt = i;
-                    widthAtBreak = lineWidth;
-                }
-            }
             if (lineWidth + w > width && i > start) {
-                if (!byCharacter && isSpace(text[i])) {
-                    // Spaces at the edge hang off the line; the next line starts after them.
-                    size_t j = i;
-                    while (j < paragraphEnd && isSpace(text[j])) ++j;
-                    closeLine(i, lineWidth, j);
-                    i = j;
-                    lineWidth = 0;
-                    breakAt = std::u16string_view::npos;
-                    continue;
+                if (!byCharacter) {
+                    if (isSpace(text[i])) {
+                        // Spaces at the edge hang off the line; the next line starts after them, unless
+                        // what follows them may not begin a line.
+                        size_t j = i;
+                        while (j < paragraphEnd && isSpace(text[j])) ++j;
+                        if (mayBreakBefore(j)) {
+                            closeLine(i, lineWidth, j);
+                            i = j;
+                            lineWidth = 0;
+                            continue;
+                        }
+                    }
+                    // The line ends at the last place inside it where a line may begin, the spaces before
+                    // that place hanging off it; what follows goes to the next line with character i.
+                    size_t at = i;
+                    while (at > start && !mayBreakBefore(at)) --at;
+                    if (at > start) {
+                        size_t end = at;
+                        while (end > start && isSpace(text[end - 1])) --end;
+                        closeLine(end, sum(start, end), at);
+                        lineWidth = sum(start, i);
+                        continue;  // character i is looked at again as part of the new line
+                    }
                 }
-                if (!byCharacter && breakAt != std::u16string_view::npos && breakAt > start) {
-                    size_t end = breakAt;
-                    while (end > start && isSpace(text[end - 1])) --end;
-                    closeLine(end, std::min(widthAtBreak, sum(start, end)), breakAt);
-                    lineWidth = sum(start, i);
-                } else {
-                    closeLine(i, lineWidth, i);
-                    lineWidth = 0;
-                }
-                breakAt = std::u16string_view::npos;
-                continue;  // character i is looked at again as part of the new line
+                // No place to break inside the line (or breaking by character): before character i.
+                closeLine(i, lineWidth, i);
+                lineWidth = 0;
+                continue;
             }
             lineWidth += w;
             i += units;

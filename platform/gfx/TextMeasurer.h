@@ -73,10 +73,12 @@ public:
     virtual double descender(const Font& font) = 0;
 
     // Lines of text within a width (0 or less: unlimited); newlines always break. CharacterWrap breaks
-    // before the first character that does not fit, every other mode at word boundaries (spaces, and
-    // around CJK characters). maxLines 0 means no limit; when more lines are needed, the last line kept
-    // runs on to the end of its paragraph: cut off at the edge in the Clip and wrapping modes, shortened
-    // with an ellipsis in the truncation modes.
+    // before the first character that does not fit, every other mode where the line-breaking rules of
+    // Chinese text allow (lineBreaks: between ideographs, after spaces, never before a closing mark nor
+    // after an opening one), before the first character that does not fit only where a line has no such
+    // place. Spaces at the edge hang off the line. maxLines 0 means no limit; when more lines are needed, the
+    // last line kept runs on to the end of its paragraph: cut off at the edge in the Clip and wrapping modes,
+    // shortened with an ellipsis in the truncation modes.
     std::vector<TextLine> layoutLines(std::u16string_view text, const Font& font, double width,
                                       LineBreakMode mode, int maxLines = 0);
     // The same for attributed text, each character measured in its own font.

@@ -22,8 +22,9 @@ inline bool isLowSurrogate(char16_t u) {
 }
 // Ideographs, kana, hangul, CJK punctuation and full-width forms: characters a line may break around.
 bool isCJK(char32_t c);
-// Marks a line of Chinese text never begins with (，。？！”：): where one would, the line keeps it at its
-// end or gives the character ahead of it to the next line as well.
+// The six marks a page of a chapter never begins a line with (，。？！”：): where one would, the line keeps
+// it hanging at its end. Pages are cut by these alone, so that the pages and positions a reader has kept
+// stay where they are; labels and text views break by the full rules (gfx/LineBreaks.h).
 bool mayNotBeginLine(char32_t c);
 
 }  // namespace gfx::unicode

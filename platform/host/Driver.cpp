@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include "codec/Utf8.h"
@@ -526,13 +527,25 @@ std::string Driver::dump() const {
     return out.str();
 }
 
-bool Driver::screenshot(const std::string& pngPath) const {
-    auto win = window();
+namespace {
+
+// The key window drawn into a new surface at the screen's scale.
+std::unique_ptr<gfx::Surface> screenDrawn(const std::shared_ptr<ui::Window>& win) {
     auto bounds = ui::Screen::main().bounds();
-    gfx::Surface surface(bounds.width(), bounds.height(), 2);
-    surface.clear(gfx::Color::blackColor());
-    if (win) win->renderScreen(surface.canvas());
-    return surface.writePNG(pngPath);
+    auto surface = std::make_unique<gfx::Surface>(bounds.width(), bounds.height(), 2);
+    surface->clear(gfx::Color::blackColor());
+    if (win) win->renderScreen(surface->canvas());
+    return surface;
+}
+
+}  // namespace
+
+bool Driver::screenshot(const std::string& pngPath) const {
+    return screenDrawn(window())->writePNG(pngPath);
+}
+
+void Driver::drawScreen() const {
+    screenDrawn(window());
 }
 
 }  // namespace host

@@ -121,6 +121,9 @@ public:
     // label, image name, tag, hidden.
     std::string dump() const;
     bool screenshot(const std::string& pngPath) const;
+    // Draws the key window as a screenshot would, keeping nothing: what a user would see after a step,
+    // drawn so that the canvas notes what it could not draw (characters without a glyph).
+    void drawScreen() const;
 
 private:
     class ServingBudget;

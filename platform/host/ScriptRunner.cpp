@@ -6,6 +6,7 @@
 #include <sstream>
 #include <utility>
 
+#include "gfx/MissingGlyphs.h"
 #include "host/ScriptParser.h"
 #include "ui/Application.h"
 #include "ui/Screen.h"
@@ -39,6 +40,8 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
     std::optional<ScriptParseError> perr;
     auto commands = parseScript(script, perr);
     if (perr) return {false, perr->line, perr->message};
+    // Only what this run's screens draw counts.
+    gfx::missingglyphs::take();
 
     for (const auto& c : commands) {
         auto fail = [&](const std::string& why) { return ScriptResult{false, c.line, c.name + ": " + why}; };
@@ -52,16 +55,16 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
                 const auto matches = driver_.findDistinctByText(a[0]);
                 if (matches.empty()) {
                     // A link of a web page is text on screen too, though no view of its own shows it.
-                    if (driver_.tapWebLink(a[0])) continue;
-                    return fail("no text \"" + a[0] + "\" on screen" + onScreen());
-                }
-                if (matches.size() > 1) {
+                    if (!driver_.tapWebLink(a[0]))
+                        return fail("no text \"" + a[0] + "\" on screen" + onScreen());
+                } else if (matches.size() > 1) {
                     std::string which;
                     for (const auto& v : matches) which += "\n  " + driver_.describe(*v);
                     return fail("\"" + a[0] + "\" is shown by " + std::to_string(matches.size()) +
                                 " views; tap one by label, tag or point:" + which);
+                } else {
+                    driver_.tap(matches.front());
                 }
-                driver_.tap(matches.front());
             } else if (a.size() == 2 && a[0] == "tag" && num(1)) {
                 if (!driver_.tap(driver_.findByTag(int(*num(1))))) return fail("no view with tag " + a[1]);
             } else if (a.size() == 2 && a[0] == "label" && c.quoted[1]) {
@@ -175,6 +178,12 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
         } else {
             return fail("unknown command");
         }
+        // The screen after each step is drawn, as a window would show it: a character that none of the
+        // app's fonts has would be a box of its code there.
+        driver_.drawScreen();
+        if (const auto missing = gfx::missingglyphs::take(); !missing.empty())
+            return fail("the screen draws characters none of the app's fonts has: " +
+                        gfx::missingglyphs::describe(missing) + onScreen());
     }
     return {};
 }

@@ -13,7 +13,9 @@
 //   expect opened "URL" | expect no opened "URL" (whether the app asked to open the URL)
 // Coordinates are screen points, durations seconds. `tap "X"` needs exactly one view showing the text
 // X as its whole text, as `expect text` does; a point off the screen fails. A failed command or
-// expectation stops the run and reports its line, with the texts on screen and the open alerts.
+// expectation stops the run and reports its line, with the texts on screen and the open alerts. The
+// screen is drawn after every step, as a window would show it, and a step after which it draws a
+// character none of the app's fonts has (a box of the character's code) fails too, naming the characters.
 #include <filesystem>
 #include <functional>
 #include <iosfwd>

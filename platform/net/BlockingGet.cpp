@@ -1,14 +1,16 @@
 #include "net/BlockingGet.h"
 
-#include <poll.h>
+#include <curl/curl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
-#include "net/Exchange.h"
+#include "net/EasyHandle.h"
 
 namespace net {
 
@@ -26,19 +28,49 @@ void BlockingCancel::cancel() {
 }
 
 namespace {
-struct Collect : Exchange::Sink {
-    std::string* into = nullptr;
-    bool body(std::string_view bytes) override {
-        into->append(bytes);
-        return true;
+
+size_t appendBody(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// Multi handles left by earlier GETs, each with its open connections and its parsed trust store, so
+// that a later GET (on whichever thread) reads the certificate bundle again only when several run at
+// once. Never freed: a GET may still run on a thread while the process ends.
+class IdleMultis {
+public:
+    CURLM* take() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                CURLM* multi = idle_.back();
+                idle_.pop_back();
+                return multi;
+            }
+        }
+        return curl_multi_init();
     }
+    void give(CURLM* multi) {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(multi);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<CURLM*> idle_;
 };
+
+IdleMultis& idleMultis() {
+    static auto* multis = new IdleMultis;
+    return *multis;
+}
+
 }  // namespace
 
 BlockingResponse blockingGet(const std::string& url, double timeoutSeconds, BlockingCancel* cancel) {
     BlockingResponse response;
-    auto parsed = Url::parse(url);
-    if (!parsed) {
+    EasyHandle easy;
+    if (!easy || !easy.prepare(url, EasyHandle::Options{})) {
         response.error = ErrorKind::InvalidURL;
         return response;
     }
@@ -46,45 +78,70 @@ BlockingResponse blockingGet(const std::string& url, double timeoutSeconds, Bloc
         response.error = ErrorKind::Cancelled;
         return response;
     }
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &response.body);
+
     using Clock = std::chrono::steady_clock;
     const auto deadline = timeoutSeconds > 0
                               ? Clock::now() + std::chrono::milliseconds(
                                                    static_cast<long long>(std::ceil(timeoutSeconds * 1000.0)))
                               : Clock::time_point::max();
-    Collect sink;
-    sink.into = &response.body;
-    Exchange exchange(std::move(*parsed), Exchange::Request{}, sink);
-    while (exchange.outcome() == Exchange::Outcome::Running) {
-        if (cancel && cancel->cancelled()) break;
-        const auto now = Clock::now();
-        if (now >= deadline) break;
-        pollfd fds[2];
-        nfds_t count = 0;
-        short revents = 0;
-        if (!exchange.dueNow()) {
-            fds[count++] = exchange.want();
-            if (cancel && cancel->descriptor() >= 0) fds[count++] = {cancel->descriptor(), POLLIN, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-            const int wait = deadline == Clock::time_point::max()
-                                 ? -1
-                                 : static_cast<int>(std::min<long long>(left + 1, 60000));
-            ::poll(fds, count, wait);
-            revents = fds[0].revents;
-        }
-        exchange.advance(revents);
+    CURLM* multi = idleMultis().take();
+    if (!multi || curl_multi_add_handle(multi, easy.get()) != CURLM_OK) {
+        if (multi) idleMultis().give(multi);
+        response.error = ErrorKind::Other;
+        return response;
     }
-    response.status = exchange.status();
-    if (exchange.outcome() == Exchange::Outcome::Done) {
+    bool done = false;
+    bool timedOut = false;
+    CURLcode result = CURLE_OK;
+    while (!done) {
+        if (cancel && cancel->cancelled()) break;
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy.get()) {
+                result = easy.settle(message->data.result);
+                done = true;
+            }
+        }
+        if (done) break;
+        const auto now = Clock::now();
+        if (now >= deadline) {
+            timedOut = true;
+            break;
+        }
+        const long long left_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1;
+        const int wait = static_cast<int>(std::min<long long>(left_ms, 1000));
+        curl_waitfd extra{};
+        unsigned extraCount = 0;
+        if (cancel && cancel->descriptor() >= 0) {
+            extra.fd = cancel->descriptor();
+            extra.events = CURL_WAIT_POLLIN;
+            extraCount = 1;
+        }
+        curl_multi_poll(multi, extraCount ? &extra : nullptr, extraCount, wait, nullptr);
+    }
+    curl_multi_remove_handle(multi, easy.get());
+    idleMultis().give(multi);
+
+    response.status = easy.status();
+    if (done && result == CURLE_OK) {
         response.ok = true;
         return response;
     }
     response.body.clear();
     if (cancel && cancel->cancelled())
         response.error = ErrorKind::Cancelled;
-    else if (exchange.outcome() == Exchange::Outcome::Running)
+    else if (timedOut)
         response.error = ErrorKind::TimedOut;
     else
-        response.error = exchange.errorKind();
+        response.error = done ? easy.kindOf(result) : ErrorKind::Other;
     return response;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/CharacterClass.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
+#include "net/EasyHandle.h"
 
 namespace net {
 
@@ -34,6 +35,7 @@ HttpRequest::HttpRequest(std::string url) : url_(std::move(url)) {}
 
 HttpRequest::~HttpRequest() {
     stopTransfer();
+    if (headersOut_) curl_slist_free_all(headersOut_);
 }
 
 void HttpRequest::setShouldUpdateNetworkActivityIndicator(bool on) {
@@ -99,23 +101,40 @@ void HttpRequest::startAsynchronous() {
         });
     };
 
-    auto parsed = Url::parse(url_);
-    if (!parsed) {
+    easy_ = std::make_unique<EasyHandle>();
+    EasyHandle::Options options;
+    options.followRedirects = followsRedirects_;
+    options.maxBodyBytes = static_cast<long long>(maxResponseBytes_);
+    if (!*easy_ || !easy_->prepare(url_, options)) {
+        easy_.reset();
         failLater(ErrorKind::InvalidURL, "The URL is not a valid http or https URL");
         return;
     }
-    Exchange::Request request;
-    request.followRedirects = followsRedirects_;
-    if (!postFields_.empty()) {
-        request.method = "POST";
-        request.body = postBody();
-        request.contentType = "application/x-www-form-urlencoded; charset=utf-8";
+    CURL* curl = easy_->get();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpRequest::onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    if (headersOut_) {
+        curl_slist_free_all(headersOut_);
+        headersOut_ = nullptr;
     }
-    // The time-out is the app's own timer: on the manual clock of tests and headless runs it falls due
-    // when the clock says so, however long the machine takes in real time.
-    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request),
-                                           static_cast<Exchange::Sink&>(*this));
-    Transport::shared().add(exchange_.get(), std::weak_ptr<Transport::Transfer>(self));
+    if (!postFields_.empty()) {
+        const std::string body = postBody();
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        headersOut_ =
+            curl_slist_append(headersOut_, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
+        // The body goes with the head, without waiting for a 100 Continue.
+        headersOut_ = curl_slist_append(headersOut_, "Expect:");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headersOut_);
+    }
+    if (!CurlMultiSource::shared().add(curl, std::weak_ptr<CurlMultiSource::Transfer>(self))) {
+        easy_.reset();
+        failLater(ErrorKind::Other, "The request could not be started");
+        return;
+    }
+    inMulti_ = true;
+    // The time-out is the app's own timer, not libcurl's: on the manual clock of tests and headless
+    // runs it falls due when the clock says so, however long the machine takes in real time.
     if (timeOutSeconds_ > 0) {
         timeOut_ = fnd::Timer::scheduled(timeOutSeconds_, false, [weak, generation](fnd::Timer&) {
             auto r = weak.lock();
@@ -140,24 +159,22 @@ void HttpRequest::cancel() {
 
 void HttpRequest::stopTransfer() {
     timeOut_.reset();
-    if (exchange_) Transport::shared().remove(exchange_.get());
-    exchange_.reset();
+    if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
+    inMulti_ = false;
+    easy_.reset();
 }
 
-bool HttpRequest::body(std::string_view bytes) {
-    if (maxResponseBytes_ > 0 && data_.size() + bytes.size() > maxResponseBytes_) {
-        tooLarge_ = true;
-        data_.clear();
-        data_.shrink_to_fit();
-        return false;
+size_t HttpRequest::onWrite(char* data, size_t size, size_t count, void* self) {
+    auto* r = static_cast<HttpRequest*>(self);
+    const size_t bytes = size * count;
+    if (r->maxResponseBytes_ > 0 && r->data_.size() + bytes > r->maxResponseBytes_) {
+        r->tooLarge_ = true;
+        r->data_.clear();
+        r->data_.shrink_to_fit();
+        return 0;  // libcurl stops the transfer
     }
-    data_.append(bytes);
-    return true;
-}
-
-void HttpRequest::head(const ResponseParser& response) {
-    headers_.clear();
-    for (const auto& [name, value] : response.headers()) headers_.emplace(name, value);
+    r->data_.append(data, bytes);
+    return bytes;
 }
 
 void HttpRequest::deliverStarted() {
@@ -168,11 +185,18 @@ void HttpRequest::deliverStarted() {
     if (cb) fnd::RunLoop::main().dispatch([&] { cb(*this); });
 }
 
-void HttpRequest::transferDone(ErrorKind kind, const std::string& text) {
-    status_ = exchange_ ? exchange_->status() : 0;
-    if (tooLarge_) return failWith(ErrorKind::Other, "The reply is larger than allowed");
-    if (kind == ErrorKind::None) return finishWith();
-    failWith(kind, text);
+void HttpRequest::transferDone(CURLcode result) {
+    inMulti_ = false;
+    result = easy_->settle(result);
+    status_ = easy_->status();
+    headers_.clear();
+    for (const auto& [name, value] : easy_->head().headers) headers_.emplace(name, value);
+    if (tooLarge_ || result == CURLE_FILESIZE_EXCEEDED) {
+        data_.clear();
+        return failWith(ErrorKind::Other, "The reply is larger than allowed");
+    }
+    if (result == CURLE_OK) return finishWith();
+    failWith(easy_->kindOf(result), easy_->errorText(result));
 }
 
 void HttpRequest::finishWith() {

@@ -3,6 +3,8 @@
 // The URL is used exactly as given; one that is not a valid http or https URL fails through the failure
 // callback. Started, finished and failed are called on the main run loop, never inside the call that
 // started the request. A running request is kept alive by the loop until it ends or is cancelled.
+#include <curl/curl.h>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,13 +15,14 @@
 
 #include "foundation/Object.h"
 #include "foundation/Timer.h"
+#include "net/CurlMultiSource.h"
 #include "net/ErrorKind.h"
-#include "net/Exchange.h"
-#include "net/Transport.h"
 
 namespace net {
 
-class HttpRequest : public fnd::Object, public Transport::Transfer, private Exchange::Sink {
+class EasyHandle;
+
+class HttpRequest : public fnd::Object, public CurlMultiSource::Transfer {
 public:
     using Callback = std::function<void(HttpRequest&)>;
 
@@ -79,11 +82,10 @@ public:
     static void setShouldUpdateNetworkActivityIndicator(bool on);
     static bool shouldUpdateNetworkActivityIndicator();
 
-    void transferDone(ErrorKind kind, const std::string& text) override;
+    void transferDone(CURLcode result) override;
 
 private:
-    void head(const ResponseParser& response) override;
-    bool body(std::string_view bytes) override;
+    static size_t onWrite(char* data, size_t size, size_t count, void* self);
     void deliverStarted();
     void failWith(ErrorKind kind, const std::string& text);
     void finishWith();
@@ -98,7 +100,9 @@ private:
     std::filesystem::path cacheFolder_;
     Callback onStarted_, onFinished_, onFailed_;
 
-    std::unique_ptr<Exchange> exchange_;
+    std::unique_ptr<EasyHandle> easy_;
+    curl_slist* headersOut_ = nullptr;
+    bool inMulti_ = false;
     fnd::ScopedTimer timeOut_;
     bool executing_ = false;
     bool finished_ = false;

@@ -1,6 +1,6 @@
 #include "net/ImageLoader.h"
 
-#include "codec/Digest.h"
+#include "foundation/Md5.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
 #include "net/HttpRequest.h"
@@ -23,7 +23,7 @@ ImageLoader::~ImageLoader() {
 }
 
 std::string ImageLoader::md5Hex(const std::string& text) {
-    return codec::md5Hex(text);
+    return fnd::md5Hex(text);
 }
 
 std::filesystem::path ImageLoader::cacheFolder() const {

@@ -122,30 +122,6 @@ std::optional<Url> Url::parse(std::string_view text) {
     return url;
 }
 
-std::optional<Url> Url::resolve(const Url& base, std::string_view location) {
-    while (!location.empty() && (location.front() == ' ' || location.front() == '\t'))
-        location.remove_prefix(1);
-    while (!location.empty() && (location.back() == ' ' || location.back() == '\t'))
-        location.remove_suffix(1);
-    if (location.empty()) return std::nullopt;
-    // A scheme of its own: absolute.
-    const size_t colon = location.find(':');
-    const size_t firstDelimiter = location.find_first_of("/?#");
-    if (colon != std::string_view::npos &&
-        (firstDelimiter == std::string_view::npos || colon < firstDelimiter))
-        return parse(location);
-    if (location.starts_with("//")) return parse(base.scheme + ":" + std::string(location));
-    const std::string prefix = base.scheme + "://" + base.authority();
-    if (location[0] == '/') return parse(prefix + std::string(location));
-    const std::string_view basePath = std::string_view(base.target).substr(0, base.target.find('?'));
-    if (location[0] == '?') return parse(prefix + std::string(basePath) + std::string(location));
-    if (location[0] == '#') return parse(prefix + base.target);
-    const size_t slash = basePath.rfind('/');
-    std::string directory(basePath.substr(0, slash == std::string_view::npos ? 0 : slash + 1));
-    if (directory.empty()) directory = "/";
-    return parse(prefix + directory + std::string(location));
-}
-
 std::string Url::authority() const {
     std::string text = ipv6 ? "[" + host + "]" : host;
     if (port != (secure() ? 443 : 80)) text += ":" + std::to_string(port);

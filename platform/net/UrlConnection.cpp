@@ -6,6 +6,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
+#include "net/EasyHandle.h"
 
 namespace net {
 
@@ -30,7 +31,7 @@ UrlConnection::UrlConnection(std::string url, std::weak_ptr<Delegate> delegate, 
     : url_(std::move(url)), delegate_(std::move(delegate)), idleTimeout_(idleTimeout), rate_(rate) {}
 
 UrlConnection::~UrlConnection() {
-    if (exchange_) Transport::shared().remove(exchange_.get());
+    if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
 }
 
 void UrlConnection::start() {
@@ -44,17 +45,28 @@ void UrlConnection::start() {
             if (auto c = weak.lock(); c && c->running_) c->fail(kind, text);
         });
     };
-    auto parsed = Url::parse(url_);
-    if (!parsed) {
+    easy_ = std::make_unique<EasyHandle>();
+    EasyHandle::Options options;
+    // Package files are stored as sent; a compressed transfer would change what the length means.
+    options.decodeContent = false;
+    if (!*easy_ || !easy_->prepare(url_, options)) {
+        easy_.reset();
         failLater(ErrorKind::InvalidURL, "The URL is not a valid http or https URL");
         return;
     }
-    Exchange::Request request;
-    // Package files are stored as sent; a compressed transfer would change what the length means.
-    request.acceptEncoding = false;
-    exchange_ = std::make_unique<Exchange>(std::move(*parsed), std::move(request),
-                                           static_cast<Exchange::Sink&>(*this));
-    Transport::shared().add(exchange_.get(), std::weak_ptr<Transport::Transfer>(self));
+    CURL* curl = easy_->get();
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &UrlConnection::onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    // Header bytes count as activity for the idle time-out; the head itself is read by the handle.
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &UrlConnection::onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    if (!CurlMultiSource::shared().add(curl, std::weak_ptr<CurlMultiSource::Transfer>(self))) {
+        easy_.reset();
+        failLater(ErrorKind::Other, "The connection could not be started");
+        return;
+    }
+    inMulti_ = true;
     check();
 }
 
@@ -62,7 +74,7 @@ void UrlConnection::armCheck(double at) {
     if (!std::isfinite(at)) return;
     std::weak_ptr<UrlConnection> weak = std::static_pointer_cast<UrlConnection>(shared_from_this());
     check_ = fnd::Timer::scheduled(std::max(0.0, at - appNow()), false, [weak](fnd::Timer&) {
-        if (auto c = weak.lock(); c && c->running_ && c->exchange_) c->check();
+        if (auto c = weak.lock(); c && c->running_ && c->inMulti_) c->check();
     });
 }
 
@@ -99,25 +111,45 @@ void UrlConnection::cancel() {
 
 void UrlConnection::end() {
     check_.reset();
-    if (exchange_) Transport::shared().remove(exchange_.get());
-    exchange_.reset();
+    if (inMulti_ && easy_) CurlMultiSource::shared().remove(easy_->get());
+    inMulti_ = false;
+    easy_.reset();
     pending_.clear();
     fnd::releaseKept(static_cast<const void*>(this));
 }
 
-void UrlConnection::head(const ResponseParser& response) {
+void UrlConnection::takeHead() {
+    if (responseSeen_ || !easy_ || !easy_->head().complete) return;
+    const EasyHandle::Head& head = easy_->head();
     responseSeen_ = true;
-    status_ = response.status();
-    expectedLength_ = response.contentLength();
-    chunked_ = response.chunked();
-    lastActivity_ = appNow();
+    status_ = head.status;
+    chunked_ = head.chunked;
+    expectedLength_ = head.chunked ? -1 : head.contentLength;
 }
 
-bool UrlConnection::body(std::string_view bytes) {
-    pending_.append(bytes);
-    received_ += static_cast<long long>(bytes.size());
-    lastActivity_ = appNow();
-    return true;
+size_t UrlConnection::onWrite(char* data, size_t size, size_t count, void* self) {
+    auto* c = static_cast<UrlConnection*>(self);
+    c->takeHead();
+    c->pending_.append(data, size * count);
+    c->received_ += static_cast<long long>(size * count);
+    c->lastActivity_ = appNow();
+    return size * count;
+}
+
+int UrlConnection::onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* c = static_cast<UrlConnection*>(self);
+    if (!c->easy_) return 0;
+    // Called as bytes move, the head's among them: a head arriving is activity, and once it has ended
+    // the response can be told before any body byte.
+    curl_off_t headerBytes = 0;
+    long size = 0;
+    if (curl_easy_getinfo(c->easy_->get(), CURLINFO_HEADER_SIZE, &size) == CURLE_OK) headerBytes = size;
+    if (headerBytes != c->headerBytes_) {
+        c->headerBytes_ = headerBytes;
+        c->lastActivity_ = appNow();
+    }
+    c->takeHead();
+    return 0;
 }
 
 bool UrlConnection::deliverResponse() {
@@ -141,15 +173,23 @@ bool UrlConnection::deliverData() {
 void UrlConnection::pump() {
     if (!running_) return;
     auto self = weak_from_this().lock();
+    takeHead();
     if (deliverResponse()) deliverData();
 }
 
-void UrlConnection::transferDone(ErrorKind kind, const std::string& text) {
+void UrlConnection::transferDone(CURLcode result) {
+    inMulti_ = false;
     if (!running_) return;
     auto self = weak_from_this().lock();
-    if (kind != ErrorKind::None) {
-        fail(kind, text);
+    result = easy_->settle(result);
+    if (result != CURLE_OK) {
+        fail(easy_->kindOf(result), easy_->errorText(result));
         return;
+    }
+    takeHead();
+    if (!responseSeen_) {
+        responseSeen_ = true;
+        status_ = easy_->status();
     }
     if (!deliverResponse() || !deliverData()) return;
     running_ = false;

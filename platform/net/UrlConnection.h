@@ -5,15 +5,16 @@
 // call happens before the code that started the connection has returned to the run loop. A transfer may
 // also be given a least rate: slower than that on average for the given time, it fails as timed out.
 // Both are measured on the app's clock (fnd::Clock), as every other timer of the app.
+#include <curl/curl.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "foundation/Object.h"
 #include "foundation/Timer.h"
+#include "net/CurlMultiSource.h"
 #include "net/ErrorKind.h"
-#include "net/Exchange.h"
-#include "net/Transport.h"
 
 namespace net {
 
@@ -23,7 +24,9 @@ struct LeastRate {
     long long seconds = 0;
 };
 
-class UrlConnection : public fnd::Object, public Transport::Transfer, private Exchange::Sink {
+class EasyHandle;
+
+class UrlConnection : public fnd::Object, public CurlMultiSource::Transfer {
 public:
     struct Delegate {
         virtual ~Delegate() = default;
@@ -50,12 +53,14 @@ public:
     bool bodyDelimited() const { return expectedLength_ >= 0 || chunked_; }
 
     void pump() override;
-    void transferDone(ErrorKind kind, const std::string& text) override;
+    void transferDone(CURLcode result) override;
 
 private:
     void start();
-    void head(const ResponseParser& response) override;
-    bool body(std::string_view bytes) override;
+    static size_t onWrite(char* data, size_t size, size_t count, void* self);
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    // Takes the final response's head once libcurl has read it.
+    void takeHead();
     // Each returns false when the delegate cancelled the connection meanwhile.
     bool deliverResponse();
     bool deliverData();
@@ -68,7 +73,8 @@ private:
     std::string url_;
     std::weak_ptr<Delegate> delegate_;
     double idleTimeout_;
-    std::unique_ptr<Exchange> exchange_;
+    std::unique_ptr<EasyHandle> easy_;
+    bool inMulti_ = false;
     bool running_ = false;
     bool responseSeen_ = false;
     bool responseDelivered_ = false;
@@ -80,6 +86,7 @@ private:
     // Times on the app's clock.
     double lastActivity_ = 0;
     long long received_ = 0;
+    curl_off_t headerBytes_ = 0;
     // The least rate is judged over the time since the transfer last kept up with it.
     double rateSince_ = 0;
     long long rateSinceBytes_ = 0;

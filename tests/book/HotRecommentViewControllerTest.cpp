@@ -1,7 +1,10 @@
 // The comment wall as the reader reaches it from the home page's "热" button: the first fill, one
 // comment revealed every two seconds near the top, the next batch when five or fewer are left, the
 // timer stopped by scrolling and by leaving, the retry after a failure, and the taps on titles and books.
+#include <cmath>
+
 #include "book/JSTwitterCoreTextView.h"
+#include "gfx/TextMeasurer.h"
 #include "tests/book/CommunityTestEnv.h"
 
 namespace folia::test {
@@ -72,6 +75,19 @@ protected:
                     }
         }
         return std::nullopt;
+    }
+
+    // The comment text on screen (the wall's top row's).
+    std::shared_ptr<JSTwitterCoreTextView> commentText() {
+        std::shared_ptr<JSTwitterCoreTextView> found;
+        std::function<void(const std::shared_ptr<ui::View>&)> walk = [&](const std::shared_ptr<ui::View>& v) {
+            if (auto text = std::dynamic_pointer_cast<JSTwitterCoreTextView>(v);
+                text && driver().isOnScreen(*v) && !found)
+                found = text;
+            for (auto& s : v->subviews()) walk(s);
+        };
+        walk(window);
+        return found;
     }
 
     static constexpr const char* kWall = "/reader/comment/bc_reader_comment_wall.php";
@@ -196,6 +212,40 @@ TEST_F(HotRecommentViewControllerTest, TitlesSearchThePartnerSiteAndBooksOpenThe
     settle();
     EXPECT_EQ(searched, (std::vector<std::string>{"山海", "", "http://a.cn"}));
     EXPECT_EQ(opened, (std::vector<std::string>{"001"})) << "the id as the reply wrote it";
+}
+
+// A comment ending in a book's title whose last character ends a line: the closing bracket goes down to
+// the next line with that character, as Chinese text is broken, never alone at its start.
+TEST_F(HotRecommentViewControllerTest, AClosingBracketAtTheEdgeGoesDownWithTheTitlesLastCharacter) {
+    // How many ideographs a line of the wall's comment text holds, read from the wall as it shows.
+    setWall("0", wallOf(1, 1, kNoon, "一"));
+    ASSERT_TRUE(openWall());
+    auto text = commentText();
+    ASSERT_TRUE(text);
+    const gfx::EdgeInsets insets = text->edgeInsets();
+    gfx::TextMeasurer& measurer = gfx::TextMeasurer::shared();
+    const double em = measurer.widthOfText(u"一", text->font());
+    const int perLine = int(std::floor((text->bounds().width() - insets.left - insets.right) / em + 1e-6));
+    ASSERT_GT(perLine, 8);
+
+    // Filler so that "推荐《官道沉浮" ends the first line exactly and "》" is left over.
+    std::string content;
+    for (int i = 0; i < perLine - 7; ++i) content += "一";
+    content += "推荐《官道沉浮》";
+    setWall("0", wallOf(1, 1, kNoon, content));
+    ASSERT_TRUE(openWall());
+    text = commentText();
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->text(), content);
+    const double lineHeight = measurer.lineHeight(text->font());
+    const double secondLine = text->bounds().y() + insets.top + 1.5 * lineHeight;
+    const double left = text->bounds().x() + insets.left;
+    const ui::TextLink* first = text->linkAtPoint({left + 0.5 * em, secondLine});
+    const ui::TextLink* second = text->linkAtPoint({left + 1.5 * em, secondLine});
+    ASSERT_TRUE(first) << "the title ends the comment on its second line";
+    EXPECT_EQ(first->range.location, size_t(perLine - 7 + 2));
+    EXPECT_TRUE(second && *second == *first) << "the line holds 浮》, not 》 alone";
+    EXPECT_FALSE(text->linkAtPoint({left + 2.5 * em, secondLine})) << "and nothing after it";
 }
 
 TEST_F(HotRecommentViewControllerTest, AFailedFirstFetchAlertsOnceAndRetriesEveryMinuteOnlyOnScreen) {

@@ -91,6 +91,21 @@ TEST(PangoFontsTest, RegularTextKeepsTheSystemFamilyAndFallsBackOnlyForWhatItLac
     EXPECT_EQ(faceFor(Font::fontWithNameSize("Arial", 15), U'W').family, "Liberation Sans");
 }
 
+// The signs the Chinese and Latin families lack come from the symbol family, in every weight, and nothing
+// those families draw moves to it: widths, and so the lines and pages cut by them, stay as they were.
+TEST(PangoFontsTest, OnlyWhatTheOtherFamiliesLackComesFromTheSymbolFamily) {
+    const Font fonts[] = {Font::systemFont(17), Font::boldSystemFont(17), Font::italicSystemFont(17),
+                          Font::fontWithNameSize("Helvetica", 15),
+                          Font::fontWithNameSize("Times New Roman", 15)};
+    for (const Font& font : fonts) {
+        SCOPED_TRACE(font.family() + (font.isBold() ? " bold" : "") + (font.isItalic() ? " italic" : ""));
+        for (char32_t sign : {U'\u232B', U'\u270E'}) EXPECT_EQ(faceFor(font, sign).family, "DejaVu Sans");
+        for (char32_t c : {U'量', U'\u3400', U'W', U'7', U'…', U'“', U'”', U'《', U'》', U'×', U'·', U'—',
+                           U'￥', U'↑', U'›', U'é'})
+            EXPECT_NE(faceFor(font, c).family, "DejaVu Sans") << "U+" << std::hex << unsigned(c);
+    }
+}
+
 // A family named alone, as Pango names a font when it reads that font's own metrics, falls back for Chinese
 // as the app's fonts do; the set's own order for the language would load a CJK face that nothing draws with.
 TEST(PangoFontsTest, AFamilyNamedAloneFallsBackToTheAppsOwnChoiceForChinese) {
@@ -118,7 +133,7 @@ TEST(PangoFontsTest, TheFontMapHoldsOnlyTheAppsOwnFamilies) {
     const FontMap map(gfx::pangofonts::newFontMap());
     const std::set<std::string> families = familiesOf(map.get());
     const std::set<std::string> own = {Font::systemFamily(), "WenQuanYi Micro Hei Mono", Font::cjkFamily(),
-                                       "Liberation Sans", "Liberation Serif"};
+                                       "Liberation Sans",    "Liberation Serif",         "DejaVu Sans"};
     EXPECT_EQ(families, own);
 }
 

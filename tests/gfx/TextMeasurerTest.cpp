@@ -10,6 +10,7 @@
 
 #include "gfx/FixedTextMeasurer.h"
 #include "gfx/Font.h"
+#include "gfx/LineBreaks.h"
 #include "gfx/PangoFonts.h"
 #include "gfx/PangoTextMeasurer.h"
 #include "gfx/TextMeasurerScope.h"
@@ -372,6 +373,129 @@ TEST_F(TextMeasurerFixedLayoutTest, AttributedTextMeasuresEachRangeInItsFont) {
     auto wrapped = measurer->layoutLines(t, 35, LineBreakMode::WordWrap);
     ASSERT_EQ(wrapped.size(), 2u);
     EXPECT_EQ(wrapped[0].length, 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of text laid out in width, as texts.
+std::vector<std::u16string> linesOf(TextMeasurer& m, std::u16string_view text, const Font& font,
+                                    double width) {
+    std::vector<std::u16string> out;
+    for (const auto& l : m.layoutLines(text, font, width, LineBreakMode::WordWrap))
+        out.emplace_back(text.substr(l.start, l.length));
+    return out;
+}
+
+constexpr std::u16string_view kClosingMarks[] = {u"，", u"。", u"、", u"；", u"：", u"？", u"！", u"）",
+                                                 u"》", u"」", u"』", u"】", u"〉", u"”",  u"’",  u"…"};
+constexpr std::u16string_view kOpeningMarks[] = {u"（", u"《", u"「", u"『", u"【", u"〈", u"“", u"‘"};
+
+// Each mark at the edge of a label: a closing mark where it would begin the second line, an opening one
+// where it would end the first. The fixed-advance measurer of layout tests breaks as the real one does.
+TEST(LineBreakingTest, NoLineBeginsWithAClosingMarkNorEndsWithAnOpeningOne) {
+    const Font font = Font::systemFont(10);
+    const std::shared_ptr<TextMeasurer> measurers[] = {std::make_shared<FixedTextMeasurer>(),
+                                                       std::make_shared<PangoTextMeasurer>()};
+    for (const auto& m : measurers) {
+        SCOPED_TRACE(dynamic_cast<PangoTextMeasurer*>(m.get()) ? "real measurer" : "fixed measurer");
+        auto check = [&](const std::u16string& text, double width) -> std::vector<std::u16string> {
+            SCOPED_TRACE(unicode::utf8(text));
+            const auto lines = linesOf(*m, text, font, width);
+            EXPECT_GE(lines.size(), 2u) << "the text does not fit on one line";
+            std::u16string joined;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                joined += lines[k];
+                EXPECT_LE(m->widthOfText(lines[k], font), width) << k;
+                for (auto mark : kClosingMarks)
+                    EXPECT_FALSE(k > 0 && lines[k].starts_with(mark))
+                        << "line " << k << " begins with a mark";
+                for (auto mark : kOpeningMarks)
+                    EXPECT_FALSE(k + 1 < lines.size() && lines[k].ends_with(mark)) << "line " << k << " ends "
+                                                                                   << "with a mark";
+            }
+            EXPECT_EQ(unicode::utf8(joined), unicode::utf8(text)) << "every character is on a line";
+            return lines;
+        };
+        for (auto mark : kClosingMarks) {
+            const std::u16string text = u"一二三" + std::u16string(mark) + u"四五六";
+            const auto lines = check(text, m->widthOfText(u"一二三", font));
+            // The character ahead of the mark goes down with it.
+            if (lines.size() >= 2) {
+                EXPECT_EQ(unicode::utf8(lines[0]), "一二");
+                EXPECT_TRUE(lines[1].starts_with(u"三" + std::u16string(mark)));
+            }
+        }
+        for (auto mark : kOpeningMarks) {
+            const std::u16string text = u"一二" + std::u16string(mark) + u"三四五";
+            check(text, m->widthOfText(u"一二" + std::u16string(mark), font));
+        }
+        // Brackets go to the next line with what they open, and close on the line of what they hold.
+        EXPECT_EQ(linesOf(*m, u"一二《三四》", font, m->widthOfText(u"一二《", font)),
+                  (std::vector<std::u16string>{u"一二", u"《三", u"四》"}));
+        // A comment ending in a title: the closing bracket does not stand alone on the last line.
+        EXPECT_EQ(linesOf(*m, u"推荐《官道沉浮》", font, m->widthOfText(u"推荐《官道沉浮", font)),
+                  (std::vector<std::u16string>{u"推荐《官道沉", u"浮》"}));
+    }
+}
+
+// A layout takes a break between two ideographs as given and asks the rules about the stretch between
+// such pairs only: over texts of every kind of character a label holds, both answer as the rules do for
+// the whole text.
+TEST(LineBreakingTest, AskingAboutAStretchAnswersAsTheWholeTextDoes) {
+    const std::u16string texts[] = {
+        kChapter.substr(0, kChapter.find(u'\n')),
+        u"他说：“你好，世界。”然后走了……（注）「甲」『乙』【丙】〈丁〉‘戊’！？；、推荐《官道沉浮》",
+        u"第12章 价格￥100，约3.5元/千字；100%好评 (beta) well-known “words” e.g. a.b/c 2024年12月",
+        u"中文 English混排  两个空格　全角空格\t制表 🌸花🌸 \U0001F1E8\U0001F1F3旗 e\u0301音 一\u200B二",
+        u"abcdefghijklmnopqrstuvwxyz",
+        u"一二三四五六七八九十",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(unicode::utf8(text));
+        std::vector<char> whole;
+        gfx::lineBreaks(text, whole);
+        ASSERT_EQ(whole.size(), text.size());
+        EXPECT_FALSE(whole[0]);
+        gfx::LineBreakFinder finder;
+        finder.reset(text);
+        // Asked from the end back, as a layout asks, and then in order (answers kept from the first).
+        for (size_t k = text.size() - 1; k > 0; --k)
+            EXPECT_EQ(finder.mayBreakBefore(k), whole[k] != 0)
+                << k << " " << unicode::utf8(text.substr(k - 1, 2));
+        gfx::LineBreakFinder fresh;
+        fresh.reset(text);
+        for (size_t k = 1; k < text.size(); ++k) {
+            EXPECT_EQ(fresh.mayBreakBefore(k), whole[k] != 0) << k;
+            if (gfx::alwaysBreaksBetween(text[k - 1], text[k])) {
+                EXPECT_TRUE(whole[k]) << k;
+            }
+        }
+        EXPECT_TRUE(finder.mayBreakBefore(text.size())) << "the paragraph's end";
+    }
+}
+
+// Latin text breaks after spaces and hyphens, never inside a word unless the word is wider than the line;
+// Chinese between any two ideographs; a space at the edge hangs off the line.
+TEST(LineBreakingTest, LatinBreaksAfterSpacesAndHyphensAndChineseBetweenIdeographs) {
+    FixedTextMeasurer m;  // CJK 10, other 5
+    const Font font = Font::systemFont(10);
+    const struct {
+        std::u16string text;
+        double width;
+        std::vector<std::u16string> lines;
+    } cases[] = {
+        {u"well-known words", 40, {u"well-", u"known", u"words"}},
+        {u"中文English混排", 40, {u"中文", u"English", u"混排"}},
+        // A space before a closing mark is no place to break either.
+        {u"一二 ，三", 30, {u"一", u"二 ，", u"三"}},
+        {u"一二三四五六", 40, {u"一二三四", u"五六"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(unicode::utf8(c.text));
+        EXPECT_EQ(linesOf(m, c.text, font, c.width), c.lines);
+    }
 }
 
 }  // namespace

@@ -137,6 +137,26 @@ TEST_F(DriverTest, AFailedStepSaysWhatWasOnScreen) {
     }
 }
 
+// The screen is drawn after every step, as a window would draw it: the step after which it shows a
+// character none of the app's fonts has fails, naming the character; the keyboard's own keys draw.
+TEST_F(DriverTest, AStepAfterWhichTheScreenDrawsACharacterWithoutAGlyphFails) {
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
+    auto result = runner.runText(
+        "tap \"第2行\"\n"
+        "wait 0.5\n"
+        "tap \"输入书名\"\n"
+        "type \"三体\"\n"
+        "type \"\U0010FFFD\"\n"
+        "key return\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failedLine, 5) << result.message;
+    EXPECT_NE(result.message.find("none of the app's fonts has: U+10FFFD"), std::string::npos)
+        << result.message;
+    EXPECT_NE(result.message.find("first in \"三体\U0010FFFD\""), std::string::npos) << result.message;
+    EXPECT_TRUE(app.record.returned.empty()) << "the run stopped at the step";
+}
+
 // What was typed into a secure field is shown as the screen shows it, a bullet a character (a surrogate
 // pair one), in a dump and in the texts a failed line lists; the field keeps the typed text.
 TEST_F(DriverTest, ADumpAndAFailedLineShowASecureFieldMasked) {

@@ -10,9 +10,9 @@
 
 namespace folia::test {
 
-RawReplyServer::RawReplyServer(std::string reply, bool keepOpen)
-    : reply_(std::move(reply)), keepOpen_(keepOpen) {
-    listener_ = listenOnLoopback(&port_);
+RawReplyServer::RawReplyServer(std::string reply, bool keepOpen, bool ipv6)
+    : reply_(std::move(reply)), keepOpen_(keepOpen), ipv6_(ipv6) {
+    listener_ = listenOnLoopback(&port_, ipv6);
     if (listener_ < 0) return;
     thread_ = std::thread([this] { serve(); });
 }
@@ -24,7 +24,7 @@ RawReplyServer::~RawReplyServer() {
 }
 
 std::string RawReplyServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return std::string(ipv6_ ? "http://[::1]:" : "http://127.0.0.1:") + std::to_string(port_) + path;
 }
 
 void RawReplyServer::serve() {

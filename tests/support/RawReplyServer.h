@@ -12,7 +12,8 @@ class RawReplyServer {
 public:
     // keepOpen: after its reply a connection stays open; a second request on it is read and the
     // connection closed without an answer, as a server does that has just let an idle connection go.
-    explicit RawReplyServer(std::string reply, bool keepOpen = false);
+    // ipv6: listens on ::1 instead of 127.0.0.1.
+    explicit RawReplyServer(std::string reply, bool keepOpen = false, bool ipv6 = false);
     ~RawReplyServer();
     RawReplyServer(const RawReplyServer&) = delete;
     RawReplyServer& operator=(const RawReplyServer&) = delete;
@@ -30,6 +31,7 @@ private:
 
     std::string reply_;
     bool keepOpen_ = false;
+    bool ipv6_ = false;
     std::atomic<int> connections_{0};
     std::atomic<int> requests_{0};
     int listener_ = -1;

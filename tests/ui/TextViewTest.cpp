@@ -108,4 +108,33 @@ TEST(TextViewTest, TheCaretFollowsTapsAndKeysAndHomeAndEndKeepToTheLine) {
     clock.advance(0.5);
 }
 
+// Each mark at the edge of a text view's line, as a tap finds the lines: a closing mark where it would begin
+// the second line takes the character ahead of it down, an opening one where it would end the first goes
+// down with what it opens.
+TEST(TextViewTest, NoLineBeginsWithAClosingMarkNorEndsWithAnOpeningOne) {
+    fnd::ManualClockScope clock;
+    gfx::TextMeasurerScope measurer(std::make_shared<gfx::FixedTextMeasurer>());
+    auto window = ui::make<ui::Window>(gfx::Rect(0, 0, 320, 480));
+    // Ten-point type: eighteen ideographs fill a line of 180 points inside the insets.
+    auto view = ui::make<TextView>(gfx::Rect(10, 10, 180 + 2 * TextView::kInset, 100));
+    view->setFont(gfx::Font::systemFont(10));
+    window->addSubview(view);
+    const double secondLine = TextView::kInset + 1.5 * view->font().lineHeight();
+    auto secondLineStart = [&] { return view->characterIndexAtPoint({TextView::kInset, secondLine}); };
+    const std::string filler = "一二三四五六七八九十一二三四五六七";  // seventeen
+    for (const char* mark :
+         {"，", "。", "、", "；", "：", "？", "！", "）", "》", "」", "』", "】", "〉", "”", "’", "…"}) {
+        SCOPED_TRACE(mark);
+        view->setText(filler + "甲" + mark + "乙丙");
+        EXPECT_EQ(secondLineStart(), 17u) << "甲 goes down with the mark";
+    }
+    for (const char* mark : {"（", "《", "「", "『", "【", "〈", "“", "‘"}) {
+        SCOPED_TRACE(mark);
+        view->setText(filler + mark + "乙丙");
+        const size_t start = secondLineStart();
+        EXPECT_LE(start, 17u) << "the mark goes down with 乙";
+        EXPECT_GE(start, 16u);
+    }
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
-// Sessions against a TLS server on loopback that presents certificates made here: a test authority
-// the process trusts (through SSL_CERT_FILE), a certificate from it for "localhost", 127.0.0.1 and
-// ::1, one from it for another name, and a self-signed one. The server links the TLS library
-// directly; the session under test loads it on its own.
+// https requests against a TLS server on loopback that presents certificates made here: a test
+// authority the process trusts (through SSL_CERT_FILE), a certificate from it for "localhost",
+// 127.0.0.1 and ::1, one from it for another name, and a self-signed one. The server links the TLS
+// library directly.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,13 +31,13 @@
 #include "foundation/Clock.h"
 #include "net/BlockingGet.h"
 #include "net/HttpRequest.h"
-#include "net/TlsSession.h"
 #include "tests/support/Loopback.h"
+#include "tests/support/LoopbackProxy.h"
 #include "tests/support/Spin.h"
 #include "tests/support/TempHome.h"
 
-using net::TlsSession;
-using Io = TlsSession::Io;
+using net::ErrorKind;
+using net::HttpRequest;
 
 namespace {
 
@@ -92,7 +93,7 @@ Identity makeIdentity(const char* commonName, const char* altNames, const Identi
     return made;
 }
 
-// The certificates, made once per process: the session library reads its trust store once, so every
+// The certificates, made once per process: the client reads its trust store once, so every
 // repetition of the tests has to meet the same authority.
 struct Pki {
     Pki()
@@ -127,7 +128,7 @@ const Pki& pki() {
 }
 
 // The trust is set before any test of the program runs: the first https request of the process, in
-// whichever test it comes, makes the shared context that reads it.
+// whichever test it comes, reads it.
 class TrustTheTestAuthority : public testing::Environment {
 public:
     void SetUp() override { pki(); }
@@ -135,13 +136,14 @@ public:
 [[maybe_unused]] testing::Environment* const kTrust =
     testing::AddGlobalTestEnvironment(new TrustTheTestAuthority);
 
-constexpr const char* kRequest = "GET /chapter HTTP/1.1\r\nHost: localhost\r\n\r\n";
 constexpr const char* kReply = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nchapter text";
 
 // How the server meets each connection.
 enum class Peer {
     Tls,                      // handshake, read the request, write the reply, close_notify
     TlsWithoutCloseNotify,    // the same, but the socket just closes after the reply
+    TlsClosesAfterHead,       // handshake, read the request's head, close without reading on
+    TlsUpTo11,                // speaks TLS 1.0 and 1.1 only
     PlainHttp,                // answers the client's hello with plain HTTP bytes
     ClosesAfterHello,         // reads the client's hello and closes
     ClosesInsideServerHello,  // reads the client's hello, sends part of a handshake record, closes
@@ -150,11 +152,16 @@ enum class Peer {
 // A loopback server on a thread of its own, one connection at a time, blocking.
 class TlsServer {
 public:
-    TlsServer(const Identity& identity, Peer peer) : peer_(peer) {
+    TlsServer(const Identity& identity, Peer peer, bool ipv6 = false) : peer_(peer) {
         context_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(context_, identity.cert.get());
         SSL_CTX_use_PrivateKey(context_, identity.key.get());
-        listener_ = folia::test::listenOnLoopback(&port_);
+        if (peer == Peer::TlsUpTo11) {
+            SSL_CTX_set_security_level(context_, 0);
+            SSL_CTX_set_min_proto_version(context_, TLS1_VERSION);
+            SSL_CTX_set_max_proto_version(context_, TLS1_1_VERSION);
+        }
+        listener_ = folia::test::listenOnLoopback(&port_, ipv6);
         if (listener_ < 0) return;
         thread_ = std::thread([this] { serve(); });
     }
@@ -166,6 +173,7 @@ public:
     }
 
     int port() const { return port_; }
+    int connections() const { return connections_; }
     std::string request() const {
         std::lock_guard lock(mutex_);
         return request_;
@@ -183,14 +191,16 @@ private:
             if (::poll(&p, 1, 20) <= 0) continue;
             const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
+            ++connections_;
             // A client that stops answering cannot hold the thread for long.
             timeval limit{5, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
             ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-            if (peer_ == Peer::Tls || peer_ == Peer::TlsWithoutCloseNotify)
-                answerTls(fd);
-            else
+            if (peer_ == Peer::PlainHttp || peer_ == Peer::ClosesAfterHello ||
+                peer_ == Peer::ClosesInsideServerHello)
                 answerRaw(fd);
+            else
+                answerTls(fd);
             ::close(fd);
         }
     }
@@ -211,8 +221,10 @@ private:
                 request_ = request;
                 serverName_ = name ? name : "";
             }
-            SSL_write_ex(ssl, kReply, std::strlen(kReply), &n);
-            if (peer_ == Peer::Tls) SSL_shutdown(ssl);
+            if (peer_ != Peer::TlsClosesAfterHead) {
+                SSL_write_ex(ssl, kReply, std::strlen(kReply), &n);
+                if (peer_ == Peer::Tls) SSL_shutdown(ssl);
+            }
         }
         SSL_free(ssl);
         ERR_clear_error();
@@ -255,6 +267,7 @@ private:
     SSL_CTX* context_ = nullptr;
     int listener_ = -1;
     int port_ = 0;
+    std::atomic<int> connections_{0};
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::string request_;
@@ -262,234 +275,182 @@ private:
     std::thread thread_;
 };
 
-// A connected non-blocking socket to the server, closed when it goes.
-struct Socket {
-    explicit Socket(int port) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            ADD_FAILURE() << "no connection";
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    }
-    ~Socket() { ::close(fd); }
-    int fd = -1;
+struct Outcome {
+    bool ended = false;
+    bool answered = false;
+    ErrorKind kind = ErrorKind::None;
+    std::string body;
 };
 
-// Calls `step` until it stops asking to wait, waiting on the socket for what it asks each time.
-template <class Step>
-Io drive(int fd, Step&& step) {
-    for (;;) {
-        const Io io = step();
-        if (io != Io::WantRead && io != Io::WantWrite) return io;
-        pollfd p{fd, static_cast<short>(io == Io::WantRead ? POLLIN : POLLOUT), 0};
-        if (::poll(&p, 1, 10000) <= 0) {
-            ADD_FAILURE() << "the socket never became ready";
-            return Io::Failed;
-        }
-    }
+Outcome fetch(const std::shared_ptr<HttpRequest>& request) {
+    Outcome out;
+    request->setOnFinished([&](HttpRequest& r) {
+        out.ended = out.answered = true;
+        out.body = r.responseData();
+    });
+    request->setOnFailed([&](HttpRequest& r) {
+        out.ended = true;
+        out.kind = r.errorKind();
+    });
+    request->startAsynchronous();
+    EXPECT_TRUE(folia::test::spinUntil([&] { return out.ended; }, 10)) << request->url();
+    request->clearCallbacks();
+    return out;
 }
 
-// What one session to the server came to: its handshake, and after a good one, the request written
-// and everything read until the read stops giving bytes.
-struct Exchange {
-    Io handshake = Io::Failed;
-    std::string handshakeError;
-    std::string reply;
-    Io end = Io::Failed;
-    std::string endError;
-};
-
-Exchange exchange(const std::string& host, int port) {
-    Exchange result;
-    Socket socket(port);
-    std::string error;
-    auto session = TlsSession::start(socket.fd, host, &error);
-    if (!session) {
-        ADD_FAILURE() << "no session: " << error;
-        return result;
-    }
-    result.handshake = drive(socket.fd, [&] { return session->handshake(); });
-    result.handshakeError = session->error();
-    if (result.handshake != Io::Ok) {
-        size_t n = 0;
-        char byte;
-        EXPECT_EQ(session->read(&byte, 1, &n), Io::Failed) << "a failed session stays failed";
-        return result;
-    }
-    std::string request = kRequest;
-    while (!request.empty()) {
-        size_t n = 0;
-        if (drive(socket.fd, [&] { return session->write(request.data(), request.size(), &n); }) != Io::Ok) {
-            ADD_FAILURE() << "the request was not written: " << session->error();
-            return result;
-        }
-        request.erase(0, n);
-    }
-    char buffer[256];
-    for (;;) {
-        size_t n = 0;
-        result.end = drive(socket.fd, [&] { return session->read(buffer, sizeof buffer, &n); });
-        if (result.end != Io::Ok) break;
-        result.reply.append(buffer, n);
-    }
-    result.endError = session->error();
-    return result;
+Outcome fetch(const std::string& url) {
+    return fetch(HttpRequest::requestWithURL(url));
 }
 
-class TlsSessionTest : public testing::Test {
+class HttpsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         pki();
         // As the app does: a write to a socket the peer has closed is an error, not the end.
         std::signal(SIGPIPE, SIG_IGN);
     }
+    fnd::ManualClockScope clock_;
+    folia::test::TempHome home_;
 };
 
-TEST_F(TlsSessionTest, AGoodSessionCarriesTheRequestAndTheWholeReply) {
-    struct Case {
-        const char* host;
-        const char* serverName;  // sent for a name, never for an address
-    };
-    // The socket is always to 127.0.0.1: "::1" only has the certificate checked for an IPv6 address.
-    for (const Case& c : {Case{"localhost", "localhost"}, Case{"127.0.0.1", ""}, Case{"::1", ""}}) {
-        SCOPED_TRACE(c.host);
-        TlsServer server(pki().localhost, Peer::Tls);
-        const Exchange e = exchange(c.host, server.port());
-        EXPECT_EQ(e.handshake, Io::Ok) << e.handshakeError;
-        EXPECT_EQ(e.reply, kReply);
-        EXPECT_EQ(e.end, Io::Closed) << e.endError;
-        EXPECT_EQ(server.request(), kRequest);
-        EXPECT_EQ(server.serverName(), c.serverName);
-    }
-}
-
-TEST_F(TlsSessionTest, APeerThatFailsTheChecksOrIsNoTlsPeerFailsTheHandshake) {
+// The form request and the blocking GET go over TLS for an https URL: a peer whose certificate is
+// for the URL's host (a name, an IPv4 or an IPv6 address) answers; one that fails a check, or does
+// not speak TLS 1.2 or later, is never sent the request and fails as a broken connection.
+TEST_F(HttpsTest, AnHttpsRequestIsAnsweredOnlyByAPeerThatPassesTheChecks) {
     struct Case {
         const char* what;
         const Identity& identity;
         Peer peer;
         const char* host;
-        const char* error;
+        bool ipv6;
+        bool answered;
+        const char* serverName;  // sent for a name, never for an address
     };
     const Case cases[] = {
-        {"a certificate for another name", pki().other, Peer::Tls, "localhost", "hostname mismatch"},
-        {"a certificate for another name, host an address", pki().other, Peer::Tls, "127.0.0.1",
-         "IP address mismatch"},
-        {"a certificate from no trusted authority", pki().selfSigned, Peer::Tls, "localhost",
-         "self-signed certificate"},
-        {"plain HTTP bytes", pki().localhost, Peer::PlainHttp, "localhost", "wrong version number"},
-        {"a close after the client's hello", pki().localhost, Peer::ClosesAfterHello, "localhost",
-         "connection closed"},
+        {"a certificate for the name", pki().localhost, Peer::Tls, "localhost", false, true, "localhost"},
+        {"a certificate for the address", pki().localhost, Peer::Tls, "127.0.0.1", false, true, ""},
+        {"a certificate for the IPv6 address", pki().localhost, Peer::Tls, "[::1]", true, true, ""},
+        {"no close_notify after a reply of known length", pki().localhost, Peer::TlsWithoutCloseNotify,
+         "localhost", false, true, "localhost"},
+        {"a certificate for another name", pki().other, Peer::Tls, "localhost", false, false, nullptr},
+        {"a certificate for another name, host an address", pki().other, Peer::Tls, "127.0.0.1", false, false,
+         nullptr},
+        {"a certificate from no trusted authority", pki().selfSigned, Peer::Tls, "localhost", false, false,
+         nullptr},
+        {"a peer of TLS 1.1 at most", pki().localhost, Peer::TlsUpTo11, "localhost", false, false, nullptr},
+        {"plain HTTP bytes", pki().localhost, Peer::PlainHttp, "localhost", false, false, nullptr},
+        {"a close after the client's hello", pki().localhost, Peer::ClosesAfterHello, "localhost", false,
+         false, nullptr},
         {"a close inside the server's hello", pki().localhost, Peer::ClosesInsideServerHello, "localhost",
-         "connection closed"},
+         false, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TlsServer server(c.identity, c.peer);
-        const Exchange e = exchange(c.host, server.port());
-        EXPECT_EQ(e.handshake, Io::Failed);
-        EXPECT_EQ(e.handshakeError, c.error);
-        EXPECT_EQ(server.request(), "");
-    }
-}
-
-TEST_F(TlsSessionTest, APeerEndingWithoutCloseNotifyFailsTheReadAfterItsBytes) {
-    TlsServer server(pki().localhost, Peer::TlsWithoutCloseNotify);
-    const Exchange e = exchange("localhost", server.port());
-    EXPECT_EQ(e.handshake, Io::Ok) << e.handshakeError;
-    EXPECT_EQ(e.reply, kReply);
-    EXPECT_EQ(e.end, Io::Failed);
-    EXPECT_EQ(e.endError, "connection closed");
-}
-
-TEST_F(TlsSessionTest, BytesBeyondAShortReadAreReadWithoutTheSocket) {
-    TlsServer server(pki().localhost, Peer::Tls);
-    Socket socket(server.port());
-    std::string error;
-    auto session = TlsSession::start(socket.fd, "localhost", &error);
-    ASSERT_TRUE(session) << error;
-    ASSERT_EQ(drive(socket.fd, [&] { return session->handshake(); }), Io::Ok) << session->error();
-    EXPECT_FALSE(session->hasBuffered());
-    size_t n = 0;
-    ASSERT_EQ(drive(socket.fd, [&] { return session->write(kRequest, std::strlen(kRequest), &n); }), Io::Ok);
-    ASSERT_EQ(n, std::strlen(kRequest));
-
-    char buffer[4];
-    ASSERT_EQ(drive(socket.fd, [&] { return session->read(buffer, sizeof buffer, &n); }), Io::Ok);
-    std::string reply(buffer, n);
-    // The rest of the reply's record is held: each read gives more without waiting on the socket.
-    while (session->hasBuffered()) {
-        ASSERT_EQ(session->read(buffer, sizeof buffer, &n), Io::Ok);
-        reply.append(buffer, n);
-    }
-    EXPECT_EQ(reply, kReply);
-}
-
-TEST_F(TlsSessionTest, SessionsOnSeveralThreadsAtOnceKeepTheirOwnOutcomes) {
-    constexpr int kThreads = 6;
-    std::vector<std::unique_ptr<TlsServer>> servers;
-    for (int i = 0; i < kThreads; ++i)
-        servers.push_back(std::make_unique<TlsServer>(i % 2 ? pki().other : pki().localhost, Peer::Tls));
-    std::vector<Exchange> results(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] { results[i] = exchange("localhost", servers[i]->port()); });
-    for (auto& t : threads) t.join();
-    for (int i = 0; i < kThreads; ++i) {
-        SCOPED_TRACE(i);
-        if (i % 2) {
-            EXPECT_EQ(results[i].handshake, Io::Failed);
-            EXPECT_EQ(results[i].handshakeError, "hostname mismatch");
-        } else {
-            EXPECT_EQ(results[i].handshake, Io::Ok) << results[i].handshakeError;
-            EXPECT_EQ(results[i].reply, kReply);
-            EXPECT_EQ(results[i].end, Io::Closed) << results[i].endError;
-        }
-    }
-}
-
-TEST_F(TlsSessionTest, AHostThatCannotBeCheckedStartsNoSession) {
-    for (const std::string& host : {std::string(), std::string("localhost\0other.example", 23)}) {
-        TlsServer server(pki().localhost, Peer::Tls);
-        Socket socket(server.port());
-        std::string error;
-        EXPECT_EQ(TlsSession::start(socket.fd, host, &error), nullptr);
-        EXPECT_NE(error, "");
-    }
-}
-
-// The form request and the blocking GET go over a session for an https URL: a peer whose certificate
-// is for its name answers; one whose certificate names another host is never sent the request.
-TEST_F(TlsSessionTest, AnHttpsRequestIsAnsweredOnlyByAPeerWithACertificateForItsHost) {
-    fnd::ManualClockScope clock;
-    folia::test::TempHome home;
-    struct Case {
-        const Identity* identity;
-        bool answered;
-    };
-    for (const Case& c : {Case{&pki().localhost, true}, Case{&pki().other, false}}) {
-        TlsServer server(*c.identity, Peer::Tls);
-        const std::string url = "https://localhost:" + std::to_string(server.port()) + "/chapter";
-        auto request = net::HttpRequest::requestWithURL(url);
-        bool ended = false;
-        request->setOnFinished([&](net::HttpRequest&) { ended = true; });
-        request->setOnFailed([&](net::HttpRequest&) { ended = true; });
-        request->startAsynchronous();
-        ASSERT_TRUE(folia::test::spinUntil([&] { return ended; }));
-        EXPECT_EQ(request->isFinished() && request->errorKind() == net::ErrorKind::None, c.answered);
-        EXPECT_EQ(request->responseData(), c.answered ? "chapter text" : "");
+        TlsServer server(c.identity, c.peer, c.ipv6);
+        const std::string url =
+            std::string("https://") + c.host + ":" + std::to_string(server.port()) + "/chapter";
+        const Outcome out = fetch(url);
+        EXPECT_EQ(out.answered, c.answered);
+        EXPECT_EQ(out.body, c.answered ? "chapter text" : "");
         if (!c.answered) {
-            EXPECT_EQ(request->errorKind(), net::ErrorKind::ConnectionFailure);
+            EXPECT_EQ(out.kind, ErrorKind::ConnectionFailure);
         }
-        EXPECT_EQ(server.request().starts_with("GET /chapter HTTP/1.1\r\nHost: localhost:"), c.answered);
+        EXPECT_EQ(server.request().starts_with("GET /chapter HTTP/1.1\r\nHost: "), c.answered);
+        if (c.serverName) {
+            EXPECT_EQ(server.serverName(), c.serverName);
+        }
 
         const net::BlockingResponse blocking = net::blockingGet(url, 10);
         EXPECT_EQ(blocking.ok, c.answered);
         EXPECT_EQ(blocking.body, c.answered ? "chapter text" : "");
+        if (!c.answered) {
+            EXPECT_EQ(blocking.error, ErrorKind::ConnectionFailure);
+        }
     }
+}
+
+TEST_F(HttpsTest, BlockingGetsOnSeveralThreadsAtOnceKeepTheirOwnOutcomes) {
+    constexpr int kThreads = 6;
+    std::vector<std::unique_ptr<TlsServer>> servers;
+    for (int i = 0; i < kThreads; ++i)
+        servers.push_back(std::make_unique<TlsServer>(i % 2 ? pki().other : pki().localhost, Peer::Tls));
+    std::vector<net::BlockingResponse> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            results[i] =
+                net::blockingGet("https://localhost:" + std::to_string(servers[i]->port()) + "/c", 10);
+        });
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kThreads; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].ok, i % 2 == 0);
+        EXPECT_EQ(results[i].body, i % 2 ? "" : "chapter text");
+        if (i % 2) {
+            EXPECT_EQ(results[i].error, ErrorKind::ConnectionFailure);
+        }
+    }
+}
+
+// Reading the trust store and making it ready takes tens of milliseconds: it is done once, not for
+// each new connection. Every request here opens a connection of its own, to a server of its own.
+TEST_F(HttpsTest, TheTrustStoreIsReadOnceForManyConnections) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (pki().folder / "authority.pem").c_str(), IN_OPEN), 0);
+    // Events that follow one another unread are merged into one: they are read after each request.
+    const auto opens = [&] {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++count;
+        return count;
+    };
+    opens();
+    int byTheLoop = 0;
+    for (int i = 0; i < 4; ++i) {
+        TlsServer server(pki().localhost, Peer::Tls);
+        EXPECT_EQ(fetch("https://localhost:" + std::to_string(server.port()) + "/c").body, "chapter text");
+        EXPECT_EQ(server.connections(), 1);
+        byTheLoop += opens();
+    }
+    EXPECT_LE(byTheLoop, 1) << "by the run loop's requests";
+    int byBlockingGets = 0;
+    for (int i = 0; i < 4; ++i) {
+        TlsServer server(pki().localhost, Peer::Tls);
+        EXPECT_EQ(net::blockingGet("https://localhost:" + std::to_string(server.port()) + "/c", 10).body,
+                  "chapter text");
+        byBlockingGets += opens();
+    }
+    EXPECT_LE(byBlockingGets, 1) << "by blocking GETs one after another";
+    ::close(watch);
+}
+
+// A peer that closes inside the request over TLS raises no signal, even where SIGPIPE is not ignored.
+TEST_F(HttpsTest, APeerClosingWhileTheFormIsSentRaisesNoSignal) {
+    std::signal(SIGPIPE, SIG_DFL);
+    TlsServer server(pki().localhost, Peer::TlsClosesAfterHead);
+    auto form = HttpRequest::requestWithURL("https://localhost:" + std::to_string(server.port()) + "/upload");
+    form->addPostValue("text", std::string(8 << 20, 'x'));
+    const Outcome out = fetch(form);
+    std::signal(SIGPIPE, SIG_IGN);
+    EXPECT_FALSE(out.answered);
+    EXPECT_EQ(out.kind, ErrorKind::ConnectionFailure);
+}
+
+// https through the proxy https_proxy names: a tunnel to the host, and the certificate checked for
+// the host, not for the proxy.
+TEST_F(HttpsTest, AnHttpsRequestGoesThroughTheProxyInATunnel) {
+    TlsServer server(pki().localhost, Peer::Tls);
+    folia::test::LoopbackProxy proxy(server.port());
+    setenv("https_proxy", proxy.url().c_str(), 1);
+    const Outcome out = fetch("https://localhost:" + std::to_string(server.port() + 0) + "/chapter");
+    unsetenv("https_proxy");
+    EXPECT_EQ(out.body, "chapter text");
+    EXPECT_EQ(proxy.targets(),
+              std::vector<std::string>{"CONNECT localhost:" + std::to_string(server.port())});
 }
 
 }  // namespace
