@@ -61,6 +61,15 @@ protected:
     std::shared_ptr<SearchResultViewController> results() const {
         return std::dynamic_pointer_cast<SearchResultViewController>(top(0));
     }
+    // Types a term into the search field, sends it with the keyboard's return key and answers the
+    // results screen that opens.
+    std::shared_ptr<SearchResultViewController> searchFor(const std::string& term) {
+        touchField(search->textField());
+        driver().type(term);
+        driver().pressReturn();
+        advance(1.5);
+        return results();
+    }
     std::vector<std::string> history() {
         std::vector<std::string> out;
         data store;
@@ -229,11 +238,7 @@ TEST_F(SearchViewControllerTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
                    {"bookname/3", bookPage(10, 12)},
                    {"bookname/4", "<root booksNum=\"21\" hastag=\"1\"/>"}};
     open();
-    touchField(search->textField());
-    driver().type("山海");
-    driver().pressReturn();
-    advance(1.5);
-    auto screen = results();
+    auto screen = searchFor("山海");
     ASSERT_TRUE(screen);
     EXPECT_EQ(resultRequests(), (std::vector<std::string>{"bookname:山海:1", "bookname:山海:2"}));
     EXPECT_EQ(screen->searchResultTab()->numberOfRowsInSection(0), 9);
@@ -270,11 +275,7 @@ TEST_F(SearchViewControllerTest, NoResultsAlertAndTheKindBarStays) {
 TEST_F(SearchViewControllerTest, AKindButtonAsksNothingForATermOfBlanks) {
     resultPages = {{"bookname/1", bookPage(1, 8)}};
     open();
-    touchField(search->textField());
-    driver().type("山海");
-    driver().pressReturn();
-    advance(1.5);
-    auto screen = results();
+    auto screen = searchFor("山海");
     ASSERT_TRUE(screen);
     data store;
     store.deleteAll();  // no history list over the kind bar
@@ -303,11 +304,7 @@ TEST_F(SearchViewControllerTest, ResultsOpenTheCoverPageThePartnerPageOrTheAutho
                    {"author/2", "<root hastag=\"1\"/>"},
                    {"booktag/1", bookPage(1, 7, "23").replace(0, 0, "")}};
     open();
-    touchField(search->textField());
-    driver().type("山海");
-    driver().pressReturn();
-    advance(1.5);
-    auto screen = results();
+    auto screen = searchFor("山海");
     ASSERT_TRUE(screen);
     ASSERT_TRUE(driver().findByText("山海经1"));  // a highlighted name
     ASSERT_TRUE(tapRow(*screen->searchResultTab(), 0));
@@ -350,11 +347,7 @@ TEST_F(SearchViewControllerTest, ResultsOpenTheCoverPageThePartnerPageOrTheAutho
 TEST_F(SearchViewControllerTest, ATapWhileAPageIsOnItsWayDoesNothingAndASuggestionDoesNotBlockTaps) {
     resultPages = {{"bookname/1", bookPage(1, 7)}};
     open();
-    touchField(search->textField());
-    driver().type("山海");
-    driver().pressReturn();
-    advance(1.5);
-    auto screen = results();
+    auto screen = searchFor("山海");
     ASSERT_TRUE(screen);
     // A suggestion request and its reply: the results stay tappable.
     touchField(screen->textField());
