@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <stdexcept>
-#include <utility>
 #include <vector>
 
 #include "account/BindEmailService.h"
@@ -55,430 +54,203 @@ namespace {
 
 using Delegate = std::weak_ptr<ServiceDelegate>;
 
-// A service as its owner makes it: shared, with the delegate set before anything is sent.
-template <class S, class... Args>
-std::shared_ptr<S> made(const Delegate& delegate, Args&&... args) {
-    auto service = std::make_shared<S>(std::forward<Args>(args)...);
-    service->setDelegate(delegate);
-    return service;
+// A call that makes the service as its owner does (shared, with the delegate set before anything is
+// sent, from the constructor's arguments) and then sends its request with the value.
+template <class S, class Send, class... Args>
+std::function<std::shared_ptr<ServiceBase>(const std::string&, Delegate)> sends(Send send, Args... args) {
+    return [send, args...](const std::string& value, const Delegate& delegate) {
+        auto service = std::make_shared<S>(args...);
+        service->setDelegate(delegate);
+        send(*service, value);
+        return service;
+    };
 }
 
 const std::vector<ServiceCall>& catalogue() {
     static const std::vector<ServiceCall> calls = {
         // Account.
-        {"e-mail binding with a password",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<BindEmailService>(d);
-             s->bindEmailAndPwdAndUseridFromFunc(v, v, v, "test");
-             return s;
-         },
+        {"e-mail binding with a password", sends<BindEmailService>([](auto& s, const std::string& v) {
+             s.bindEmailAndPwdAndUseridFromFunc(v, v, v, "test");
+         }),
          "/appapi/qxuser/qxuser_user_email_server.php"},
-        {"e-mail binding",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<BindEmailService>(d);
-             s->bindEmailAndPwdAndUseridFromFunc(v, std::nullopt, v, "test");
-             return s;
-         },
+        {"e-mail binding", sends<BindEmailService>([](auto& s, const std::string& v) {
+             s.bindEmailAndPwdAndUseridFromFunc(v, std::nullopt, v, "test");
+         }),
          "/appapi/qxuser/qxuser_email_bd_server.php"},
-        {"user information",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<ChangeUserInforService>(d);
-             s->getDataTimeTheIdNick(v, v, v, v);
-             return s;
-         },
+        {"user information", sends<ChangeUserInforService>([](auto& s, const std::string& v) {
+             s.getDataTimeTheIdNick(v, v, v, v);
+         }),
          "/appapi/qxuser/qxuser_edit_info_server.php"},
-        {"activation code",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<GetActiveCodeService>(d);
-             s->getActiveCodeFromFunc(v, "test");
-             return s;
-         },
+        {"activation code", sends<GetActiveCodeService>([](auto& s, const std::string& v) {
+             s.getActiveCodeFromFunc(v, "test");
+         }),
          "/appapi/qxuser/qxuser_user_actcode_server.php"},
         {"guest account",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<JoinService>(d);
-             s->applyJoinFromFunc("test");
-             return s;
-         },
+         sends<JoinService>([](auto& s, const std::string&) { s.applyJoinFromFunc("test"); }),
          "/appapi/login_server/app_member_login_server.php"},
-        {"login",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<LoginService>(d);
-             s->loginByAccountAndPwdAndTypeFromFunc(v, v, v, "test");
-             return s;
-         },
+        {"login", sends<LoginService>([](auto& s, const std::string& v) {
+             s.loginByAccountAndPwdAndTypeFromFunc(v, v, v, "test");
+         }),
          "/appapi/login_server/app_login_server.php"},
-        {"profile save",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<ModifyService>(d);
-             s->getDataOfIdNickGenderBirthdayFromFunc(v, v, v, v, "test");
-             return s;
-         },
+        {"profile save", sends<ModifyService>([](auto& s, const std::string& v) {
+             s.getDataOfIdNickGenderBirthdayFromFunc(v, v, v, v, "test");
+         }),
          "/appapi/qxuser/qxuser_edit_info_server.php"},
-        {"profile",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<MyZoneService>(d);
-             s->getMyZoneInfoAndSessionFromFunc(v, v, "test");
-             return s;
-         },
+        {"profile", sends<MyZoneService>([](auto& s, const std::string& v) {
+             s.getMyZoneInfoAndSessionFromFunc(v, v, "test");
+         }),
          "/reader/bc_reader_bookroom.php"},
-        {"password by e-mail",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<PwdBackByEmailService>(d);
-             s->pwdBackByEmailFromFunc(v, "test");
-             return s;
-         },
+        {"password by e-mail", sends<PwdBackByEmailService>([](auto& s, const std::string& v) {
+             s.pwdBackByEmailFromFunc(v, "test");
+         }),
          "/appapi/qxuser/qxuser_email_upd_pwd_server.php"},
-        {"password change",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<PwdModifyService>(d);
-             s->pwdModifyUserFromOldToNewFromFunc(v, v, v, "test");
-             return s;
-         },
+        {"password change", sends<PwdModifyService>([](auto& s, const std::string& v) {
+             s.pwdModifyUserFromOldToNewFromFunc(v, v, v, "test");
+         }),
          "/appapi/qxuser/qxuser_upd_pwd_server.php"},
-        {"phone binding poll",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<ReceivePhoneBindService>(d);
-             s->receivePhoneBindMsgAndTypeFromFunc(v, "bind", "test");
-             return s;
-         },
+        {"phone binding poll", sends<ReceivePhoneBindService>([](auto& s, const std::string& v) {
+             s.receivePhoneBindMsgAndTypeFromFunc(v, "bind", "test");
+         }),
          "/appapi/qxuser/qxuser_mobile_bd_server.php"},
-        {"password recovery poll",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<ReceivePwdBackMsgService>(d);
-             s->receivePwdBackMsgFromFunc("test");
-             return s;
-         },
+        {"password recovery poll", sends<ReceivePwdBackMsgService>([](auto& s, const std::string&) {
+             s.receivePwdBackMsgFromFunc("test");
+         }),
          "/appapi/qxuser/qxuser_app_send.php"},
-        {"version check",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<VerService>(d);
-             s->getVer();
-             return s;
-         },
+        {"version check", sends<VerService>([](auto& s, const std::string&) { s.getVer(); }),
          "/android/appinfo.php"},
-        {"feedback",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SuggestService>(d);
-             s->getDataContact(v, v);
-             return s;
-         },
+        {"feedback", sends<SuggestService>([](auto& s, const std::string& v) { s.getDataContact(v, v); }),
          "/reader/bc_bbs_fankui_interface.php"},
 
         // A book's pages.
-        {"score",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<AddScoresService>(d);
-             s->getDataTheScores(v, v);
-             return s;
-         },
+        {"score", sends<AddScoresService>([](auto& s, const std::string& v) { s.getDataTheScores(v, v); }),
          "/reader/tag/bc_book_iwatch.php"},
         {"search by author",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<AuthorNameSearchService>(d);
-             s->getDataPage(v, v);
-             return s;
-         },
+         sends<AuthorNameSearchService>([](auto& s, const std::string& v) { s.getDataPage(v, v); }),
          "/reader/bc_search.php"},
-        {"author's works",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<AuthorService>(d);
-             s->getDataPage(v, v);
-             return s;
-         },
+        {"author's works", sends<AuthorService>([](auto& s, const std::string& v) { s.getDataPage(v, v); }),
          "/qxso_author_production.php"},
         {"book lists of a book",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<BookListService>(d);
-             s->getDataPage(v, v);
-             return s;
-         },
+         sends<BookListService>([](auto& s, const std::string& v) { s.getDataPage(v, v); }),
          "/reader/bc_yelist.php"},
         {"search by name",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<BookNameSearchService>(d);
-             s->getDataPage(v, v);
-             return s;
-         },
+         sends<BookNameSearchService>([](auto& s, const std::string& v) { s.getDataPage(v, v); }),
          "/reader/bc_search.php"},
-        {"one book list",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<DetailBookListService>(d);
-             s->getData(v);
-             return s;
-         },
+        {"one book list", sends<DetailBookListService>([](auto& s, const std::string& v) { s.getData(v); }),
          "/reader/bc_yelist.php"},
-        {"cover page",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<DetailService>(d);
-             s->getDataWhere(v, v);
-             return s;
-         },
+        {"cover page", sends<DetailService>([](auto& s, const std::string& v) { s.getDataWhere(v, v); }),
          "/reader/bc_cover.php"},
-        {"catalogue",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<DirectoryService>(d);
-             s->getDataPage(v, v);
-             return s;
-         },
+        {"catalogue", sends<DirectoryService>([](auto& s, const std::string& v) { s.getDataPage(v, v); }),
          "/reader/bc_chapter.php"},
         {"catalogue of a volume",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<ToVidService>(d);
-             s->getDataPageVid(v, v, 3);
-             return s;
-         },
+         sends<ToVidService>([](auto& s, const std::string& v) { s.getDataPageVid(v, v, 3); }),
          "/reader/bc_chapter.php"},
         {"comment wall",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<HotRecommentService>(d);
-             s->getDataPageSize(v, v);
-             return s;
-         },
+         sends<HotRecommentService>([](auto& s, const std::string& v) { s.getDataPageSize(v, v); }),
          "/reader/comment/bc_reader_comment_wall.php"},
-        {"comments",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<MoreCommentService>(d);
-             s->getDataPagesizeBbsidBbs_rand_num(v, v, v, v);
-             return s;
-         },
+        {"comments", sends<MoreCommentService>([](auto& s, const std::string& v) {
+             s.getDataPagesizeBbsidBbs_rand_num(v, v, v, v);
+         }),
          "/reader/bc_bbs.php"},
         {"comment post",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SubmitService>(d);
-             s->getDataContentUserName(v, v, v);
-             return s;
-         },
+         sends<SubmitService>([](auto& s, const std::string& v) { s.getDataContentUserName(v, v, v); }),
          "/reader/bc_bbs.php"},
-        {"tags",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<TagService>(d);
-             s->getSelectData(v);
-             return s;
-         },
+        {"tags", sends<TagService>([](auto& s, const std::string& v) { s.getSelectData(v); }),
          "/reader/tag/bc_book_alttag.php"},
-        {"tags saved",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<TagService>(d);
-             s->saveTagsTags(v, v);
-             return s;
-         },
+        {"tags saved", sends<TagService>([](auto& s, const std::string& v) { s.saveTagsTags(v, v); }),
          "/reader/tag/bc_book_iwatch.php"},
         {"an author's other works",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<TheSecondAuthorNameService>(d);
-             s->getDataPage(v, v);
-             return s;
-         },
+         sends<TheSecondAuthorNameService>([](auto& s, const std::string& v) { s.getDataPage(v, v); }),
          "/reader/bc_search.php"},
 
         // The bookstore and the reader.
-        {"search results by name",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<NewSearchResultService>(d);
-             s->getBookDataPageIndexPageSize(v, v, v);
-             return s;
-         },
+        {"search results by name", sends<NewSearchResultService>([](auto& s, const std::string& v) {
+             s.getBookDataPageIndexPageSize(v, v, v);
+         }),
          "/qxso_search_interface.php"},
-        {"search results by author",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<NewSearchResultService>(d);
-             s->getAuthorDataPageIndexPageSize(v, v, v);
-             return s;
-         },
+        {"search results by author", sends<NewSearchResultService>([](auto& s, const std::string& v) {
+             s.getAuthorDataPageIndexPageSize(v, v, v);
+         }),
          "/qxso_search_interface.php"},
-        {"search results by tag",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<NewSearchResultService>(d);
-             s->getBookTagDataPageIndexPageSize(v, v, v);
-             return s;
-         },
+        {"search results by tag", sends<NewSearchResultService>([](auto& s, const std::string& v) {
+             s.getBookTagDataPageIndexPageSize(v, v, v);
+         }),
          "/qxso_search_interface.php"},
-        {"hot search list",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<NewSearchService>(d);
-             s->getData();
-             return s;
-         },
+        {"hot search list", sends<NewSearchService>([](auto& s, const std::string&) { s.getData(); }),
          "/reader/bc_search_interface.php"},
-        {"hot words",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<SearchService>(d);
-             s->getData();
-             return s;
-         },
+        {"hot words", sends<SearchService>([](auto& s, const std::string&) { s.getData(); }),
          "/reader/bc_search_interface.php"},
-        {"suggestions",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SearchService>(d);
-             s->getMoreKeys(v);
-             return s;
-         },
+        {"suggestions", sends<SearchService>([](auto& s, const std::string& v) { s.getMoreKeys(v); }),
          "/qxso_capacityword.php"},
-        {"ranking",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<RankService>(d);
-             s->getDefaultDataThePage(v, v);
-             return s;
-         },
+        {"ranking", sends<RankService>([](auto& s, const std::string& v) { s.getDefaultDataThePage(v, v); }),
          "/reader/bc_storylist.php"},
-        {"category list",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SortService>(d);
-             s->getDefaultDataTheCatagory_IdThePage(v, v, v);
-             return s;
-         },
+        {"category list", sends<SortService>([](auto& s, const std::string& v) {
+             s.getDefaultDataTheCatagory_IdThePage(v, v, v);
+         }),
          "/reader/bc_storylist.php"},
-        {"categories",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<MainAndChildCategoryService>(d);
-             s->getData();
-             return s;
-         },
+        {"categories", sends<MainAndChildCategoryService>([](auto& s, const std::string&) { s.getData(); }),
          "/reader/bc_category.php"},
-        {"home page",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<HomeService>(d);
-             s->getHomePage();
-             return s;
-         },
+        {"home page", sends<HomeService>([](auto& s, const std::string&) { s.getHomePage(); }),
          "/reader/bc_reader_iphone_index.php"},
-        {"recommendations",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<RecommendService>(d);
-             s->getData();
-             return s;
-         },
+        {"recommendations", sends<RecommendService>([](auto& s, const std::string&) { s.getData(); }),
          "/reader/bc_columns_recom.php"},
-        {"chapter",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<ReadOnLineService>(d);
-             s->getContentOfBookidAndChapterIdFromFunc(v, v, "test");
-             return s;
-         },
+        {"chapter", sends<ReadOnLineService>([](auto& s, const std::string& v) {
+             s.getContentOfBookidAndChapterIdFromFunc(v, v, "test");
+         }),
          "/reader/bc_showchapter.php"},
         {"chapter opened from a list",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<ReadOnLineService>(d, 2);
-             s->getContentOfBookidAndChapterIdFromFunc(v, v, "test");
-             return s;
-         },
+         sends<ReadOnLineService>(
+             [](auto& s, const std::string& v) { s.getContentOfBookidAndChapterIdFromFunc(v, v, "test"); },
+             2),
          "/reader/bc_showchapter.php"},
-        {"reader's catalogue",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<TurnDirectoryService>(d);
-             s->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(v, v, 1, 40);
-             return s;
-         },
+        {"reader's catalogue", sends<TurnDirectoryService>([](auto& s, const std::string& v) {
+             s.getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(v, v, 1, 40);
+         }),
          "/reader/bc_chapter.php"},
         // The value is the book's id alone, with no volume.
         {"reader's catalogue of a book without volumes",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<TurnDirectoryService>(d);
-             s->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(v, std::nullopt, 1, 40);
-             return s;
-         },
+         sends<TurnDirectoryService>([](auto& s, const std::string& v) {
+             s.getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(v, std::nullopt, 1, 40);
+         }),
          "/reader/bc_chapter.php"},
-        {"crash report",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<LogService>(d);
-             s->postLogError_class(v, v);
-             return s;
-         },
+        {"crash report", sends<LogService>([](auto& s, const std::string& v) { s.postLogError_class(v, v); }),
          "/reader/crash_info_log.php"},
 
         // The shelf and the banner.
-        {"chapter counts",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<BookMarkService>(d);
-             s->getAllNewMark(v);
-             return s;
-         },
+        {"chapter counts", sends<BookMarkService>([](auto& s, const std::string& v) { s.getAllNewMark(v); }),
          "/reader/bc_get_bookinfos.php"},
         {"collect",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<CollectionService>(d);
-             s->collectionWithBookid(v);
-             return s;
-         },
+         sends<CollectionService>([](auto& s, const std::string& v) { s.collectionWithBookid(v); }),
          "/reader/bc_user_collection.php"},
         {"remove from collection",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<CollectionService>(d);
-             s->cancleCollectionwithColId(v);
-             return s;
-         },
+         sends<CollectionService>([](auto& s, const std::string& v) { s.cancleCollectionwithColId(v); }),
          "/reader/bc_user_collection.php"},
         {"collection list",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<CollectionService>(d);
-             s->getAllCollections();
-             return s;
-         },
+         sends<CollectionService>([](auto& s, const std::string&) { s.getAllCollections(); }),
          "/reader/bc_user_collection.php"},
         {"package list",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<DownLoadDirectoryService>(d);
-             s->getDirectoryPage(v, v);
-             return s;
-         },
+         sends<DownLoadDirectoryService>([](auto& s, const std::string& v) { s.getDirectoryPage(v, v); }),
          "/reader/bc_down_chapters.php"},
         {"look history",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<LookHistoryService>(d);
-             s->getAllHistoryBooks();
-             return s;
-         },
+         sends<LookHistoryService>([](auto& s, const std::string&) { s.getAllHistoryBooks(); }),
          "/reader/tag/bc_book_userlook.php"},
         {"look history delete",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<LookHistoryService>(d);
-             s->deleteBooks(v);
-             return s;
-         },
+         sends<LookHistoryService>([](auto& s, const std::string& v) { s.deleteBooks(v); }),
          "/reader/tag/bc_book_deliwatch_book.php"},
-        {"seen",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SeenService>(d);
-             s->getData(v);
-             return s;
-         },
+        {"seen", sends<SeenService>([](auto& s, const std::string& v) { s.getData(v); }),
          "/reader/tag/bc_book_iwatch.php"},
         {"follow",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SubscribeService>(d);
-             s->addSubscribeWithBookId(v);
-             return s;
-         },
+         sends<SubscribeService>([](auto& s, const std::string& v) { s.addSubscribeWithBookId(v); }),
          "/reader/bc_reader_update_remind.php"},
         {"unfollow",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SubscribeService>(d);
-             s->delSubscribeWithBookId(v);
-             return s;
-         },
+         sends<SubscribeService>([](auto& s, const std::string& v) { s.delSubscribeWithBookId(v); }),
          "/reader/bc_reader_update_remind.php"},
         {"followed list",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<SubscribeService>(d);
-             s->getAllSubscribeBooks();
-             return s;
-         },
+         sends<SubscribeService>([](auto& s, const std::string&) { s.getAllSubscribeBooks(); }),
          "/reader/bc_reader_update_remind.php"},
         {"updates seen",
-         [](const std::string& v, const Delegate& d) {
-             auto s = made<SubscribeService>(d);
-             s->cancleUpdateWithBookId(v);
-             return s;
-         },
+         sends<SubscribeService>([](auto& s, const std::string& v) { s.cancleUpdateWithBookId(v); }),
          "/reader/bc_reader_update_remind.php"},
-        {"banner ad",
-         [](const std::string&, const Delegate& d) {
-             auto s = made<AdService>(d);
-             s->adStart();
-             return s;
-         },
-         "/android/ad.php"},
+        {"banner ad", sends<AdService>([](auto& s, const std::string&) { s.adStart(); }), "/android/ad.php"},
     };
     return calls;
 }
