@@ -4,50 +4,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-#include "account/BindEmailService.h"
-#include "account/ChangeUserInforService.h"
-#include "account/GetActiveCodeService.h"
-#include "account/JoinService.h"
-#include "account/LoginService.h"
-#include "account/ModifyService.h"
 #include "account/MyZoneService.h"
-#include "account/PwdBackByEmailService.h"
-#include "account/PwdModifyService.h"
-#include "account/ReceivePhoneBindService.h"
-#include "account/SuggestService.h"
-#include "book/AddScoresService.h"
-#include "book/AuthorNameSearchService.h"
-#include "book/AuthorService.h"
-#include "book/BookListService.h"
-#include "book/BookNameSearchService.h"
-#include "book/DetailBookListService.h"
-#include "book/DetailService.h"
-#include "book/DirectoryService.h"
-#include "book/HotRecommentService.h"
-#include "book/MoreCommentService.h"
-#include "book/SubmitService.h"
-#include "book/TagService.h"
-#include "book/TheSecondAuthorNameService.h"
-#include "bookstore/NewSearchResultService.h"
-#include "bookstore/RankService.h"
-#include "bookstore/SearchService.h"
-#include "bookstore/SortService.h"
 #include "codec/Escape.h"
 #include "foundation/Defaults.h"
 #include "net/HttpRequest.h"
-#include "reader/ReadOnLineService.h"
-#include "reader/TurnDirectoryService.h"
-#include "service/LogService.h"
-#include "shelf/BookMarkService.h"
-#include "shelf/CollectionService.h"
-#include "shelf/DownLoadDirectoryService.h"
 #include "shelf/FileDownload2.h"
-#include "shelf/LookHistoryService.h"
-#include "shelf/SeenService.h"
-#include "shelf/SubscribeService.h"
+#include "tests/service/ServiceCalls.h"
 #include "tests/service/ServiceProbe.h"
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
@@ -70,7 +36,7 @@ struct Expected {
 };
 
 struct Call {
-    const char* name;
+    std::string name;
     std::function<std::shared_ptr<fnd::Object>()> send;
     std::string path;
     std::vector<Expected> query;
@@ -117,6 +83,14 @@ protected:
         return service;
     }
 
+    // The catalogue's call of that name, sent with the value, and the fields it must carry.
+    Call call(std::string_view name, std::vector<Expected> query, std::vector<Expected> form = {},
+              std::string value = kValue) {
+        const ServiceCall& c = serviceCall(name);
+        return {c.name, [this, &c, value] { return c.send(value, delegate); }, c.path, std::move(query),
+                std::move(form)};
+    }
+
     // Sends the call and checks every named value against the request the server received: the path
     // as built, each field once with its value whole, the device suffix whole behind them.
     void expectReadBack(const Call& c) {
@@ -153,327 +127,58 @@ protected:
 TEST_F(RequestEscapingTest, EveryAccountCallSendsEachValueWhole) {
     const std::string& v = kValue;
     const std::vector<Call> calls = {
-        {"e-mail binding with a password",
-         [&] {
-             auto s = make<BindEmailService>();
-             s->bindEmailAndPwdAndUseridFromFunc(v, v, v, "test");
-             return s;
-         },
-         "/appapi/qxuser/qxuser_user_email_server.php",
-         {},
-         {{"pwd"}, {"email"}, {"userid"}}},
-        {"e-mail binding",
-         [&] {
-             auto s = make<BindEmailService>();
-             s->bindEmailAndPwdAndUseridFromFunc(v, std::nullopt, v, "test");
-             return s;
-         },
-         "/appapi/qxuser/qxuser_email_bd_server.php",
-         {},
-         {{"email"}, {"userid"}}},
-        {"user information",
-         [&] {
-             auto s = make<ChangeUserInforService>();
-             s->getDataTimeTheIdNick(v, v, v, v);
-             return s;
-         },
-         "/appapi/qxuser/qxuser_edit_info_server.php",
-         {},
-         {{"key"}, {"timestamp"}, {"userid"}, {"nickname"}}},
-        {"activation code",
-         [&] {
-             auto s = make<GetActiveCodeService>();
-             s->getActiveCodeFromFunc(v, "test");
-             return s;
-         },
-         "/appapi/qxuser/qxuser_user_actcode_server.php",
-         {},
-         {{"userid"}}},
-        {"guest account",
-         [&] {
-             auto s = make<JoinService>();
-             s->applyJoinFromFunc("test");
-             return s;
-         },
-         "/appapi/login_server/app_member_login_server.php",
-         {{"token"}}},
-        {"login",
-         [&] {
-             auto s = make<LoginService>();
-             s->loginByAccountAndPwdAndTypeFromFunc(v, v, v, "test");
-             return s;
-         },
-         "/appapi/login_server/app_login_server.php",
-         {{"token"}},
-         {{"mobile"}, {"pwd"}, {"type"}}},
-        {"profile save",
-         [&] {
-             auto s = make<ModifyService>();
-             s->getDataOfIdNickGenderBirthdayFromFunc(v, v, v, v, "test");
-             return s;
-         },
-         "/appapi/qxuser/qxuser_edit_info_server.php",
-         {},
-         {{"userid"}, {"nickname"}, {"gender"}, {"birthday"}}},
-        {"profile",
-         [&] {
-             auto s = make<MyZoneService>();
-             s->getMyZoneInfoAndSessionFromFunc(v, v, "test");
-             return s;
-         },
-         "/reader/bc_reader_bookroom.php",
-         {{"user_id"}, {"session"}},
-         {{"PostToken", MyZoneService::postToken("1766016012500", v)}}},
-        {"password by e-mail",
-         [&] {
-             auto s = make<PwdBackByEmailService>();
-             s->pwdBackByEmailFromFunc(v, "test");
-             return s;
-         },
-         "/appapi/qxuser/qxuser_email_upd_pwd_server.php",
-         {},
-         {{"email"}}},
-        {"password change",
-         [&] {
-             auto s = make<PwdModifyService>();
-             s->pwdModifyUserFromOldToNewFromFunc(v, v, v, "test");
-             return s;
-         },
-         "/appapi/qxuser/qxuser_upd_pwd_server.php",
-         {},
-         {{"userid"}, {"pwd_old"}, {"pwd_new"}}},
-        {"phone binding poll",
-         [&] {
-             auto s = make<ReceivePhoneBindService>();
-             s->receivePhoneBindMsgAndTypeFromFunc(v, "bind", "test");
-             return s;
-         },
-         "/appapi/qxuser/qxuser_mobile_bd_server.php",
-         {},
-         {{"userid"}}},
-        {"feedback",
-         [&] {
-             auto s = make<SuggestService>();
-             s->getDataContact(v, v);
-             return s;
-         },
-         "/reader/bc_bbs_fankui_interface.php",
-         {{"content", v, Bytes::Gb18030}, {"contact", v, Bytes::Gb18030}, {"user_id"}, {"session"}}},
+        call("e-mail binding with a password", {}, {{"pwd"}, {"email"}, {"userid"}}),
+        call("e-mail binding", {}, {{"email"}, {"userid"}}),
+        call("user information", {}, {{"key"}, {"timestamp"}, {"userid"}, {"nickname"}}),
+        call("activation code", {}, {{"userid"}}),
+        call("guest account", {{"token"}}),
+        call("login", {{"token"}}, {{"mobile"}, {"pwd"}, {"type"}}),
+        call("profile save", {}, {{"userid"}, {"nickname"}, {"gender"}, {"birthday"}}),
+        call("profile", {{"user_id"}, {"session"}},
+             {{"PostToken", MyZoneService::postToken("1766016012500", v)}}),
+        call("password by e-mail", {}, {{"email"}}),
+        call("password change", {}, {{"userid"}, {"pwd_old"}, {"pwd_new"}}),
+        call("phone binding poll", {}, {{"userid"}}),
+        call("feedback",
+             {{"content", v, Bytes::Gb18030}, {"contact", v, Bytes::Gb18030}, {"user_id"}, {"session"}}),
     };
     for (const Call& c : calls) expectReadBack(c);
 }
 
 TEST_F(RequestEscapingTest, EveryBookPageCallSendsEachValueWhole) {
-    const std::string& v = kValue;
     const std::vector<Call> calls = {
-        {"score",
-         [&] {
-             auto s = make<AddScoresService>();
-             s->getDataTheScores(v, v);
-             return s;
-         },
-         "/reader/tag/bc_book_iwatch.php",
-         {{"user_id"}, {"bid"}, {"scores"}, {"session"}}},
-        {"search by author",
-         [&] {
-             auto s = make<AuthorNameSearchService>();
-             s->getDataPage(v, v);
-             return s;
-         },
-         "/reader/bc_search.php",
-         {{"keyword"}, {"page"}}},
-        {"author's works",
-         [&] {
-             auto s = make<AuthorService>();
-             s->getDataPage(v, v);
-             return s;
-         },
-         "/qxso_author_production.php",
-         {{"authorid"}, {"pageindex"}}},
-        {"book lists of a book",
-         [&] {
-             auto s = make<BookListService>();
-             s->getDataPage(v, v);
-             return s;
-         },
-         "/reader/bc_yelist.php",
-         {{"bookId"}, {"pageIndex"}}},
-        {"search by name",
-         [&] {
-             auto s = make<BookNameSearchService>();
-             s->getDataPage(v, v);
-             return s;
-         },
-         "/reader/bc_search.php",
-         {{"keyword"}, {"page"}}},
-        {"one book list",
-         [&] {
-             auto s = make<DetailBookListService>();
-             s->getData(v);
-             return s;
-         },
-         "/reader/bc_yelist.php",
-         {{"yelistid"}}},
-        {"cover page",
-         [&] {
-             auto s = make<DetailService>();
-             s->getDataWhere(v, v);
-             return s;
-         },
-         "/reader/bc_cover.php",
-         {{"bookId"}, {"fr_cover_type"}, {"user_id"}, {"session"}}},
-        {"catalogue",
-         [&] {
-             auto s = make<DirectoryService>();
-             s->getDataPage(v, v);
-             return s;
-         },
-         "/reader/bc_chapter.php",
-         {{"bookId"}, {"pageIndex"}}},
-        {"catalogue of a volume",
-         [&] {
-             auto s = make<ToVidService>();
-             s->getDataPageVid(v, v, 3);
-             return s;
-         },
-         "/reader/bc_chapter.php",
-         {{"bookId"}, {"pageIndex"}, {"vid", "3"}}},
-        {"comment wall",
-         [&] {
-             auto s = make<HotRecommentService>();
-             s->getDataPageSize(v, v);
-             return s;
-         },
-         "/reader/comment/bc_reader_comment_wall.php",
-         {{"starttime"}, {"pagesize"}, {"user_id"}}},
-        {"comments",
-         [&] {
-             auto s = make<MoreCommentService>();
-             s->getDataPagesizeBbsidBbs_rand_num(v, v, v, v);
-             return s;
-         },
-         "/reader/bc_bbs.php",
-         {{"bid"}, {"bbs_num"}, {"bbsid"}, {"bbs_rand_num"}}},
-        {"comment post",
-         [&] {
-             auto s = make<SubmitService>();
-             s->getDataContentUserName(v, v, v);
-             return s;
-         },
-         "/reader/bc_bbs.php",
-         {{"bid"}, {"content"}, {"userid"}}},
-        {"tags",
-         [&] {
-             auto s = make<TagService>();
-             s->getSelectData(v);
-             return s;
-         },
-         "/reader/tag/bc_book_alttag.php",
-         {{"bid"}, {"user_id"}, {"session"}}},
-        {"tags saved",
-         [&] {
-             auto s = make<TagService>();
-             s->saveTagsTags(v, v);
-             return s;
-         },
-         "/reader/tag/bc_book_iwatch.php",
-         {{"bid"}, {"user_id"}, {"tag"}, {"session"}}},
-        {"an author's other works",
-         [&] {
-             auto s = make<TheSecondAuthorNameService>();
-             s->getDataPage(v, v);
-             return s;
-         },
-         "/reader/bc_search.php",
-         {{"author_id"}, {"page"}}},
+        call("score", {{"user_id"}, {"bid"}, {"scores"}, {"session"}}),
+        call("search by author", {{"keyword"}, {"page"}}),
+        call("author's works", {{"authorid"}, {"pageindex"}}),
+        call("book lists of a book", {{"bookId"}, {"pageIndex"}}),
+        call("search by name", {{"keyword"}, {"page"}}),
+        call("one book list", {{"yelistid"}}),
+        call("cover page", {{"bookId"}, {"fr_cover_type"}, {"user_id"}, {"session"}}),
+        call("catalogue", {{"bookId"}, {"pageIndex"}}),
+        call("catalogue of a volume", {{"bookId"}, {"pageIndex"}, {"vid", "3"}}),
+        call("comment wall", {{"starttime"}, {"pagesize"}, {"user_id"}}),
+        call("comments", {{"bid"}, {"bbs_num"}, {"bbsid"}, {"bbs_rand_num"}}),
+        call("comment post", {{"bid"}, {"content"}, {"userid"}}),
+        call("tags", {{"bid"}, {"user_id"}, {"session"}}),
+        call("tags saved", {{"bid"}, {"user_id"}, {"tag"}, {"session"}}),
+        call("an author's other works", {{"author_id"}, {"page"}}),
     };
     for (const Call& c : calls) expectReadBack(c);
 }
 
 TEST_F(RequestEscapingTest, EveryBookstoreAndReaderCallSendsEachValueWhole) {
-    const std::string& v = kValue;
     const std::vector<Call> calls = {
-        {"search results by name",
-         [&] {
-             auto s = make<NewSearchResultService>();
-             s->getBookDataPageIndexPageSize(v, v, v);
-             return s;
-         },
-         "/qxso_search_interface.php",
-         {{"keyword"}, {"pagesize"}, {"pageindex"}, {"action", "bookname"}}},
-        {"search results by tag",
-         [&] {
-             auto s = make<NewSearchResultService>();
-             s->getBookTagDataPageIndexPageSize(v, v, v);
-             return s;
-         },
-         "/qxso_search_interface.php",
-         {{"keyword"}, {"pagesize"}, {"pageindex"}}},
-        {"ranking",
-         [&] {
-             auto s = make<RankService>();
-             s->getDefaultDataThePage(v, v);
-             return s;
-         },
-         "/reader/bc_storylist.php",
-         {{"item"}, {"pageIndex"}, {"cid", ""}}},
-        {"suggestions",
-         [&] {
-             auto s = make<SearchService>();
-             s->getMoreKeys(v);
-             return s;
-         },
-         "/qxso_capacityword.php",
-         {{"key"}}},
-        {"category list",
-         [&] {
-             auto s = make<SortService>();
-             s->getDefaultDataTheCatagory_IdThePage(v, v, v);
-             return s;
-         },
-         "/reader/bc_storylist.php",
-         {{"item"}, {"cid"}, {"pageIndex"}}},
-        {"chapter",
-         [&] {
-             auto s = make<ReadOnLineService>();
-             s->getContentOfBookidAndChapterIdFromFunc(v, v, "test");
-             return s;
-         },
-         "/reader/bc_showchapter.php",
-         {{"bookId"}, {"chapterid"}, {"user_id"}}},
-        {"chapter opened from a list",
-         [&] {
-             auto s = make<ReadOnLineService>(2);
-             s->getContentOfBookidAndChapterIdFromFunc(v, v, "test");
-             return s;
-         },
-         "/reader/bc_showchapter.php",
-         {{"bookId"}, {"chapterid"}, {"fr_read_type", "2"}, {"user_id"}}},
-        {"reader's catalogue",
-         [&] {
-             auto s = make<TurnDirectoryService>();
-             s->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(v, v, 1, 40);
-             return s;
-         },
-         "/reader/bc_chapter.php",
-         {{"bookId"}, {"vid"}, {"pageIndex", "1"}, {"pagesize", "40"}}},
-        {"reader's catalogue with a path for an id",
-         [&] {
-             auto s = make<TurnDirectoryService>();
-             s->getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize("../../x", std::nullopt, 1, 40);
-             return s;
-         },
-         "/reader/bc_chapter.php",
-         {{"bookId", "../../x"}}},
-        {"crash report",
-         [&] {
-             auto s = make<LogService>();
-             s->postLogError_class(v, v);
-             return s;
-         },
-         "/reader/crash_info_log.php",
-         {{"error_class"}},
-         {{"error_info"}}},
+        call("search results by name", {{"keyword"}, {"pagesize"}, {"pageindex"}, {"action", "bookname"}}),
+        call("search results by tag", {{"keyword"}, {"pagesize"}, {"pageindex"}}),
+        call("ranking", {{"item"}, {"pageIndex"}, {"cid", ""}}),
+        call("suggestions", {{"key"}}),
+        call("category list", {{"item"}, {"cid"}, {"pageIndex"}}),
+        call("chapter", {{"bookId"}, {"chapterid"}, {"user_id"}}),
+        call("chapter opened from a list", {{"bookId"}, {"chapterid"}, {"fr_read_type", "2"}, {"user_id"}}),
+        call("reader's catalogue", {{"bookId"}, {"vid"}, {"pageIndex", "1"}, {"pagesize", "40"}}),
+        // A path for the book's id stays one value.
+        call("reader's catalogue of a book without volumes", {{"bookId", "../../x"}}, {}, "../../x"),
+        call("crash report", {{"error_class"}}, {{"error_info"}}),
     };
     for (const Call& c : calls) expectReadBack(c);
 }
@@ -481,46 +186,11 @@ TEST_F(RequestEscapingTest, EveryBookstoreAndReaderCallSendsEachValueWhole) {
 TEST_F(RequestEscapingTest, EveryShelfCallSendsEachValueWhole) {
     const std::string& v = kValue;
     const std::vector<Call> calls = {
-        {"chapter counts",
-         [&] {
-             auto s = make<BookMarkService>();
-             s->getAllNewMark(v);
-             return s;
-         },
-         "/reader/bc_get_bookinfos.php",
-         {{"bookId"}}},
-        {"collect",
-         [&] {
-             auto s = make<CollectionService>();
-             s->collectionWithBookid(v);
-             return s;
-         },
-         "/reader/bc_user_collection.php",
-         {{"bookid"}, {"user_id"}, {"session"}}},
-        {"remove from collection",
-         [&] {
-             auto s = make<CollectionService>();
-             s->cancleCollectionwithColId(v);
-             return s;
-         },
-         "/reader/bc_user_collection.php",
-         {{"col_id"}, {"user_id"}, {"session"}}},
-        {"collection list",
-         [&] {
-             auto s = make<CollectionService>();
-             s->getAllCollections();
-             return s;
-         },
-         "/reader/bc_user_collection.php",
-         {{"user_id"}, {"session"}}},
-        {"package list",
-         [&] {
-             auto s = make<DownLoadDirectoryService>();
-             s->getDirectoryPage(v, v);
-             return s;
-         },
-         "/reader/bc_down_chapters.php",
-         {{"bookId"}, {"pageIndex"}}},
+        call("chapter counts", {{"bookId"}}),
+        call("collect", {{"bookid"}, {"user_id"}, {"session"}}),
+        call("remove from collection", {{"col_id"}, {"user_id"}, {"session"}}),
+        call("collection list", {{"user_id"}, {"session"}}),
+        call("package list", {{"bookId"}, {"pageIndex"}}),
         {"package file",
          [&]() -> std::shared_ptr<fnd::Object> {
              auto request =
@@ -530,62 +200,13 @@ TEST_F(RequestEscapingTest, EveryShelfCallSendsEachValueWhole) {
          },
          "/reader/bc_chapter_download.php",
          {{"bid"}, {"zid", "31"}}},
-        {"look history",
-         [&] {
-             auto s = make<LookHistoryService>();
-             s->getAllHistoryBooks();
-             return s;
-         },
-         "/reader/tag/bc_book_userlook.php",
-         {{"user_id"}, {"session"}}},
-        {"look history delete",
-         [&] {
-             auto s = make<LookHistoryService>();
-             s->deleteBooks(v);
-             return s;
-         },
-         "/reader/tag/bc_book_deliwatch_book.php",
-         {{"bid"}, {"user_id"}, {"session"}}},
-        {"seen",
-         [&] {
-             auto s = make<SeenService>();
-             s->getData(v);
-             return s;
-         },
-         "/reader/tag/bc_book_iwatch.php",
-         {{"user_id"}, {"bid"}, {"session"}}},
-        {"follow",
-         [&] {
-             auto s = make<SubscribeService>();
-             s->addSubscribeWithBookId(v);
-             return s;
-         },
-         "/reader/bc_reader_update_remind.php",
-         {{"bid"}, {"user_id"}, {"session"}}},
-        {"unfollow",
-         [&] {
-             auto s = make<SubscribeService>();
-             s->delSubscribeWithBookId(v);
-             return s;
-         },
-         "/reader/bc_reader_update_remind.php",
-         {{"user_id"}, {"id"}, {"session"}}},
-        {"followed list",
-         [&] {
-             auto s = make<SubscribeService>();
-             s->getAllSubscribeBooks();
-             return s;
-         },
-         "/reader/bc_reader_update_remind.php",
-         {{"user_id"}, {"session"}}},
-        {"updates seen",
-         [&] {
-             auto s = make<SubscribeService>();
-             s->cancleUpdateWithBookId(v);
-             return s;
-         },
-         "/reader/bc_reader_update_remind.php",
-         {{"user_id"}, {"bid"}, {"session"}}},
+        call("look history", {{"user_id"}, {"session"}}),
+        call("look history delete", {{"bid"}, {"user_id"}, {"session"}}),
+        call("seen", {{"user_id"}, {"bid"}, {"session"}}),
+        call("follow", {{"bid"}, {"user_id"}, {"session"}}),
+        call("unfollow", {{"user_id"}, {"id"}, {"session"}}),
+        call("followed list", {{"user_id"}, {"session"}}),
+        call("updates seen", {{"user_id"}, {"bid"}, {"session"}}),
     };
     for (const Call& c : calls) expectReadBack(c);
 }
@@ -597,18 +218,18 @@ TEST_F(RequestEscapingTest, TheDeviceSuffixSendsEachValueWhole) {
     facts["systemName"] = kValue;
     facts["systemVersion"] = kValue;
     dev::Device::current().configure(facts);
-    const Call call = {"any call",
-                       [&] {
-                           auto s = make<ServiceProbe>();
-                           s->send(server.url("/x.php?a=1"));
-                           return s;
-                       },
-                       "/x.php",
-                       {{"a", "1"},
-                        {"mod", "iPhone_4G_AT&T"},
-                        {"sysname", blanksToUnderscores(kValue)},
-                        {"sysvers", blanksToUnderscores(kValue)}}};
-    expectReadBack(call);
+    const Call probe = {"any call",
+                        [&] {
+                            auto s = make<ServiceProbe>();
+                            s->send(server.url("/x.php?a=1"));
+                            return s;
+                        },
+                        "/x.php",
+                        {{"a", "1"},
+                         {"mod", "iPhone_4G_AT&T"},
+                         {"sysname", blanksToUnderscores(kValue)},
+                         {"sysvers", blanksToUnderscores(kValue)}}};
+    expectReadBack(probe);
 }
 
 }  // namespace
