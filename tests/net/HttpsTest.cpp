@@ -490,6 +490,38 @@ TEST_F(HttpsTest, TheTrustStoreIsReadOnceForManyConnections) {
     EXPECT_EQ(bundleOpenings().count(), 1) << "openings of the trust store by the process";
 }
 
+// A trust store that cannot be read when the process first needs it (no such file, a folder, a file
+// of no certificates) leaves nothing trusted: every https request fails as a broken connection, on the
+// run loop and off it, and none is made without the check. Each case runs in a process of its own,
+// whose first https request meets the broken bundle.
+TEST_F(HttpsTest, ATrustStoreThatCannotBeReadTrustsNoPeer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto garbage = pki().folder / "garbage.pem";
+    if (std::FILE* out = std::fopen(garbage.c_str(), "w")) {
+        std::fputs("no certificate here\n", out);
+        std::fclose(out);
+    }
+    const std::string cases[] = {(pki().folder / "missing.pem").string(), pki().folder.string(),
+                                 garbage.string()};
+    for (const std::string& bundle : cases) {
+        SCOPED_TRACE(bundle);
+        EXPECT_EXIT(
+            {
+                setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+                TlsServer server(pki().localhost, Peer::Tls);
+                const std::string url = "https://localhost:" + std::to_string(server.port()) + "/c";
+                const Outcome onTheLoop = fetch(url);
+                const net::BlockingResponse offTheLoop = net::blockingGet(url, 10);
+                const bool refused = onTheLoop.ended && !onTheLoop.answered &&
+                                     onTheLoop.kind == ErrorKind::ConnectionFailure && !offTheLoop.ok &&
+                                     offTheLoop.error == ErrorKind::ConnectionFailure &&
+                                     server.requestsRead() == 0;
+                std::exit(refused ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
 // A peer that closes inside the request over TLS raises no signal, even where SIGPIPE is not ignored.
 TEST_F(HttpsTest, APeerClosingWhileTheFormIsSentRaisesNoSignal) {
     std::signal(SIGPIPE, SIG_DFL);
