@@ -1,7 +1,7 @@
 #pragma once
 // What the reply fuzzers share: the text the server-call layer hands on for a reply's bytes, and a
-// service made once that reads every input through its own reply reader, as a screen's service reads
-// each later reply.
+// service made once that reads every input as a reply that arrived is read (checked against the
+// service's form, then handed over parsed), as a screen's service reads each later reply.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,17 +23,14 @@ inline std::optional<std::string> replyText(const uint8_t* data, size_t size) {
     return text;
 }
 
-// Opens a service's reply reader to the fuzzer.
+// A service of the kind, for the fuzzer alone.
 template <class Service>
-class Feeder : public Service {
-public:
-    using Service::parseXML;
-};
+class Feeder : public Service {};
 
 template <class Service>
 Feeder<Service>& feed(const std::string& text) {
     static const auto service = std::make_shared<Feeder<Service>>();
-    service->parseXML(text);
+    service->readReply(text);
     return *service;
 }
 

@@ -33,6 +33,7 @@
 #include "ui/Screen.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
+#include "xml/XmlIndex.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ public:
     void addPage(bool timed) {
         std::string arrived = sortPage(++pages_);
         if (timed) state_.ResumeTiming();
-        page_.screen->service()->parseOwnedXML(std::move(arrived));
+        page_.screen->service()->parseIndexedReply(xml::IndexedDocument::parse(std::move(arrived)));
         page_.screen->serviceFinished(SortService::kHandle);
         if (timed) {
             showEnd();

@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void BindEmailService::bindEmailAndPwdAndUseridFromFunc(const std::string& email,
                                                         const std::optional<std::string>& pwd,
@@ -27,9 +27,12 @@ void BindEmailService::bindEmailAndPwdAndUseridFromFunc(const std::string& email
     state.setError_class(fromFunc);
 }
 
-void BindEmailService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element item = doc.root().child("Item");
+ServiceBase::ReplyForm BindEmailService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void BindEmailService::parseReply(const xml::Element& root) {
+    const xml::Element item = root.child("Item");
     if (!item) return;
     email_ = item.optionalAttribute("email");
     code_ = item.optionalAttribute("code");

@@ -23,7 +23,8 @@ public:
     std::string className() const override { return "BindEmailService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     std::optional<std::string> email_;

@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 ChangeUserInforService::ChangeUserInforService() {
     setHandle(kHandle);
@@ -21,8 +21,10 @@ void ChangeUserInforService::getDataTimeTheIdNick(const std::string& key, const 
     sendPost();
 }
 
-void ChangeUserInforService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    for (const xml::Element& item : doc.root().children("item"))
-        backMessage_ = item.optionalAttribute("message");
+ServiceBase::ReplyForm ChangeUserInforService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void ChangeUserInforService::parseReply(const xml::Element& root) {
+    for (const xml::Element& item : root.children("item")) backMessage_ = item.optionalAttribute("message");
 }

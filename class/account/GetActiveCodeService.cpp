@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void GetActiveCodeService::getActiveCodeFromFunc(const std::string& userid, const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
@@ -19,9 +19,12 @@ void GetActiveCodeService::getActiveCodeFromFunc(const std::string& userid, cons
     state.setError_class(fromFunc);
 }
 
-void GetActiveCodeService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element lottery = doc.root().child("Lottery");
+ServiceBase::ReplyForm GetActiveCodeService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void GetActiveCodeService::parseReply(const xml::Element& root) {
+    const xml::Element lottery = root.child("Lottery");
     if (!lottery) return;
     act_code_ = lottery.optionalAttribute("act_code");
     mobile_ = lottery.optionalAttribute("mobile");

@@ -21,7 +21,8 @@ public:
     std::string className() const override { return "GetActiveCodeService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     std::optional<std::string> act_code_;

@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void JoinService::applyJoinFromFunc(const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
@@ -27,10 +27,13 @@ void JoinService::applyJoinFromFunc(const std::string& fromFunc) {
     state.setError_class(fromFunc);
 }
 
-void JoinService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm JoinService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void JoinService::parseReply(const xml::Element& root) {
     receivedAccount_ = false;
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element lottery = doc.root().child("Lottery");
+    const xml::Element lottery = root.child("Lottery");
     if (!lottery) return;
     if (!lottery.hasAttribute("userid") || !lottery.hasAttribute("session") ||
         !lottery.hasAttribute("nickname")) {

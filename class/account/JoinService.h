@@ -30,7 +30,8 @@ public:
     std::string className() const override { return "JoinService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     bool receivedAccount_ = false;

@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void LoginService::loginByAccountAndPwdAndTypeFromFunc(const std::string& account, const std::string& pwd,
                                                        const std::string& type, const std::string& fromFunc) {
@@ -29,9 +29,12 @@ void LoginService::loginByAccountAndPwdAndTypeFromFunc(const std::string& accoun
     state.setError_class(fromFunc);
 }
 
-void LoginService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element items = doc.root().child("items");
+ServiceBase::ReplyForm LoginService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void LoginService::parseReply(const xml::Element& root) {
+    const xml::Element items = root.child("items");
     if (!items) return;
     status_ = items.optionalAttribute("status");
     message_ = items.optionalAttribute("message");

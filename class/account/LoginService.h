@@ -31,7 +31,8 @@ public:
     std::string className() const override { return "LoginService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     std::optional<std::string> status_;

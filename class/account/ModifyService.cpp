@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void ModifyService::getDataOfIdNickGenderBirthdayFromFunc(const std::string& userid,
                                                           const std::optional<std::string>& nick,
@@ -25,9 +25,12 @@ void ModifyService::getDataOfIdNickGenderBirthdayFromFunc(const std::string& use
     state.setError_class(fromFunc);
 }
 
-void ModifyService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element item = doc.root().child("item");
+ServiceBase::ReplyForm ModifyService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void ModifyService::parseReply(const xml::Element& root) {
+    const xml::Element item = root.child("item");
     if (!item) return;
     backMessage_ = item.optionalAttribute("message");
 }

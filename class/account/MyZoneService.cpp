@@ -9,7 +9,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void MyZoneService::getMyZoneInfoAndSessionFromFunc(const std::string& userid, const std::string& session,
                                                     const std::string& fromFunc) {
@@ -43,9 +43,11 @@ std::string MyZoneService::postToken(const std::string& time, const std::string&
     return codec::md5Hex(codec::sha1Hex(time + userid));
 }
 
-void MyZoneService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element root = doc.root();
+ServiceBase::ReplyForm MyZoneService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void MyZoneService::parseReply(const xml::Element& root) {
     if (!root) return;
     phone_ = root.optionalAttribute("account");
     email_ = root.optionalAttribute("email");

@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void PwdBackByEmailService::pwdBackByEmailFromFunc(const std::string& email, const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
@@ -19,9 +19,12 @@ void PwdBackByEmailService::pwdBackByEmailFromFunc(const std::string& email, con
     state.setError_class(fromFunc);
 }
 
-void PwdBackByEmailService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element item = doc.root().child("Item");
+ServiceBase::ReplyForm PwdBackByEmailService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void PwdBackByEmailService::parseReply(const xml::Element& root) {
+    const xml::Element item = root.child("Item");
     if (!item) return;
     message_ = item.optionalAttribute("message");
 }

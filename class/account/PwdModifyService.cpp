@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void PwdModifyService::pwdModifyUserFromOldToNewFromFunc(const std::string& userid, const std::string& oldPwd,
                                                          const std::string& newPwd,
@@ -22,9 +22,12 @@ void PwdModifyService::pwdModifyUserFromOldToNewFromFunc(const std::string& user
     state.setError_class(fromFunc);
 }
 
-void PwdModifyService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element item = doc.root().child("item");
+ServiceBase::ReplyForm PwdModifyService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void PwdModifyService::parseReply(const xml::Element& root) {
+    const xml::Element item = root.child("item");
     if (!item) return;
     message_ = item.optionalAttribute("message");
 }

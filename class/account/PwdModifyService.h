@@ -17,7 +17,8 @@ public:
     std::string className() const override { return "PwdModifyService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     std::optional<std::string> message_;

@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void ReceivePhoneBindService::receivePhoneBindMsgAndTypeFromFunc(const std::string& userid,
                                                                  const std::string& type,
@@ -25,9 +25,12 @@ void ReceivePhoneBindService::receivePhoneBindMsgAndTypeFromFunc(const std::stri
     state.setError_class(fromFunc);
 }
 
-void ReceivePhoneBindService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element item = doc.root().child("Item");
+ServiceBase::ReplyForm ReceivePhoneBindService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void ReceivePhoneBindService::parseReply(const xml::Element& root) {
+    const xml::Element item = root.child("Item");
     if (!item) return;
     send_action_ = item.optionalAttribute("send_action");
     send_content_ = item.optionalAttribute("send_content");

@@ -35,7 +35,8 @@ public:
     std::string className() const override { return "ReceivePhoneBindService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     std::optional<std::string> send_action_;

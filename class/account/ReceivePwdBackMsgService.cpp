@@ -4,7 +4,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void ReceivePwdBackMsgService::receivePwdBackMsgFromFunc(const std::string& fromFunc) {
     SingletonState& state = SingletonState::sharedStateInstance();
@@ -21,9 +21,12 @@ void ReceivePwdBackMsgService::receivePwdBackMsgFromFunc(const std::string& from
     state.setError_class(fromFunc);
 }
 
-void ReceivePwdBackMsgService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element item = doc.root().child("Item");
+ServiceBase::ReplyForm ReceivePwdBackMsgService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void ReceivePwdBackMsgService::parseReply(const xml::Element& root) {
+    const xml::Element item = root.child("Item");
     if (!item) return;
     send_action_ = item.optionalAttribute("send_action");
     send_content_ = item.optionalAttribute("send_content");

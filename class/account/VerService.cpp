@@ -5,7 +5,7 @@
 #include "service/OperatorConfig.h"
 #include "service/SingletonState.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void VerService::getVer() {
     InitOptionURL("http://" + OperatorConfig::current().platformHost + "/android/appinfo.php",
@@ -20,9 +20,11 @@ long long VerService::serverVersion() const {
     return fnd::intValue(v);
 }
 
-void VerService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element root = doc.root();
+ServiceBase::ReplyForm VerService::replyForm() const {
+    return {"root", {"version"}, {}};
+}
+
+void VerService::parseReply(const xml::Element& root) {
     // A document without a version tells nothing of the newest one.
     replied_ = root && root.optionalAttribute("version");
     if (!replied_) return;

@@ -1,6 +1,6 @@
 #include "book/AuthorNameSearchService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 AuthorNameSearchService::AuthorNameSearchService() = default;
 
@@ -14,11 +14,14 @@ void AuthorNameSearchService::getDataPage(const std::string& keyword, const std:
     sendPost();
 }
 
-void AuthorNameSearchService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm AuthorNameSearchService::replyForm() const {
+    return {"root", {"TotalCount"}, {}};
+}
+
+void AuthorNameSearchService::parseReply(const xml::Element& root) {
     authorBook.clear();
     totalCount.reset();
     pageCount.reset();
-    const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
     totalCount = root.optionalAttribute("TotalCount");

@@ -1,7 +1,7 @@
 #include "book/AuthorService.h"
 
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 AuthorService::AuthorService() {
     setHandle(kHandle);
@@ -13,8 +13,11 @@ void AuthorService::getDataPage(const std::string& authorId, const std::string& 
     sendPost();
 }
 
-void AuthorService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm AuthorService::replyForm() const {
+    return {"root", {"totalCount"}, {}};
+}
+
+void AuthorService::parseReply(const xml::Element& root) {
     bookList_.clear();
     replyRead_ = static_cast<bool>(root);
     if (!root) return;

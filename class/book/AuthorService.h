@@ -23,7 +23,8 @@ public:
     const std::optional<std::string>& authorName() const { return authorName_; }
 
     // Without a root the list is emptied and the root values stay.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
     // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
     // unlike a well-formed one that lists nothing.
     bool replyRead() const { return replyRead_; }

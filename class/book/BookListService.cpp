@@ -1,6 +1,6 @@
 #include "book/BookListService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 BookListService::BookListService() {
     setHandle(kHandle);
@@ -11,8 +11,11 @@ void BookListService::getDataPage(const std::string& bookId, const std::string& 
     sendPost();
 }
 
-void BookListService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm BookListService::replyForm() const {
+    return {"root", {}, {"SCBL"}};
+}
+
+void BookListService::parseReply(const xml::Element& root) {
     replyParsed = static_cast<bool>(root);
     if (!root) return;
     xml::Element first = root.child("SCBL");

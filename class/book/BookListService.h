@@ -26,7 +26,8 @@ public:
     void getDataPage(const std::string& bookId, const std::string& page);
     // Without an "SCBL" element the lists stay as they were and totalCount is cleared; with several,
     // the last one's lists remain. A reply that is not XML changes neither.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::vector<std::shared_ptr<BookListItem>> bookListArr;
     std::optional<std::string> totalCount;

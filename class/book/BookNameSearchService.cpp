@@ -1,6 +1,6 @@
 #include "book/BookNameSearchService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 BookNameSearchService::BookNameSearchService() = default;
 
@@ -15,11 +15,14 @@ void BookNameSearchService::getDataPage(const std::string& keyword, const std::s
     sendPost();
 }
 
-void BookNameSearchService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm BookNameSearchService::replyForm() const {
+    return {"root", {"TotalCount"}, {}};
+}
+
+void BookNameSearchService::parseReply(const xml::Element& root) {
     searchBook.clear();
     totalCount.reset();
     pageCount.reset();
-    const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
     totalCount = root.optionalAttribute("TotalCount");

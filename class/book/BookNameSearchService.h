@@ -15,7 +15,8 @@ public:
     // The first value is escaped as one query value.
     void getDataPage(const std::string& keyword, const std::string& page);
     // Every reply starts from an empty list and no totals.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::vector<std::shared_ptr<AuthorItem>> searchBook;
     std::optional<std::string> totalCount;

@@ -1,6 +1,6 @@
 #include "book/DetailBookListService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 DetailBookListService::DetailBookListService() = default;
 
@@ -10,8 +10,12 @@ void DetailBookListService::getData(const std::string& listId) {
     sendPost();
 }
 
-void DetailBookListService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm DetailBookListService::replyForm() const {
+    // A list the server does not know is answered with a bare root.
+    return {"root", {}, {}};
+}
+
+void DetailBookListService::parseReply(const xml::Element& root) {
     detailList.clear();
     scblItemDescribe.reset();
     name.reset();

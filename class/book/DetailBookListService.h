@@ -22,7 +22,8 @@ public:
 
     void getData(const std::string& listId);
     // A reply without a root element gives an empty list and no list values.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::vector<std::shared_ptr<DetailBookItem>> detailList;
     std::optional<std::string> scblItemDescribe, name, number;

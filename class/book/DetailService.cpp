@@ -2,7 +2,7 @@
 
 #include "foundation/Defaults.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 namespace {
 
@@ -36,8 +36,11 @@ void DetailService::getDataWhere(const std::string& bookId, const std::optional<
     sendPost();
 }
 
-void DetailService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm DetailService::replyForm() const {
+    return {"Book", {}, {}};
+}
+
+void DetailService::parseReply(const xml::Element& root) {
     replyRead_ = false;
     if (!root) return;
     for (xml::Element book = root; book; book = book.nextSibling("Book")) {

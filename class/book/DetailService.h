@@ -27,7 +27,8 @@ public:
 
     // An unset opener code is sent as "(null)"; values go into the query as they are.
     void getDataWhere(const std::string& bookId, const std::optional<std::string>& where);
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
     // Whether the last reply spoke of a book (its name or its id): one that is not XML, or holds neither,
     // is a failure for the page rather than a book without data.
     bool replyRead() const { return replyRead_; }

@@ -1,7 +1,7 @@
 #include "book/DirectoryService.h"
 
 #include "service/ReplyCount.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 DirectoryService::DirectoryService() {
     setHandle(kHandle);
@@ -13,8 +13,11 @@ void DirectoryService::getDataPage(const std::string& bookId, const std::string&
     sendPost();
 }
 
-void DirectoryService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm DirectoryService::replyForm() const {
+    return {"Chapters", {"TotalCount"}, {}};
+}
+
+void DirectoryService::parseReply(const xml::Element& root) {
     replyRead_ = false;
     if (!root) return;
     const std::optional<std::string> total = root.optionalAttribute("TotalCount");

@@ -21,7 +21,8 @@ public:
     void getDataPage(const std::string& bookId, const std::string& page);
     // A reply without a root element, with neither a total nor an entry, or with a total that is not a
     // count (ReplyCount), changes nothing; an absent attribute stores nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
     // Whether the last reply was taken: a document with a total that is a count, or entries.
     bool replyRead() const { return replyRead_; }
     // The total of the last reply taken: 0 when it was absent or not a number.

@@ -2,7 +2,7 @@
 
 #include "foundation/Defaults.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 HotRecommentService::HotRecommentService() {
     setHandle(kHandle);
@@ -16,9 +16,12 @@ void HotRecommentService::getDataPageSize(const std::string& startTime, const st
     sendPost();
 }
 
-void HotRecommentService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm HotRecommentService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void HotRecommentService::parseReply(const xml::Element& root) {
     hotRecommentArr.clear();
-    const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
     for (const xml::Element& one : root.children("Comment")) {

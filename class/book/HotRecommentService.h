@@ -16,7 +16,8 @@ public:
 
     void getDataPageSize(const std::string& startTime, const std::string& pageSize);
     // Every reply starts from an empty list, so a reply that is not XML adds nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::vector<std::shared_ptr<HotRecommentItem>> hotRecommentArr;
     // Whether the last reply was XML; the wall takes any other reply as a failed request.

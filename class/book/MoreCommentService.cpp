@@ -1,7 +1,7 @@
 #include "book/MoreCommentService.h"
 
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 MoreCommentService::MoreCommentService() {
     setHandle(kHandle);
@@ -20,9 +20,12 @@ void MoreCommentService::getDataPagesizeBbsidBbs_rand_num(const std::string& boo
     sendPost();
 }
 
-void MoreCommentService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm MoreCommentService::replyForm() const {
+    return {"root", {}, {"BbsInfos"}};
+}
+
+void MoreCommentService::parseReply(const xml::Element& root) {
     commentList.clear();
-    const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
     for (xml::Element infos = root.child("BbsInfos"); infos; infos = infos.nextSibling("BbsInfos")) {

@@ -22,7 +22,8 @@ public:
                                           const std::string& bbsid, const std::string& page);
     // Every reply starts from an empty list: one that is not XML adds nothing. totalCount is the last
     // "BbsInfos" element's "BbsSum" and stays as it was when the reply holds no "BbsInfos".
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::vector<std::shared_ptr<MoreCommentItem>> commentList;
     std::optional<std::string> totalCount;

@@ -1,7 +1,7 @@
 #include "book/SubmitService.h"
 
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 SubmitService::SubmitService() {
     setHandle(kHandle);
@@ -15,10 +15,13 @@ void SubmitService::getDataContentUserName(const std::string& bookId, const std:
     sendPost();
 }
 
-void SubmitService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm SubmitService::replyForm() const {
+    return {"root", {"code"}, {}};
+}
+
+void SubmitService::parseReply(const xml::Element& root) {
     result.reset();
     submitCode.reset();
-    const xml::Element root = xml::Document::parse(text).root();
     if (!root) return;
     if (root.hasAttribute("message")) result = root.attribute("message");
     if (root.hasAttribute("code")) submitCode = root.attribute("code");

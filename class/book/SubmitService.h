@@ -15,7 +15,8 @@ public:
     void getDataContentUserName(const std::string& bookId, const std::string& content,
                                 const std::string& userId);
     // Every reply starts from no result: one without a root element leaves both unset.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::optional<std::string> result;
     std::optional<std::string> submitCode;

@@ -2,7 +2,7 @@
 
 #include "shelf/ShelfRequestParams.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 TagService::TagService() {
     setHandle(kHandle);
@@ -30,8 +30,13 @@ void TagService::saveTagsTags(const std::string& bookId, const std::string& tags
     sendPost();
 }
 
-void TagService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm TagService::replyForm() const {
+    // The candidate tags list them under the root; saving them answers with a code.
+    if (type_ == 2) return {"root", {"code"}, {}};
+    return {"root", {}, {}};
+}
+
+void TagService::parseReply(const xml::Element& root) {
     replyParsed = static_cast<bool>(root);
     if (type_ == 1) {
         tagArray.clear();

@@ -16,7 +16,8 @@ public:
     void getSelectData(const std::string& bookId);
     void saveTagsTags(const std::string& bookId, const std::string& tags);
     // Every reply starts from no result: type 1 an empty list, type 2 no success.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     int type() const { return type_; }
 

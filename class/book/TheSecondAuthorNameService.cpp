@@ -1,6 +1,6 @@
 #include "book/TheSecondAuthorNameService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 TheSecondAuthorNameService::TheSecondAuthorNameService() = default;
 
@@ -14,10 +14,13 @@ void TheSecondAuthorNameService::getDataPage(const std::string& authorId, const 
     sendPost();
 }
 
-void TheSecondAuthorNameService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm TheSecondAuthorNameService::replyForm() const {
+    return {"root", {"TotalCount"}, {}};
+}
+
+void TheSecondAuthorNameService::parseReply(const xml::Element& root) {
     secondBookList.clear();
     totalCount.reset();
-    const xml::Element root = xml::Document::parse(text).root();
     replyParsed = static_cast<bool>(root);
     if (!root) return;
     totalCount = root.optionalAttribute("TotalCount");

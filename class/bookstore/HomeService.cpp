@@ -1,7 +1,7 @@
 #include "bookstore/HomeService.h"
 
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 HomeService::HomeService() {
     setHandle(kHandle);
@@ -13,8 +13,11 @@ void HomeService::getHomePage() {
     sendPost();
 }
 
-void HomeService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm HomeService::replyForm() const {
+    return {"root", {}, {"Books"}};
+}
+
+void HomeService::parseReply(const xml::Element& root) {
     replyRead_ = static_cast<bool>(root);
     if (!root) return;
     books_.clear();

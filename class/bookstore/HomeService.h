@@ -23,7 +23,8 @@ public:
     std::vector<std::shared_ptr<HomeItem>>& books() { return books_; }
 
     // A text without a root element changes nothing; otherwise every "Books" child becomes one element.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
     // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
     // unlike a well-formed one that lists nothing.
     bool replyRead() const { return replyRead_; }

@@ -1,6 +1,6 @@
 #include "bookstore/MainAndChildCategoryService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 MainAndChildCategoryService::MainAndChildCategoryService() {
     setHandle(kHandle);
@@ -11,8 +11,11 @@ void MainAndChildCategoryService::getData() {
     sendPost();
 }
 
-void MainAndChildCategoryService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm MainAndChildCategoryService::replyForm() const {
+    return {"root", {}, {"mainCategary"}};
+}
+
+void MainAndChildCategoryService::parseReply(const xml::Element& root) {
     if (!root) return;
     for (const xml::Element& main : root.children("mainCategary")) {
         auto row = std::make_shared<MainAndChildCategoryItem>();

@@ -18,7 +18,8 @@ public:
     std::vector<std::shared_ptr<MainAndChildCategoryItem>>& mainArr() { return mainArr_; }
     std::vector<std::vector<std::shared_ptr<MainAndChildCategoryItem>>>& childArr() { return childArr_; }
 
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "MainAndChildCategoryService"; }
 

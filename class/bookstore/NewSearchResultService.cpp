@@ -1,7 +1,7 @@
 #include "bookstore/NewSearchResultService.h"
 
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 NewSearchResultService::NewSearchResultService() {
     setHandle(kHandle);
@@ -36,8 +36,11 @@ void NewSearchResultService::getBookTagDataPageIndexPageSize(const std::string& 
     request(kBookTag, "booktag", keyword, page, size);
 }
 
-void NewSearchResultService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm NewSearchResultService::replyForm() const {
+    return {"root", {"hastag"}, {}};
+}
+
+void NewSearchResultService::parseReply(const xml::Element& root) {
     replyRead_ = static_cast<bool>(root);
     if (!root) return;
     if (which_ == kBookName) {

@@ -30,7 +30,8 @@ public:
     const std::optional<std::string>& hasTag() const { return hasTag_; }
 
     // A text without a root changes nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
     // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
     // unlike a well-formed one that lists nothing.
     bool replyRead() const { return replyRead_; }

@@ -1,7 +1,7 @@
 #include "bookstore/NewSearchService.h"
 
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 NewSearchService::NewSearchService() {
     setHandle(kHandle);
@@ -14,8 +14,11 @@ void NewSearchService::getData() {
     sendPost();
 }
 
-void NewSearchService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm NewSearchService::replyForm() const {
+    return {"root", {}, {"DetailBooks"}};
+}
+
+void NewSearchService::parseReply(const xml::Element& root) {
     replyRead_ = static_cast<bool>(root);
     if (!root) return;
     for (const xml::Element& books : root.children("DetailBooks")) {

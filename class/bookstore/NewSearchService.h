@@ -19,7 +19,8 @@ public:
     bool replyRead() const { return replyRead_; }
 
     // Each "DetailBooks" element replaces the list, so the last one's books remain.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "NewSearchService"; }
 

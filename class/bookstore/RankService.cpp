@@ -1,6 +1,6 @@
 #include "bookstore/RankService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void RankService::getDefaultDataThePage(const std::string& item, const std::string& page) {
     setHandle(1);
@@ -14,8 +14,11 @@ void RankService::getDefaultDataThePage(const std::string& item, const std::stri
     sendPost();
 }
 
-void RankService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm RankService::replyForm() const {
+    return {"root", {"TotalCount"}, {}};
+}
+
+void RankService::parseReply(const xml::Element& root) {
     if (!root) return;
     totalCount_ = root.optionalAttribute("TotalCount");
     pageCount_ = root.optionalAttribute("pageCount");

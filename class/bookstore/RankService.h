@@ -16,7 +16,8 @@ public:
     const std::optional<std::string>& totalCount() const { return totalCount_; }
     const std::optional<std::string>& pageCount() const { return pageCount_; }
 
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "RankService"; }
 

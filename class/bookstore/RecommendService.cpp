@@ -1,6 +1,6 @@
 #include "bookstore/RecommendService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 RecommendService::RecommendService() {
     setHandle(kHandle);
@@ -11,8 +11,11 @@ void RecommendService::getData() {
     sendPost();
 }
 
-void RecommendService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm RecommendService::replyForm() const {
+    return {"root", {}, {"Book"}};
+}
+
+void RecommendService::parseReply(const xml::Element& root) {
     if (!root) return;
     recommendList_.clear();
     for (const xml::Element& book : root.children("Book")) {

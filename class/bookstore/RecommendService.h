@@ -16,7 +16,8 @@ public:
 
     std::vector<std::shared_ptr<RecommendItem>>& recommendList() { return recommendList_; }
 
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "RecommendService"; }
 

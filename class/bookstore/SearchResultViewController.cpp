@@ -16,6 +16,7 @@
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "util/UrlImageView.h"
+#include "util/Utils.h"
 
 using bookstore::clearLabel;
 
@@ -175,7 +176,8 @@ void SearchResultViewController::bookAuthorTagClick(int tag) {
     dataArrCount_ = 0;
     editor_->list()->setHidden(true);
     searchResultTab_->setHidden(false);
-    if (editor_->textField()->text().empty()) {
+    // The field's own rule: a term of white space alone (a full-width space too) is no term.
+    if (Utils::isBlank(editor_->textField()->text())) {
         bookstore::alertEmptyTerm();
         return;
     }

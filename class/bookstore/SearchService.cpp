@@ -1,7 +1,7 @@
 #include "bookstore/SearchService.h"
 
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void SearchService::getMoreKeys(const std::string& text) {
     setHandle(kSuggestionHandle);
@@ -24,8 +24,13 @@ void SearchService::getData() {
     sendPost();
 }
 
-void SearchService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm SearchService::replyForm() const {
+    // The suggestions name their root; the hot words come under the common one.
+    if (type_ == 2) return {"searchItems", {}, {}};
+    return {"root", {}, {}};
+}
+
+void SearchService::parseReply(const xml::Element& root) {
     if (!root) return;
     if (type_ == 2) {
         searchKey_.clear();

@@ -21,7 +21,8 @@ public:
     std::vector<std::shared_ptr<SearchItem>>& mostBookList() { return mostBookList_; }
     std::vector<std::shared_ptr<SearchItem>>& mostAuthorList() { return mostAuthorList_; }
 
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "SearchService"; }
 

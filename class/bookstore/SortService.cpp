@@ -40,12 +40,18 @@ void SortService::getDefaultDataTheCatagory_IdThePage(const std::string& item, c
     sendPost();
 }
 
-void SortService::parseXML(const std::string& text) {
-    parseOwnedXML(text);
+ServiceBase::ReplyForm SortService::replyForm() const {
+    // A category lists thousands of books: it is read as an index, its rows built as they are shown.
+    ReplyForm form{"root", {"TotalCount"}, {}};
+    form.indexed = true;
+    return form;
 }
 
-void SortService::parseOwnedXML(std::string text) {
-    const xml::IndexedDocument reply = xml::IndexedDocument::parse(std::move(text));
+void SortService::parseXML(const std::string& text) {
+    parseIndexedReply(xml::IndexedDocument::parse(text));
+}
+
+void SortService::parseIndexedReply(const xml::IndexedDocument& reply) {
     replyRead_ = static_cast<bool>(reply);
     if (!reply) return;
     const xml::Element root = reply.root();

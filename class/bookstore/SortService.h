@@ -51,8 +51,9 @@ public:
 
     // Without a root nothing changes; absent root attributes keep their last values.
     void parseXML(const std::string& text) override;
-    // The same for a reply handed over, which the list keeps without a copy.
-    void parseOwnedXML(std::string text) override;
+    // A category reply is read as an index, which the list keeps without a copy.
+    ReplyForm replyForm() const override;
+    void parseIndexedReply(const xml::IndexedDocument& reply) override;
     // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
     // unlike a well-formed one that lists nothing.
     bool replyRead() const { return replyRead_; }

@@ -7,7 +7,7 @@
 #include "foundation/TextValue.h"
 #include "service/BreadcrumbScope.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 namespace {
 
@@ -45,10 +45,12 @@ void ReadOnLineService::getContentOfBookidAndChapterIdFromFunc(const std::string
     sendPost();
 }
 
-void ReadOnLineService::parseXML(const std::string& text) {
+ServiceBase::ReplyForm ReadOnLineService::replyForm() const {
+    return {"Chapter", {}, {}};
+}
+
+void ReadOnLineService::parseReply(const xml::Element& root) {
     lastReplyWasChapter_ = false;
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element root = doc.root();
     if (!root) return;
     chapter_.setIsread(root.attribute("isread"));
     // Each element the reply carries replaces the field and marks it present; the others stay.

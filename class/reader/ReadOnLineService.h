@@ -44,7 +44,8 @@ public:
     std::string className() const override { return "ReadOnLineService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     ServiceItem chapter_;

@@ -3,7 +3,7 @@
 #include "foundation/TextValue.h"
 #include "service/ReplyCount.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void TurnDirectoryService::getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSize(
     const std::string& bookId, const std::optional<std::string>& vid, int pageIndex, int pageSize) {
@@ -15,9 +15,11 @@ void TurnDirectoryService::getOnlineDirectoryOfBookIdAndVidAndPageIndexAndPageSi
     sendPost();
 }
 
-void TurnDirectoryService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    const xml::Element root = doc.root();
+ServiceBase::ReplyForm TurnDirectoryService::replyForm() const {
+    return {"Chapters", {"TotalCount"}, {}};
+}
+
+void TurnDirectoryService::parseReply(const xml::Element& root) {
     if (!root) return;
     GatherId_ = root.attribute("GatherId");
     Vid_ = root.attribute("Vid");

@@ -41,7 +41,8 @@ public:
     std::string className() const override { return "TurnDirectoryService"; }
 
 protected:
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
 private:
     std::string GatherId_;

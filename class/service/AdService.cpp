@@ -3,7 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Defaults.h"
 #include "service/OperatorConfig.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 void AdService::adStart() {
     InitOptionURL("http://" + OperatorConfig::current().platformHost + "/android/ad.php",
@@ -12,9 +12,12 @@ void AdService::adStart() {
     fnd::Defaults::standard().setDate("daykey", fnd::Clock::current().wallNow());
 }
 
-void AdService::parseXML(const std::string& text) {
-    const xml::Document doc = xml::Document::parse(text);
-    for (const xml::Element& ad : doc.root().children("ad")) {
+ServiceBase::ReplyForm AdService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void AdService::parseReply(const xml::Element& root) {
+    for (const xml::Element& ad : root.children("ad")) {
         status_ = ad.optionalAttribute("status");
         type_ = ad.optionalAttribute("type");
         content_ = ad.optionalAttribute("content");

@@ -8,6 +8,21 @@
 #include "net/HttpRequest.h"
 #include "service/HostList.h"
 #include "service/OperatorConfig.h"
+#include "xml/XmlDocument.h"
+#include "xml/XmlIndex.h"
+
+namespace {
+
+// Whether a root has the form's name and attributes; its children are asked of the reading.
+bool rootHasForm(const xml::Element& root, const ServiceBase::ReplyForm& form) {
+    if (!root || root.name() != form.root) return false;
+    for (const std::string& attribute : form.attributes) {
+        if (!root.hasAttribute(attribute)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 ServiceBase::ServiceBase() : returnCode_(std::make_shared<ReturnCode>()) {}
 
@@ -120,8 +135,40 @@ void ServiceBase::requestFinished(net::HttpRequest& request) {
         codec::textInCharset(body, codec::declaredCharset(request.responseHeader("Content-Type"), body));
     if (!text || text->empty()) return fail(request);
 
-    parseOwnedXML(std::move(*text));
+    // A reply the server did not mean (a proxy's page, a text cut short, a document of another call) is
+    // a failure here, once for every screen, before anything is read from it.
+    if (!readReply(std::move(*text))) return fail(request);
     if (auto delegate = delegate_.lock()) delegate->serviceFinished(handle_);
+}
+
+bool ServiceBase::readReply(std::string text) {
+    const ReplyForm form = replyForm();
+    if (form.root.empty()) {
+        parseOwnedXML(std::move(text));
+        return true;
+    }
+    if (form.indexed) {
+        const xml::IndexedDocument reply = xml::IndexedDocument::parse(std::move(text));
+        if (!reply || !rootHasForm(reply.root(), form)) return false;
+        for (const std::string& child : form.children) {
+            if (reply.children(child).empty()) return false;
+        }
+        parseIndexedReply(reply);
+        return true;
+    }
+    const xml::Element root = xml::Document::parse(text).root();
+    // The tree holds all it needs: a long chapter's text goes before it is read.
+    std::string().swap(text);
+    if (!rootHasForm(root, form)) return false;
+    for (const std::string& child : form.children) {
+        if (!root.child(child)) return false;
+    }
+    parseReply(root);
+    return true;
+}
+
+void ServiceBase::parseXML(const std::string& text) {
+    parseReply(xml::Document::parse(text).root());
 }
 
 void ServiceBase::requestFailed(net::HttpRequest& request) {

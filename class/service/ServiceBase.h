@@ -2,9 +2,11 @@
 // The base of every server call but the package-file download and the usage report: one object per
 // kind of request. It builds the URL from a host role, the path and the common device suffix, sends it
 // through the HTTP client (a GET, or a URL-encoded form POST once fields were added), reads the reply
-// as UTF-8 from the character set it declares, lets the subclass parse it and tells the delegate by
-// handle. A reply that is not valid in its declared character set (UTF-8 when it declares none) is a
-// failed call, as an error page or an empty reply is.
+// as UTF-8 from the character set it declares, checks that it is the reply asked for, lets the subclass
+// read it and tells the delegate by handle. A reply that is not valid in its declared character set
+// (UTF-8 when it declares none) is a failed call, as an error page or an empty reply is; so is one that
+// is not the XML document the service names (replyForm): a text that does not parse whole, a document
+// of another root, or one without what the root must carry. No screen sees such a reply.
 //
 // Owner's order: make the service (std::make_shared), setDelegate, optionally setIsalert, call the
 // subclass's request operation; then serviceStarted and either serviceFinished or serviceFailed.
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/Object.h"
 #include "service/QueryParams.h"
@@ -22,6 +25,10 @@
 namespace net {
 class HttpRequest;
 }
+namespace xml {
+class Element;
+class IndexedDocument;
+}  // namespace xml
 
 class ServiceBase : public fnd::Object {
 public:
@@ -83,14 +90,37 @@ public:
     // Where the reply-cache folders go.
     static std::string responseCacheFolder();
 
+    // What a reply must be for the call to have succeeded: an XML document whose root element has this
+    // name and carries these attributes and child elements.
+    struct ReplyForm {
+        // Empty for a reply that is not read as XML: its text is handed to parseOwnedXML as it is.
+        std::string root;
+        std::vector<std::string> attributes;
+        std::vector<std::string> children;
+        // A reply of thousands of rows, read as an index of the root's children (parseIndexedReply).
+        bool indexed = false;
+    };
+    // The form of the reply to the request made last; by default none (the text is handed over).
+    virtual ReplyForm replyForm() const { return {}; }
+
+    // Reads a reply's text as one that arrived is read: true when it has the service's form (or the
+    // service names none) and was handed over, parsed once; false, with nothing read, when it is not the
+    // reply the call asked for.
+    bool readReply(std::string text);
+    // Reads a text into the service's properties without checking its form: the text is parsed and its
+    // root (empty when it does not parse) given to parseReply.
+    virtual void parseXML(const std::string& text);
+
     std::string className() const override { return "ServiceBase"; }
 
 protected:
     void setHandle(int handle) { handle_ = handle; }
-    // The subclass reads its reply here; the base does nothing.
-    virtual void parseXML(const std::string&) {}
-    // The same, for a subclass that keeps the reply's text: the text is handed over instead of copied.
-    // By default it is read by parseXML.
+    // The subclass reads a reply that has its form here, parsed once by the base; the base does nothing.
+    virtual void parseReply(const xml::Element&) {}
+    // The same for a form read as an index.
+    virtual void parseIndexedReply(const xml::IndexedDocument&) {}
+    // The reply of a service without a form, its text handed over instead of copied. By default it is
+    // read by parseXML.
     virtual void parseOwnedXML(std::string text) { parseXML(text); }
     // Called by sendPost before the cache key is built; does nothing.
     virtual void getCommonParams() {}

@@ -8,6 +8,7 @@ public:
     virtual void serviceStarted(int) {}
     // The reply has been parsed into the service's properties.
     virtual void serviceFinished(int) {}
-    // No connection, a time-out, an error status, or a reply that held no text.
+    // No connection, a time-out, an error status, a reply that held no text, or one that is not the reply
+    // the call asked for (not the XML document of its form).
     virtual void serviceFailed(int) {}
 };

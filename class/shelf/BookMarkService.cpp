@@ -2,7 +2,7 @@
 
 #include "foundation/TextValue.h"
 #include "shelf/ShelfRequestParams.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 BookMarkService::BookMarkService() {
     setHandle(kHandle);
@@ -13,8 +13,11 @@ void BookMarkService::getAllNewMark(const std::string& bookIds) {
     sendPost();
 }
 
-void BookMarkService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm BookMarkService::replyForm() const {
+    return {"root", {}, {}};
+}
+
+void BookMarkService::parseReply(const xml::Element& root) {
     if (!root) return;
     markArray_.clear();
     for (const xml::Element& book : root.children("Book")) {

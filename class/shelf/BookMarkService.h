@@ -21,7 +21,8 @@ public:
     void setMarkArray(std::vector<std::shared_ptr<bookMarkItem>> value) { markArray_ = std::move(value); }
 
     // A text without a root element changes nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "BookMarkService"; }
 

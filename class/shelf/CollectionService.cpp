@@ -2,7 +2,7 @@
 
 #include "shelf/ShelfRequestParams.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 namespace {
 
@@ -45,8 +45,12 @@ void CollectionService::getAllCollections() {
                     .add("session", ShelfRequestParams::session()));
 }
 
-void CollectionService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm CollectionService::replyForm() const {
+    // Every collection reply carries its code, the list too.
+    return {"root", {"code"}, {}};
+}
+
+void CollectionService::parseReply(const xml::Element& root) {
     replyParsed_ = static_cast<bool>(root);
     if (!root) return;
     switch (which_) {

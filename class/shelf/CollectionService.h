@@ -31,7 +31,8 @@ public:
     void setColid(std::optional<std::string> value) { colid_ = std::move(value); }
 
     // Reads a reply by which(); a text without a root element changes nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
     // Whether the last reply was an XML document; the owners take any other as a failed call.
     bool replyParsed() const { return replyParsed_; }
 

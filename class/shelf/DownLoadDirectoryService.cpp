@@ -1,6 +1,6 @@
 #include "shelf/DownLoadDirectoryService.h"
 
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 namespace {
 
@@ -18,8 +18,11 @@ void DownLoadDirectoryService::getDirectoryPage(const std::string& bookId, const
     sendPost();
 }
 
-void DownLoadDirectoryService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm DownLoadDirectoryService::replyForm() const {
+    return {"Root", {"TotalCount"}, {}};
+}
+
+void DownLoadDirectoryService::parseReply(const xml::Element& root) {
     replyRead_ = static_cast<bool>(root);
     if (!root) return;
     pageIndex_ = root.optionalAttribute("PageIndex");

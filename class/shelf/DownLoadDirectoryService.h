@@ -32,7 +32,8 @@ public:
     void setItemId(std::optional<std::string> value) { itemId_ = std::move(value); }
 
     // Reads a reply; a text without a root element changes nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
     // Whether the last reply was a document at all: a reply that is not XML is a failure for the screen,
     // unlike a well-formed one that lists nothing.
     bool replyRead() const { return replyRead_; }

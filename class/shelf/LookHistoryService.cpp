@@ -2,7 +2,7 @@
 
 #include "shelf/ShelfRequestParams.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 namespace {
 
@@ -29,8 +29,12 @@ void LookHistoryService::deleteBooks(const std::string& bookIds) {
     sendPost();
 }
 
-void LookHistoryService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm LookHistoryService::replyForm() const {
+    if (type_ == kDelete) return {"root", {"code"}, {}};
+    return {"tagItems", {}, {}};
+}
+
+void LookHistoryService::parseReply(const xml::Element& root) {
     if (!root) return;
     if (type_ == kList) {
         // The root, then each element beside it named "tagItems"; the last one read wins.

@@ -29,7 +29,8 @@ public:
     void setSucess(bool value) { sucess_ = value; }
 
     // A text without a root element changes nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "LookHistoryService"; }
 

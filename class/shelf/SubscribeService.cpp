@@ -3,7 +3,7 @@
 #include "foundation/TextValue.h"
 #include "shelf/ShelfRequestParams.h"
 #include "util/Utils.h"
-#include "xml/XmlDocument.h"
+#include "xml/XmlElement.h"
 
 namespace {
 
@@ -54,8 +54,14 @@ void SubscribeService::cancleUpdateWithBookId(const std::string& bookId) {
                     .add("session", ShelfRequestParams::session()));
 }
 
-void SubscribeService::parseXML(const std::string& text) {
-    const xml::Element root = xml::Document::parse(text).root();
+ServiceBase::ReplyForm SubscribeService::replyForm() const {
+    // A follow and an unfollow answer with their state; the list is the root's items, and the answer to
+    // a seen mark is not read.
+    if (which_ == kAdd || which_ == kDel) return {"root", {}, {"state"}};
+    return {"root", {}, {}};
+}
+
+void SubscribeService::parseReply(const xml::Element& root) {
     if (!root) return;
     switch (which_) {
         case kAdd:

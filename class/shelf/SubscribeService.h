@@ -40,7 +40,8 @@ public:
     void setUpdater_number(int value) { updater_number_ = value; }
 
     // Reads a reply by which(); a text without a root element changes nothing.
-    void parseXML(const std::string& text) override;
+    ReplyForm replyForm() const override;
+    void parseReply(const xml::Element& root) override;
 
     std::string className() const override { return "SubscribeService"; }
 

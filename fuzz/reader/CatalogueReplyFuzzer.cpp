@@ -1,4 +1,5 @@
-// Reads arbitrary text as a catalogue reply, the way the server-call layer hands it over.
+// Reads arbitrary text as a catalogue reply, the way the server-call layer reads one that arrived: checked
+// against the catalogue's form, then handed over parsed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,18 +8,9 @@
 
 #include "reader/TurnDirectoryService.h"
 
-namespace {
-
-class Reader : public TurnDirectoryService {
-public:
-    using TurnDirectoryService::parseXML;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto service = std::make_shared<Reader>();
-    service->parseXML(std::string(reinterpret_cast<const char*>(data), size));
+    auto service = std::make_shared<TurnDirectoryService>();
+    service->readReply(std::string(reinterpret_cast<const char*>(data), size));
     for (const auto& row : service->directoryList()) {
         if (!row) std::abort();
     }

@@ -10,6 +10,7 @@
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Spin.h"
+#include "tests/support/SpoiltReply.h"
 
 namespace folia::test {
 namespace {
@@ -73,6 +74,8 @@ struct ReplyCase {
     std::string reply;
     // The three stored values, or nothing stored.
     std::optional<std::array<std::string, 3>> stored;
+    // What the delegate hears: a reply that is not the server's is a failed call.
+    const char* heard = "finished 7";
 };
 
 TEST_F(JoinServiceTest, StoresTheAccountOnlyWhenTheReplyCarriesAllThree) {
@@ -85,7 +88,12 @@ TEST_F(JoinServiceTest, StoresTheAccountOnlyWhenTheReplyCarriesAllThree) {
         {"no nickname", "<root><Lottery userid=\"8000125\" session=\"u\"/></root>", std::nullopt},
         {"element named otherwise", "<root><lottery userid=\"1\" session=\"2\" nickname=\"3\"/></root>",
          std::nullopt},
-        {"not XML", "Service Unavailable", std::nullopt},
+        {"not XML", "Service Unavailable", std::nullopt, "failed 7"},
+        {"a proxy's page", kProxyErrorPage, std::nullopt, "failed 7"},
+        {"cut short", "<root><Lottery userid=\"8000126\" session=\"v\" nickname=\"书", std::nullopt,
+         "failed 7"},
+        {"another root", "<Lottery userid=\"8000127\" session=\"w\" nickname=\"x\"/>", std::nullopt,
+         "failed 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +103,7 @@ TEST_F(JoinServiceTest, StoresTheAccountOnlyWhenTheReplyCarriesAllThree) {
         d.removeObjectForKey("nickname");
         server.setReply(kPath, FixtureReply{200, c.reply});
         join();
-        EXPECT_EQ(delegate->events.back(), "finished 7");
+        EXPECT_EQ(delegate->events.back(), c.heard);
         if (c.stored) {
             EXPECT_EQ(setting("userid"), (*c.stored)[0]);
             EXPECT_EQ(setting("session"), (*c.stored)[1]);

@@ -5,6 +5,7 @@
 #include "account/LoginViewController.h"
 #include "codec/Digest.h"
 #include "tests/account/AccountOnScreen.h"
+#include "tests/support/SpoiltReply.h"
 
 namespace {
 
@@ -109,7 +110,6 @@ TEST_F(LoginViewControllerTest, RepliesThatAreNotAnsweredOrRefusedKeepTheStoredA
     } cases[] = {
         {items(R"(status="100" message="ok" userid="9" session="s" mobile="" email="")"), "登录失败", false},
         {items(R"(status="100" message="ok" userid="" session="s" mobile="1" email="")"), "登录失败", false},
-        {"not xml at all", "登录失败", false},
         {items(R"(status="101" message="密码错误" userid="9" session="s" mobile="1" email="")"), "密码错误",
          true},
     };
@@ -148,6 +148,27 @@ TEST_F(LoginViewControllerTest, AReplyNotInTheEncodingItDeclaresIsAFailureAndSto
     EXPECT_EQ(defaults().stringForKey("session"), "s555");
     EXPECT_FALSE(defaults().stringForKey("mobile"));
     EXPECT_EQ(topClass(), "LoginViewController");
+}
+
+// A reply that is not the server's (a proxy's page, a text cut short, plain text) is a failed call: the
+// error panel, the form kept, the stored account unchanged.
+TEST_F(LoginViewControllerTest, AReplyThatIsNotTheServersIsAFailureAndStoresNoAccount) {
+    const std::string kCut(kAccepted, std::string_view(kAccepted).size() * 2 / 3);
+    for (const std::string& body :
+         {std::string("not xml at all"), std::string(folia::test::kProxyErrorPage), kCut}) {
+        SCOPED_TRACE(body);
+        reply = body;
+        const size_t before = requestsTo(kLoginPath).size();
+        submit("13800138000", "123456");
+        ASSERT_TRUE(waitForRequest(kLoginPath, before + 1));
+        EXPECT_TRUE(driver().findByText("哎呀，网络好像有问题"));
+        EXPECT_EQ(alertMessage(), "<none>");
+        EXPECT_EQ(defaults().stringForKey("userid"), "555");
+        EXPECT_EQ(defaults().stringForKey("session"), "s555");
+        EXPECT_FALSE(defaults().stringForKey("mobile"));
+        EXPECT_EQ(topClass(), "LoginViewController");
+        advance(1.5);
+    }
 }
 
 TEST_F(LoginViewControllerTest, AReplyDeclaredInGb18030OrGbkIsReadInIt) {

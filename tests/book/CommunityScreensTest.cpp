@@ -184,7 +184,7 @@ TEST_F(MoreBookListViewControllerTest, MoreBookListsPageUntilAPageAddsNothingAnd
     EXPECT_EQ(lists->dataArr().size(), 21u);
     ASSERT_TRUE(lists->refreshHeaderView());
     EXPECT_TRUE(lists->refreshHeaderView()->superview()) << "more than 20: the footer stays";
-    bookListsReply = "<root/>";
+    bookListsReply = R"(<root><SCBL BookListCount="0"/></root>)";
     pullUpPastTheEnd(driver(), *lists->mytableview(), 0.1);
     ASSERT_TRUE(waitForRequests("/reader/bc_yelist.php", 2));
     arrive();

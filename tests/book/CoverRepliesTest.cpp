@@ -23,11 +23,11 @@ std::string listsOf(int count) {
 }
 
 std::string chapters(int count) {
-    std::string out = "<root GatherId=\"\" TotalCount=\"" + std::to_string(count) + "\">";
+    std::string out = "<Chapters GatherId=\"\" TotalCount=\"" + std::to_string(count) + "\">";
     for (int i = 1; i <= count; ++i)
         out +=
             "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) + "章\"/>";
-    return out + "</root>";
+    return out + "</Chapters>";
 }
 
 class CoverRepliesTest : public CommunityTest {

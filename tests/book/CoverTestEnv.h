@@ -126,7 +126,7 @@ protected:
     std::string catalogueOf(const std::string& key) {
         std::lock_guard lock(catalogueMutex);
         auto found = catalogue.find(key);
-        return found == catalogue.end() ? "<root/>" : found->second;
+        return found == catalogue.end() ? "<Chapters GatherId=\"\" TotalCount=\"0\"/>" : found->second;
     }
 
     FixtureReply reply(const SharedText& body) const { return reply(body.get()); }
@@ -233,8 +233,8 @@ protected:
     SharedText coverReply = coverOf("");
     std::mutex catalogueMutex;
     std::map<std::string, std::string> catalogue;
-    SharedText packagesReply = "<root/>";
-    SharedText bookListsReply = "<root/>";
+    SharedText packagesReply = "<Root PageIndex=\"1\" TotalCount=\"0\" BookId=\"42\"/>";
+    SharedText bookListsReply = "<root><SCBL BookListCount=\"0\"/></root>";
     SharedText listInfoReply = "<root/>";
 };
 

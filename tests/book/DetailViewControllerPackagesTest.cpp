@@ -12,11 +12,11 @@ namespace {
 class DetailViewControllerPackagesTest : public CoverTest {
 protected:
     DetailViewControllerPackagesTest() {
-        std::string packages = "<root>";
+        std::string packages = "<Root PageIndex=\"1\" TotalCount=\"7\" BookId=\"42\">";
         for (int n = 1; n <= 7; ++n)
             packages += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
                         std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
-        packagesReply = packages + "</root>";
+        packagesReply = packages + "</Root>";
         // Package files start and then stall, so that a started download stays running.
         server.setHandler("/reader/bc_chapter_download.php", [this](const FixtureRequest&) {
             FixtureReply stalled;
@@ -248,11 +248,11 @@ TEST_F(DetailViewControllerPackagesTest, AnUnreadablePackageListIsAFailureThatTh
 }
 
 TEST_F(DetailViewControllerPackagesTest, AfterAScrolledCatalogueThePackagesStartAtTheirFirstRow) {
-    std::string chapters = "<root GatherId=\"\" TotalCount=\"30\">";
+    std::string chapters = "<Chapters GatherId=\"\" TotalCount=\"30\">";
     for (int i = 1; i <= 30; ++i)
         chapters +=
             "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) + "章\"/>";
-    setCatalogue("/1", chapters + "</root>");
+    setCatalogue("/1", chapters + "</Chapters>");
     openFromShelf();
     size_t before = server.requestCount();
     tapTab(222);
@@ -305,11 +305,11 @@ TEST_F(DetailViewControllerPackagesTest, AFailedPackageListSaysThatTappingTheTab
 // The floating "写点啥" stays where it is while the table scrolls: the table has room below its last row
 // to bring every package clear of it, even when the page is shorter than the screen.
 TEST_F(DetailViewControllerPackagesTest, ThePackageUnderTheFloatingButtonScrollsClearAndATapOnItStarts) {
-    std::string packages = "<root>";
+    std::string packages = "<Root PageIndex=\"1\" TotalCount=\"3\" BookId=\"42\">";
     for (int n = 1; n <= 3; ++n)
         packages += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" +
                     std::to_string(30 * n - 29) + "-" + std::to_string(30 * n) + "章\" url=\"\"/>";
-    packagesReply = packages + "</root>";
+    packagesReply = packages + "</Root>";
     {
         data store;
         store

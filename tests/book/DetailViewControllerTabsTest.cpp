@@ -25,11 +25,12 @@ protected:
         return out + "</BbsInfos>";
     }
     static std::string chapters(int total, int from, int count, const std::string& gather = "") {
-        std::string out = "<root GatherId=\"" + gather + "\" TotalCount=\"" + std::to_string(total) + "\">";
+        std::string out =
+            "<Chapters GatherId=\"" + gather + "\" TotalCount=\"" + std::to_string(total) + "\">";
         for (int i = from; i < from + count; ++i)
             out += "<Book ChapterId=\"c" + std::to_string(i) + "\" BookChapter=\"第" + std::to_string(i) +
                    "章\"/>";
-        return out + "</root>";
+        return out + "</Chapters>";
     }
     std::vector<std::string> barTitles() {
         std::vector<std::string> out;
@@ -206,15 +207,15 @@ TEST_F(DetailViewControllerTabsTest, APageButtonAsksForItsPageAndAChapterOpensTh
 }
 
 TEST_F(DetailViewControllerTabsTest, AVolumeOnTheSecondPageOfTheVolumeListOpensItsOwnNumber) {
-    std::string volumes = "<root GatherId=\"g\" TotalCount=\"35\">";
+    std::string volumes = "<Chapters GatherId=\"g\" TotalCount=\"35\">";
     for (int i = 31; i <= 35; ++i)
         volumes += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
-    volumes += "</root>";
+    volumes += "</Chapters>";
     setCatalogue("/1", chapters(35, 1, 30, "g"));
     setCatalogue("/2", volumes);
     setCatalogue("32/1",
-                 "<root GatherId=\"g\" TotalCount=\"2\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/>"
-                 "<Book ChapterId=\"v2\" BookChapter=\"卷中二章\"/></root>");
+                 "<Chapters GatherId=\"g\" TotalCount=\"2\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/>"
+                 "<Book ChapterId=\"v2\" BookChapter=\"卷中二章\"/></Chapters>");
     openFromShelf();
     size_t before = server.requestCount();
     tapTab(222);
@@ -338,14 +339,15 @@ TEST_F(DetailViewControllerTabsTest, AChapterTotalOutOfRangeIsABadReplyAndTheLar
 
 // A volume's number counts the pages before the one its row came with, whichever page button is lit.
 TEST_F(DetailViewControllerTabsTest, AVolumeOpensTheNumberOfThePageItsRowCameWith) {
-    std::string volumes1 = "<root GatherId=\"g\" TotalCount=\"31\">";
+    std::string volumes1 = "<Chapters GatherId=\"g\" TotalCount=\"31\">";
     for (int i = 1; i <= 30; ++i)
         volumes1 += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
-    volumes1 += "</root>";
+    volumes1 += "</Chapters>";
     const std::string volumes2 =
-        "<root GatherId=\"g\" TotalCount=\"31\"><Book ChapterId=\"\" BookChapter=\"第31卷\"/></root>";
+        "<Chapters GatherId=\"g\" TotalCount=\"31\"><Book ChapterId=\"\" BookChapter=\"第31卷\"/></Chapters>";
     const std::string inVolume =
-        "<root GatherId=\"g\" TotalCount=\"1\"><Book ChapterId=\"v1\" BookChapter=\"卷中一章\"/></root>";
+        "<Chapters GatherId=\"g\" TotalCount=\"1\"><Book ChapterId=\"v1\" "
+        "BookChapter=\"卷中一章\"/></Chapters>";
     setCatalogue("/1", volumes1);
     setCatalogue("/2", volumes2);
     setCatalogue("1/1", inVolume);
@@ -418,11 +420,11 @@ TEST_F(DetailViewControllerTabsTest, ThePageBarShowsOnlyOnTheCatalogueTab) {
 // The lit page button names the page whose rows are listed: after a page that failed or came unread,
 // after the back row of a volume, and back on the tab.
 TEST_F(DetailViewControllerTabsTest, TheLitPageButtonNamesThePageListed) {
-    std::string volumes2 = "<root GatherId=\"g\" TotalCount=\"65\">";
+    std::string volumes2 = "<Chapters GatherId=\"g\" TotalCount=\"65\">";
     for (int i = 31; i <= 60; ++i)
         volumes2 += "<Book ChapterId=\"\" BookChapter=\"第" + std::to_string(i) + "卷\"/>";
     setCatalogue("/1", chapters(65, 1, 30, "g"));
-    setCatalogue("/2", volumes2 + "</root>");
+    setCatalogue("/2", volumes2 + "</Chapters>");
     setCatalogue("32/1", chapters(31, 1, 30, "g"));
     setCatalogue("32/2", chapters(31, 31, 1, "g"));
     openFromShelf();

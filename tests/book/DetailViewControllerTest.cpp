@@ -293,13 +293,18 @@ TEST_F(DetailViewControllerTest, ACollectReplyThatDoesNotParseIsANetworkErrorAft
     ASSERT_TRUE(spinUntil([&] { return collect->state; }));
     ASSERT_TRUE(driver().tap(collect));
     ASSERT_TRUE(spinUntil([&] { return !collect->state; }));
-    for (const char* spoilt : {"<html>busy</html", "not xml at all"}) {
+    // Each is the network's failure: the panel says so and the button and the store stay as they were.
+    for (const char* spoilt :
+         {"<html>busy</html", "not xml at all", "<root/>", "<html><body>502</body></html>"}) {
         collectReply = spoilt;
         uncollectReply = spoilt;
         ASSERT_TRUE(driver().tap(collect));
-        ASSERT_TRUE(spinUntil([&] { return !driver().alerts().empty(); })) << spoilt;
-        EXPECT_EQ(driver().alerts().back().message, "网络错误..");
-        driver().pressAlertButton("确定");
+        ASSERT_TRUE(spinUntil([&] {
+            auto panel = driver().findByText("哎呀，网络好像有问题");
+            return panel && driver().isOnScreen(*panel);
+        })) << spoilt;
+        EXPECT_TRUE(driver().alerts().empty()) << spoilt;
+        headless.clock().advance(2);
         EXPECT_FALSE(collect->state) << spoilt;
         EXPECT_EQ(store.getRealCollectionDataWithBookIdAndUserId("42", "8000000"), "0") << spoilt;
     }

@@ -17,7 +17,7 @@ namespace {
 TEST(BookstoreRepliesHomeServiceTest, ReadsEveryBooksElementByItsType) {
     HomeService service;
     service.parseXML(
-        "<r><Books type=\"2\" typeName=\"b\"><Book bid=\"1\" title=\"甲\" artist=\"a\" imgurl=\"u\" "
+        "<root><Books type=\"2\" typeName=\"b\"><Book bid=\"1\" title=\"甲\" artist=\"a\" imgurl=\"u\" "
         "description=\"d\" groom=\"9\"/></Books>"
         "<Books type=\"0\" typeName=\"最新更新\"><Book bid=\"2\" title=\"乙\" tag=\"x_y\" groom=\"7\" "
         "number=\"123456\" "
@@ -25,7 +25,7 @@ TEST(BookstoreRepliesHomeServiceTest, ReadsEveryBooksElementByItsType) {
         "<Books type=\"1\" typeName=\"书单\"><Bookitem bid=\"3\" title=\"丙\" description=\"e\" "
         "number=\"12\"/>"
         "<Book bid=\"9\"/></Books>"
-        "<Books type=\"7\" typeName=\"其他\"><Book bid=\"4\"/></Books><Other/></r>");
+        "<Books type=\"7\" typeName=\"其他\"><Book bid=\"4\"/></Books><Other/></root>");
     auto& books = service.books();
     ASSERT_EQ(books.size(), 4u);
     EXPECT_EQ(books[0]->bookArray[0]->itemTitle(), "甲");
@@ -39,20 +39,20 @@ TEST(BookstoreRepliesHomeServiceTest, ReadsEveryBooksElementByItsType) {
 
     service.parseXML("not xml");
     EXPECT_EQ(service.books().size(), 4u);
-    service.parseXML("<r/>");
+    service.parseXML("<root/>");
     EXPECT_TRUE(service.books().empty());
 }
 
 TEST(BookstoreRepliesSortServiceTest, KeepsAbsentCountsAndReplacesTheBooks) {
     SortService service;
     service.parseXML(
-        "<r pageCount=\"8\" TotalCount=\"300\"><Book BookName=\"甲\" BookId=\"1\" Groom=\"5\" "
-        "size=\"100\"/><Book BookName=\"乙\"/></r>");
+        "<root pageCount=\"8\" TotalCount=\"300\"><Book BookName=\"甲\" BookId=\"1\" Groom=\"5\" "
+        "size=\"100\"/><Book BookName=\"乙\"/></root>");
     EXPECT_EQ(service.pageCount(), "8");
     EXPECT_EQ(service.bookLists().size(), 2u);
     EXPECT_EQ(service.bookLists()[0]->renQi, "5");
     EXPECT_FALSE(service.bookLists()[1]->bookId);
-    service.parseXML("<r TotalCount=\"3\"/>");
+    service.parseXML("<root TotalCount=\"3\"/>");
     EXPECT_EQ(service.pageCount(), "8");
     EXPECT_EQ(service.totalCount(), "3");
     EXPECT_TRUE(service.bookLists().empty());
@@ -61,12 +61,12 @@ TEST(BookstoreRepliesSortServiceTest, KeepsAbsentCountsAndReplacesTheBooks) {
 TEST(BookstoreRepliesSearchTest, HotListKeepsTheLastDetailBooksAndSuggestionsNeedARoot) {
     NewSearchService hot;
     hot.parseXML(
-        "<r><DetailBooks><DetailBook bookName=\"一\"/></DetailBooks>"
+        "<root><DetailBooks><DetailBook bookName=\"一\"/></DetailBooks>"
         "<DetailBooks><DetailBook bookName=\"二\" bookDes=\"d\"/><DetailBook bookName=\"三\"/>"
-        "</DetailBooks></r>");
+        "</DetailBooks></root>");
     ASSERT_EQ(hot.hotBookArr().size(), 2u);
     EXPECT_EQ(hot.hotBookArr()[0]->bookName, "二");
-    hot.parseXML("<r/>");
+    hot.parseXML("<root/>");
     EXPECT_EQ(hot.hotBookArr().size(), 2u);
 
     SearchService suggestions;
@@ -83,21 +83,21 @@ TEST(BookstoreRepliesSearchTest, ResultsAreReadByKind) {
     NewSearchResultService service;
     service.getBookDataPageIndexPageSize("k", "1", "12");
     service.parseXML(
-        "<r booksNum=\"9\" pageIndex=\"1\" hastag=\"1\"><Book bookId=\"5\" bookName=\"甲\" src=\"160\" "
-        "des=\"d\" imageUrl=\"u\" authorName=\"a\"/></r>");
+        "<root booksNum=\"9\" pageIndex=\"1\" hastag=\"1\"><Book bookId=\"5\" bookName=\"甲\" src=\"160\" "
+        "des=\"d\" imageUrl=\"u\" authorName=\"a\"/></root>");
     ASSERT_EQ(service.searchResultArr().size(), 1u);
     EXPECT_EQ(service.searchResultArr()[0]->bookName2, "甲");
     EXPECT_EQ(service.searchResultArr()[0]->src, "160");
     EXPECT_EQ(service.hasTag(), "1");
     service.getAuthorDataPageIndexPageSize("k", "1", "12");
     service.parseXML(
-        "<r hastag=\"0\"><Author authorId=\"8\" authorName=\"乙\" worksNum=\"3\" bookName=\"丙\"/>"
-        "<Book bookId=\"1\"/></r>");
+        "<root hastag=\"0\"><Author authorId=\"8\" authorName=\"乙\" worksNum=\"3\" bookName=\"丙\"/>"
+        "<Book bookId=\"1\"/></root>");
     ASSERT_EQ(service.searchResultArr().size(), 1u);
     EXPECT_EQ(service.searchResultArr()[0]->authorId, "8");
     EXPECT_EQ(service.bookNum(), "9");
     service.getBookTagDataPageIndexPageSize("k", "1", "12");
-    service.parseXML("<r><Book bookId=\"2\" tags=\"a_b\" src=\"23\"/></r>");
+    service.parseXML("<root><Book bookId=\"2\" tags=\"a_b\" src=\"23\"/></root>");
     EXPECT_EQ(service.searchResultArr()[0]->bookId4, "2");
     EXPECT_EQ(service.searchResultArr()[0]->src4, "23");
     EXPECT_FALSE(service.hasTag());
@@ -112,9 +112,10 @@ TEST(BookstoreRepliesStoreViewsTest, LitStarsAreHalfTheRatingRoundedUp) {
 TEST(BookstoreRepliesUnsentTest, CategoriesAppendAndRecommendationsNeedARoot) {
     MainAndChildCategoryService categories;
     const char* reply =
-        "<r><mainCategary mainCategaryName=\"玄幻\" mainCid=\"1\"><childCatagary childCatagaryName=\"全部\" "
+        "<root><mainCategary mainCategaryName=\"玄幻\" mainCid=\"1\"><childCatagary "
+        "childCatagaryName=\"全部\" "
         "childCid=\"1\"/><childCatagary childCid=\"7\"/><childCatagary childCid=\"6\"/></mainCategary>"
-        "<mainCategary mainCid=\"19\"/></r>";
+        "<mainCategary mainCid=\"19\"/></root>";
     categories.parseXML(reply);
     ASSERT_EQ(categories.mainArr().size(), 2u);
     ASSERT_EQ(categories.childArr().size(), 2u);
@@ -125,15 +126,15 @@ TEST(BookstoreRepliesUnsentTest, CategoriesAppendAndRecommendationsNeedARoot) {
     EXPECT_EQ(categories.mainArr().size(), 4u);
 
     RecommendService recommend;
-    recommend.parseXML("<r><Book BookId=\"1\" BookName=\"甲\"/></r>");
+    recommend.parseXML("<root><Book BookId=\"1\" BookName=\"甲\"/></root>");
     ASSERT_EQ(recommend.recommendList().size(), 1u);
     recommend.parseXML("x");
     EXPECT_EQ(recommend.recommendList().size(), 1u);
-    recommend.parseXML("<r/>");
+    recommend.parseXML("<root/>");
     EXPECT_TRUE(recommend.recommendList().empty());
 
     RankService rank;
-    rank.parseXML("<r TotalCount=\"9\"><Book BookName=\"乙\" ParentTypeName=\"玄幻\"/></r>");
+    rank.parseXML("<root TotalCount=\"9\"><Book BookName=\"乙\" ParentTypeName=\"玄幻\"/></root>");
     EXPECT_EQ(rank.totalCount(), "9");
     EXPECT_FALSE(rank.pageCount());
     EXPECT_EQ(rank.bookLists().at(0)->type, "玄幻");
@@ -142,8 +143,8 @@ TEST(BookstoreRepliesUnsentTest, CategoriesAppendAndRecommendationsNeedARoot) {
 TEST(BookstoreRepliesAuthorServiceTest, AReplyWithoutRootEmptiesTheWorksAndKeepsTheRootValues) {
     AuthorService service;
     service.parseXML(
-        "<r totalCount=\"3\" totalPage=\"2\" authorName=\"某\"><Book name=\"甲\" id=\"1\" src=\"160\"/>"
-        "</r>");
+        "<root totalCount=\"3\" totalPage=\"2\" authorName=\"某\"><Book name=\"甲\" id=\"1\" src=\"160\"/>"
+        "</root>");
     ASSERT_EQ(service.bookList().size(), 1u);
     EXPECT_EQ(service.bookList()[0]->src, "160");
     service.parseXML("");

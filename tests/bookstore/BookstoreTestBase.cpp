@@ -37,7 +37,8 @@ void BookstoreTestBase::SetUp() {
     server_.setHandler("/reader/bc_storylist.php", [this](const FixtureRequest& r) {
         if (failing) return FixtureReply{500, ""};
         auto found = sortPages.find(field(r, "pageIndex"));
-        return FixtureReply{200, found == sortPages.end() ? "<r/>" : found->second};
+        return FixtureReply{
+            200, found == sortPages.end() ? R"(<root TotalCount="0" pageCount="0"/>)" : found->second};
     });
     server_.setHandler("/reader/bc_search_interface.php", [this](const FixtureRequest&) {
         return FixtureReply{200, hotReply};
@@ -48,12 +49,14 @@ void BookstoreTestBase::SetUp() {
     server_.setHandler("/qxso_search_interface.php", [this](const FixtureRequest& r) {
         if (failing) return FixtureReply{500, ""};
         auto found = resultPages.find(field(r, "action") + "/" + field(r, "pageindex"));
-        return FixtureReply{200, found == resultPages.end() ? "<r/>" : found->second};
+        return FixtureReply{
+            200, found == resultPages.end() ? R"(<root booksNum="0" hastag="0"/>)" : found->second};
     });
     server_.setHandler("/qxso_author_production.php", [this](const FixtureRequest& r) {
         if (failing) return FixtureReply{500, ""};
         auto found = authorPages.find(field(r, "pageindex"));
-        return FixtureReply{200, found == authorPages.end() ? "<r/>" : found->second};
+        return FixtureReply{
+            200, found == authorPages.end() ? R"(<root totalCount="0" totalPage="0"/>)" : found->second};
     });
 }
 

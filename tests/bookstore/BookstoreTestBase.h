@@ -59,7 +59,7 @@ protected:
     std::string homeReply;
     // The category list replies by page ("1", "2", ...); a missing page answers with no books.
     std::map<std::string, std::string> sortPages;
-    std::string hotReply = "<r/>";
+    std::string hotReply = "<root><DetailBooks/></root>";
     std::string suggestReply = "<searchItems/>";
     // Results by "action/page".
     std::map<std::string, std::string> resultPages;

@@ -233,7 +233,7 @@ TEST_F(HomeViewControllerTest, TappingTheBannerOpensItsBook) {
 
 TEST_F(HomeViewControllerTest, WithoutABannerElementTheSectionsStillMatchTheirRows) {
     // The first element is a book section, not a banner: it must not be swallowed as the banner.
-    homeReply = "<r>" + books("0", "最新更新", 2) + books("1", "精选书单", 1) + "</r>";
+    homeReply = "<root>" + books("0", "最新更新", 2) + books("1", "精选书单", 1) + "</root>";
     start();
     auto table = home()->table();
     ASSERT_EQ(table->numberOfSections(), 2);
@@ -244,7 +244,7 @@ TEST_F(HomeViewControllerTest, WithoutABannerElementTheSectionsStillMatchTheirRo
 }
 
 TEST_F(HomeViewControllerTest, ManyBannerBooksPutThePageDotsAtZero) {
-    homeReply = "<r>" + books("2", "推荐", 40) + "</r>";
+    homeReply = "<root>" + books("2", "推荐", 40) + "</root>";
     start();
     EXPECT_EQ(home()->originOfPageControlInBanner(*home()->banner()), gfx::Point(0, 103));
 }
@@ -316,7 +316,7 @@ TEST_F(HomeViewControllerTest, TheJoinCarriesTheTokenOnceAndKeepsTheStoredAccoun
     int joins = 0;
     server_.setHandler("/appapi/login_server/app_member_login_server.php", [&](const FixtureRequest&) {
         ++joins;
-        return FixtureReply{200, "<r><Lottery userid=\"99\" session=\"S9\" nickname=\"n\"/></r>"};
+        return FixtureReply{200, "<root><Lottery userid=\"99\" session=\"S9\" nickname=\"n\"/></root>"};
     });
     start();
     advance(1);
@@ -331,7 +331,7 @@ TEST_F(HomeViewControllerTest, TheJoinCarriesTheTokenOnceAndKeepsTheStoredAccoun
 
 TEST_F(HomeViewControllerTest, AJoinReplyWithoutTheAccountDoesNotMarkTheTokenSent) {
     defaults().removeObjectForKey("ispost_token");
-    server_.setReply("/appapi/login_server/app_member_login_server.php", FixtureReply{200, "<r/>"});
+    server_.setReply("/appapi/login_server/app_member_login_server.php", FixtureReply{200, "<root/>"});
     start();
     advance(1);
     EXPECT_FALSE(defaults().stringForKey("ispost_token"));
@@ -395,7 +395,7 @@ TEST_F(HomeViewControllerTest, ARetapRightAfterTheFirstLaunchReloads) {
     int joins = 0;
     server_.setHandler("/appapi/login_server/app_member_login_server.php", [&](const FixtureRequest&) {
         ++joins;
-        return FixtureReply{200, "<r><Lottery userid=\"99\" session=\"S9\" nickname=\"n\"/></r>"};
+        return FixtureReply{200, "<root><Lottery userid=\"99\" session=\"S9\" nickname=\"n\"/></root>"};
     });
     start();
     advance(1);

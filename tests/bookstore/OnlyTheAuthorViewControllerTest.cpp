@@ -14,13 +14,13 @@ namespace {
 using folia::test::BookstoreTestBase;
 
 std::string works(int from, int count, const std::string& totalPage, const std::string& src = "160") {
-    std::string out = "<r totalCount=\"99\" totalPage=\"" + totalPage + "\" authorName=\"山海客\">";
+    std::string out = "<root totalCount=\"99\" totalPage=\"" + totalPage + "\" authorName=\"山海客\">";
     for (int i = from; i < from + count; ++i) {
         const std::string n = std::to_string(i);
         out += "<Book name=\"作品" + n + "\" status=\"连载中\" id=\"" + n + "\" des=\"简介\" src=\"" + src +
                "\"/>";
     }
-    return out + "</r>";
+    return out + "</root>";
 }
 
 class OnlyTheAuthorViewControllerTest : public BookstoreTestBase {
@@ -28,10 +28,11 @@ protected:
     void SetUp() override {
         BookstoreTestBase::SetUp();
         defaults().setString("ispost_token", "1");
-        resultPages = {{"author/1",
-                        "<r><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"9\"/>"
-                        "<Author authorId=\"89\"/><Author authorId=\"90\"/><Author authorId=\"91\"/>"
-                        "<Author authorId=\"92\"/><Author authorId=\"93\"/><Author authorId=\"94\"/></r>"}};
+        resultPages = {
+            {"author/1",
+             "<root hastag=\"0\"><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"9\"/>"
+             "<Author authorId=\"89\"/><Author authorId=\"90\"/><Author authorId=\"91\"/>"
+             "<Author authorId=\"92\"/><Author authorId=\"93\"/><Author authorId=\"94\"/></root>"}};
     }
     // Searches authors and taps the first.
     void open() {

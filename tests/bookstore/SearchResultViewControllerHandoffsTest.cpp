@@ -17,13 +17,13 @@ namespace {
 using folia::test::BookstoreTestBase;
 
 std::string bookPage(int count, const std::string& src) {
-    std::string out = "<r booksNum=\"99\" hastag=\"1\">";
+    std::string out = "<root booksNum=\"99\" hastag=\"1\">";
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
         out += "<Book bookId=\"" + n + "\" bookName=\"山海经" + n + "\" authorName=\"作者" + n + "\" src=\"" +
                src + "\" des=\"\" imageUrl=\"\"/>";
     }
-    return out + "</r>";
+    return out + "</root>";
 }
 
 class SearchResultViewControllerHandoffsTest : public BookstoreTestBase {

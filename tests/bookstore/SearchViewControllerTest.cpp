@@ -12,6 +12,7 @@
 #include "host/Driver.h"
 #include "store/data.h"
 #include "tests/bookstore/BookstoreTestBase.h"
+#include "tests/support/SpoiltReply.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
 #include "ui/KeyboardPanel.h"
@@ -25,13 +26,13 @@ namespace {
 using folia::test::BookstoreTestBase;
 
 std::string bookPage(int from, int count, const std::string& src = "160", const std::string& hastag = "1") {
-    std::string out = "<r booksNum=\"99\" hastag=\"" + hastag + "\">";
+    std::string out = "<root booksNum=\"99\" hastag=\"" + hastag + "\">";
     for (int i = from; i < from + count; ++i) {
         const std::string n = std::to_string(i);
         out += "<Book bookId=\"" + n + "\" bookName=\"山海经" + n + "\" authorName=\"作者" + n + "\" src=\"" +
                src + "\" des=\"\" imageUrl=\"\"/>";
     }
-    return out + "</r>";
+    return out + "</root>";
 }
 
 class SearchViewControllerTest : public BookstoreTestBase {
@@ -40,8 +41,8 @@ protected:
         BookstoreTestBase::SetUp();
         defaults().setString("ispost_token", "1");
         hotReply =
-            "<r><DetailBooks><DetailBook bookName=\"热书一\"/><DetailBook "
-            "bookName=\"热书二\"/></DetailBooks></r>";
+            "<root><DetailBooks><DetailBook bookName=\"热书一\"/><DetailBook "
+            "bookName=\"热书二\"/></DetailBooks></root>";
         suggestReply = "<searchItems><item title=\"山海经\"/><item title=\"山海关\"/></searchItems>";
     }
     void open() {
@@ -226,7 +227,7 @@ TEST_F(SearchViewControllerTest, ShortPagesFollowAtOnceAndLaterOnesByPulling) {
     resultPages = {{"bookname/1", bookPage(1, 4)},
                    {"bookname/2", bookPage(5, 5)},
                    {"bookname/3", bookPage(10, 12)},
-                   {"bookname/4", "<r/>"}};
+                   {"bookname/4", "<root booksNum=\"21\" hastag=\"1\"/>"}};
     open();
     touchField(search->textField());
     driver().type("山海");
@@ -264,12 +265,42 @@ TEST_F(SearchViewControllerTest, NoResultsAlertAndTheKindBarStays) {
     EXPECT_FALSE(results()->refreshHeaderView());
 }
 
+// The kind buttons of the results take the field's term by the field's own rule: a term of blanks alone
+// (full-width spaces among them) asks nothing and says a term is wanted.
+TEST_F(SearchViewControllerTest, AKindButtonAsksNothingForATermOfBlanks) {
+    resultPages = {{"bookname/1", bookPage(1, 8)}};
+    open();
+    touchField(search->textField());
+    driver().type("山海");
+    driver().pressReturn();
+    advance(1.5);
+    auto screen = results();
+    ASSERT_TRUE(screen);
+    data store;
+    store.deleteAll();  // no history list over the kind bar
+    const size_t asked = resultRequests().size();
+    for (const char* blank : {"   ", "\u3000", "\u3000\u3000", " \u3000 ", "\u00A0"}) {
+        SCOPED_TRACE(blank);
+        touchField(screen->textField());
+        screen->textField()->setText("");
+        driver().type(blank);
+        advance(0.6);
+        ASSERT_TRUE(driver().tapText("作者"));
+        advance(0.2);
+        EXPECT_EQ(resultRequests().size(), asked);
+        auto alerts = driver().alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "请输入书名或作者");
+        driver().pressAlertButton("确定");
+    }
+}
+
 TEST_F(SearchViewControllerTest, ResultsOpenTheCoverPageThePartnerPageOrTheAuthor) {
     resultPages = {{"bookname/1", bookPage(1, 7, "160") + ""},
                    {"author/1",
-                    "<r hastag=\"1\"><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"3\" "
-                    "bookName=\"\"/></r>"},
-                   {"author/2", "<r hastag=\"1\"/>"},
+                    "<root hastag=\"1\"><Author authorId=\"88\" authorName=\"山海客\" worksNum=\"3\" "
+                    "bookName=\"\"/></root>"},
+                   {"author/2", "<root hastag=\"1\"/>"},
                    {"booktag/1", bookPage(1, 7, "23").replace(0, 0, "")}};
     open();
     touchField(search->textField());
@@ -415,11 +446,25 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedFurtherPageStopsLoadingAndTheNex
     EXPECT_EQ(screen->searchResultTab()->numberOfRowsInSection(0), 24);
 }
 
+// A first page that fails, or that is not the server's reply (not XML, a proxy's page sent with 200, a
+// reply cut short, a document of another root), is the network's failure: the panel, no word of nothing
+// found, and the kind bar whose current kind asks again.
 TEST_F(SearchViewControllerRecoveryTest, AFailedOrUnreadableFirstPageShowsTheKindBarToAskAgain) {
-    for (const bool unreadable : {false, true}) {
-        SCOPED_TRACE(unreadable ? "not XML" : "error page");
-        if (unreadable)
-            resultPages = {{"bookname/1", "<html><body>busy"}};
+    const std::string page = bookPage(1, 8);
+    const struct {
+        const char* name;
+        std::optional<std::string> reply;  // none: an error page
+    } cases[] = {
+        {"error page", std::nullopt},
+        {"not XML", "<html><body>busy"},
+        {"a proxy's page", folia::test::kProxyErrorPage},
+        {"cut short", page.substr(0, page.size() * 2 / 3)},
+        {"another root", folia::test::kOtherRoot},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reply)
+            resultPages = {{"bookname/1", *c.reply}};
         else
             failing = true;
         auto screen = searchFor("山海");
@@ -428,7 +473,7 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedOrUnreadableFirstPageShowsTheKin
         EXPECT_TRUE(driver().alerts().empty());  // not "nothing found"
         ASSERT_TRUE(screen->bookAuthorTagBag() && driver().isOnScreen(*screen->bookAuthorTagBag()));
         failing = false;
-        resultPages = {{"bookname/1", bookPage(1, 8)}};
+        resultPages = {{"bookname/1", page}};
         advance(1.5);
         ASSERT_TRUE(driver().tapText("小说"));
         advance(1.5);
@@ -439,7 +484,7 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedOrUnreadableFirstPageShowsTheKin
 }
 
 TEST_F(SearchViewControllerRecoveryTest, AWellFormedEmptyReplyStillFindsNothing) {
-    resultPages = {{"bookname/1", "<r booksNum=\"0\" hastag=\"0\"/>"}};
+    resultPages = {{"bookname/1", "<root booksNum=\"0\" hastag=\"0\"/>"}};
     searchFor("山海");
     auto alerts = driver().alerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -461,7 +506,7 @@ TEST_F(SearchViewControllerRecoveryTest, TouchingTheFieldWithoutHistoryKeepsTheR
 TEST_F(SearchViewControllerRecoveryTest, TheLastResultScrollsWhollyIntoView) {
     for (const bool lastPageCame : {false, true}) {  // with the footer, and without it
         SCOPED_TRACE(lastPageCame ? "without the footer" : "with the footer");
-        resultPages = {{"bookname/1", bookPage(1, 9)}, {"bookname/2", "<r booksNum=\"9\"/>"}};
+        resultPages = {{"bookname/1", bookPage(1, 9)}, {"bookname/2", "<root booksNum=\"9\" hastag=\"0\"/>"}};
         auto screen = searchFor("山海");
         ASSERT_TRUE(screen);
         auto& list = *screen->searchResultTab();
@@ -503,8 +548,9 @@ TEST_F(SearchViewControllerRecoveryTest, AFailedSuggestionShowsItsPanelAboveTheK
 }
 
 // The hot list is asked once, when the screen opens. A reply that is not XML is a failure as an error
-// page is: the error panel, and words on the empty list saying how to ask again. A well-formed list of
-// no books is no failure: the list is just empty.
+// page is, and so is a proxy's page, a list cut short or a reply without its list: the error panel, and
+// words on the empty list saying how to ask again. A list of no books is no failure: the list is just
+// empty.
 TEST_F(SearchViewControllerRecoveryTest, AnUnreadableHotListIsAFailureAndAnEmptyOneIsNot) {
     struct Case {
         const char* name;
@@ -516,8 +562,10 @@ TEST_F(SearchViewControllerRecoveryTest, AnUnreadableHotListIsAFailureAndAnEmpty
         {"a page that is not XML", 200, "<html><body>busy", true},
         {"plain text", 200, "busy, try later", true},
         {"an error page", 500, "", true},
-        {"a list of no books", 200, "<r><DetailBooks/></r>", false},
-        {"a reply without a list", 200, "<r/>", false},
+        {"a proxy's error page", 200, folia::test::kProxyErrorPage, true},
+        {"a reply without its list", 200, "<root/>", true},
+        {"a list cut short", 200, "<root><DetailBooks><DetailBook bookName=\"甲\"/><DetailBook bo", true},
+        {"a list of no books", 200, "<root><DetailBooks/></root>", false},
     };
     start();
     for (const auto& c : cases) {

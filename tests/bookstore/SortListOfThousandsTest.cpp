@@ -24,8 +24,8 @@ std::string books(int from, int count) {
 }
 
 std::string page(int from, int count, int total, int pages) {
-    return "<r TotalCount=\"" + std::to_string(total) + "\" pageCount=\"" + std::to_string(pages) + "\">" +
-           books(from, count) + "</r>";
+    return "<root TotalCount=\"" + std::to_string(total) + "\" pageCount=\"" + std::to_string(pages) + "\">" +
+           books(from, count) + "</root>";
 }
 
 class SortListOfThousandsTest : public BookstoreTestBase {

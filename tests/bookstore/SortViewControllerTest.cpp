@@ -18,13 +18,13 @@ using folia::test::BookstoreTestBase;
 
 std::string page(int from, int count, int total, int pages) {
     std::string out =
-        "<r TotalCount=\"" + std::to_string(total) + "\" pageCount=\"" + std::to_string(pages) + "\">";
+        "<root TotalCount=\"" + std::to_string(total) + "\" pageCount=\"" + std::to_string(pages) + "\">";
     for (int i = from; i < from + count; ++i) {
         const std::string n = std::to_string(i);
         out += "<Book BookName=\"书" + n + "\" BookId=\"" + n +
                "\" Groom=\"5\" size=\"1000\" BookDescribe=\"简介" + n + "\" imgurl=\"\"/>";
     }
-    return out + "</r>";
+    return out + "</root>";
 }
 
 class SortViewControllerTest : public BookstoreTestBase {
@@ -132,14 +132,14 @@ TEST_F(SortViewControllerTest, AMainCategoryResetsTheChildAndTheFilter) {
 }
 
 TEST_F(SortViewControllerTest, ARowIsMadeAndItsCoverAskedForWhenItComesIntoView) {
-    std::string reply = "<r TotalCount=\"40\" pageCount=\"1\">";
+    std::string reply = "<root TotalCount=\"40\" pageCount=\"1\">";
     for (int i = 1; i <= 40; ++i) {
         const std::string n = std::to_string(i);
         reply += "<Book BookName=\"书" + n + "\" BookId=\"" + n +
                  "\" Groom=\"5\" size=\"1000\" BookDescribe=\"简介" + n + "\" imgurl=\"" +
                  server_.url("/cover/" + n + ".png") + "\"/>";
     }
-    sortPages = {{"1", reply + "</r>"}};
+    sortPages = {{"1", reply + "</root>"}};
     open();
     auto coversAsked = [&] {
         std::vector<std::string> out;
@@ -199,7 +199,7 @@ TEST_F(SortViewControllerTest, APullDuringTheAutomaticChainNeitherSkipsNorCancel
         std::string p;
         for (auto& [k, v] : r.queryFields)
             if (k == "pageIndex") p = v;
-        folia::test::FixtureReply reply{200, sortPages.count(p) ? sortPages[p] : "<r/>"};
+        folia::test::FixtureReply reply{200, sortPages.count(p) ? sortPages[p] : "<root/>"};
         if (p == "2") reply.delay = 8;
         return reply;
     });

@@ -73,7 +73,8 @@ protected:
 };
 
 TEST_F(SourceViewControllerTest, AnotherSourcesResultOpensItsBookPageWhoseOwnBookLinkOpensTheCoverPage) {
-    resultPages = {{"bookname/1", "<r><Book bookId=\"7\" bookName=\"他站书\" src=\"2&amp;x\"/></r>"}};
+    resultPages = {
+        {"bookname/1", "<root hastag=\"0\"><Book bookId=\"7\" bookName=\"他站书\" src=\"2&amp;x\"/></root>"}};
     ASSERT_TRUE(tapTheFirstResultOfASearch());
     auto page = std::dynamic_pointer_cast<SourceViewController>(top(0));
     ASSERT_TRUE(page);
@@ -112,7 +113,8 @@ TEST_F(SourceViewControllerTest, ABookPageBeginsNoLineWithAFullStop) {
     server_.setHandler("/i.php", [&](const FixtureRequest&) {
         return FixtureReply{200, html("<p>" + nineteen + "。完</p>"), "text/html"};
     });
-    resultPages = {{"bookname/1", "<r><Book bookId=\"7\" bookName=\"他站书\" src=\"2\"/></r>"}};
+    resultPages = {
+        {"bookname/1", "<root hastag=\"0\"><Book bookId=\"7\" bookName=\"他站书\" src=\"2\"/></root>"}};
     ASSERT_TRUE(tapTheFirstResultOfASearch());
     driver().pressAlertButton("确定");
     auto page = std::dynamic_pointer_cast<SourceViewController>(top(0));

@@ -9,6 +9,7 @@
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Spin.h"
+#include "tests/support/SpoiltReply.h"
 
 namespace folia::test {
 namespace {
@@ -216,15 +217,19 @@ TEST_F(ReadOnLineServiceTest, ReadsTheReplyAndKeepsWhatALaterReplyLacks) {
     EXPECT_EQ(service->chapter().ChapterId(), "7713");
 }
 
-TEST_F(ReadOnLineServiceTest, AReplyThatIsNotXmlChangesNothingButStillFinishes) {
+TEST_F(ReadOnLineServiceTest, AReplyThatIsNoChapterIsAFailureThatChangesNothing) {
     auto service = make(0);
     server.setReply(kPath, FixtureReply{200, fullReply()});
     fetch(*service);
-    for (const char* body : {"Service Unavailable", "<Chapter><ChapterId>1</Chapter>"}) {
+    const std::string cut = fullReply().substr(0, fullReply().size() * 2 / 3);
+    for (const std::string& body :
+         {std::string("Service Unavailable"), std::string("<Chapter><ChapterId>1</Chapter>"), cut,
+          std::string(kProxyErrorPage), std::string("<root/>"),
+          std::string("<root isread=\"1\"><ChapterId>1</ChapterId></root>")}) {
         SCOPED_TRACE(body);
         server.setReply(kPath, FixtureReply{200, body});
         fetch(*service, "7799");
-        EXPECT_EQ(delegate->events.back(), "finished 0");
+        EXPECT_EQ(delegate->events.back(), "failed 0");
         EXPECT_EQ(service->chapter().ChapterId(), "7712");
         EXPECT_EQ(service->chapter().ChapterContent(), "床前明月光<br>疑是地上霜");
     }

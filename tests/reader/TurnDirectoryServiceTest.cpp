@@ -7,6 +7,7 @@
 #include "tests/service/ServiceTestEnv.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/Spin.h"
+#include "tests/support/SpoiltReply.h"
 
 namespace folia::test {
 namespace {
@@ -47,7 +48,7 @@ protected:
 };
 
 TEST_F(TurnDirectoryServiceTest, AsksForAPageWithTheVolumeOnlyWhenOneIsGiven) {
-    server.setReply(kPath, FixtureReply{200, "<Chapters/>"});
+    server.setReply(kPath, FixtureReply{200, "<Chapters TotalCount=\"0\"/>"});
     const struct {
         std::optional<std::string> vid;
         Fields fields;
@@ -119,14 +120,15 @@ TEST_F(TurnDirectoryServiceTest, ATotalThatIsNotACountReadsAsNone) {
     }
 }
 
-TEST_F(TurnDirectoryServiceTest, AReplyThatIsNotXmlKeepsThePreviousPage) {
+TEST_F(TurnDirectoryServiceTest, AReplyThatIsNoCatalogueIsAFailureThatKeepsThePreviousPage) {
     answer(
         "<Chapters GatherId=\"\" Vid=\"\" TotalCount=\"2\" PageIndex=\"1\"><Book ChapterId=\"7701\" "
         "BookChapter=\"第一章\"/><Book ChapterId=\"7702\" BookChapter=\"第二章\"/></Chapters>");
-    for (const char* body : {"<html><body>502</body>", "not xml at all"}) {
+    for (const char* body : {"<html><body>502</body>", "not xml at all", kProxyErrorPage, "<Chapters/>",
+                             "<root TotalCount=\"2\"/>", "<Chapters TotalCount=\"2\"><Book ChapterId=\"77"}) {
         SCOPED_TRACE(body);
         answer(body);
-        EXPECT_EQ(delegate->events.back(), "finished 0");
+        EXPECT_EQ(delegate->events.back(), "failed 0");
         EXPECT_EQ(service->TotalCount(), "2");
         EXPECT_EQ(rowsOf(*service), (Rows{{"7701", "第一章"}, {"7702", "第二章"}}));
     }

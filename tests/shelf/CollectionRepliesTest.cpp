@@ -24,7 +24,7 @@ constexpr const char* kNetwork = "哎呀，网络好像有问题";
 constexpr const char* kFailed = "加载失败，请返回后再次点击“我的收藏”重试";
 
 const char* kTwoBooks =
-    "<root><ColBook bookid=\"71\" bookname=\"山海\" author=\"甲\" time=\"1\" booktype=\"玄幻\" "
+    "<root code=\"100\"><ColBook bookid=\"71\" bookname=\"山海\" author=\"甲\" time=\"1\" booktype=\"玄幻\" "
     "ColId=\"c71\"/>"
     "<ColBook bookid=\"72\" bookname=\"长河\" author=\"乙\" time=\"2\" booktype=\"都市\" "
     "ColId=\"c72\"/></root>";
@@ -116,7 +116,7 @@ TEST_F(CollectionRepliesTest, AListThatDoesNotParseIsAFailureThatSaysHowToAskAga
 
 // A list that really holds no book says so, with neither the error nor the failure's words.
 TEST_F(CollectionRepliesTest, AListWithNoBooksSaysThereAreNone) {
-    listReply = "<root/>";
+    listReply = "<root code=\"100\"/>";
     openFromUserCentre();
     EXPECT_TRUE(shows(kNone));
     EXPECT_FALSE(shows(kNetwork));

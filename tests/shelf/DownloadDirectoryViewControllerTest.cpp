@@ -22,14 +22,14 @@ using folia::test::FixtureRequest;
 using folia::test::pullUpPastTheEnd;
 
 std::string listReply(int pageIndex, int totalCount, int packages, const std::string& urlOfThird = "") {
-    std::string xml = "<root PageIndex=\"" + std::to_string(pageIndex) + "\" TotalCount=\"" +
+    std::string xml = "<Root PageIndex=\"" + std::to_string(pageIndex) + "\" TotalCount=\"" +
                       std::to_string(totalCount) + "\" BookId=\"9\">";
     for (int n = 1; n <= packages; ++n) {
         std::string url = n == 3 ? urlOfThird : "";
         xml += "<Chapters id=\"" + std::to_string(n) + "\" Description=\"第" + std::to_string(n) +
                "包\" url=\"" + url + "\"/>";
     }
-    return xml + "</root>";
+    return xml + "</Root>";
 }
 
 class DownloadDirectoryViewControllerTest : public AppTestBase {

@@ -25,7 +25,8 @@ public:
 };
 
 const char* kTwoBooks =
-    "<root><ColBook bookid=\"71\" bookname=\"山海\" author=\"甲\" time=\"1766016012\" booktype=\"玄幻\" "
+    "<root code=\"100\"><ColBook bookid=\"71\" bookname=\"山海\" author=\"甲\" time=\"1766016012\" "
+    "booktype=\"玄幻\" "
     "ColId=\"c71\"/><ColBook bookid=\"72\" bookname=\"长河\" author=\"乙\" time=\"1735574400\" "
     "booktype=\"都市\" ColId=\"c72\"/></root>";
 
@@ -96,7 +97,7 @@ TEST_F(HistoryBooksViewControllerTest, ListsTheCollectedBooksInReplyOrder) {
 }
 
 TEST_F(HistoryBooksViewControllerTest, AnEmptyCollectionShowsOnlyTheTwoLineNotice) {
-    listReply = "<root/>";
+    listReply = "<root code=\"100\"/>";
     open();
     EXPECT_TRUE(driver().findByText("还没有收藏的书?\n快去封面收藏吧!"));
     EXPECT_FALSE(driver().isOnScreen(*screen->table()));
@@ -117,7 +118,8 @@ TEST_F(HistoryBooksViewControllerTest, TappingARowOpensTheCoverPageAndComingBack
 
 TEST_F(HistoryBooksViewControllerTest, ARemovalTheServerConfirmsDropsTheRowAndTheLocalCollectionId) {
     listReply =
-        "<root><ColBook bookid=\"71\" bookname=\"山海\" author=\"甲\" time=\"1\" booktype=\"玄幻\" "
+        "<root code=\"100\"><ColBook bookid=\"71\" bookname=\"山海\" author=\"甲\" time=\"1\" "
+        "booktype=\"玄幻\" "
         "ColId=\"c71\"/></root>";
     open();
     data store;

@@ -35,9 +35,9 @@ protected:
         server.setHandler("/reader/bc_down_chapters.php", [this](const FixtureRequest&) {
             ++listRequests;
             FixtureReply reply{200,
-                               "<root PageIndex=\"1\" TotalCount=\"2\" BookId=\"77\">"
+                               "<Root PageIndex=\"1\" TotalCount=\"2\" BookId=\"77\">"
                                "<Chapters id=\"1\" Description=\"第1-30章\" url=\"\"/>"
-                               "<Chapters id=\"2\" Description=\"第31-60章\" url=\"\"/></root>"};
+                               "<Chapters id=\"2\" Description=\"第31-60章\" url=\"\"/></Root>"};
             reply.delay = listDelay;
             return reply;
         });

@@ -17,6 +17,7 @@
 #include "tests/shelf/ShelfOnScreen.h"
 #include "tests/shelf/ShelfTestEnv.h"
 #include "tests/support/Spin.h"
+#include "tests/support/SpoiltReply.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -535,6 +536,37 @@ TEST_F(MarkViewControllerTest, AFailedFollowListKeepsTheRowsAndSaysTheNetworkFai
     ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
     EXPECT_TRUE(shelf->dataArray().empty());
     EXPECT_FALSE(fnd::Defaults::standard().stringForKey("updater_number"));
+}
+
+// A follow list that is not the server's (cut short, a proxy's page, a document of another root) is the
+// network's failure: the panel says so, and the badge, the icon's number and the stored count stay as the
+// last list left them; the screen does not say that nothing is followed.
+TEST_F(MarkViewControllerTest, AFollowListThatIsNotTheServersChangesNothingTheLastOneSet) {
+    const std::string good =
+        "<root><Item id=\"s1\" bookid=\"1\" bookTitle=\"一\" updateChapter=\"第1章\" isUpdate=\"0\"/>"
+        "<Item id=\"s2\" bookid=\"2\" bookTitle=\"二\" updateChapter=\"第2章\" isUpdate=\"1\"/>"
+        "<Item id=\"s3\" bookid=\"3\" bookTitle=\"三\" updateChapter=\"第3章\" isUpdate=\"1\"/></root>";
+    listReply = good;
+    show(0);
+    ASSERT_TRUE(driver().tap(segmentButton(2)));
+    ASSERT_TRUE(followListArrived());
+    ASSERT_EQ(badgeNum(*shell->tabBar()->tabs()[2]), 2);
+    for (const std::string& spoilt :
+         {good.substr(0, good.size() * 2 / 3), std::string(kProxyErrorPage), std::string(kOtherRoot)}) {
+        SCOPED_TRACE(spoilt);
+        listReply = spoilt;
+        ASSERT_TRUE(driver().tap(segmentButton(0)));
+        const size_t before = server.requestCount();
+        ASSERT_TRUE(driver().tap(segmentButton(2)));
+        ASSERT_TRUE(spinUntil([&] { return server.requestCount() > before; }));
+        ASSERT_TRUE(spinUntil([&] { return driver().findByText("哎呀，网络好像有问题") != nullptr; }));
+        EXPECT_FALSE(driver().findByText("您还没有追更的书籍,快去订阅吧!"));
+        EXPECT_FALSE(shown(shelf->nullViewOfFollows()));
+        EXPECT_EQ(badgeNum(*shell->tabBar()->tabs()[2]), 2);
+        EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 2);
+        EXPECT_EQ(fnd::Defaults::standard().stringForKey("updater_number"), "2");
+        driver().advance(2);
+    }
 }
 
 TEST_F(MarkViewControllerTest, TappingTheShownSegmentAgainReloadsItFromTheStore) {

@@ -133,10 +133,20 @@ protected:
         };
     }
 
+    // A reply of the kind each call is answered with: the calls are followed to their end.
+    static std::string answerTo(const std::string& call) {
+        if (call == "package list") return R"(<Root PageIndex="1" TotalCount="0" BookId="77"/>)";
+        if (call == "follow" || call == "unfollow") return "<root><state>1</state></root>";
+        if (call.find("collect") != std::string::npos) return R"(<root code="100"/>)";
+        if (call == "look history") return "<tagItems/>";
+        if (call == "look history delete") return R"(<root code="1"/>)";
+        return "<root/>";
+    }
+
     void expectEveryCallSent() {
         for (const auto& c : calls()) {
             SCOPED_TRACE(c.name);
-            server.setReply(c.path, FixtureReply{200, "<root/>"});
+            server.setReply(c.path, FixtureReply{200, answerTo(c.name)});
             delegate->events.clear();
             server.clearRequests();
             auto service = c.call();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "xml/XmlDocument.h"
+#include "xml/XmlIndex.h"
 
 namespace {
 
@@ -95,6 +96,23 @@ TEST(XmlDocumentTest, TextThatIsNotXmlGivesAnEmptyTree) {
     };
     for (const char* text : cases) EXPECT_FALSE(xml::Document::parse(text).root()) << text;
     EXPECT_FALSE(xml::Document::parse(std::string_view("<a>\0</a>", 8)).root());
+}
+
+// A reply cut short is no document, wherever the cut falls before the end of its root: the reader never
+// takes the part that came for the whole, which the server-call layer relies on to fail such a reply.
+TEST(XmlDocumentTest, ATextCutAnywhereBeforeTheEndOfItsRootIsNoDocument) {
+    const std::string reply =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root code=\"100\"><ColBook bookid=\"71\" "
+        "bookname=\"山海\"/><Item>甲 &amp; 乙<![CDATA[<b>]]></Item><!-- 注 --><ColBook "
+        "bookid=\"72\"/></root>\n";
+    const size_t whole = reply.rfind('>') + 1;
+    for (size_t n = 0; n < whole; ++n) {
+        const std::string cut = reply.substr(0, n);
+        EXPECT_FALSE(xml::Document::parse(cut).root()) << cut;
+        EXPECT_FALSE(xml::IndexedDocument::parse(cut)) << cut;
+    }
+    EXPECT_TRUE(xml::Document::parse(reply.substr(0, whole)).root());
+    EXPECT_TRUE(xml::IndexedDocument::parse(reply.substr(0, whole)));
 }
 
 TEST(XmlDocumentTest, TextIsReadAsUtf8WhateverTheDeclarationSays) {
