@@ -34,9 +34,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* out) {
     return size * count;
 }
 
-// Multi handles left by earlier GETs, each with its open connections and its parsed trust store, so
-// that a later GET (on whichever thread) reads the certificate bundle again only when several run at
-// once. Never freed: a GET may still run on a thread while the process ends.
+// Multi handles left by earlier GETs, each with its open connections, so that a later GET (on
+// whichever thread) may reuse one. Never freed: a GET may still run on a thread while the process ends.
 class IdleMultis {
 public:
     CURLM* take() {

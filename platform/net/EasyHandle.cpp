@@ -1,5 +1,9 @@
 #include "net/EasyHandle.h"
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -56,25 +60,47 @@ bool isFollowedRedirect(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::once_flag caOnce;
-std::string caBundleFile;
-
-// The trust store: the file OpenSSL's SSL_CERT_FILE names, else the system bundle libcurl was built
-// with. Only the file is given (no folder of hashed certificates), so that the transfers of one multi
-// handle parse it once and keep the result.
-const std::string& caBundle(CURL* curl) {
-    std::call_once(caOnce, [curl] {
-        if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file) {
-            caBundleFile = file;
-            return;
+// The trust store of the process: the file OpenSSL's SSL_CERT_FILE names, else the system bundle
+// libcurl was built with, read and parsed once, on the first TLS connection, and then shared by every
+// connection on every thread (an X509_STORE is reference counted and safe to share). Only the file is
+// read, no folder of hashed certificates. A bundle that is missing or cannot be read leaves the store
+// empty, so that no peer passes the check.
+X509_STORE* trustStore(CURL* curl) {
+    static std::once_flag once;
+    static X509_STORE* store = nullptr;
+    std::call_once(once, [curl] {
+        std::string file;
+        if (const char* named = std::getenv("SSL_CERT_FILE"); named && *named) {
+            file = named;
+        } else {
+            char* builtIn = nullptr;
+            if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &builtIn) == CURLE_OK && builtIn && *builtIn)
+                file = builtIn;
+            else
+                file = "/etc/ssl/certs/ca-certificates.crt";
         }
-        char* builtIn = nullptr;
-        if (curl_easy_getinfo(curl, CURLINFO_CAINFO, &builtIn) == CURLE_OK && builtIn && *builtIn)
-            caBundleFile = builtIn;
-        else
-            caBundleFile = "/etc/ssl/certs/ca-certificates.crt";
+        store = X509_STORE_new();
+        if (!store) return;
+        // As libcurl sets its own store: a certificate of the bundle is an anchor even where it is not
+        // self-signed.
+        X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        if (X509_STORE_load_file(store, file.c_str()) != 1) {
+            // Certificates read before the failure are dropped too: nothing is trusted.
+            X509_STORE_free(store);
+            store = X509_STORE_new();
+        }
+        ERR_clear_error();
     });
-    return caBundleFile;
+    return store;
+}
+
+// Gives each new TLS connection the shared store in place of the empty one libcurl made. Without a
+// store the connection is refused rather than made without a check.
+CURLcode useTrustStore(CURL* curl, void* sslContext, void*) {
+    X509_STORE* store = trustStore(curl);
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), store);
+    return CURLE_OK;
 }
 
 }  // namespace
@@ -112,10 +138,13 @@ bool EasyHandle::prepare(const std::string& url, const Options& options) {
     curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_CAINFO, caBundle(c).c_str());
+    // libcurl reads no file or folder of its own: every connection checks against the process's one
+    // store, which the context callback hands it.
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
-    // Kept for the life of the multi handle: the bundle is read and parsed once, not per connection.
-    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, -1L);
+    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &useTrustStore);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, nullptr);
     // A proxy's answer to CONNECT is not the server's head.
     curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &EasyHandle::onHeader);

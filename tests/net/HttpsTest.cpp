@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -127,11 +128,40 @@ const Pki& pki() {
     return made;
 }
 
-// The trust is set before any test of the program runs: the first https request of the process, in
-// whichever test it comes, reads it.
+// Every opening of the authority's file by the process, from before its first https request on.
+class BundleOpenings {
+public:
+    BundleOpenings() : watch_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (watch_ < 0 || ::inotify_add_watch(watch_, (pki().folder / "authority.pem").c_str(), IN_OPEN) < 0)
+            std::abort();
+    }
+    ~BundleOpenings() { ::close(watch_); }
+    // The openings so far. Events that follow one another unread are merged into one, so a test reads
+    // them after each step that may open the file.
+    int count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = ::read(watch_, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                ++count_;
+        return count_;
+    }
+
+private:
+    int watch_;
+    int count_ = 0;
+};
+
+BundleOpenings& bundleOpenings() {
+    static BundleOpenings made;
+    return made;
+}
+
+// The trust is set, and watched, before any test of the program runs: the first https request of the
+// process, in whichever test it comes, reads it.
 class TrustTheTestAuthority : public testing::Environment {
 public:
-    void SetUp() override { pki(); }
+    void SetUp() override { bundleOpenings(); }
 };
 [[maybe_unused]] testing::Environment* const kTrust =
     testing::AddGlobalTestEnvironment(new TrustTheTestAuthority);
@@ -167,6 +197,7 @@ public:
     }
     ~TlsServer() {
         stopping_ = true;
+        release();
         if (thread_.joinable()) thread_.join();
         if (listener_ >= 0) ::close(listener_);
         SSL_CTX_free(context_);
@@ -174,6 +205,20 @@ public:
 
     int port() const { return port_; }
     int connections() const { return connections_; }
+    // From now on a request that has been read waits for release() before it is answered.
+    void holdReplies() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        releasedOrStopping_.notify_all();
+    }
+    // Requests read whole, answered or held.
+    int requestsRead() const { return requestsRead_; }
     std::string request() const {
         std::lock_guard lock(mutex_);
         return request_;
@@ -220,6 +265,11 @@ private:
                 std::lock_guard lock(mutex_);
                 request_ = request;
                 serverName_ = name ? name : "";
+            }
+            ++requestsRead_;
+            {
+                std::unique_lock lock(mutex_);
+                releasedOrStopping_.wait(lock, [this] { return !held_ || stopping_; });
             }
             if (peer_ != Peer::TlsClosesAfterHead) {
                 SSL_write_ex(ssl, kReply, std::strlen(kReply), &n);
@@ -268,6 +318,9 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<int> connections_{0};
+    std::atomic<int> requestsRead_{0};
+    bool held_ = false;
+    std::condition_variable releasedOrStopping_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::string request_;
@@ -392,40 +445,81 @@ TEST_F(HttpsTest, BlockingGetsOnSeveralThreadsAtOnceKeepTheirOwnOutcomes) {
     }
 }
 
-// Reading the trust store and making it ready takes tens of milliseconds: it is done once, not for
-// each new connection. Every request here opens a connection of its own, to a server of its own.
+// Reading the trust store and making it ready takes tens of milliseconds: it is done once in the
+// process, not for each new connection nor for each thread. Every request here opens a connection of its
+// own, to a server of its own: run-loop requests, blocking GETs one after another, and blocking GETs on
+// threads of their own that overlap, each held by its server until the last has begun, with run-loop
+// requests among them. The openings are read after each step, so none merge unseen.
 TEST_F(HttpsTest, TheTrustStoreIsReadOnceForManyConnections) {
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, (pki().folder / "authority.pem").c_str(), IN_OPEN), 0);
-    // Events that follow one another unread are merged into one: they are read after each request.
-    const auto opens = [&] {
-        int count = 0;
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
-            for (char* at = buffer; at < buffer + n;
-                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
-                ++count;
-        return count;
+    auto localUrl = [](const TlsServer& server) {
+        return "https://localhost:" + std::to_string(server.port()) + "/c";
     };
-    opens();
-    int byTheLoop = 0;
     for (int i = 0; i < 4; ++i) {
         TlsServer server(pki().localhost, Peer::Tls);
-        EXPECT_EQ(fetch("https://localhost:" + std::to_string(server.port()) + "/c").body, "chapter text");
+        EXPECT_EQ(fetch(localUrl(server)).body, "chapter text");
         EXPECT_EQ(server.connections(), 1);
-        byTheLoop += opens();
+        bundleOpenings().count();
     }
-    EXPECT_LE(byTheLoop, 1) << "by the run loop's requests";
-    int byBlockingGets = 0;
     for (int i = 0; i < 4; ++i) {
         TlsServer server(pki().localhost, Peer::Tls);
-        EXPECT_EQ(net::blockingGet("https://localhost:" + std::to_string(server.port()) + "/c", 10).body,
-                  "chapter text");
-        byBlockingGets += opens();
+        EXPECT_EQ(net::blockingGet(localUrl(server), 10).body, "chapter text");
+        bundleOpenings().count();
     }
-    EXPECT_LE(byBlockingGets, 1) << "by blocking GETs one after another";
-    ::close(watch);
+    constexpr int kOverlapping = 4;
+    std::vector<std::unique_ptr<TlsServer>> holding;
+    std::vector<net::BlockingResponse> results(kOverlapping);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kOverlapping; ++i) {
+        SCOPED_TRACE(i);
+        holding.push_back(std::make_unique<TlsServer>(pki().localhost, Peer::Tls));
+        holding.back()->holdReplies();
+        threads.emplace_back([&, i] { results[i] = net::blockingGet(localUrl(*holding[i]), 10); });
+        EXPECT_TRUE(folia::test::spinUntil([&] { return holding[i]->requestsRead() == 1; }, 10));
+        bundleOpenings().count();
+        TlsServer server(pki().localhost, Peer::Tls);
+        EXPECT_EQ(fetch(localUrl(server)).body, "chapter text");
+        bundleOpenings().count();
+    }
+    for (auto& server : holding) server->release();
+    for (auto& t : threads) t.join();
+    for (int i = 0; i < kOverlapping; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].body, "chapter text");
+        EXPECT_EQ(holding[i]->connections(), 1);
+    }
+    EXPECT_EQ(bundleOpenings().count(), 1) << "openings of the trust store by the process";
+}
+
+// A trust store that cannot be read when the process first needs it (no such file, a folder, a file
+// of no certificates) leaves nothing trusted: every https request fails as a broken connection, on the
+// run loop and off it, and none is made without the check. Each case runs in a process of its own,
+// whose first https request meets the broken bundle.
+TEST_F(HttpsTest, ATrustStoreThatCannotBeReadTrustsNoPeer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto garbage = pki().folder / "garbage.pem";
+    if (std::FILE* out = std::fopen(garbage.c_str(), "w")) {
+        std::fputs("no certificate here\n", out);
+        std::fclose(out);
+    }
+    const std::string cases[] = {(pki().folder / "missing.pem").string(), pki().folder.string(),
+                                 garbage.string()};
+    for (const std::string& bundle : cases) {
+        SCOPED_TRACE(bundle);
+        EXPECT_EXIT(
+            {
+                setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+                TlsServer server(pki().localhost, Peer::Tls);
+                const std::string url = "https://localhost:" + std::to_string(server.port()) + "/c";
+                const Outcome onTheLoop = fetch(url);
+                const net::BlockingResponse offTheLoop = net::blockingGet(url, 10);
+                const bool refused = onTheLoop.ended && !onTheLoop.answered &&
+                                     onTheLoop.kind == ErrorKind::ConnectionFailure && !offTheLoop.ok &&
+                                     offTheLoop.error == ErrorKind::ConnectionFailure &&
+                                     server.requestsRead() == 0;
+                std::exit(refused ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
 }
 
 // A peer that closes inside the request over TLS raises no signal, even where SIGPIPE is not ignored.
