@@ -47,7 +47,7 @@ public:
 
     MarkViewController();
     // Asks for the history's outline on the run loop's next turn (see the definition).
-    void didMake();
+    void didMake() override;
 
     std::string iconImageName() const override { return "icon1.png"; }
 
