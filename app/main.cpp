@@ -1,7 +1,9 @@
 // folia-reader: the app in an SDL window, or headless running a driver script on the manual clock.
 //
 //   folia-reader [--home DIR] [--config FILE] [--tall]
-//   folia-reader [--home DIR] [--config FILE] [--tall] --headless --script FILE --shots DIR
+//   folia-reader [--home DIR] [--config FILE] [--tall] --headless --script FILE --shots DIR [--check-glyphs]
+//     --check-glyphs draws the screen after every step and fails the step after which it shows a
+//     character none of the app's fonts has (the end-to-end runs use it)
 //   folia-reader [--home DIR] --push JSON   hands a remote notification to the window running on DIR
 #include <malloc.h>
 
@@ -40,6 +42,7 @@ struct Options {
     std::string config;
     bool tall = false;
     bool headless = false;
+    bool checkGlyphs = false;
     std::string script;
     std::string shots;
     std::string push;
@@ -49,7 +52,7 @@ struct Options {
 int usage() {
     std::fprintf(stderr,
                  "usage: folia-reader [--home DIR] [--config FILE] [--tall] "
-                 "[--headless --script FILE --shots DIR]\n"
+                 "[--headless --script FILE --shots DIR [--check-glyphs]]\n"
                  "       folia-reader [--home DIR] --push JSON\n");
     return 2;
 }
@@ -77,11 +80,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.tall = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--check-glyphs") {
+            o.checkGlyphs = true;
         } else {
             return false;
         }
     }
     if (o.headless && o.script.empty()) return false;
+    if (o.checkGlyphs && !o.headless) return false;
     if (o.pushGiven && (o.headless || o.tall || !o.config.empty())) return false;
     return true;
 }
@@ -148,6 +154,7 @@ int runHeadless(const Options& o) {
     std::signal(SIGINT, noteInterrupt);
     std::signal(SIGTERM, noteInterrupt);
     runner.setInterruptQuery([] { return interruptSignal != 0; });
+    runner.setChecksGlyphs(o.checkGlyphs);
     auto result = runner.runFile(o.script);
     if (interruptSignal != 0) {
         std::fprintf(stderr, "folia-reader: interrupted at line %d\n", result.failedLine);

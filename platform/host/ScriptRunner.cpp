@@ -180,6 +180,7 @@ ScriptResult ScriptRunner::runText(const std::string& script) {
         }
         // The screen after each step is drawn, as a window would show it: a character that none of the
         // app's fonts has would be a box of its code there.
+        if (!checksGlyphs_) continue;
         driver_.drawScreen();
         if (const auto missing = gfx::missingglyphs::take(); !missing.empty())
             return fail("the screen draws characters none of the app's fonts has: " +

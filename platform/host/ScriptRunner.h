@@ -13,9 +13,10 @@
 //   expect opened "URL" | expect no opened "URL" (whether the app asked to open the URL)
 // Coordinates are screen points, durations seconds. `tap "X"` needs exactly one view showing the text
 // X as its whole text, as `expect text` does; a point off the screen fails. A failed command or
-// expectation stops the run and reports its line, with the texts on screen and the open alerts. The
-// screen is drawn after every step, as a window would show it, and a step after which it draws a
-// character none of the app's fonts has (a box of the character's code) fails too, naming the characters.
+// expectation stops the run and reports its line, with the texts on screen and the open alerts. With
+// the glyph check on, the screen is drawn after every step, as a window would show it, and a step after
+// which it draws a character none of the app's fonts has (a box of the character's code) fails too,
+// naming the characters. The check is for test runs: drawing every step costs a run its speed.
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -38,6 +39,8 @@ public:
     ScriptResult runFile(const std::filesystem::path& file);
     // Asked before each command; when it answers true the run stops there as interrupted (Ctrl+C).
     void setInterruptQuery(std::function<bool()> query) { interrupted_ = std::move(query); }
+    // Off by default.
+    void setChecksGlyphs(bool on) { checksGlyphs_ = on; }
 
 private:
     // What was on screen, for the message of a failed step.
@@ -47,6 +50,7 @@ private:
     std::filesystem::path shots_;
     std::ostream& out_;
     std::function<bool()> interrupted_;
+    bool checksGlyphs_ = false;
 };
 
 }  // namespace host

@@ -28,7 +28,7 @@ for round in $(seq "$rounds"); do
         mkdir -p "$out/$name"
         # A bounded wait: a process that hangs is killed and counts as a failure.
         timeout --signal=KILL 150 setpriv --pdeathsig TERM "$reader_bin" --home "$out/$name/home" \
-            --config "$out/$config.plist" --headless --script "$out/$script.script" --shots "$out/$name/shots" \
+            --config "$out/$config.plist" --headless --check-glyphs --script "$out/$script.script" --shots "$out/$name/shots" \
             >"$out/$name/stdout" 2>"$out/$name/stderr" &
         pids+=($!)
     done

@@ -34,7 +34,7 @@ done
 
 status=0
 env -u no_proxy -u NO_PROXY -u all_proxy -u ALL_PROXY http_proxy="http://127.0.0.1:$proxy_port" \
-    setpriv --pdeathsig TERM "$reader_bin" --home "$out/home" --config "$out/config-by-name.plist" --headless \
+    setpriv --pdeathsig TERM "$reader_bin" --home "$out/home" --config "$out/config-by-name.plist" --headless --check-glyphs \
     --script "$script" --shots "$out/shots" >>"$out/dump.txt" || status=$?
 kill "$proxy_pid"
 wait "$proxy_pid" || true
@@ -48,7 +48,7 @@ others=$(grep -v -x -e "folia-sample.invalid:$port" -e "127.0.0.1:$port" <<<"$ca
 # The proxy's port is closed now: only no_proxy lets a request through.
 rm -rf "$out/home" && mkdir -p "$out/home"
 env -u all_proxy -u ALL_PROXY http_proxy="http://127.0.0.1:$proxy_port" no_proxy="localhost,127.0.0.1" \
-    setpriv --pdeathsig TERM "$reader_bin" --home "$out/home" --config "$out/config.plist" --headless \
+    setpriv --pdeathsig TERM "$reader_bin" --home "$out/home" --config "$out/config.plist" --headless --check-glyphs \
     --script "$script" --shots "$out/shots" >>"$out/dump.txt" || status=$?
 e2e_stop_server
 [[ $status -eq 0 ]] || e2e_fail "with no_proxy, folia-reader ended with status $status"

@@ -20,7 +20,7 @@ trap '[[ -z $sample_server ]] || kill "$sample_server" 2>/dev/null || true' EXIT
 start_sample_server "$bin" "$home" "$app_home"
 
 status=0
-setpriv --pdeathsig TERM "$bin/folia-reader" --home "$app_home" --config "$sample_config" --headless \
+setpriv --pdeathsig TERM "$bin/folia-reader" --home "$app_home" --config "$sample_config" --headless --check-glyphs \
     --script "$script" --shots "$out/shots" >"$out/dump.txt" 2>"$out/app.log" || status=$?
 kill "$sample_server" 2>/dev/null || true
 wait "$sample_server" 2>/dev/null || true

@@ -57,7 +57,7 @@ e2e_stop_server() {
 }
 
 e2e_run() {
-    setpriv --pdeathsig TERM "$1" --home "$out/home" --config "$out/config.plist" --headless \
+    setpriv --pdeathsig TERM "$1" --home "$out/home" --config "$out/config.plist" --headless --check-glyphs \
         --script "$2" --shots "$out/shots" >>"$out/dump.txt"
 }
 

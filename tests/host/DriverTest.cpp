@@ -137,18 +137,21 @@ TEST_F(DriverTest, AFailedStepSaysWhatWasOnScreen) {
     }
 }
 
-// The screen is drawn after every step, as a window would draw it: the step after which it shows a
-// character none of the app's fonts has fails, naming the character; the keyboard's own keys draw.
+// With the glyph check on, the screen is drawn after every step, as a window would draw it: the step
+// after which it shows a character none of the app's fonts has fails, naming the character; the
+// keyboard's own keys draw.
 TEST_F(DriverTest, AStepAfterWhichTheScreenDrawsACharacterWithoutAGlyphFails) {
-    std::ostringstream out;
-    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
-    auto result = runner.runText(
+    const std::string script =
         "tap \"第2行\"\n"
         "wait 0.5\n"
         "tap \"输入书名\"\n"
         "type \"三体\"\n"
         "type \"\U0010FFFD\"\n"
-        "key return\n");
+        "key return\n";
+    std::ostringstream out;
+    host::ScriptRunner runner(driver, ::testing::TempDir(), out);
+    runner.setChecksGlyphs(true);
+    auto result = runner.runText(script);
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.failedLine, 5) << result.message;
     EXPECT_NE(result.message.find("none of the app's fonts has: U+10FFFD"), std::string::npos)
