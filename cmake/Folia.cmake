@@ -23,7 +23,7 @@ function(folia_test name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class
                                              ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main PkgConfig::CURL)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main platform_net)
   target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # Time zone, locale and leak suppressions are pinned by tests/TestEnvironment.cpp inside the program.
@@ -37,7 +37,7 @@ function(folia_bench name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TestEnvironment.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/class
                                              ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark PkgConfig::CURL)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark platform_net)
   target_compile_definitions(${name} PRIVATE FOLIA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              FOLIA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   if(FOLIA_TESTS)

@@ -3,11 +3,11 @@
 // test that wants one names it itself), the HTTP library set up before any test starts a thread, and
 // the leak checker told about the font libraries, which keep their configuration and caches until the
 // process ends.
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
+
+#include "net/NetworkLibrary.h"
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
@@ -27,13 +27,8 @@ const bool pinned = [] {
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
                              "ALL_PROXY", "no_proxy", "NO_PROXY"})
         unsetenv(name);
+    // Before main() on the main thread, so before any test starts a thread, as the app's main() does.
+    net::startNetworkLibrary();
     return true;
 }();
-
-// Made before main() on the main thread, so before any thread; cleaned up after the statics made
-// later, among them whatever holds a thread that sends requests.
-struct HttpLibrary {
-    HttpLibrary() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-    ~HttpLibrary() { curl_global_cleanup(); }
-} const httpLibrary;
 }  // namespace
