@@ -234,8 +234,10 @@ std::optional<HistoryMark> historyMark(const SqliteConnection& db) {
 class KeptOutline {
 public:
     static KeptOutline& shared() {
-        static KeptOutline kept;
-        return kept;
+        // Never destroyed: the position writer's thread may still be saving through it while the
+        // process exits, after the statics have gone.
+        static auto* kept = new KeptOutline;
+        return *kept;
     }
 
     // The outline kept for the file at that mark; nothing when none is.
